@@ -1,0 +1,46 @@
+#include "LogTime.h"
+
+#include <cstdio>
+
+namespace {
+std::time_t tStart = 0;
+std::time_t tNow = 0;
+std::time_t tDiff = 0;
+char sNow[256];
+
+std::time_t CalendarNow()
+{
+    return std::time(nullptr);
+}
+
+LogClock currentClock = CalendarNow;
+}
+
+void SetLogClock(LogClock clock)
+{
+    currentClock = clock ? clock : CalendarNow;
+    tStart = 0;
+}
+
+void logTime(bool reset)
+{
+    if (tStart == 0 || reset) {
+        tStart = currentClock();
+        std::tm local{};
+        localtime_r(&tStart, &local);
+        std::snprintf(sNow, sizeof sNow, "Start time: %4.4ld/%2.2ld/%2.2ld %2.2ld:%2.2ld:%2.2ld\n",
+                      static_cast<long>(local.tm_year + 1900), static_cast<long>(local.tm_mon + 1),
+                      static_cast<long>(local.tm_mday), static_cast<long>(local.tm_hour),
+                      static_cast<long>(local.tm_min), static_cast<long>(local.tm_sec));
+        std::fputs(sNow, stderr);
+    }
+    tNow = currentClock();
+    tDiff = tNow - tStart;
+    std::snprintf(sNow, sizeof sNow, "[%2.2ld:%2.2ld:%2.2ld] ", static_cast<long>(tDiff / 3600),
+                  static_cast<long>((tDiff / 60) % 60), static_cast<long>(tDiff % 60));
+    std::fputs(sNow, stderr);
+}
+
+void MemCheck(bool)
+{
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Elapsed-time stamps in front of the engine's progress lines on standard error.
+
+#include <ctime>
+
+// The first call, and every call with reset set, restarts the clock and writes the
+// start line; every call then writes "[hh:mm:ss] " without a newline.
+void logTime(bool reset = false);
+
+// Hook called after every large allocation; nothing to check on these platforms.
+void MemCheck(bool flag);
+
+// Where logTime reads the time; null restores the calendar clock. Setting a clock
+// also forgets the start, so the next call begins a new log.
+using LogClock = std::time_t (*)();
+void SetLogClock(LogClock clock);
