@@ -4,14 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "ArrayArithmetic.h"
 #include "EngineError.h"
 
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kPi = 3.141592653589793;
-
-float Sgn(float v) { return v < 0 ? -1.0f : 1.0f; }
 
 // Lets NaN through, so that a bad ray is still noticed afterwards.
 float Clamp(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
