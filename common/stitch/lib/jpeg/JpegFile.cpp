@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "ArrayConvert.h"
 #include "EngineError.h"
 #include "JpegErrorTrap.h"
 
@@ -119,6 +120,24 @@ void ReadJPEG(ZMR::CImage<unsigned char>& image, const std::string& fileName)
         ThrowJpegError(trap);
     }
     closeReader();
+}
+
+template <class T>
+void ReadJPEGAs(ZMR::CImage<T>& image, const std::string& fileName)
+{
+    ZMR::CImage<unsigned char> bytes;
+    ReadJPEG(bytes, fileName);
+    Convert(image, bytes);
+}
+
+void ReadJPEG(ZMR::CImage<int>& image, const std::string& fileName)
+{
+    ReadJPEGAs(image, fileName);
+}
+
+void ReadJPEG(ZMR::CImage<float>& image, const std::string& fileName)
+{
+    ReadJPEGAs(image, fileName);
 }
 
 int read_JPEG_file(const char* fileName, unsigned char*& buffer, int& width, int& height)

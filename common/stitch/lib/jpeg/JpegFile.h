@@ -15,6 +15,8 @@ int read_JPEG_file(const char* fileName, unsigned char*& buffer, int& width, int
 
 // The image becomes height x width x 3, or stays empty when the file cannot be opened.
 void ReadJPEG(ZMR::CImage<unsigned char>& image, const std::string& fileName);
+void ReadJPEG(ZMR::CImage<int>& image, const std::string& fileName);
+void ReadJPEG(ZMR::CImage<float>& image, const std::string& fileName);
 
 constexpr int kDefaultJpegQuality = 85;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ArrayConvert.h"
 #include "EngineError.h"
 
 namespace {
@@ -88,4 +89,27 @@ void ReadPPM(ZMR::CImage<unsigned char>& image, const std::string& fileName)
     }
     std::fread(image.m_pData, 1, static_cast<std::size_t>(image.nData()), file);
     std::fclose(file);
+}
+
+namespace {
+
+template <class T>
+void ReadPPMAs(ZMR::CImage<T>& image, const std::string& fileName)
+{
+    ZMR::CImage<unsigned char> bytes;
+    ReadPPM(bytes, fileName);
+    if (!bytes.isEmpty())
+        Convert(image, bytes);
+}
+
+}  // namespace
+
+void ReadPPM(ZMR::CImage<int>& image, const std::string& fileName)
+{
+    ReadPPMAs(image, fileName);
+}
+
+void ReadPPM(ZMR::CImage<float>& image, const std::string& fileName)
+{
+    ReadPPMAs(image, fileName);
 }

@@ -14,3 +14,5 @@ void WritePPM(const ZMR::CImage<unsigned char>& image, const std::string& fileNa
 // cannot be opened or whose header is not a P6 header of sane size leaves the image
 // unchanged, with "ReadPPM -- cannot read PPM file" on standard error.
 void ReadPPM(ZMR::CImage<unsigned char>& image, const std::string& fileName);
+void ReadPPM(ZMR::CImage<int>& image, const std::string& fileName);
+void ReadPPM(ZMR::CImage<float>& image, const std::string& fileName);

@@ -39,6 +39,29 @@ TEST(JpegFile, RoundTripKeepsPixelsAndTheLibraryHeader)
     delete[] buffer;
 }
 
+TEST(JpegFile, IntAndFloatImagesHoldTheByteValues)
+{
+    TempFolder folder;
+    const std::string name = folder / "gradient.jpg";
+    WriteJPEG(jpegtest::Gradient(5, 7), name);
+    ZMR::CImage<unsigned char> bytes;
+    ZMR::CImage<int> ints;
+    ZMR::CImage<float> floats(1, 1, 1);
+    ReadJPEG(bytes, name);
+    ReadJPEG(ints, name);
+    ReadJPEG(floats, name);
+    ASSERT_EQ(ints.size().Dump(), bytes.size().Dump());
+    ASSERT_EQ(floats.size().Dump(), bytes.size().Dump());
+    for (int i = 0; i < bytes.nData(); ++i) {
+        EXPECT_EQ(ints[i], bytes[i]);
+        EXPECT_EQ(floats[i], bytes[i]);
+    }
+    testing::internal::CaptureStderr();
+    ReadJPEG(floats, folder / "missing.jpg");
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(floats.isEmpty());
+}
+
 TEST(JpegFile, QualityDefaultsTo85)
 {
     TempFolder folder;

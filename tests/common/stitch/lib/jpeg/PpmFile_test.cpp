@@ -111,6 +111,27 @@ TEST(PpmFile, RefusesBadHeadersAndLeavesTheImageUnchanged)
     EXPECT_EQ(image.Dump(), before.Dump());
 }
 
+TEST(PpmFile, IntAndFloatImagesHoldTheByteValues)
+{
+    TempFolder folder;
+    const ZMR::CImage<unsigned char> bytes = Numbered(2, 2, 250);
+    WritePPM(bytes, folder / "wrap.ppm");
+    ZMR::CImage<int> ints;
+    ZMR::CImage<float> floats;
+    ReadPPM(ints, folder / "wrap.ppm");
+    ReadPPM(floats, folder / "wrap.ppm");
+    ASSERT_EQ(ints.nData(), 12);
+    ASSERT_EQ(floats.nData(), 12);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(ints[i], bytes[i]);
+        EXPECT_EQ(floats[i], bytes[i]);
+    }
+    testing::internal::CaptureStderr();
+    ReadPPM(floats, folder / "missing.ppm");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(floats.nData(), 12);
+}
+
 TEST(PpmFile, ShortRasterLeavesTheRestZero)
 {
     TempFolder folder;
