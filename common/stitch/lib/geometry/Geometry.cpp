@@ -6,30 +6,13 @@
 #include "DenseKernels.h"
 #include "EngineAssert.h"
 #include "Linalg.h"
+#include "Matrixf.h"
 #include "ScratchBuffer.h"
 
 namespace {
 
 constexpr const char* kModule = "common/stitch/lib/geometry/Geometry";
 constexpr int kHomographyUnknowns = 9;
-
-float Cos(float angle)
-{
-    return static_cast<float>(std::cos(static_cast<double>(angle)));
-}
-
-float Sin(float angle)
-{
-    return static_cast<float>(std::sin(static_cast<double>(angle)));
-}
-
-CMatrix<float> Matrix3x3(const float (&v)[9])
-{
-    CMatrix<float> M(3, 3);
-    for (int i = 0; i < 9; ++i)
-        M[i] = v[i];
-    return M;
-}
 
 struct CPointPair {
     float x, y;    // in u0
@@ -103,13 +86,13 @@ void SolvePointSystem(float* unknowns, const CMatrix<float>& u0, const CMatrix<f
 
 CMatrix<float> MakeS(float tx, float ty, float theta, float s)
 {
-    const float c = s * Cos(theta), n = s * Sin(theta);
+    const float c = s * CosOf(theta), n = s * SinOf(theta);
     return Matrix3x3({c, n, tx, -n, c, ty, 0, 0, 1});
 }
 
 CMatrix<float> MakeSinv(float tx, float ty, float theta, float s)
 {
-    const float c = Cos(theta) / s, n = Sin(theta) / s;
+    const float c = CosOf(theta) / s, n = SinOf(theta) / s;
     return Matrix3x3({c, -n, ty * n - tx * c, n, c, -tx * n - ty * c, 0, 0, 1});
 }
 

@@ -10,16 +10,6 @@ namespace {
 constexpr const char* kModule = "common/stitch/lib/marray/Matrixf";
 constexpr double kPi = 3.141592653589793;
 
-float Cos(float angle)
-{
-    return static_cast<float>(std::cos(static_cast<double>(angle)));
-}
-
-float Sin(float angle)
-{
-    return static_cast<float>(std::sin(static_cast<double>(angle)));
-}
-
 float Root(float v)
 {
     return static_cast<float>(std::sqrt(static_cast<double>(v)));
@@ -33,14 +23,6 @@ float ColumnNorm(const CMatrix<float>& M, int c)
     for (int r = 0; r < M.nRows(); ++r)
         sumsq += M(r, c) * M(r, c);
     return Root(sumsq);
-}
-
-CMatrix<float> Matrix3x3(const float (&v)[9])
-{
-    CMatrix<float> M(3, 3);
-    for (int i = 0; i < 9; ++i)
-        M[i] = v[i];
-    return M;
 }
 
 void FillCrossMatrix(float (&X)[9], float x, float y, float z)
@@ -89,6 +71,24 @@ CMatrix<float> AxisNormalTo(const CMatrix<float>& a)
 }
 
 }  // namespace
+
+float CosOf(float angle)
+{
+    return static_cast<float>(std::cos(static_cast<double>(angle)));
+}
+
+float SinOf(float angle)
+{
+    return static_cast<float>(std::sin(static_cast<double>(angle)));
+}
+
+CMatrix<float> Matrix3x3(const float (&values)[9])
+{
+    CMatrix<float> M(3, 3);
+    for (int i = 0; i < 9; ++i)
+        M[i] = values[i];
+    return M;
+}
 
 void Hom(CMatrix<float>& out, const CMatrix<float>& M)
 {
@@ -204,19 +204,19 @@ CMatrix<float> K(float f)
 
 CMatrix<float> Rx(float theta)
 {
-    const float c = Cos(theta), s = Sin(theta);
+    const float c = CosOf(theta), s = SinOf(theta);
     return Matrix3x3({1, 0, 0, 0, c, -s, 0, s, c});
 }
 
 CMatrix<float> Ry(float theta)
 {
-    const float c = Cos(theta), s = Sin(theta);
+    const float c = CosOf(theta), s = SinOf(theta);
     return Matrix3x3({c, 0, s, 0, 1, 0, -s, 0, c});
 }
 
 CMatrix<float> Rz(float theta)
 {
-    const float c = Cos(theta), s = Sin(theta);
+    const float c = CosOf(theta), s = SinOf(theta);
     return Matrix3x3({c, -s, 0, s, c, 0, 0, 0, 1});
 }
 
@@ -243,8 +243,8 @@ void VectorRotation(CMatrix<float>& R, const CMatrix<float>& theta)
     const float k[3] = {v[0] / t, v[1] / t, v[2] / t};
     float X[9];
     FillCrossMatrix(X, k[0], k[1], k[2]);
-    const float s = Sin(t);
-    const float oneMinusCos = 1 - Cos(t);
+    const float s = SinOf(t);
+    const float oneMinusCos = 1 - CosOf(t);
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             float XX = 0;

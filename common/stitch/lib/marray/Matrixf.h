@@ -6,6 +6,13 @@
 
 #include "Matrix.h"
 
+// Cosine and sine of a float angle, evaluated in double and stored as float.
+float CosOf(float angle);
+float SinOf(float angle);
+
+// A 3 x 3 matrix from its nine elements, row by row.
+CMatrix<float> Matrix3x3(const float (&values)[9]);
+
 // M with a last row of ones.
 void Hom(CMatrix<float>& out, const CMatrix<float>& M);
 CMatrix<float> Hom(const CMatrix<float>& M);
