@@ -1,0 +1,164 @@
+#include "JpegFile.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+
+#include "ArrayConvert.h"
+#include "EngineError.h"
+#include "JpegErrorTrap.h"
+
+namespace {
+
+void ThrowCannotOpen(const char* fileName)
+{
+    std::fprintf(stderr, "can't open %s\n", fileName);
+    throw CEngineError(std::string("can't open ") + fileName);
+}
+
+}  // namespace
+
+void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int height, int quality)
+{
+    jpeg_compress_struct cinfo{};
+    JpegErrorTrap trap;
+    cinfo.err = InstallJpegErrorTrap(trap, fileName);
+    if (!RunJpegStep(trap, [&] { jpeg_create_compress(&cinfo); })) {
+        jpeg_destroy_compress(&cinfo);
+        ThrowJpegError(trap);
+    }
+    FILE* file = std::fopen(fileName, "wb");
+    if (!file) {
+        jpeg_destroy_compress(&cinfo);
+        ThrowCannotOpen(fileName);
+    }
+    const bool written = RunJpegStep(trap, [&] {
+        jpeg_stdio_dest(&cinfo, file);
+        cinfo.image_width = static_cast<JDIMENSION>(width);
+        cinfo.image_height = static_cast<JDIMENSION>(height);
+        cinfo.input_components = 3;
+        cinfo.in_color_space = JCS_RGB;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, quality, TRUE);
+        jpeg_start_compress(&cinfo, TRUE);
+        const std::size_t stride = static_cast<std::size_t>(width) * 3;
+        while (cinfo.next_scanline < cinfo.image_height) {
+            JSAMPROW row = buffer + cinfo.next_scanline * stride;
+            jpeg_write_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+    });
+    jpeg_destroy_compress(&cinfo);
+    const bool closed = std::fclose(file) == 0;
+    if (!written)
+        ThrowJpegError(trap);
+    if (!closed)
+        ThrowJpegFileError(fileName, "cannot finish writing the file");
+}
+
+void ReadJPEG(ZMR::CImage<unsigned char>& image, const std::string& fileName)
+{
+    image.Clear();
+    const char* name = fileName.c_str();
+    FILE* file = std::fopen(name, "rb");
+    if (!file) {
+        std::fprintf(stderr, "can't open %s\n", name);
+        return;
+    }
+    jpeg_decompress_struct cinfo{};
+    JpegErrorTrap trap;
+    cinfo.err = InstallJpegErrorTrap(trap, name);
+    const auto closeReader = [&] {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(file);
+    };
+    if (!RunJpegStep(trap, [&] {
+            jpeg_create_decompress(&cinfo);
+            jpeg_stdio_src(&cinfo, file);
+            jpeg_read_header(&cinfo, TRUE);
+        })) {
+        closeReader();
+        ThrowJpegError(trap);
+    }
+    // libjpeg cannot turn these into RGB; decoding them as RGB would overrun the rows.
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        closeReader();
+        ThrowJpegFileError(name, "CMYK JPEG files cannot be read; save the scan in RGB");
+    }
+    cinfo.out_color_space = JCS_RGB;
+    if (!RunJpegStep(trap, [&] { jpeg_start_decompress(&cinfo); })) {
+        closeReader();
+        ThrowJpegError(trap);
+    }
+    const int width = static_cast<int>(cinfo.output_width);
+    const int height = static_cast<int>(cinfo.output_height);
+    if (cinfo.output_components != 3) {
+        closeReader();
+        ThrowJpegFileError(name, "the JPEG does not decode to RGB");
+    }
+    if (static_cast<std::int64_t>(width) * height * 3 > INT_MAX) {
+        closeReader();
+        ThrowJpegFileError(name, "the picture is too large to hold");
+    }
+    try {
+        image.Create(height, width, 3);
+    } catch (...) {
+        closeReader();
+        throw;
+    }
+    unsigned char* pixels = image.m_pData;
+    if (!RunJpegStep(trap, [&] {
+            const std::size_t stride = static_cast<std::size_t>(width) * 3;
+            while (cinfo.output_scanline < cinfo.output_height) {
+                JSAMPROW row = pixels + cinfo.output_scanline * stride;
+                jpeg_read_scanlines(&cinfo, &row, 1);
+            }
+            jpeg_finish_decompress(&cinfo);
+        })) {
+        closeReader();
+        image.Clear();
+        ThrowJpegError(trap);
+    }
+    closeReader();
+}
+
+template <class T>
+void ReadJPEGAs(ZMR::CImage<T>& image, const std::string& fileName)
+{
+    ZMR::CImage<unsigned char> bytes;
+    ReadJPEG(bytes, fileName);
+    Convert(image, bytes);
+}
+
+void ReadJPEG(ZMR::CImage<int>& image, const std::string& fileName)
+{
+    ReadJPEGAs(image, fileName);
+}
+
+void ReadJPEG(ZMR::CImage<float>& image, const std::string& fileName)
+{
+    ReadJPEGAs(image, fileName);
+}
+
+int read_JPEG_file(const char* fileName, unsigned char*& buffer, int& width, int& height)
+{
+    ZMR::CImage<unsigned char> image;
+    ReadJPEG(image, fileName);
+    if (image.isEmpty())
+        return 0;
+    width = image.nCols();
+    height = image.nRows();
+    // The image's element buffer came from new[]: hand it over as it is.
+    buffer = image.m_pData;
+    image.m_pData = nullptr;
+    image.Clear();
+    return 1;
+}
+
+void WriteJPEG(const ZMR::CImage<unsigned char>& image, const std::string& fileName, int quality)
+{
+    if (!image.isEmpty() && image.nBands() != 3)
+        ThrowJpegFileError(fileName.c_str(),
+                           "a JPEG needs 3 bands, the image has " + std::to_string(image.nBands()));
+    write_JPEG_file(fileName.c_str(), image.m_pData, image.nCols(), image.nRows(), quality);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Baseline JPEG files of interleaved 8-bit RGB, through libjpeg. Fatal libjpeg
+// errors (a corrupt scan, a zero-sized image, a failed write) throw CEngineError.
+
+#include <string>
+
+#include "Image.h"
+
+// Writes `height` rows of `width` RGB pixels; the file carries libjpeg's own header.
+void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int height, int quality);
+
+// 1 when read, 0 when the file cannot be opened. Grey scans come out as RGB; CMYK
+// scans are refused. The buffer (width * height * 3 bytes, new[]) is the caller's.
+int read_JPEG_file(const char* fileName, unsigned char*& buffer, int& width, int& height);
+
+// The image becomes height x width x 3, or stays empty when the file cannot be opened.
+void ReadJPEG(ZMR::CImage<unsigned char>& image, const std::string& fileName);
+void ReadJPEG(ZMR::CImage<int>& image, const std::string& fileName);
+void ReadJPEG(ZMR::CImage<float>& image, const std::string& fileName);
+
+constexpr int kDefaultJpegQuality = 85;
+
+// The image must have 3 bands.
+void WriteJPEG(const ZMR::CImage<unsigned char>& image, const std::string& fileName,
+               int quality = kDefaultJpegQuality);

@@ -1,0 +1,115 @@
+#include "PpmFile.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "ArrayConvert.h"
+#include "EngineError.h"
+
+namespace {
+
+constexpr int kLineLength = 200;
+constexpr int kMaxSkippedLines = 10;
+
+void ReportUnreadable()
+{
+    std::fprintf(stderr, "ReadPPM -- cannot read PPM file\n");
+}
+
+bool ReadLine(FILE* file, char* line)
+{
+    return std::fgets(line, kLineLength, file) != nullptr;
+}
+
+// Reads the header up to the raster; false when it is not one we can trust.
+bool ReadHeader(FILE* file, int& cols, int& rows)
+{
+    char line[kLineLength];
+    if (std::fgetc(file) != 'P' || std::fgetc(file) != '6')
+        return false;
+    if (!ReadLine(file, line))
+        return false;
+    if (std::strcmp(line, "\n") == 0 && !ReadLine(file, line))
+        return false;
+    for (int skipped = 0; !std::isdigit(static_cast<unsigned char>(line[0])); ++skipped) {
+        if (skipped == kMaxSkippedLines || !ReadLine(file, line))
+            return false;
+    }
+    if (std::sscanf(line, "%d %d", &cols, &rows) != 2 || cols <= 0 || rows <= 0)
+        return false;
+    if (static_cast<std::int64_t>(cols) * rows * 3 > INT_MAX)
+        return false;
+    int maxValue = 0;
+    if (std::fscanf(file, "%d", &maxValue) != 1)
+        return false;
+    std::fgetc(file);
+    return true;
+}
+
+}  // namespace
+
+void WritePPM(const ZMR::CImage<unsigned char>& image, const std::string& fileName)
+{
+    FILE* file = std::fopen(fileName.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "WritePPM -- cannot create %s\n", fileName.c_str());
+        throw CEngineError("WritePPM -- cannot create " + fileName);
+    }
+    std::fprintf(file, "P6\n%d %d\n255\n", image.nCols(), image.nRows());
+    const std::size_t count = static_cast<std::size_t>(image.nData());
+    const bool written = count == 0 || std::fwrite(image.m_pData, 1, count, file) == count;
+    if (std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "WritePPM -- cannot write %s\n", fileName.c_str());
+        throw CEngineError("WritePPM -- cannot write " + fileName);
+    }
+}
+
+void ReadPPM(ZMR::CImage<unsigned char>& image, const std::string& fileName)
+{
+    FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (!file) {
+        ReportUnreadable();
+        return;
+    }
+    int cols = 0;
+    int rows = 0;
+    if (!ReadHeader(file, cols, rows)) {
+        ReportUnreadable();
+        std::fclose(file);
+        return;
+    }
+    try {
+        image.Create(rows, cols, 3);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    std::fread(image.m_pData, 1, static_cast<std::size_t>(image.nData()), file);
+    std::fclose(file);
+}
+
+namespace {
+
+template <class T>
+void ReadPPMAs(ZMR::CImage<T>& image, const std::string& fileName)
+{
+    ZMR::CImage<unsigned char> bytes;
+    ReadPPM(bytes, fileName);
+    if (!bytes.isEmpty())
+        Convert(image, bytes);
+}
+
+}  // namespace
+
+void ReadPPM(ZMR::CImage<int>& image, const std::string& fileName)
+{
+    ReadPPMAs(image, fileName);
+}
+
+void ReadPPM(ZMR::CImage<float>& image, const std::string& fileName)
+{
+    ReadPPMAs(image, fileName);
+}

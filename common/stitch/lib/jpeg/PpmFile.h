@@ -1,0 +1,18 @@
+#pragma once
+// "P6" PPM files with 8-bit samples: the engine's uncompressed colour pictures.
+
+#include <string>
+
+#include "Image.h"
+
+// Header "P6\n", "<cols> <rows>\n", "255\n", then the bytes in memory order. The image
+// should have 3 bands for the file to be a valid PPM. Throws CEngineError when the
+// file cannot be created or written.
+void WritePPM(const ZMR::CImage<unsigned char>& image, const std::string& fileName);
+
+// The image becomes rows x cols x 3; a short raster leaves the rest 0. A file that
+// cannot be opened or whose header is not a P6 header of sane size leaves the image
+// unchanged, with "ReadPPM -- cannot read PPM file" on standard error.
+void ReadPPM(ZMR::CImage<unsigned char>& image, const std::string& fileName);
+void ReadPPM(ZMR::CImage<int>& image, const std::string& fileName);
+void ReadPPM(ZMR::CImage<float>& image, const std::string& fileName);

@@ -1,0 +1,211 @@
+#include "JpegFile.h"
+
+#include <gtest/gtest.h>
+
+#include "EngineError.h"
+#include "JpegTestSupport.h"
+
+namespace {
+
+using jpegtest::Fixture;
+using jpegtest::TempFolder;
+
+TEST(JpegFile, RoundTripKeepsPixelsAndTheLibraryHeader)
+{
+    TempFolder folder;
+    const std::string name = folder / "gradient.jpg";
+    const ZMR::CImage<unsigned char> original = jpegtest::Gradient(17, 23);
+    WriteJPEG(original, name, 98);
+
+    const std::vector<unsigned char> bytes = jpegtest::ReadBytes(name);
+    ASSERT_GT(bytes.size(), 20u);
+    const std::vector<unsigned char> start(bytes.begin(), bytes.begin() + 11);
+    EXPECT_EQ(start, (std::vector<unsigned char>{0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0}));
+
+    ZMR::CImage<unsigned char> read;
+    ReadJPEG(read, name);
+    ASSERT_EQ(read.nRows(), 17);
+    ASSERT_EQ(read.nCols(), 23);
+    ASSERT_EQ(read.nBands(), 3);
+    // Chroma is subsampled by default: a few levels off on a steep gradient.
+    EXPECT_LE(jpegtest::LargestDifference(original, read), 6);
+
+    unsigned char* buffer = nullptr;
+    int width = 0, height = 0;
+    ASSERT_EQ(read_JPEG_file(name.c_str(), buffer, width, height), 1);
+    EXPECT_EQ(width, 23);
+    EXPECT_EQ(height, 17);
+    EXPECT_TRUE(std::equal(buffer, buffer + read.nData(), read.m_pData));
+    delete[] buffer;
+}
+
+TEST(JpegFile, IntAndFloatImagesHoldTheByteValues)
+{
+    TempFolder folder;
+    const std::string name = folder / "gradient.jpg";
+    WriteJPEG(jpegtest::Gradient(5, 7), name);
+    ZMR::CImage<unsigned char> bytes;
+    ZMR::CImage<int> ints;
+    ZMR::CImage<float> floats(1, 1, 1);
+    ReadJPEG(bytes, name);
+    ReadJPEG(ints, name);
+    ReadJPEG(floats, name);
+    ASSERT_EQ(ints.size().Dump(), bytes.size().Dump());
+    ASSERT_EQ(floats.size().Dump(), bytes.size().Dump());
+    for (int i = 0; i < bytes.nData(); ++i) {
+        EXPECT_EQ(ints[i], bytes[i]);
+        EXPECT_EQ(floats[i], bytes[i]);
+    }
+    testing::internal::CaptureStderr();
+    ReadJPEG(floats, folder / "missing.jpg");
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(floats.isEmpty());
+}
+
+TEST(JpegFile, QualityDefaultsTo85)
+{
+    TempFolder folder;
+    const ZMR::CImage<unsigned char> image = jpegtest::Gradient(16, 16);
+    WriteJPEG(image, folder / "default.jpg");
+    WriteJPEG(image, folder / "q85.jpg", 85);
+    WriteJPEG(image, folder / "q98.jpg", 98);
+    EXPECT_EQ(jpegtest::ReadBytes(folder / "default.jpg"), jpegtest::ReadBytes(folder / "q85.jpg"));
+    EXPECT_NE(jpegtest::ReadBytes(folder / "default.jpg"), jpegtest::ReadBytes(folder / "q98.jpg"));
+}
+
+TEST(JpegFile, MissingFileLeavesEverythingUntouched)
+{
+    const std::string name = "/nonexistent/folder/scan.jpg";
+    testing::internal::CaptureStderr();
+    ZMR::CImage<unsigned char> image(2, 2, 3);
+    ReadJPEG(image, name);
+    unsigned char* buffer = nullptr;
+    int width = -7, height = -7;
+    EXPECT_EQ(read_JPEG_file(name.c_str(), buffer, width, height), 0);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(image.isEmpty());
+    EXPECT_EQ(buffer, nullptr);
+    EXPECT_EQ(width, -7);
+    EXPECT_EQ(height, -7);
+    EXPECT_NE(messages.find("can't open " + name + "\n"), std::string::npos);
+}
+
+TEST(JpegFile, GreyScanIsReadAsRgbAndCmykScanIsRefused)
+{
+    TempFolder folder;
+    Fixture grey;
+    grey.space = JCS_GRAYSCALE;
+    grey.rows = 5;
+    grey.cols = 9;
+    jpegtest::WriteFixture(folder / "grey.jpg", grey);
+    ZMR::CImage<unsigned char> image;
+    ReadJPEG(image, folder / "grey.jpg");
+    ASSERT_EQ(image.nRows(), 5);
+    ASSERT_EQ(image.nCols(), 9);
+    ASSERT_EQ(image.nBands(), 3);
+    for (int i = 0; i < image.nData(); i += 3) {
+        EXPECT_EQ(image[i], image[i + 1]);
+        EXPECT_EQ(image[i], image[i + 2]);
+    }
+
+    Fixture cmyk;
+    cmyk.space = JCS_CMYK;
+    jpegtest::WriteFixture(folder / "cmyk.jpg", cmyk);
+    testing::internal::CaptureStderr();
+    try {
+        ReadJPEG(image, folder / "cmyk.jpg");
+        ADD_FAILURE() << "a CMYK scan was read";
+    } catch (const CEngineError& error) {
+        EXPECT_NE(std::string(error.what()).find(folder / "cmyk.jpg"), std::string::npos);
+        EXPECT_NE(std::string(error.what()).find("CMYK"), std::string::npos);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(image.isEmpty());
+}
+
+// Each damaged file raises an error that names it; the test process lives on.
+TEST(JpegFile, DamagedFilesRaiseAnErrorNamingTheFile)
+{
+    TempFolder folder;
+    const ZMR::CImage<unsigned char> image = jpegtest::Gradient(32, 32);
+    WriteJPEG(image, folder / "good.jpg", 90);
+    const std::vector<unsigned char> good = jpegtest::ReadBytes(folder / "good.jpg");
+
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    std::vector<unsigned char> garbledHeader = good;
+    for (std::size_t i = 20; i < 200; ++i)
+        garbledHeader[i] = static_cast<unsigned char>(i * 37);
+    const Case cases[] = {
+        {"empty file", {}},
+        {"not a JPEG", {'P', '6', '\n', '1', ' ', '1', '\n'}},
+        {"garbled tables", garbledHeader},
+        {"cut inside the header", std::vector<unsigned char>(good.begin(), good.begin() + 100)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = folder / "damaged.jpg";
+        jpegtest::WriteBytes(name, c.bytes);
+        ZMR::CImage<unsigned char> read;
+        testing::internal::CaptureStderr();
+        try {
+            ReadJPEG(read, name);
+            ADD_FAILURE() << "no error raised";
+        } catch (const CEngineError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(name + ": ", 0), 0u) << error.what();
+        }
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_NE(messages.find(name + ": "), std::string::npos);
+        EXPECT_TRUE(read.isEmpty());
+    }
+}
+
+TEST(JpegFile, ScanCutInItsPixelDataIsReadWithAWarningNamingIt)
+{
+    TempFolder folder;
+    WriteJPEG(jpegtest::Gradient(64, 64), folder / "good.jpg", 90);
+    std::vector<unsigned char> bytes = jpegtest::ReadBytes(folder / "good.jpg");
+    bytes.resize(bytes.size() * 2 / 3);
+    const std::string name = folder / "cut.jpg";
+    jpegtest::WriteBytes(name, bytes);
+
+    ZMR::CImage<unsigned char> read;
+    testing::internal::CaptureStderr();
+    ReadJPEG(read, name);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read.nRows(), 64);
+    EXPECT_NE(messages.find(name + ": "), std::string::npos) << messages;
+}
+
+TEST(JpegFile, WritesThatCannotSucceedRaiseAnError)
+{
+    TempFolder folder;
+    const ZMR::CImage<unsigned char> image = jpegtest::Gradient(8, 8);
+    struct Case {
+        const char* what;
+        std::string name;
+        ZMR::CImage<unsigned char> image;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"missing folder", "/nonexistent/folder/out.jpg", image, "can't open /nonexistent/folder/out.jpg"},
+        {"full disk", "/dev/full", jpegtest::Gradient(64, 64), "/dev/full: "},
+        {"empty image", folder / "empty.jpg", ZMR::CImage<unsigned char>(), "empty.jpg: "},
+        {"grey byte image", folder / "grey.jpg", ZMR::CImage<unsigned char>(4, 4, 1), "3 bands"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        try {
+            WriteJPEG(c.image, c.name);
+            ADD_FAILURE() << "no error raised";
+        } catch (const CEngineError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+        }
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+}  // namespace

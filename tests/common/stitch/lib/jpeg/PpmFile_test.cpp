@@ -1,0 +1,155 @@
+#include "PpmFile.h"
+
+#include <gtest/gtest.h>
+
+#include "EngineError.h"
+#include "JpegTestSupport.h"
+
+namespace {
+
+using jpegtest::TempFolder;
+using Bytes = std::vector<unsigned char>;
+
+Bytes Text(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes Join(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+ZMR::CImage<unsigned char> Numbered(int rows, int cols, int first)
+{
+    ZMR::CImage<unsigned char> image(rows, cols, 3);
+    for (int i = 0; i < image.nData(); ++i)
+        image[i] = static_cast<unsigned char>(first + i);
+    return image;
+}
+
+TEST(PpmFile, WritesThreeHeaderLinesThenTheBytesAndReadsThemBack)
+{
+    TempFolder folder;
+    const ZMR::CImage<unsigned char> image = Numbered(2, 3, 1);
+    WritePPM(image, folder / "small.ppm");
+    Bytes raster(image.m_pData, image.m_pData + 18);
+    EXPECT_EQ(jpegtest::ReadBytes(folder / "small.ppm"), Join(Text("P6\n3 2\n255\n"), raster));
+
+    ZMR::CImage<unsigned char> read;
+    ReadPPM(read, folder / "small.ppm");
+    EXPECT_EQ(read.size().Dump(), image.size().Dump());
+    EXPECT_EQ(read.Dump(), image.Dump());
+}
+
+// Comment lines, and raster bytes that look like white space, are read as they stand.
+TEST(PpmFile, ReadsHeadersWithCommentsAndRastersStartingWithWhiteSpace)
+{
+    std::string tenComments;
+    for (int i = 0; i < 10; ++i)
+        tenComments += "# comment " + std::to_string(i) + "\n";
+    struct Case {
+        const char* what;
+        std::string header;
+        int firstByte;
+    };
+    const Case cases[] = {
+        {"plain", "P6\n2 1\n255\n", 7},
+        {"two comments", "P6\n# made by hand\n# second\n2 1\n255\n", 7},
+        {"ten comments", "P6\n" + tenComments + "2 1\n255\n", 7},
+        {"line end first", "P6\n2 1\n255\n", 10},
+        {"blank first", "P6\n2 1\n255\n", 32},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ZMR::CImage<unsigned char> image = Numbered(1, 2, c.firstByte);
+        const std::string name = folder / "case.ppm";
+        jpegtest::WriteBytes(name, Join(Text(c.header), Bytes(image.m_pData, image.m_pData + 6)));
+        ZMR::CImage<unsigned char> read;
+        ReadPPM(read, name);
+        EXPECT_EQ(read.Dump(), image.Dump());
+    }
+}
+
+// Headers that cannot be trusted leave the image as it was, with the message.
+TEST(PpmFile, RefusesBadHeadersAndLeavesTheImageUnchanged)
+{
+    std::string elevenComments;
+    for (int i = 0; i < 11; ++i)
+        elevenComments += "#\n";
+    struct Case {
+        const char* what;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"other magic", "P3\n1 1\n255\n1 2 3\n"},
+        {"too many comments", "P6\n" + elevenComments + "1 1\n255\nabc"},
+        {"one number", "P6\n5\n255\nabc"},
+        {"zero columns", "P6\n0 2\n255\n"},
+        {"negative rows", "P6\n2 -2\n255\nabcdefghijkl"},
+        {"overflowing size", "P6\n100000 100000\n255\n"},
+        {"no maximum", "P6\n1 1\n"},
+    };
+    TempFolder folder;
+    const ZMR::CImage<unsigned char> before = Numbered(1, 1, 50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jpegtest::WriteBytes(folder / "bad.ppm", Text(c.content));
+        ZMR::CImage<unsigned char> image = before;
+        testing::internal::CaptureStderr();
+        ReadPPM(image, folder / "bad.ppm");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "ReadPPM -- cannot read PPM file\n");
+        EXPECT_EQ(image.Dump(), before.Dump());
+    }
+    ZMR::CImage<unsigned char> image = before;
+    testing::internal::CaptureStderr();
+    ReadPPM(image, folder / "missing.ppm");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ReadPPM -- cannot read PPM file\n");
+    EXPECT_EQ(image.Dump(), before.Dump());
+}
+
+TEST(PpmFile, IntAndFloatImagesHoldTheByteValues)
+{
+    TempFolder folder;
+    const ZMR::CImage<unsigned char> bytes = Numbered(2, 2, 250);
+    WritePPM(bytes, folder / "wrap.ppm");
+    ZMR::CImage<int> ints;
+    ZMR::CImage<float> floats;
+    ReadPPM(ints, folder / "wrap.ppm");
+    ReadPPM(floats, folder / "wrap.ppm");
+    ASSERT_EQ(ints.nData(), 12);
+    ASSERT_EQ(floats.nData(), 12);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(ints[i], bytes[i]);
+        EXPECT_EQ(floats[i], bytes[i]);
+    }
+    testing::internal::CaptureStderr();
+    ReadPPM(floats, folder / "missing.ppm");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(floats.nData(), 12);
+}
+
+TEST(PpmFile, ShortRasterLeavesTheRestZero)
+{
+    TempFolder folder;
+    jpegtest::WriteBytes(folder / "short.ppm", Text("P6\n2 1\n255\nabcd"));
+    ZMR::CImage<unsigned char> image;
+    ReadPPM(image, folder / "short.ppm");
+    ASSERT_EQ(image.nData(), 6);
+    EXPECT_EQ(Bytes(image.m_pData, image.m_pData + 6), (Bytes{'a', 'b', 'c', 'd', 0, 0}));
+}
+
+TEST(PpmFile, UnwritableFileRaisesAnError)
+{
+    for (const char* name : {"/nonexistent/folder/out.ppm", "/dev/full"}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(WritePPM(Numbered(4, 4, 0), name), CEngineError);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(name), std::string::npos);
+    }
+}
+
+}  // namespace
