@@ -124,6 +124,8 @@ void Copy(CZMRArray<T>& A, const CZMRArray<int>& startA, const CZMRArray<T>& B, 
         return;
     }
     const int nDims = startA.m_nData;
+    if (nDims == 0)
+        return;
     CZMRArray<int> endA(nDims);
     CZMRArray<int> endBUsed = endB;
     for (int d = 0; d < nDims; ++d) {
@@ -139,6 +141,21 @@ void Copy(CZMRArray<T>& A, const CZMRArray<int>& startA, const CZMRArray<T>& B, 
     const int nCount1 = toA.Create(startA, endA, A.stride());
     const int nCount2 = fromB.Create(startB, endBUsed, B.stride());
     ENGINE_ASSERT("common/stitch/lib/marray/ArrayFun", nCount1 == nCount2);
+    // Both blocks end in the same run along their last, contiguous dimension: walk
+    // only the runs and move each at once, in the same element order.
+    const int run = endA[nDims - 1] - startA[nDims - 1] + 1;
+    if (startB.m_nData == nDims && run > 1) {
+        endA[nDims - 1] = startA[nDims - 1];
+        endBUsed[nDims - 1] = startB[nDims - 1];
+        const int runs = toA.Create(startA, endA, A.stride());
+        fromB.Create(startB, endBUsed, B.stride());
+        for (int i = 0; i < runs; ++i) {
+            std::memcpy(A.m_pData + toA.m_offset, B.m_pData + fromB.m_offset, sizeof(T) * static_cast<std::size_t>(run));
+            toA.IncCount();
+            fromB.IncCount();
+        }
+        return;
+    }
     for (int i = 0; i < nCount1; ++i) {
         A.m_pData[toA.m_offset] = B.m_pData[fromB.m_offset];
         toA.IncCount();
