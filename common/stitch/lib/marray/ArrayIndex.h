@@ -72,12 +72,8 @@ int FirstNonZero(const CZMRArray<T>& a)
 template <class T>
 void Index(CZMRArray<T>& out, const CZMRArray<T>& a, int n)
 {
-    if (marray_detail::SameObject(out, a)) {
-        CZMRArray<T> result;
-        Index(result, a, n);
-        out = std::move(result);
-        return;
-    }
+    if (marray_detail::SameObject(out, a))
+        return marray_detail::ViaTemporary(out, [&](CZMRArray<T>& result) { Index(result, a, n); });
     out.Create(n);
     for (int i = 0; i < a.m_nData; ++i)
         out.m_pData[a.m_pData[i]] = 1;

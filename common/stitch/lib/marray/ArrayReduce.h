@@ -63,18 +63,28 @@ T Median(const CZMRArray<T>& a)
     return (sorted[k] + sorted[k + 1]) / T(2);
 }
 
+namespace marray_detail {
+// Index and value of the first element that no later one beats; index -1 and
+// value untouched when a is empty.
+template <class T, class Beats>
+void FirstExtreme(int& index, T& value, const CZMRArray<T>& a, Beats beats)
+{
+    index = -1;
+    for (int i = 0; i < a.m_nData; ++i) {
+        if (index < 0 || beats(a.m_pData[i], value)) {
+            index = i;
+            value = a.m_pData[i];
+        }
+    }
+}
+}  // namespace marray_detail
+
 // Index and value of the first largest element; index -1 and value untouched
 // when a is empty.
 template <class T>
 void Max(int& index, T& value, const CZMRArray<T>& a)
 {
-    index = -1;
-    for (int i = 0; i < a.m_nData; ++i) {
-        if (index < 0 || a.m_pData[i] > value) {
-            index = i;
-            value = a.m_pData[i];
-        }
-    }
+    marray_detail::FirstExtreme(index, value, a, [](T x, T best) { return x > best; });
 }
 
 // Index and value of the first smallest element; index -1 and value untouched
@@ -82,13 +92,7 @@ void Max(int& index, T& value, const CZMRArray<T>& a)
 template <class T>
 void Min(int& index, T& value, const CZMRArray<T>& a)
 {
-    index = -1;
-    for (int i = 0; i < a.m_nData; ++i) {
-        if (index < 0 || a.m_pData[i] < value) {
-            index = i;
-            value = a.m_pData[i];
-        }
-    }
+    marray_detail::FirstExtreme(index, value, a, [](T x, T best) { return x < best; });
 }
 
 // Callers pass non-empty arrays; an empty one gives 0.

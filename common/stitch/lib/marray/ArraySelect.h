@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ArrayCount.h"
+#include "ArrayShape.h"
 #include "EngineAssert.h"
 #include "Matrix.h"
 
@@ -14,12 +15,8 @@
 template <class T>
 void Select(CZMRArray<T>& out, const CZMRArray<T>& a, int i0, int i1)
 {
-    if (&out == &a) {
-        CZMRArray<T> result;
-        Select(result, a, i0, i1);
-        out = std::move(result);
-        return;
-    }
+    if (&out == &a)
+        return marray_detail::ViaTemporary(out, [&](CZMRArray<T>& result) { Select(result, a, i0, i1); });
     out.Create(i1 - i0 + 1);
     if (out.m_nData > 0)
         std::memcpy(out.m_pData, a.m_pData + i0, sizeof(T) * static_cast<std::size_t>(out.m_nData));
@@ -29,12 +26,8 @@ void Select(CZMRArray<T>& out, const CZMRArray<T>& a, int i0, int i1)
 template <class T>
 void Select(CMatrix<T>& out, const CMatrix<T>& M, int r0, int c0, int r1, int c1)
 {
-    if (&out == &M) {
-        CMatrix<T> result;
-        Select(result, M, r0, c0, r1, c1);
-        out = std::move(result);
-        return;
-    }
+    if (&out == &M)
+        return marray_detail::ViaTemporary(out, [&](CMatrix<T>& result) { Select(result, M, r0, c0, r1, c1); });
     const int rows = r1 - r0 + 1, cols = c1 - c0 + 1;
     out.Create(rows, cols);
     if (out.m_nData == 0)
@@ -53,12 +46,8 @@ void SelectRow(CMatrix<T>& out, const CMatrix<T>& M, int r)
 template <class T>
 void SelectCols(CMatrix<T>& out, const CMatrix<T>& M, CZMRArray<int> columns)
 {
-    if (&out == &M) {
-        CMatrix<T> result;
-        SelectCols(result, M, std::move(columns));
-        out = std::move(result);
-        return;
-    }
+    if (&out == &M)
+        return marray_detail::ViaTemporary(out, [&](CMatrix<T>& result) { SelectCols(result, M, columns); });
     const int rows = M.nRows(), k = columns.m_nData;
     out.Create(rows, k);
     for (int r = 0; r < rows; ++r) {
@@ -135,6 +124,8 @@ void Copy(CZMRArray<T>& A, const CZMRArray<int>& startA, const CZMRArray<T>& B, 
         return;
     }
     const int nDims = startA.m_nData;
+    if (nDims == 0)
+        return;
     CZMRArray<int> endA(nDims);
     CZMRArray<int> endBUsed = endB;
     for (int d = 0; d < nDims; ++d) {
@@ -150,6 +141,21 @@ void Copy(CZMRArray<T>& A, const CZMRArray<int>& startA, const CZMRArray<T>& B, 
     const int nCount1 = toA.Create(startA, endA, A.stride());
     const int nCount2 = fromB.Create(startB, endBUsed, B.stride());
     ENGINE_ASSERT("common/stitch/lib/marray/ArrayFun", nCount1 == nCount2);
+    // Both blocks end in the same run along their last, contiguous dimension: walk
+    // only the runs and move each at once, in the same element order.
+    const int run = endA[nDims - 1] - startA[nDims - 1] + 1;
+    if (startB.m_nData == nDims && run > 1) {
+        endA[nDims - 1] = startA[nDims - 1];
+        endBUsed[nDims - 1] = startB[nDims - 1];
+        const int runs = toA.Create(startA, endA, A.stride());
+        fromB.Create(startB, endBUsed, B.stride());
+        for (int i = 0; i < runs; ++i) {
+            std::memcpy(A.m_pData + toA.m_offset, B.m_pData + fromB.m_offset, sizeof(T) * static_cast<std::size_t>(run));
+            toA.IncCount();
+            fromB.IncCount();
+        }
+        return;
+    }
     for (int i = 0; i < nCount1; ++i) {
         A.m_pData[toA.m_offset] = B.m_pData[fromB.m_offset];
         toA.IncCount();

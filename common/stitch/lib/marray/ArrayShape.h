@@ -53,6 +53,16 @@ bool SameObject(const CZMRArray<T>& a, const CZMRArray<U>& b)
     return static_cast<const void*>(&a) == static_cast<const void*>(&b);
 }
 
+// Computes into a fresh array and moves the result into out: for a destination
+// that is also an operand, which re-creating it first would destroy.
+template <class Out, class Compute>
+void ViaTemporary(Out& out, Compute compute)
+{
+    Out result;
+    compute(result);
+    out = std::move(result);
+}
+
 // out[i] = f(a[i]) over a's elements.
 template <class Out, class In, class F>
 void UnaryElementWise(CZMRArray<Out>& out, const CZMRArray<In>& a, F f)
@@ -68,12 +78,8 @@ void UnaryElementWise(CZMRArray<Out>& out, const CZMRArray<In>& a, F f)
 template <class Out, class A, class B, class F>
 void BinaryElementWise(CZMRArray<Out>& out, const CZMRArray<A>& a, const CZMRArray<B>& b, F f)
 {
-    if (SameObject(out, b) && !sizeEqual(out, a)) {
-        CZMRArray<Out> result;
-        BinaryElementWise(result, a, b, f);
-        out = std::move(result);
-        return;
-    }
+    if (SameObject(out, b) && !sizeEqual(out, a))
+        return ViaTemporary(out, [&](CZMRArray<Out>& result) { BinaryElementWise(result, a, b, f); });
     ShapeLike(out, a);
     Out* o = out.m_pData;
     const A* pa = a.m_pData;

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "ArrayShape.h"
 #include "EngineAssert.h"
 #include "Matrix.h"
 
@@ -12,12 +13,8 @@ template <class T>
 void Multiply(CMatrix<T>& out, const CMatrix<T>& M1, const CMatrix<T>& M2)
 {
     ENGINE_ASSERT("common/stitch/lib/marray/MatrixFun", M1.nCols() == M2.nRows());
-    if (&out == &M1 || &out == &M2) {
-        CMatrix<T> result;
-        Multiply(result, M1, M2);
-        out = std::move(result);
-        return;
-    }
+    if (&out == &M1 || &out == &M2)
+        return marray_detail::ViaTemporary(out, [&](CMatrix<T>& result) { Multiply(result, M1, M2); });
     const int rows = M1.nRows(), inner = M1.nCols(), cols = M2.nCols();
     out.Create(rows, cols);
     // Row order of the loops keeps the memory walk sequential; every element still
@@ -45,12 +42,8 @@ CMatrix<T> operator*(const CMatrix<T>& M1, const CMatrix<T>& M2)
 template <class T>
 void Transpose(CMatrix<T>& out, const CMatrix<T>& M)
 {
-    if (&out == &M) {
-        CMatrix<T> result;
-        Transpose(result, M);
-        out = std::move(result);
-        return;
-    }
+    if (&out == &M)
+        return marray_detail::ViaTemporary(out, [&](CMatrix<T>& result) { Transpose(result, M); });
     const int rows = M.nRows(), cols = M.nCols();
     out.Create(cols, rows);
     for (int r = 0; r < rows; ++r)
@@ -70,12 +63,8 @@ CMatrix<T> Transpose(const CMatrix<T>& M)
 template <class T>
 void Diag(CMatrix<T>& out, const CZMRArray<T>& v)
 {
-    if (static_cast<const void*>(&out) == static_cast<const void*>(&v)) {
-        CMatrix<T> result;
-        Diag(result, v);
-        out = std::move(result);
-        return;
-    }
+    if (marray_detail::SameObject(out, v))
+        return marray_detail::ViaTemporary(out, [&](CMatrix<T>& result) { Diag(result, v); });
     const int n = v.m_nData;
     out.Create(n, n);
     for (int i = 0; i < n; ++i)

@@ -1,0 +1,194 @@
+#include "ArrayIO.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "EngineError.h"
+#include "RuntimeShims.h"
+
+namespace marray_detail {
+
+void ReportBadText(std::istream& s, const std::string& what)
+{
+    std::fprintf(stderr, "Could not read %s\n", what.c_str());
+    s.setstate(std::ios::failbit);
+}
+
+}  // namespace marray_detail
+
+namespace {
+
+// No array the engine writes has more dims than this; more means corrupt input.
+constexpr int kMaxDims = 64;
+
+template <class T>
+std::ostream& WriteArray(std::ostream& s, const CZMRArray<T>& a)
+{
+    marray_detail::ClassicNumbers classic(s);
+    s << a.m_nDims << "\n";
+    for (int i = 0; i < a.m_nDims; ++i)
+        s << a.m_pDims[i] << " ";
+    s << "\n";
+    for (int i = 0; i < a.m_nData; ++i)
+        s << a.m_pData[i] << " ";
+    s << "\n";
+    return s;
+}
+
+template <class T>
+std::istream& ReadArray(std::istream& s, CZMRArray<T>& a)
+{
+    if (!s)
+        return s;
+    marray_detail::ClassicNumbers classic(s);
+    auto fail = [&](const std::string& what) -> std::istream& {
+        a.Clear();
+        marray_detail::ReportBadText(s, "array text: " + what);
+        return s;
+    };
+    int nDims = 0;
+    if (!(s >> nDims))
+        return fail("no number of dimensions");
+    if (nDims < 0 || nDims > kMaxDims)
+        return fail("bad number of dimensions " + std::to_string(nDims));
+    int dims[kMaxDims];
+    std::int64_t count = nDims > 0 ? 1 : 0;
+    for (int i = 0; i < nDims; ++i) {
+        if (!(s >> dims[i]))
+            return fail(std::to_string(nDims) + " extents announced, " + std::to_string(i) + " read");
+        if (dims[i] < 0)
+            return fail("negative extent " + std::to_string(dims[i]));
+        count *= dims[i];
+        if (count > INT_MAX)
+            return fail("more than " + std::to_string(INT_MAX) + " elements");
+    }
+    // Elements are collected before the array is shaped, so a corrupt extent
+    // costs no more memory than the text actually holds.
+    std::vector<T> elements;
+    for (std::int64_t i = 0; i < count; ++i) {
+        T value{};
+        if (!(s >> value))
+            return fail(std::to_string(count) + " elements announced, " + std::to_string(i) + " read");
+        elements.push_back(value);
+    }
+    a.Create(dims, nDims);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        a.m_pData[i] = elements[i];
+    return s;
+}
+
+template <class T>
+std::istream& ReadMatrix(std::istream& s, CMatrix<T>& m)
+{
+    ReadArray<T>(s, m);
+    m.Make2D();
+    return s;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& s, const CZMRArray<float>& a) { return WriteArray(s, a); }
+std::ostream& operator<<(std::ostream& s, const CZMRArray<int>& a) { return WriteArray(s, a); }
+std::istream& operator>>(std::istream& s, CZMRArray<float>& a) { return ReadArray(s, a); }
+std::istream& operator>>(std::istream& s, CZMRArray<int>& a) { return ReadArray(s, a); }
+std::istream& operator>>(std::istream& s, CMatrix<float>& m) { return ReadMatrix(s, m); }
+std::istream& operator>>(std::istream& s, CMatrix<int>& m) { return ReadMatrix(s, m); }
+
+std::ostream& operator<<(std::ostream& s, const std::vector<int>& v) { return WriteVector(s, v); }
+std::ostream& operator<<(std::ostream& s, const std::vector<float>& v) { return WriteVector(s, v); }
+std::ostream& operator<<(std::ostream& s, const std::vector<bool>& v) { return WriteVector(s, v); }
+std::ostream& operator<<(std::ostream& s, const std::vector<std::string>& v) { return WriteVector(s, v); }
+std::ostream& operator<<(std::ostream& s, const std::vector<CZMRArray<int>>& v) { return WriteVector(s, v); }
+std::ostream& operator<<(std::ostream& s, const std::vector<CMatrix<float>>& v) { return WriteVector(s, v); }
+std::ostream& operator<<(std::ostream& s, const std::vector<CMatrix<int>>& v) { return WriteVector(s, v); }
+std::ostream& operator<<(std::ostream& s, const std::vector<std::vector<int>>& v) { return WriteVector(s, v); }
+std::ostream& operator<<(std::ostream& s, const std::vector<std::vector<CMatrix<int>>>& v) { return WriteVector(s, v); }
+
+std::istream& operator>>(std::istream& s, std::vector<int>& v) { return ReadVector(s, v); }
+std::istream& operator>>(std::istream& s, std::vector<float>& v) { return ReadVector(s, v); }
+std::istream& operator>>(std::istream& s, std::vector<bool>& v) { return ReadVector(s, v); }
+std::istream& operator>>(std::istream& s, std::vector<std::string>& v) { return ReadVector(s, v); }
+std::istream& operator>>(std::istream& s, std::vector<CZMRArray<int>>& v) { return ReadVector(s, v); }
+std::istream& operator>>(std::istream& s, std::vector<CMatrix<float>>& v) { return ReadVector(s, v); }
+std::istream& operator>>(std::istream& s, std::vector<CMatrix<int>>& v) { return ReadVector(s, v); }
+std::istream& operator>>(std::istream& s, std::vector<std::vector<int>>& v) { return ReadVector(s, v); }
+std::istream& operator>>(std::istream& s, std::vector<std::vector<CMatrix<int>>>& v) { return ReadVector(s, v); }
+
+static_assert(sizeof(float) == 4 && sizeof(std::int32_t) == 4, "raw array files hold 32-bit values");
+
+template <class T>
+void Write(const CZMRArray<T>& a, std::string name)
+{
+    FILE* file = nullptr;
+    if (fopen_s(&file, name.c_str(), "wb") != 0 || file == nullptr) {
+        const std::string message = "Write<float> -- could not create file " + name;
+        std::fprintf(stderr, "%s\n", message.c_str());
+        throw CEngineError(message);
+    }
+    const std::int32_t nDims = a.m_nDims;
+    bool written = std::fwrite(&nDims, sizeof nDims, 1, file) == 1;
+    for (int i = 0; written && i < a.m_nDims; ++i) {
+        const std::int32_t extent = a.m_pDims[i];
+        written = std::fwrite(&extent, sizeof extent, 1, file) == 1;
+    }
+    if (written && a.m_nData > 0)
+        written = std::fwrite(a.m_pData, sizeof(T), static_cast<std::size_t>(a.m_nData), file) ==
+                  static_cast<std::size_t>(a.m_nData);
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        // A half-written file would be read back as damaged: do not leave it behind.
+        std::remove(name.c_str());
+        const std::string message = "Write<float> -- could not write file " + name;
+        std::fprintf(stderr, "%s\n", message.c_str());
+        throw CEngineError(message);
+    }
+}
+
+template <class T>
+void Read(CZMRArray<T>& a, std::string name)
+{
+    a.Clear();
+    FILE* file = nullptr;
+    if (fopen_s(&file, name.c_str(), "rb") != 0 || file == nullptr) {
+        std::fprintf(stderr, "Read<float> -- could not open file %s\n", name.c_str());
+        return;
+    }
+    auto damaged = [&](const char* why) {
+        std::fclose(file);
+        a.Clear();
+        std::fprintf(stderr, "Read<float> -- %s is not a raw array file: %s\n", name.c_str(), why);
+    };
+    std::int64_t fileSize = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        fileSize = std::ftell(file);
+    if (fileSize < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return damaged("its size cannot be told");
+    std::int32_t nDims = 0;
+    if (std::fread(&nDims, sizeof nDims, 1, file) != 1)
+        return damaged("shorter than its head");
+    if (nDims < 0 || 4 + 4 * static_cast<std::int64_t>(nDims) > fileSize)
+        return damaged("bad number of dimensions");
+    std::vector<int> dims(static_cast<std::size_t>(nDims));
+    std::int64_t count = nDims > 0 ? 1 : 0;
+    for (int i = 0; i < nDims; ++i) {
+        std::int32_t extent = 0;
+        if (std::fread(&extent, sizeof extent, 1, file) != 1)
+            return damaged("shorter than its head");
+        if (extent < 0)
+            return damaged("negative extent");
+        dims[i] = extent;
+        count *= extent;
+        if (count > INT_MAX)
+            return damaged("too many elements");
+    }
+    if (4 + 4 * static_cast<std::int64_t>(nDims) + 4 * count != fileSize)
+        return damaged("its size does not match its extents");
+    a.Create(dims.data(), nDims);
+    if (a.m_nData > 0 &&
+        std::fread(a.m_pData, sizeof(T), static_cast<std::size_t>(a.m_nData), file) != static_cast<std::size_t>(a.m_nData))
+        return damaged("shorter than its extents");
+    std::fclose(file);
+}
+
+template void Write(const CZMRArray<float>&, std::string);
+template void Read(CZMRArray<float>&, std::string);

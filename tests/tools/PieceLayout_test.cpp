@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "PieceLayout.h"
+
+using scangen::Layout;
+using scangen::PiecePlacement;
+using scangen::ScanSetOptions;
+
+namespace {
+
+struct LayoutCase {
+    Layout layout;
+    int pieces, gridRows, gridCols;
+};
+
+ScanSetOptions OptionsFor(const LayoutCase& c)
+{
+    ScanSetOptions o;
+    o.layout = c.layout;
+    o.pieces = c.pieces;
+    o.pieceRows = 120;
+    o.pieceCols = 160;
+    o.seed = 21;
+    return o;
+}
+
+// Share of piece a's pixels that also lie on piece b.
+double SharedWith(const PiecePlacement& a, const PiecePlacement& b)
+{
+    const scangen::PieceTransform toB = b.transform.Inverse();
+    int shared = 0, total = 0;
+    for (int r = 0; r < a.rows; r += 4)
+        for (int c = 0; c < a.cols; c += 4, ++total) {
+            double sr = 0, sc = 0, br = 0, bc = 0;
+            a.transform.Map(r, c, sr, sc);
+            toB.Map(sr, sc, br, bc);
+            shared += br >= -0.5 && bc >= -0.5 && br <= b.rows - 0.5 && bc <= b.cols - 0.5;
+        }
+    return static_cast<double>(shared) / total;
+}
+
+class EachLayout : public testing::TestWithParam<LayoutCase> {};
+
+}  // namespace
+
+TEST_P(EachLayout, PiecesLieInsideTheSourceAndOverlapTheirNeighbours)
+{
+    const LayoutCase& c = GetParam();
+    const ScanSetOptions o = OptionsFor(c);
+    const scangen::PieceLayout layout = scangen::PlanPieces(o);
+    ASSERT_EQ(static_cast<int>(layout.pieces.size()), c.pieces);
+    int gridRows = 0, gridCols = 0;
+    scangen::LayoutGrid(c.layout, c.pieces, gridRows, gridCols);
+    EXPECT_EQ(gridRows, c.gridRows);
+    EXPECT_EQ(gridCols, c.gridCols);
+
+    for (int k = 0; k < c.pieces; ++k) {
+        const PiecePlacement& p = layout.pieces[k];
+        EXPECT_EQ(p.rows, o.pieceRows);
+        EXPECT_EQ(p.cols, o.pieceCols);
+        // Every corner, with room for the resampling filter, lies on the source.
+        for (int corner = 0; corner < 4; ++corner) {
+            double r = 0, col = 0;
+            p.transform.Map(corner < 2 ? 0 : p.rows - 1, corner % 2 ? p.cols - 1 : 0, r, col);
+            EXPECT_GE(r, 2.0);
+            EXPECT_GE(col, 2.0);
+            EXPECT_LE(r, layout.sourceRows - 3.0);
+            EXPECT_LE(col, layout.sourceCols - 3.0);
+        }
+        const double turn = std::atan2(p.transform.m[1][0], p.transform.m[0][0]) * 180.0 / 3.14159265358979;
+        EXPECT_LE(std::fabs(turn), o.maxRotation + 1e-9);
+        EXPECT_NEAR(1.0 / p.transform.SourceStep(), 1.0, o.maxScaleChange + 1e-9);
+        EXPECT_NEAR(p.gain, 1.0, o.maxContrast + 1e-9);
+        EXPECT_NEAR(p.offset, 127.5 * (1.0 - p.gain), o.maxBrightness + 1e-9);
+        EXPECT_EQ(p.noise, o.noise);
+
+        // Neighbours along the sweep share about the asked overlap; a hand-held
+        // sweep drifts, so allow a margin.
+        const int gridRow = k / gridCols, gridCol = k % gridCols;
+        if (gridCol + 1 < gridCols && k + 1 < c.pieces) {
+            EXPECT_NEAR(SharedWith(p, layout.pieces[k + 1]), o.overlap, 0.15) << k;
+        }
+        if (gridRow + 1 < gridRows && k + gridCols < c.pieces) {
+            EXPECT_NEAR(SharedWith(p, layout.pieces[k + gridCols]), o.overlap, 0.15) << k;
+        }
+    }
+    // The source is no bigger than the pieces need.
+    EXPECT_LE(layout.sourceCols, gridCols * o.pieceCols + 30);
+    EXPECT_LE(layout.sourceRows, gridRows * o.pieceRows + 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EachLayout,
+                         testing::Values(LayoutCase{Layout::Row, 2, 1, 2}, LayoutCase{Layout::Row, 4, 1, 4},
+                                         LayoutCase{Layout::Column, 3, 3, 1}, LayoutCase{Layout::Grid, 4, 2, 2},
+                                         LayoutCase{Layout::Grid, 5, 2, 3}, LayoutCase{Layout::Row, 1, 1, 1}));
+
+TEST(PlanPieces, SeedDecidesTheLayoutAndScannerOptionsDoNotMoveIt)
+{
+    ScanSetOptions o;
+    o.pieces = 3;
+    const scangen::PieceLayout a = scangen::PlanPieces(o);
+    ScanSetOptions noisier = o;
+    noisier.noise = 9.0;
+    noisier.maxBrightness = 30.0;
+    const scangen::PieceLayout b = scangen::PlanPieces(noisier);
+    ScanSetOptions reseeded = o;
+    reseeded.seed = 2;
+    const scangen::PieceLayout c = scangen::PlanPieces(reseeded);
+    ASSERT_EQ(a.sourceRows, b.sourceRows);
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_EQ(a.pieces[k].transform.m[i][j], b.pieces[k].transform.m[i][j]);
+    EXPECT_NE(a.pieces[1].transform.m[0][2], c.pieces[1].transform.m[0][2]);
+}
+
+TEST(PlanPieces, AskedTurnsBeyondThreeDegreesAreHonoured)
+{
+    ScanSetOptions o;
+    o.pieces = 4;
+    o.maxRotation = 180.0;
+    double largest = 0.0;
+    for (const PiecePlacement& p : scangen::PlanPieces(o).pieces)
+        largest = std::max(largest, std::fabs(std::atan2(p.transform.m[1][0], p.transform.m[0][0])) * 57.2957795);
+    EXPECT_GT(largest, 10.0);
+}

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "EngineError.h"
+#include "JpegFile.h"
+#include "PlacementFile.h"
+#include "PpmFile.h"
+#include "ScanCheck.h"
+#include "ScanSet.h"
+
+namespace fs = std::filesystem;
+using scangen::ScanSet;
+using scangen::ScanSetOptions;
+
+namespace {
+
+class ScanSetTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root = fs::temp_directory_path() /
+                 ("scanset_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_root);
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    std::string Folder(const char* name) const { return (m_root / name).string(); }
+
+    fs::path m_root;
+};
+
+ScanSetOptions SmallSet(int pieces)
+{
+    ScanSetOptions o;
+    o.pieces = pieces;
+    o.pieceRows = 150;
+    o.pieceCols = 200;
+    o.seed = 4;
+    return o;
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST_F(ScanSetTest, PiecesAreTheSourceWhereThePlacementFileSays)
+{
+    struct Case {
+        scangen::Layout layout;
+        int pieces;
+        bool plain;
+    };
+    const Case cases[] = {{scangen::Layout::Row, 3, true}, {scangen::Layout::Grid, 4, false}};
+    for (const Case& c : cases) {
+        ScanSetOptions o = SmallSet(c.pieces);
+        o.layout = c.layout;
+        if (c.plain)
+            o.MakePlain();
+        const std::string folder = Folder(scangen::LayoutName(c.layout));
+        const ScanSet set = scangen::MakeScanSet(folder, o);
+        ASSERT_EQ(set.pieces.size(), static_cast<std::size_t>(c.pieces));
+        ASSERT_EQ(set.source.nRows(), set.sourceRows);
+        ASSERT_EQ(set.source.nCols(), set.sourceCols);
+
+        const ScanSet onDisk = scangen::ReadPlacementFile(set.PathOf(scangen::kPlacementFileName));
+        ASSERT_EQ(onDisk.pieces.size(), set.pieces.size());
+        EXPECT_EQ(onDisk.sourceRows, set.sourceRows);
+        for (std::size_t k = 0; k < set.pieces.size(); ++k) {
+            const scangen::PiecePlacement& p = onDisk.pieces[k];
+            EXPECT_EQ(p.file, set.pieces[k].file);
+            // JPEG at quality 90, the noise and the test's plainer interpolation leave
+            // a few levels; a placement one pixel off leaves several times more.
+            const double placed = scancheck::MismatchWithSource(set.source, set.PathOf(p.file), p, 0.0);
+            const double offByOne = scancheck::MismatchWithSource(set.source, set.PathOf(p.file), p, 1.0);
+            EXPECT_LT(placed, 6.0) << p.file;
+            EXPECT_GT(offByOne, 2.5 * placed) << p.file;
+        }
+        ZMR::CImage<unsigned char> source;
+        ReadJPEG(source, set.PathOf(set.sourceFile));
+        EXPECT_EQ(source.nRows(), set.sourceRows);
+        EXPECT_EQ(source.nCols(), set.sourceCols);
+    }
+}
+
+TEST_F(ScanSetTest, SameSeedWritesTheSameFilesAnotherSeedOthers)
+{
+    ScanSetOptions o = SmallSet(2);
+    o.unrelated = 1;
+    const ScanSet a = scangen::MakeScanSet(Folder("a"), o);
+    const ScanSet b = scangen::MakeScanSet(Folder("b"), o);
+    o.seed = 5;
+    const ScanSet c = scangen::MakeScanSet(Folder("c"), o);
+    for (const std::string name : {"scan_01.jpg", "scan_02.jpg", "unrelated_01.jpg", "source.jpg", "placements.txt"}) {
+        EXPECT_EQ(Contents(a.PathOf(name)), Contents(b.PathOf(name))) << name;
+        EXPECT_NE(Contents(a.PathOf(name)), Contents(c.PathOf(name))) << name;
+    }
+}
+
+TEST_F(ScanSetTest, UnrelatedPiecesAndLosslessSource)
+{
+    ScanSetOptions o = SmallSet(2);
+    o.unrelated = 2;
+    o.prefix = "part";
+    o.sourceFormat = scangen::SourceFormat::Ppm;
+    const ScanSet set = scangen::MakeScanSet(Folder("set"), o);
+    EXPECT_EQ(set.PiecePaths()[0], Folder("set") + "/part01.jpg");
+    ASSERT_EQ(set.UnrelatedPaths().size(), 2u);
+    for (const std::string& path : set.UnrelatedPaths()) {
+        ZMR::CImage<unsigned char> scan;
+        ReadJPEG(scan, path);
+        EXPECT_EQ(scan.nRows(), o.pieceRows);
+        EXPECT_EQ(scan.nCols(), o.pieceCols);
+    }
+    EXPECT_EQ(scangen::ReadPlacementFile(set.PathOf(scangen::kPlacementFileName)).unrelated, set.unrelated);
+
+    ZMR::CImage<unsigned char> source;
+    ReadPPM(source, set.PathOf("source.ppm"));
+    ASSERT_EQ(source.nData(), set.source.nData());
+    for (int i = 0; i < source.nData(); ++i)
+        ASSERT_EQ(source[i], static_cast<int>(std::lround(set.source[i])));
+}
+
+TEST_F(ScanSetTest, RefusesBadOptionsAndUnwritableFolders)
+{
+    ScanSetOptions bad = SmallSet(0);
+    EXPECT_THROW(scangen::MakeScanSet(Folder("bad"), bad), CEngineError);
+    EXPECT_FALSE(fs::exists(Folder("bad")));
+
+    fs::create_directories(m_root);
+    std::ofstream(Folder("plainfile")) << "not a folder";
+    EXPECT_THROW(scangen::MakeScanSet(Folder("plainfile"), SmallSet(2)), CEngineError);
+}

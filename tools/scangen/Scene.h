@@ -1,0 +1,28 @@
+#pragma once
+// The pictures the sample scans are cut from, drawn here from a seed: nothing is
+// taken from elsewhere. Colours are 0..255 in three bands.
+
+#include <cstdint>
+#include <string>
+
+#include "Image.h"
+
+namespace scangen {
+
+enum class SceneKind { Landscape, Page };
+
+// A countryside photograph: sky with clouds, ridged mountains, forest, a village,
+// a patchwork of fields with crop rows, a road, trees, rocks and flowers.
+void DrawLandscape(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
+
+// A printed page: paper grain, a headline, columns of text in a small bitmap font,
+// a halftone-printed photograph with its caption, rules and a page number.
+void DrawPage(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
+
+void DrawScene(ZMR::CImage<float>& picture, SceneKind kind, int rows, int cols, std::uint32_t seed);
+
+const char* SceneName(SceneKind kind);
+// False when the name is not a scene's.
+bool SceneFromName(const std::string& name, SceneKind& kind);
+
+}  // namespace scangen
