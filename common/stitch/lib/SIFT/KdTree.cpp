@@ -1,0 +1,305 @@
+#include "KdTree.h"
+
+#include "EngineError.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+// Keeps the exact variance products below 2^63.
+constexpr std::size_t kMaxTreeKeypoints = 10000000;
+constexpr int kReplaceWindow = 256;
+
+bool HasDim(const std::uint64_t dims[2], int d) { return (dims[d / 64] >> (d % 64)) & 1u; }
+}  // namespace
+
+int IntDistSquared(const unsigned char* a, const unsigned char* b)
+{
+    int sum = 0;
+    for (int i = 0; i < DescriptorLength; ++i) {
+        const int diff = static_cast<int>(a[i]) - static_cast<int>(b[i]);
+        sum += diff * diff;
+    }
+    return sum;
+}
+
+TreeSt* CKdTree::NewNode(TreeSt** slot, TreeSt* parent)
+{
+    TreeSt* node = m_pools.New<TreeSt>(kPoolTree);
+    std::memset(node, 0, sizeof *node);
+    node->parent = parent;
+    *slot = node;
+    return node;
+}
+
+void CKdTree::MakeLeaf(TreeSt** slot, TreeSt* parent, KeypointSt* keypoint, int depth)
+{
+    TreeSt* node = NewNode(slot, parent);
+    node->isLeaf = 1;
+    node->keypoint = keypoint;
+    ++m_treeSize;
+    m_maxDepth = std::max(m_maxDepth, depth);
+}
+
+void CKdTree::SumBytes(Division& list) const
+{
+    std::fill(list.sum, list.sum + DescriptorLength, 0);
+    std::fill(list.sumSq, list.sumSq + DescriptorLength, 0);
+    for (int i = list.lo; i < list.hi; ++i) {
+        const unsigned char* bytes = m_order[i]->descrip;
+        for (int d = 0; d < DescriptorLength; ++d) {
+            list.sum[d] += bytes[d];
+            list.sumSq[d] += bytes[d] * bytes[d];
+        }
+    }
+}
+
+void CKdTree::BuildAccessTree(KeypointSt* list)
+{
+    m_pools.FreeStoragePool(kPoolTree);
+    m_root = nullptr;
+    m_treeSize = 0;
+    m_maxDepth = 0;
+    m_intConvFactor = static_cast<float>(1.0 / (IntVecFactor * IntVecFactor));
+
+    m_order.clear();
+    for (KeypointSt* key = list; key != nullptr; key = key->next)
+        m_order.push_back(key);
+    if (m_order.size() > kMaxTreeKeypoints)
+        throw CEngineError("SIFT - too many keypoints for the search tree");
+    m_scratch.resize(m_order.size());
+    // The tree list runs in reverse order of the keypoint list.
+    for (KeypointSt* key : m_order)
+        key->treeNext = nullptr;
+    for (std::size_t i = 1; i < m_order.size(); ++i)
+        m_order[i]->treeNext = m_order[i - 1];
+
+    if (!m_order.empty()) {
+        m_pending.clear();
+        m_pending.emplace_back();
+        Division& root = m_pending.back();
+        root.slot = &m_root;
+        root.parent = nullptr;
+        root.lo = 0;
+        root.hi = static_cast<int>(m_order.size());
+        root.reversed = true;
+        root.depth = 0;
+        root.ancestorDims[0] = root.ancestorDims[1] = 0;
+        SumBytes(root);
+
+        Division current, left, right;
+        while (!m_pending.empty()) {
+            current = m_pending.back();
+            m_pending.pop_back();
+            for (;;) {
+                const int count = current.hi - current.lo;
+                if (count == 1) {
+                    MakeLeaf(current.slot, current.parent, m_order[current.lo], current.depth);
+                    break;
+                }
+                TreeSt* node = NewNode(current.slot, current.parent);
+                Subdivide(current, node, left, right);
+                Division* smaller = (left.hi - left.lo) <= (right.hi - right.lo) ? &left : &right;
+                Division* larger = smaller == &left ? &right : &left;
+                if (smaller->hi - smaller->lo == 1) {
+                    MakeLeaf(smaller->slot, node, m_order[smaller->lo], current.depth + 1);
+                } else {
+                    m_pending.push_back(*larger);
+                    larger = smaller;
+                }
+                current = *larger;
+            }
+        }
+    }
+    std::fprintf(stderr, "Built search tree with %d nodes. Max depth: %d\n", m_treeSize, m_maxDepth);
+}
+
+// The dimension of largest spread that no ancestor split on (the first of equals; 0
+// when none spreads), split at its truncated mean. Spreads are compared exactly.
+void CKdTree::ChooseDivision(const Division& list, int* dim, int* value) const
+{
+    const std::int64_t count = list.hi - list.lo;
+    std::int64_t best = 0;
+    *dim = 0;
+    for (int d = 0; d < DescriptorLength; ++d) {
+        if (HasDim(list.ancestorDims, d))
+            continue;
+        const std::int64_t spread = count * list.sumSq[d] - list.sum[d] * list.sum[d];
+        if (spread > best) {
+            best = spread;
+            *dim = d;
+        }
+    }
+    *value = static_cast<int>(static_cast<float>(list.sum[*dim]) / static_cast<float>(count));
+}
+
+// Each keypoint goes in front of the left or right list, so each child's list runs
+// against the order in which the parent's was walked. An empty side takes the first
+// keypoint of the other.
+void CKdTree::Subdivide(Division& list, TreeSt* node, Division& left, Division& right)
+{
+    int dim, value;
+    ChooseDivision(list, &dim, &value);
+    node->dim = dim;
+    node->value = value;
+
+    for (Division* child : {&left, &right}) {
+        child->parent = node;
+        child->depth = list.depth + 1;
+        child->ancestorDims[0] = list.ancestorDims[0];
+        child->ancestorDims[1] = list.ancestorDims[1];
+        child->ancestorDims[dim / 64] |= std::uint64_t(1) << (dim % 64);
+    }
+    left.slot = &node->left;
+    right.slot = &node->right;
+
+    const std::int64_t count = list.hi - list.lo;
+    const bool allEqual = count * list.sumSq[dim] == list.sum[dim] * list.sum[dim];
+    if (allEqual) {
+        // Every keypoint falls on one side: that side is the whole list reversed, less
+        // its first keypoint, which moves across. No walk is needed.
+        const bool allLeft = m_order[list.lo]->descrip[dim] <= value;
+        const bool reversed = !list.reversed;
+        const int first = reversed ? list.hi - 1 : list.lo;
+        Division& whole = allLeft ? left : right;
+        Division& single = allLeft ? right : left;
+        single.lo = first;
+        single.hi = first + 1;
+        single.reversed = false;
+        whole.lo = reversed ? list.lo : list.lo + 1;
+        whole.hi = reversed ? list.hi - 1 : list.hi;
+        whole.reversed = reversed;
+        const unsigned char* moved = m_order[first]->descrip;
+        for (int d = 0; d < DescriptorLength; ++d) {
+            whole.sum[d] = list.sum[d] - moved[d];
+            whole.sumSq[d] = list.sumSq[d] - moved[d] * moved[d];
+        }
+        return;
+    }
+
+    // Left keypoints are stored in walking order from the front, right ones from the
+    // back, so the left list reads its storage backwards and the right one forwards.
+    int nLeft = 0, nRight = 0;
+    for (int i = 0; i < count; ++i) {
+        KeypointSt* key = m_order[list.reversed ? list.hi - 1 - i : list.lo + i];
+        if (key->descrip[dim] <= value)
+            m_scratch[list.lo + nLeft++] = key;
+        else
+            m_scratch[list.hi - 1 - nRight++] = key;
+    }
+    std::copy(m_scratch.begin() + list.lo, m_scratch.begin() + list.hi, m_order.begin() + list.lo);
+    const int split = list.lo + nLeft;
+    left.lo = list.lo;
+    left.hi = split;
+    left.reversed = true;
+    right.lo = split;
+    right.hi = list.hi;
+    right.reversed = false;
+    if (nLeft == 0) {
+        left.hi = right.lo = list.lo + 1;
+    } else if (nRight == 0) {
+        left.hi = right.lo = list.hi - 1;
+    }
+
+    Division& smaller = (left.hi - left.lo) <= (right.hi - right.lo) ? left : right;
+    Division& larger = &smaller == &left ? right : left;
+    SumBytes(smaller);
+    for (int d = 0; d < DescriptorLength; ++d) {
+        larger.sum[d] = list.sum[d] - smaller.sum[d];
+        larger.sumSq[d] = list.sumSq[d] - smaller.sumSq[d];
+    }
+}
+
+int CKdTree::FindNeighbours(KeypointSt** result, int k, const KeypointSt* key)
+{
+    m_heapLen = 0;
+    m_nCount = 0;
+    m_checkCount = 0;
+    if (m_root == nullptr || k <= 0)
+        return 0;
+    SearchLevel(result, k, key, m_root, 0);
+    HeapEntry entry;
+    while (HeapMin(&entry) && m_checkCount < MaxChecks)
+        SearchLevel(result, k, key, entry.node, entry.dist);
+    return m_nCount;
+}
+
+// Goes down to one leaf, queueing the branches not taken while the search is young.
+// A byte equal to the split value is searched on the right first.
+void CKdTree::SearchLevel(KeypointSt** result, int k, const KeypointSt* key, TreeSt* node, int dist)
+{
+    const unsigned char* vec = key->descrip;
+    while (!node->isLeaf) {
+        const int diff = static_cast<int>(vec[node->dim]) - node->value;
+        TreeSt* near = diff < 0 ? node->left : node->right;
+        TreeSt* far = diff < 0 ? node->right : node->left;
+        if (2 * m_checkCount < MaxChecks)
+            HeapInsert(far, dist + diff * diff);
+        node = near;
+    }
+    if (node->keypoint->imageIndex != key->imageIndex)
+        CheckNeighbour(result, k, key, node->keypoint);
+}
+
+// Equal distances keep the order in which they were examined.
+void CKdTree::CheckNeighbour(KeypointSt** result, int k, const KeypointSt* key, KeypointSt* candidate)
+{
+    ++m_checkCount;
+    const float distSq = m_intConvFactor * IntDistSquared(key->descrip, candidate->descrip);
+    if (m_nCount >= k && result[k - 1]->distSq <= distSq)
+        return;
+    candidate->distSq = distSq;
+    int position = m_nCount < k ? m_nCount : k - 1;
+    while (position > 0 && result[position - 1]->distSq > distSq) {
+        result[position] = result[position - 1];
+        --position;
+    }
+    result[position] = candidate;
+    if (m_nCount < k)
+        ++m_nCount;
+}
+
+// A full queue overwrites one of its last entries in turn, losing that branch.
+void CKdTree::HeapInsert(TreeSt* node, int dist)
+{
+    int position;
+    if (m_heapLen == MaxHeap) {
+        position = MaxHeap - static_cast<int>(m_replaceLoc % kReplaceWindow);
+        ++m_replaceLoc;
+    } else {
+        position = ++m_heapLen;
+    }
+    while (position > 1 && m_heap[position / 2].dist > dist) {
+        m_heap[position] = m_heap[position / 2];
+        position /= 2;
+    }
+    m_heap[position] = HeapEntry{node, dist};
+}
+
+bool CKdTree::HeapMin(HeapEntry* entry)
+{
+    if (m_heapLen == 0)
+        return false;
+    std::swap(m_heap[1], m_heap[m_heapLen]);
+    --m_heapLen;
+    Heapify(1);
+    *entry = m_heap[m_heapLen + 1];
+    return true;
+}
+
+void CKdTree::Heapify(int index)
+{
+    for (;;) {
+        const int left = 2 * index, right = left + 1;
+        int smallest = index;
+        if (left <= m_heapLen && m_heap[left].dist < m_heap[smallest].dist)
+            smallest = left;
+        if (right <= m_heapLen && m_heap[right].dist < m_heap[smallest].dist)
+            smallest = right;
+        if (smallest == index)
+            return;
+        std::swap(m_heap[index], m_heap[smallest]);
+        index = smallest;
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+// k-d tree over the descriptors of all keypoints of a run, searched best-bin-first for
+// the approximate nearest neighbours of a keypoint among the other images' keypoints.
+// Build and search use loops, not recursion, so that long chains of identical
+// descriptors (flat or tiled scans) cost neither stack nor quadratic time.
+
+#include "Keypoint.h"
+#include "StoragePool.h"
+
+#include <cstdint>
+#include <vector>
+
+struct TreeSt {
+    int isLeaf;
+    KeypointSt* keypoint;  // of a leaf
+    TreeSt* parent;
+    int dim;     // descriptor element the node splits on
+    int value;   // element at most value goes left
+    TreeSt* left;
+    TreeSt* right;
+};
+
+class CKdTree {
+public:
+    static constexpr int MaxChecks = 100;  // leaves of other images examined per search
+    static constexpr int MaxHeap = 512;
+
+    explicit CKdTree(CStoragePools& pools) : m_pools(pools) {}
+
+    // Replaces the previous tree (its nodes are released) by one over the list linked
+    // through next, and reports its size on standard error.
+    void BuildAccessTree(KeypointSt* list);
+
+    // Up to k keypoints of images other than key's, nearest first; each one's distSq
+    // holds its squared distance. Returns how many were found.
+    int FindNeighbours(KeypointSt** result, int k, const KeypointSt* key);
+
+    const TreeSt* Root() const { return m_root; }
+    int TreeSize() const { return m_treeSize; }
+    int MaxDepth() const { return m_maxDepth; }
+    int CheckCount() const { return m_checkCount; }
+
+private:
+    struct HeapEntry {
+        TreeSt* node;
+        int dist;
+    };
+    // A list still to divide: the keypoints m_order[lo, hi), in storage order or, when
+    // reversed, the other way round; its byte sums; the dimensions its ancestors split.
+    struct Division {
+        TreeSt** slot;
+        TreeSt* parent;
+        int lo, hi;
+        bool reversed;
+        int depth;
+        std::uint64_t ancestorDims[2];
+        std::int64_t sum[DescriptorLength];
+        std::int64_t sumSq[DescriptorLength];
+    };
+
+    TreeSt* NewNode(TreeSt** slot, TreeSt* parent);
+    void MakeLeaf(TreeSt** slot, TreeSt* parent, KeypointSt* keypoint, int depth);
+    void ChooseDivision(const Division& list, int* dim, int* value) const;
+    void Subdivide(Division& list, TreeSt* node, Division& left, Division& right);
+    void SumBytes(Division& list) const;
+
+    void SearchLevel(KeypointSt** result, int k, const KeypointSt* key, TreeSt* node, int dist);
+    void CheckNeighbour(KeypointSt** result, int k, const KeypointSt* key, KeypointSt* candidate);
+    void HeapInsert(TreeSt* node, int dist);
+    bool HeapMin(HeapEntry* entry);
+    void Heapify(int index);
+
+    CStoragePools& m_pools;
+    TreeSt* m_root = nullptr;
+    int m_treeSize = 0;
+    int m_maxDepth = 0;
+    float m_intConvFactor = 0.0f;
+    std::vector<KeypointSt*> m_order;
+    std::vector<KeypointSt*> m_scratch;
+    std::vector<Division> m_pending;
+
+    HeapEntry m_heap[MaxHeap + 1] = {};  // 1-based min-heap on dist
+    int m_heapLen = 0;
+    int m_checkCount = 0;
+    int m_nCount = 0;
+    unsigned m_replaceLoc = 0;  // which of the last entries a full heap gives up next
+};
+
+// Sum of squared differences of two descriptors, in integers.
+int IntDistSquared(const unsigned char* a, const unsigned char* b);

@@ -1,0 +1,21 @@
+#pragma once
+// Separable blur with the detector's three fixed short kernels. Image edges are
+// extended by repeating the end sample. The scratch rows grow with the image, so
+// strips of any length are handled.
+
+#include "SiftImage.h"
+
+#include <vector>
+
+class CSiftBlur {
+public:
+    // kernelLevel 0: 5 taps, 1: 7 taps, anything else: 9 taps.
+    void GaussianBlur(ImageSt* image, int kernelLevel);
+
+private:
+    void BlurRows(ImageSt* image, const float* weights, int taps);
+    void BlurColumns(ImageSt* image, const float* weights, int taps);
+
+    std::vector<float> m_rowBuffer;
+    std::vector<float> m_imageCopy;
+};

@@ -1,0 +1,181 @@
+#include "SiftDetector.h"
+
+#include "SiftDescriptor.h"
+#include "SiftSolve.h"
+#include "SiftTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+constexpr int kBorder = 12;      // extrema closer to the edge than this are not sought
+constexpr int kMinLevelSize = 26;
+constexpr float kInitialSigma = 1.7f;
+constexpr float kLevelStep = 1.5f;
+
+float Pow(double base, double exponent) { return static_cast<float>(std::pow(base, exponent)); }
+}  // namespace
+
+KeypointSt* CSiftDetector::GetKeypoints(const ImageSt* image, int skipLevels)
+{
+    GetSiftTables();
+    m_skipLevels = skipLevels;
+    m_minLevel = skipLevels < 2 ? skipLevels : skipLevels - 2;
+    m_keys = nullptr;
+    ImageSt* base = skipLevels < 2 ? DoubleSize(image, kPoolImages, m_pools) : CopyImage(image, kPoolImages, m_pools);
+    m_blur.GaussianBlur(base, ExtraKeypoints ? 1 : 2);
+    BuildLevels(base);
+    FindMaxMin();
+    return m_keys;
+}
+
+void CSiftDetector::BuildLevels(ImageSt* current)
+{
+    std::fill(m_dogs, m_dogs + MaxLevels, nullptr);
+    std::fill(m_grads, m_grads + MaxLevels, nullptr);
+    std::fill(m_oris, m_oris + MaxLevels, nullptr);
+    int level = 0;
+    while (current->rows > kMinLevelSize && current->cols > kMinLevelSize && level < MaxLevels) {
+        ImageSt* blurred = CopyImage(current, kPoolImages, m_pools);
+        m_blur.GaussianBlur(blurred, ExtraKeypoints ? 0 : 1);
+        if (level >= m_minLevel) {
+            const std::size_t count = static_cast<std::size_t>(current->rows) * current->cols;
+            float* difference = current->pixels[0];
+            const float* smoother = blurred->pixels[0];
+            for (std::size_t i = 0; i < count; ++i)
+                difference[i] -= smoother[i];
+            m_dogs[level] = current;
+            m_grads[level] = CreateImage(current->rows, current->cols, kPoolImages, m_pools);
+            m_oris[level] = CreateImage(current->rows, current->cols, kPoolImages, m_pools);
+            GradOriImages(blurred, m_grads[level], m_oris[level]);
+        }
+        current = ReduceSize(blurred, kPoolImages, m_pools);
+        ++level;
+    }
+    m_levels = level;
+}
+
+void CSiftDetector::FindMaxMin()
+{
+    const float preThreshold = static_cast<float>(0.8 * PeakThresh);
+    for (int level = m_minLevel + 1; level < m_levels - 1; ++level) {
+        const ImageSt* dog = m_dogs[level];
+        for (int r = kBorder; r < dog->rows - kBorder; ++r) {
+            const float* row = dog->pixels[r];
+            for (int c = kBorder; c < dog->cols - kBorder; ++c) {
+                const float value = row[c];
+                if (!(std::fabs(value) > preThreshold))
+                    continue;
+                if (LocalMaxMin(value, dog, r, c) &&
+                    LocalMaxMin(value, m_dogs[level - 1], (3 * r + 1) / 2, (3 * c + 1) / 2) &&
+                    LocalMaxMin(value, m_dogs[level + 1], 2 * r / 3, 2 * c / 3) && NotOnEdge(dog, r, c))
+                    InterpKeyPoint(level, r, c);
+            }
+        }
+    }
+}
+
+// Equal values do not fail: the sample is part of its own neighbourhood.
+bool CSiftDetector::LocalMaxMin(float value, const ImageSt* dog, int row, int col) const
+{
+    for (int r = row - 1; r <= row + 1; ++r) {
+        const float* p = dog->pixels[r];
+        for (int c = col - 1; c <= col + 1; ++c) {
+            if (value > 0.0f ? p[c] > value : p[c] < value)
+                return false;
+        }
+    }
+    return true;
+}
+
+// An absolute bound on the smaller curvature, not the usual ratio test.
+bool CSiftDetector::NotOnEdge(const ImageSt* dog, int r, int c) const
+{
+    float** p = dog->pixels;
+    const float centre = p[r][c];
+    const float drr = p[r - 1][c] - 2.0f * centre + p[r + 1][c];
+    const float dcc = p[r][c - 1] - 2.0f * centre + p[r][c + 1];
+    const float drc = (p[r + 1][c + 1] - p[r + 1][c - 1] - p[r - 1][c + 1] + p[r - 1][c - 1]) / 4.0f;
+    const float m = 0.5f * (drr + dcc);
+    // Never negative in exact arithmetic; rounding must not turn a round blob into NaN.
+    const float radicand = std::max(0.0f, m * m - (drr * dcc - drc * drc));
+    const float s = static_cast<float>(std::sqrt(static_cast<double>(radicand)));
+    return std::min(std::fabs(m + s), std::fabs(m - s)) > EdgeThresh;
+}
+
+bool CSiftDetector::FitQuadratic(int level, int r, int c, float offset[3], float* peak) const
+{
+    const ImageSt* prevImage = m_dogs[level - 1];
+    const ImageSt* nextImage = m_dogs[level + 1];
+    float** cur = m_dogs[level]->pixels;
+    // Level x lies at (6x + 1) / 4 one level down and at (4x - 1) / 6 one level up. The
+    // fractions are formed exactly, so that shifting the image by whole level pixels
+    // changes no sample.
+    auto prev = [prevImage](int x, int y) {
+        return SampleBilinear(prevImage, (6 * x + 1) / 4, ((6 * x + 1) % 4) / 4.0f, (6 * y + 1) / 4,
+                              ((6 * y + 1) % 4) / 4.0f);
+    };
+    auto next = [nextImage](int x, int y) {
+        return SampleBilinear(nextImage, (4 * x - 1) / 6, ((4 * x - 1) % 6) / 6.0f, (4 * y - 1) / 6,
+                              ((4 * y - 1) % 6) / 6.0f);
+    };
+    const float centre = cur[r][c];
+    const float prevCentre = prev(r, c), nextCentre = next(r, c);
+
+    float g[3];
+    g[0] = (nextCentre - prevCentre) / 2.0f;
+    g[1] = (cur[r + 1][c] - cur[r - 1][c]) / 2.0f;
+    g[2] = (cur[r][c + 1] - cur[r][c - 1]) / 2.0f;
+
+    float h[3][3];
+    h[0][0] = prevCentre - 2.0f * centre + nextCentre;
+    h[1][1] = cur[r - 1][c] - 2.0f * centre + cur[r + 1][c];
+    h[2][2] = cur[r][c - 1] - 2.0f * centre + cur[r][c + 1];
+    h[0][1] = h[1][0] = (next(r + 1, c) - next(r - 1, c) - prev(r + 1, c) + prev(r - 1, c)) / 4.0f;
+    h[0][2] = h[2][0] = (next(r, c + 1) - next(r, c - 1) - prev(r, c + 1) + prev(r, c - 1)) / 4.0f;
+    h[1][2] = h[2][1] = (cur[r + 1][c + 1] - cur[r + 1][c - 1] - cur[r - 1][c + 1] + cur[r - 1][c - 1]) / 4.0f;
+
+    for (int i = 0; i < 3; ++i)
+        offset[i] = -g[i];
+    float* rows[3] = {h[0], h[1], h[2]};
+    SolveLinearSystem(offset, rows, 3);
+    *peak = centre + 0.5f * DotProd(offset, g, 3);
+    // A singular fit gives infinite or NaN offsets: no usable keypoint.
+    return std::isfinite(offset[0]) && std::isfinite(offset[1]) && std::isfinite(offset[2]) && std::isfinite(*peak);
+}
+
+void CSiftDetector::InterpKeyPoint(int level, int r, int c)
+{
+    float offset[3], peak;
+    if (!FitQuadratic(level, r, c, offset, &peak))
+        return;
+    if (std::fabs(offset[0]) > 1.5f || std::fabs(offset[1]) > 1.5f || std::fabs(offset[2]) > 1.5f ||
+        std::fabs(peak) < PeakThresh)
+        return;
+    const double row = r + static_cast<double>(offset[1]), col = c + static_cast<double>(offset[2]);
+    const float sigma = kInitialSigma * Pow(kLevelStep, offset[0]);
+
+    float angles[OriBins];
+    const int count = AssignOriHist(m_grads[level], m_oris[level], row, col, sigma, OriHistThresh, angles);
+    for (int i = 0; i < count; ++i)
+        MakeKeypoint(level, row, col, sigma, angles[i], peak);
+}
+
+void CSiftDetector::MakeKeypoint(int level, double row, double col, float sigma, float angle, float peak)
+{
+    double octScale = std::pow(static_cast<double>(kLevelStep), level);
+    if (m_skipLevels < 2)
+        octScale *= 0.5;
+    KeypointSt* key = m_pools.New<KeypointSt>(kPoolKeypoints);
+    std::memset(key, 0, sizeof *key);
+    key->row = octScale * (row + 0.5) - 0.5;
+    key->col = octScale * (col + 0.5) - 0.5;
+    key->scale = octScale * sigma;
+    key->ori = angle;
+    key->peak = peak;
+    key->descrip = m_pools.New<unsigned char>(kPoolKeypoints, DescriptorLength);
+    MakeKeypointSample(m_grads[level], m_oris[level], row, col, sigma, angle, key->descrip);
+    key->next = m_keys;
+    m_keys = key;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Scale-invariant keypoints of one single-band float image. Each level is the previous
+// level's blurred image reduced to two thirds and gives one difference-of-Gaussian
+// image; thresholds apply to the pixel values as given (0 to 255 for gray scans).
+// One detector serves one run; its scratch buffers grow with the largest image seen.
+
+#include "Keypoint.h"
+#include "SiftBlur.h"
+#include "SiftImage.h"
+#include "StoragePool.h"
+
+class CSiftDetector {
+public:
+    static constexpr int MaxLevels = 20;
+
+    explicit CSiftDetector(CStoragePools& pools) : m_pools(pools) {}
+
+    // Keypoints of image, newest first; null when there are none. The pyramid goes to
+    // the images pool, keypoints and descriptors to the keypoints pool. skipLevels
+    // below 2 doubles the image first.
+    KeypointSt* GetKeypoints(const ImageSt* image, int skipLevels);
+
+    // Number of levels the last call built.
+    int Levels() const { return m_levels; }
+
+    double PeakThresh = 0.02;     // contrast of a keypoint's interpolated peak
+    double EdgeThresh = 0.0005;   // smallest absolute curvature across the keypoint
+    double OriHistThresh = 0.8;   // further orientations down to this share of the best
+    int ExtraKeypoints = 0;       // non-zero: lighter blurs, more keypoints
+
+private:
+    void BuildLevels(ImageSt* base);
+    void FindMaxMin();
+    bool LocalMaxMin(float value, const ImageSt* dog, int row, int col) const;
+    bool NotOnEdge(const ImageSt* dog, int row, int col) const;
+    bool FitQuadratic(int level, int row, int col, float offset[3], float* peak) const;
+    void InterpKeyPoint(int level, int row, int col);
+    void MakeKeypoint(int level, double row, double col, float sigma, float angle, float peak);
+
+    CStoragePools& m_pools;
+    CSiftBlur m_blur;
+    int m_skipLevels = 2;
+    int m_minLevel = 0;
+    int m_levels = 0;
+    ImageSt* m_dogs[MaxLevels] = {};
+    ImageSt* m_grads[MaxLevels] = {};
+    ImageSt* m_oris[MaxLevels] = {};
+    KeypointSt* m_keys = nullptr;
+};

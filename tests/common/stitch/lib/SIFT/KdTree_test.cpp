@@ -1,0 +1,311 @@
+#include "KdTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Keypoints with given descriptors, linked through next in the order given.
+class KeypointSet {
+public:
+    KeypointSt* Add(int image, const std::vector<int>& leadingBytes)
+    {
+        auto key = std::make_unique<KeypointSt>();
+        std::memset(key.get(), 0, sizeof(KeypointSt));
+        m_bytes.emplace_back(std::make_unique<unsigned char[]>(DescriptorLength));
+        std::fill(m_bytes.back().get(), m_bytes.back().get() + DescriptorLength, 0);
+        for (std::size_t i = 0; i < leadingBytes.size(); ++i)
+            m_bytes.back()[i] = static_cast<unsigned char>(leadingBytes[i]);
+        key->descrip = m_bytes.back().get();
+        key->imageIndex = image;
+        key->pointIndex = static_cast<int>(m_keys.size());
+        if (!m_keys.empty())
+            m_keys.back()->next = key.get();
+        m_keys.push_back(std::move(key));
+        return m_keys.back().get();
+    }
+    KeypointSt* Head() const { return m_keys.empty() ? nullptr : m_keys.front().get(); }
+    KeypointSt* operator[](std::size_t i) const { return m_keys[i].get(); }
+    std::size_t size() const { return m_keys.size(); }
+
+private:
+    std::vector<std::unique_ptr<KeypointSt>> m_keys;
+    std::vector<std::unique_ptr<unsigned char[]>> m_bytes;
+};
+
+std::vector<int> RandomBytes(std::mt19937& rng, int count, int maxValue)
+{
+    std::uniform_int_distribution<int> byte(0, maxValue);
+    std::vector<int> bytes(count);
+    for (int& b : bytes)
+        b = byte(rng);
+    return bytes;
+}
+
+// The tree as a plain recursive division of linked lists would build it.
+struct RefNode {
+    KeypointSt* leaf = nullptr;
+    int dim = 0, value = 0;
+    std::unique_ptr<RefNode> left, right;
+};
+
+std::unique_ptr<RefNode> RefDivide(const std::deque<KeypointSt*>& list, std::vector<bool> ancestorDims)
+{
+    auto node = std::make_unique<RefNode>();
+    if (list.size() == 1) {
+        node->leaf = list.front();
+        return node;
+    }
+    const std::int64_t n = static_cast<std::int64_t>(list.size());
+    std::int64_t best = 0;
+    for (int d = 0; d < DescriptorLength; ++d) {
+        std::int64_t sum = 0, sumSq = 0;
+        for (const KeypointSt* key : list) {
+            sum += key->descrip[d];
+            sumSq += key->descrip[d] * key->descrip[d];
+        }
+        const std::int64_t spread = ancestorDims[d] ? 0 : n * sumSq - sum * sum;
+        if (spread > best) {
+            best = spread;
+            node->dim = d;
+        }
+    }
+    std::int64_t sum = 0;
+    for (const KeypointSt* key : list)
+        sum += key->descrip[node->dim];
+    node->value = static_cast<int>(static_cast<float>(sum) / static_cast<float>(n));
+    std::deque<KeypointSt*> left, right;
+    for (KeypointSt* key : list)
+        (key->descrip[node->dim] <= node->value ? left : right).push_front(key);
+    if (left.empty()) {
+        left.push_front(right.front());
+        right.pop_front();
+    } else if (right.empty()) {
+        right.push_front(left.front());
+        left.pop_front();
+    }
+    ancestorDims[node->dim] = true;
+    node->left = RefDivide(left, ancestorDims);
+    node->right = RefDivide(right, ancestorDims);
+    return node;
+}
+
+std::unique_ptr<RefNode> RefTree(KeypointSt* head)
+{
+    std::deque<KeypointSt*> list;
+    for (KeypointSt* key = head; key; key = key->next)
+        list.push_front(key);
+    return RefDivide(list, std::vector<bool>(DescriptorLength, false));
+}
+
+void ExpectSameTree(const RefNode* expected, const TreeSt* actual, const TreeSt* parent, std::string path)
+{
+    ASSERT_NE(actual, nullptr) << path;
+    ASSERT_EQ(actual->parent, parent) << path;
+    if (expected->leaf) {
+        ASSERT_TRUE(actual->isLeaf) << path;
+        ASSERT_EQ(actual->keypoint, expected->leaf) << path;
+        return;
+    }
+    ASSERT_FALSE(actual->isLeaf) << path;
+    ASSERT_EQ(actual->dim, expected->dim) << path;
+    ASSERT_EQ(actual->value, expected->value) << path;
+    ExpectSameTree(expected->left.get(), actual->left, actual, path + "L");
+    ExpectSameTree(expected->right.get(), actual->right, actual, path + "R");
+}
+
+std::string BuildQuietly(CKdTree& tree, KeypointSt* head)
+{
+    testing::internal::CaptureStderr();
+    tree.BuildAccessTree(head);
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST(KdTree, SingleKeypointIsOneLeaf)
+{
+    CStoragePools pools;
+    CKdTree tree(pools);
+    KeypointSet keys;
+    keys.Add(0, {5, 6});
+    EXPECT_EQ(BuildQuietly(tree, keys.Head()), "Built search tree with 1 nodes. Max depth: 0\n");
+    ASSERT_NE(tree.Root(), nullptr);
+    EXPECT_TRUE(tree.Root()->isLeaf);
+    EXPECT_EQ(tree.Root()->keypoint, keys[0]);
+}
+
+TEST(KdTree, DivisionMatchesPlainRecursiveDivision)
+{
+    struct Case { const char* name; int count; int dims; int maxByte; int distinct; };
+    const Case cases[] = {
+        {"random", 200, 128, 255, 0},
+        {"few values in few dims", 300, 4, 3, 0},
+        {"many duplicates of a few descriptors", 250, 128, 255, 5},
+        {"all identical", 60, 128, 255, 1},
+        {"one byte only", 120, 1, 2, 0},
+    };
+    std::mt19937 rng(7);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        KeypointSet keys;
+        std::vector<std::vector<int>> prototypes;
+        for (int i = 0; i < k.distinct; ++i)
+            prototypes.push_back(RandomBytes(rng, k.dims, k.maxByte));
+        for (int i = 0; i < k.count; ++i)
+            keys.Add(i % 3, k.distinct ? prototypes[i % k.distinct] : RandomBytes(rng, k.dims, k.maxByte));
+        CStoragePools pools;
+        CKdTree tree(pools);
+        BuildQuietly(tree, keys.Head());
+        EXPECT_EQ(tree.TreeSize(), k.count);
+        const std::unique_ptr<RefNode> expected = RefTree(keys.Head());
+        ExpectSameTree(expected.get(), tree.Root(), nullptr, "");
+    }
+}
+
+TEST(KdTree, IdenticalDescriptorsChainWithoutDeepRecursion)
+{
+    const int count = 60000;
+    KeypointSet keys;
+    for (int i = 0; i < count; ++i)
+        keys.Add(i < count / 2 ? 0 : 1, {9, 200, 3});
+    CStoragePools pools;
+    CKdTree tree(pools);
+    const std::string message = BuildQuietly(tree, keys.Head());
+    EXPECT_EQ(tree.TreeSize(), count);
+    EXPECT_EQ(tree.MaxDepth(), count - 1) << "one keypoint splits off per level";
+    EXPECT_EQ(message, "Built search tree with 60000 nodes. Max depth: 59999\n");
+
+    KeypointSt* result[8];
+    for (int probe : {0, count - 1, count / 2}) {
+        ASSERT_EQ(tree.FindNeighbours(result, 8, keys[probe]), 8);
+        for (KeypointSt* neighbour : result) {
+            EXPECT_NE(neighbour->imageIndex, keys[probe]->imageIndex);
+            EXPECT_EQ(neighbour->distSq, 0.0);
+        }
+    }
+}
+
+std::vector<KeypointSt*> BruteForce(const KeypointSet& keys, const KeypointSt* query, int k)
+{
+    std::vector<std::pair<int, KeypointSt*>> all;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i]->imageIndex != query->imageIndex)
+            all.emplace_back(IntDistSquared(query->descrip, keys[i]->descrip), keys[i]);
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<KeypointSt*> nearest;
+    for (int i = 0; i < k && i < static_cast<int>(all.size()); ++i)
+        nearest.push_back(all[i].second);
+    return nearest;
+}
+
+TEST(KdTree, WithFewCandidatesBestBinFirstEqualsBruteForce)
+{
+    std::mt19937 rng(11);
+    KeypointSet keys;
+    for (int i = 0; i < 45; ++i)
+        keys.Add(i / 15, RandomBytes(rng, DescriptorLength, 255));
+    CStoragePools pools;
+    CKdTree tree(pools);
+    BuildQuietly(tree, keys.Head());
+    KeypointSt* result[8];
+    for (std::size_t q = 0; q < keys.size(); ++q) {
+        const int found = tree.FindNeighbours(result, 8, keys[q]);
+        const std::vector<KeypointSt*> expected = BruteForce(keys, keys[q], 8);
+        ASSERT_EQ(std::vector<KeypointSt*>(result, result + found), expected) << "query " << q;
+        for (int i = 0; i < found; ++i)
+            EXPECT_FLOAT_EQ(result[i]->distSq, IntDistSquared(keys[q]->descrip, result[i]->descrip) / 262144.0f);
+    }
+}
+
+TEST(KdTree, OwnImageNeverContributesAndShortListsStayShort)
+{
+    KeypointSet keys;
+    KeypointSt* query = keys.Add(0, {40, 40});
+    keys.Add(0, {40, 40});                 // identical, same image
+    KeypointSt* near = keys.Add(1, {41, 40});
+    KeypointSt* far = keys.Add(2, {90, 10});
+    for (int i = 0; i < 30; ++i)
+        keys.Add(0, {i, 3 * i});
+    CStoragePools pools;
+    CKdTree tree(pools);
+    BuildQuietly(tree, keys.Head());
+    KeypointSt* result[8];
+    ASSERT_EQ(tree.FindNeighbours(result, 8, query), 2);
+    EXPECT_EQ(result[0], near);
+    EXPECT_EQ(result[1], far);
+    EXPECT_LE(tree.CheckCount(), 2) << "own-image leaves do not count as examined";
+}
+
+TEST(KdTree, EqualDistancesKeepExaminationOrder)
+{
+    struct Case {
+        const char* name;
+        int queryByte;
+        int candidateBytes[2];
+        int firstExamined;  // index into candidateBytes
+    };
+    // Worked through by hand from the division and search rules: in the first set the
+    // left candidate lies on the path searched first; in the second the query byte
+    // equals the root's split value and the right branch is searched first.
+    const Case cases[] = {
+        {"identical candidates", 0, {10, 10}, 0},
+        {"byte on the split value", 5, {0, 10}, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        KeypointSet keys;
+        KeypointSt* query = keys.Add(0, {k.queryByte});
+        KeypointSt* first = keys.Add(1, {k.candidateBytes[0]});
+        KeypointSt* second = keys.Add(1, {k.candidateBytes[1]});
+        CStoragePools pools;
+        CKdTree tree(pools);
+        BuildQuietly(tree, keys.Head());
+        KeypointSt* result[2];
+        ASSERT_EQ(tree.FindNeighbours(result, 2, query), 2);
+        EXPECT_EQ(result[0]->distSq, result[1]->distSq);
+        KeypointSt* expectedFirst = k.firstExamined == 0 ? first : second;
+        EXPECT_EQ(result[0], expectedFirst);
+        ASSERT_EQ(tree.FindNeighbours(result, 1, query), 1);
+        EXPECT_EQ(result[0], expectedFirst) << "a later equal candidate does not displace the first";
+    }
+}
+
+TEST(KdTree, SearchExaminesAtMostOneHundredLeaves)
+{
+    std::mt19937 rng(5);
+    KeypointSet keys;
+    for (int i = 0; i < 3000; ++i)
+        keys.Add(i % 2, RandomBytes(rng, DescriptorLength, 255));
+    CStoragePools pools;
+    CKdTree tree(pools);
+    BuildQuietly(tree, keys.Head());
+    KeypointSt* result[8];
+    for (int q = 0; q < 20; ++q) {
+        EXPECT_EQ(tree.FindNeighbours(result, 8, keys[q]), 8);
+        EXPECT_EQ(tree.CheckCount(), CKdTree::MaxChecks);
+        for (int i = 1; i < 8; ++i)
+            EXPECT_LE(result[i - 1]->distSq, result[i]->distSq);
+    }
+}
+
+TEST(KdTree, RebuildReleasesThePreviousTree)
+{
+    std::mt19937 rng(3);
+    KeypointSet keys;
+    for (int i = 0; i < 2000; ++i)
+        keys.Add(i % 2, RandomBytes(rng, DescriptorLength, 255));
+    CStoragePools pools;
+    CKdTree tree(pools);
+    BuildQuietly(tree, keys.Head());
+    const std::size_t once = pools.PoolBytes(kPoolTree);
+    BuildQuietly(tree, keys.Head());
+    EXPECT_EQ(pools.PoolBytes(kPoolTree), once);
+}
+
+}  // namespace
