@@ -9,6 +9,7 @@
 #include "JpegFile.h"
 #include "PlacementFile.h"
 #include "PpmFile.h"
+#include "ScanCheck.h"
 #include "ScanSet.h"
 
 namespace fs = std::filesystem;
@@ -40,40 +41,6 @@ ScanSetOptions SmallSet(int pieces)
     o.pieceCols = 200;
     o.seed = 4;
     return o;
-}
-
-// Bilinear sample of band b; independent of the cutter's filter on purpose.
-double Bilinear(const ZMR::CImage<float>& im, double r, double c, int b)
-{
-    const int r0 = static_cast<int>(std::floor(r)), c0 = static_cast<int>(std::floor(c));
-    const double fr = r - r0, fc = c - c0;
-    auto at = [&](int rr, int cc) { return static_cast<double>(im(rr, cc, b)); };
-    return (1 - fr) * ((1 - fc) * at(r0, c0) + fc * at(r0, c0 + 1)) +
-           fr * ((1 - fc) * at(r0 + 1, c0) + fc * at(r0 + 1, c0 + 1));
-}
-
-// Mean absolute difference between a scan read from its file and the source seen
-// through its placement (with the placement moved by `shift` source pixels),
-// undoing the recorded gain and offset.
-double MismatchWithSource(const ScanSet& set, const scangen::PiecePlacement& p, double shift)
-{
-    ZMR::CImage<unsigned char> scan;
-    ReadJPEG(scan, set.PathOf(p.file));
-    EXPECT_EQ(scan.nRows(), p.rows);
-    EXPECT_EQ(scan.nCols(), p.cols);
-    double sum = 0.0;
-    int count = 0;
-    for (int r = 2; r < p.rows - 2; r += 2)
-        for (int c = 2; c < p.cols - 2; c += 2) {
-            double sr = 0, sc = 0;
-            p.transform.Map(r, c, sr, sc);
-            for (int b = 0; b < 3; ++b) {
-                const double expected = p.gain * Bilinear(set.source, sr + shift, sc + shift, b) + p.offset;
-                sum += std::fabs(scan(r, c, b) - std::fmin(255.0, std::fmax(0.0, expected)));
-                ++count;
-            }
-        }
-    return sum / count;
 }
 
 std::string Contents(const std::string& path)
@@ -109,12 +76,12 @@ TEST_F(ScanSetTest, PiecesAreTheSourceWhereThePlacementFileSays)
         for (std::size_t k = 0; k < set.pieces.size(); ++k) {
             const scangen::PiecePlacement& p = onDisk.pieces[k];
             EXPECT_EQ(p.file, set.pieces[k].file);
-            // JPEG at quality 90 and the noise leave a few levels; a placement one
-            // pixel off leaves many more.
-            const double placed = MismatchWithSource(set, p, 0.0);
-            const double offByOne = MismatchWithSource(set, p, 1.0);
-            EXPECT_LT(placed, c.plain ? 4.0 : 5.0) << p.file;
-            EXPECT_GT(offByOne, 1.8 * placed) << p.file;
+            // JPEG at quality 90, the noise and the test's plainer interpolation leave
+            // a few levels; a placement one pixel off leaves several times more.
+            const double placed = scancheck::MismatchWithSource(set.source, set.PathOf(p.file), p, 0.0);
+            const double offByOne = scancheck::MismatchWithSource(set.source, set.PathOf(p.file), p, 1.0);
+            EXPECT_LT(placed, 6.0) << p.file;
+            EXPECT_GT(offByOne, 2.5 * placed) << p.file;
         }
         ZMR::CImage<unsigned char> source;
         ReadJPEG(source, set.PathOf(set.sourceFile));

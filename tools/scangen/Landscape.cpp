@@ -175,7 +175,6 @@ std::vector<Thing> PlaceThings(int rows, int cols, const Skyline& line, CScanRan
 {
     const float S = static_cast<float>(rows);
     std::vector<Thing> things;
-    const double area = static_cast<double>(rows) * cols;
     auto fieldTop = [&](float col) {
         const int c = std::min(cols - 1, std::max(0, static_cast<int>(col)));
         return line.fields[c];
@@ -199,7 +198,9 @@ std::vector<Thing> PlaceThings(int rows, int cols, const Skyline& line, CScanRan
                           static_cast<float>(random.Uniform(0.02, 0.05)) * (y - kGroundHorizon) * S,
                           static_cast<std::uint32_t>(random.Next())});
     }
-    const int flowers = static_cast<int>(area / 700.0) + 1;
+    // As many flowers per picture height at any size, fewer where they would shrink
+    // to single pixels and turn to noise.
+    const int flowers = static_cast<int>(cols / S * std::min(1200.0f, 1.5f * S)) + 1;
     for (int i = 0; i < flowers; ++i) {
         const float y = static_cast<float>(random.Uniform(0.68, 1.0));
         const float radius = std::max(1.0f, 0.008f * (y - kGroundHorizon) * S);
