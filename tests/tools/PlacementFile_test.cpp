@@ -1,33 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "EngineError.h"
 #include "PlacementFile.h"
-
-namespace fs = std::filesystem;
+#include "TempFolder.h"
 
 namespace {
 
-class PlacementFileTest : public testing::Test {
+class PlacementFileTest : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        m_folder = fs::temp_directory_path() /
-                   ("placements_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
     std::string Write(const std::string& text)
     {
-        const std::string path = (m_folder / "placements.txt").string();
+        const std::string path = Path("placements.txt");
         std::ofstream(path) << text;
         return path;
     }
-
-    fs::path m_folder;
 };
 
 }  // namespace
@@ -51,7 +39,7 @@ TEST_F(PlacementFileTest, RoundTripKeepsEveryNumber)
     piece.transform.Shift(3.0, 260.25);
     set.pieces.push_back(piece);
     set.unrelated.push_back("unrelated_01.jpg");
-    const std::string path = (m_folder / "placements.txt").string();
+    const std::string path = Path("placements.txt");
     scangen::WritePlacementFile(path, set);
 
     const scangen::ScanSet back = scangen::ReadPlacementFile(path);
@@ -73,7 +61,7 @@ TEST_F(PlacementFileTest, RoundTripKeepsEveryNumber)
     }
     ASSERT_EQ(back.unrelated.size(), 1u);
     EXPECT_EQ(back.unrelated[0], "unrelated_01.jpg");
-    EXPECT_EQ(back.PiecePaths()[1], (m_folder / "scan_02.jpg").string());
+    EXPECT_EQ(back.PiecePaths()[1], Path("scan_02.jpg"));
 }
 
 TEST_F(PlacementFileTest, RefusesBrokenFilesNamingTheLine)
@@ -98,5 +86,5 @@ TEST_F(PlacementFileTest, RefusesBrokenFilesNamingTheLine)
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
-    EXPECT_THROW(scangen::ReadPlacementFile((m_folder / "missing.txt").string()), CEngineError);
+    EXPECT_THROW(scangen::ReadPlacementFile(Path("missing.txt")), CEngineError);
 }

@@ -11,6 +11,7 @@
 #include "PpmFile.h"
 #include "ScanCheck.h"
 #include "ScanSet.h"
+#include "TempFolder.h"
 
 namespace fs = std::filesystem;
 using scangen::ScanSet;
@@ -18,20 +19,7 @@ using scangen::ScanSetOptions;
 
 namespace {
 
-class ScanSetTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_root = fs::temp_directory_path() /
-                 ("scanset_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_root);
-    }
-    void TearDown() override { fs::remove_all(m_root); }
-
-    std::string Folder(const char* name) const { return (m_root / name).string(); }
-
-    fs::path m_root;
-};
+using ScanSetTest = TempFolderTest;
 
 ScanSetOptions SmallSet(int pieces)
 {
@@ -64,7 +52,7 @@ TEST_F(ScanSetTest, PiecesAreTheSourceWhereThePlacementFileSays)
         o.layout = c.layout;
         if (c.plain)
             o.MakePlain();
-        const std::string folder = Folder(scangen::LayoutName(c.layout));
+        const std::string folder = Path(scangen::LayoutName(c.layout));
         const ScanSet set = scangen::MakeScanSet(folder, o);
         ASSERT_EQ(set.pieces.size(), static_cast<std::size_t>(c.pieces));
         ASSERT_EQ(set.source.nRows(), set.sourceRows);
@@ -94,10 +82,10 @@ TEST_F(ScanSetTest, SameSeedWritesTheSameFilesAnotherSeedOthers)
 {
     ScanSetOptions o = SmallSet(2);
     o.unrelated = 1;
-    const ScanSet a = scangen::MakeScanSet(Folder("a"), o);
-    const ScanSet b = scangen::MakeScanSet(Folder("b"), o);
+    const ScanSet a = scangen::MakeScanSet(Path("a"), o);
+    const ScanSet b = scangen::MakeScanSet(Path("b"), o);
     o.seed = 5;
-    const ScanSet c = scangen::MakeScanSet(Folder("c"), o);
+    const ScanSet c = scangen::MakeScanSet(Path("c"), o);
     for (const std::string name : {"scan_01.jpg", "scan_02.jpg", "unrelated_01.jpg", "source.jpg", "placements.txt"}) {
         EXPECT_EQ(Contents(a.PathOf(name)), Contents(b.PathOf(name))) << name;
         EXPECT_NE(Contents(a.PathOf(name)), Contents(c.PathOf(name))) << name;
@@ -110,8 +98,8 @@ TEST_F(ScanSetTest, UnrelatedPiecesAndLosslessSource)
     o.unrelated = 2;
     o.prefix = "part";
     o.sourceFormat = scangen::SourceFormat::Ppm;
-    const ScanSet set = scangen::MakeScanSet(Folder("set"), o);
-    EXPECT_EQ(set.PiecePaths()[0], Folder("set") + "/part01.jpg");
+    const ScanSet set = scangen::MakeScanSet(Path("set"), o);
+    EXPECT_EQ(set.PiecePaths()[0], Path("set") + "/part01.jpg");
     ASSERT_EQ(set.UnrelatedPaths().size(), 2u);
     for (const std::string& path : set.UnrelatedPaths()) {
         ZMR::CImage<unsigned char> scan;
@@ -131,10 +119,9 @@ TEST_F(ScanSetTest, UnrelatedPiecesAndLosslessSource)
 TEST_F(ScanSetTest, RefusesBadOptionsAndUnwritableFolders)
 {
     ScanSetOptions bad = SmallSet(0);
-    EXPECT_THROW(scangen::MakeScanSet(Folder("bad"), bad), CEngineError);
-    EXPECT_FALSE(fs::exists(Folder("bad")));
+    EXPECT_THROW(scangen::MakeScanSet(Path("bad"), bad), CEngineError);
+    EXPECT_FALSE(fs::exists(Path("bad")));
 
-    fs::create_directories(m_root);
-    std::ofstream(Folder("plainfile")) << "not a folder";
-    EXPECT_THROW(scangen::MakeScanSet(Folder("plainfile"), SmallSet(2)), CEngineError);
+    std::ofstream(Path("plainfile")) << "not a folder";
+    EXPECT_THROW(scangen::MakeScanSet(Path("plainfile"), SmallSet(2)), CEngineError);
 }

@@ -38,13 +38,16 @@ float GradientNoise(float x, float y, std::uint32_t seed)
     return 1.4142f * (top + v * (bottom - top));
 }
 
-float FractalNoise(float x, float y, int octaves, std::uint32_t seed)
+namespace {
+// Sums octaves of a layer; each octave doubles the frequency, halves the weight and
+// turns a little, so the lattice directions do not show.
+template <class Layer>
+float SumOctaves(float x, float y, int octaves, Layer layer)
 {
     float sum = 0.0f, amplitude = 0.5f, norm = 0.0f;
     for (int i = 0; i < octaves; ++i) {
-        sum += amplitude * GradientNoise(x, y, seed + 101u * static_cast<std::uint32_t>(i));
+        sum += amplitude * layer(x, y, static_cast<std::uint32_t>(i));
         norm += amplitude;
-        // The small turn between octaves hides the lattice directions.
         const float nx = 1.6f * x + 1.2f * y + 17.3f;
         const float ny = -1.2f * x + 1.6f * y + 5.1f;
         x = nx;
@@ -53,21 +56,20 @@ float FractalNoise(float x, float y, int octaves, std::uint32_t seed)
     }
     return norm > 0.0f ? sum / norm : 0.0f;
 }
+}  // namespace
+
+float FractalNoise(float x, float y, int octaves, std::uint32_t seed)
+{
+    return SumOctaves(x, y, octaves,
+                      [seed](float u, float v, std::uint32_t i) { return GradientNoise(u, v, seed + 101u * i); });
+}
 
 float RidgedNoise(float x, float y, int octaves, std::uint32_t seed)
 {
-    float sum = 0.0f, amplitude = 0.5f, norm = 0.0f;
-    for (int i = 0; i < octaves; ++i) {
-        const float n = 1.0f - std::fabs(GradientNoise(x, y, seed + 131u * static_cast<std::uint32_t>(i)));
-        sum += amplitude * n * n;
-        norm += amplitude;
-        const float nx = 1.6f * x + 1.2f * y + 3.7f;
-        const float ny = -1.2f * x + 1.6f * y + 9.2f;
-        x = nx;
-        y = ny;
-        amplitude *= 0.5f;
-    }
-    return norm > 0.0f ? sum / norm : 0.0f;
+    return SumOctaves(x, y, octaves, [seed](float u, float v, std::uint32_t i) {
+        const float n = 1.0f - std::fabs(GradientNoise(u, v, seed + 131u * i));
+        return n * n;
+    });
 }
 
 float SmoothStep(float edge0, float edge1, float x)

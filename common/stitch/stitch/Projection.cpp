@@ -6,6 +6,7 @@
 
 #include "ArrayArithmetic.h"
 #include "EngineError.h"
+#include "Matrixf.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ constexpr double kPi = 3.141592653589793;
 float Clamp(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
 
 float Root(float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); }
-float Sin(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
-float Cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
 float Asin(float v) { return static_cast<float>(std::asin(static_cast<double>(v))); }
 float Acos(float v) { return static_cast<float>(std::acos(static_cast<double>(v))); }
 
@@ -125,17 +124,17 @@ void FisheyerPoint(float angles[2], const float ray[3])
 
 void SphericalInvPoint(float ray[3], const float angles[2])
 {
-    const float c1 = Cos(angles[1]);
-    ray[0] = c1 * Sin(angles[0]);
-    ray[1] = Sin(angles[1]);
-    ray[2] = c1 * Cos(angles[0]);
+    const float c1 = CosOf(angles[1]);
+    ray[0] = c1 * SinOf(angles[0]);
+    ray[1] = SinOf(angles[1]);
+    ray[2] = c1 * CosOf(angles[0]);
 }
 
 void CylindricalInvPoint(float ray[3], const float angles[2])
 {
-    ray[0] = Sin(angles[0]);
+    ray[0] = SinOf(angles[0]);
     ray[1] = angles[1];
-    ray[2] = Cos(angles[0]);
+    ray[2] = CosOf(angles[0]);
 }
 
 void FisheyeInvPoint(float ray[3], const float angles[2])
@@ -146,10 +145,10 @@ void FisheyeInvPoint(float ray[3], const float angles[2])
         ray[0] = 0, ray[1] = 0, ray[2] = 1;
         return;
     }
-    const float s = Sin(t);
+    const float s = SinOf(t);
     ray[0] = s * a0 / t;
     ray[1] = s * a1 / t;
-    ray[2] = Cos(t);
+    ray[2] = CosOf(t);
 }
 
 void FisheyerInvPoint(float ray[3], const float angles[2])
@@ -161,7 +160,7 @@ void FisheyerInvPoint(float ray[3], const float angles[2])
         return;
     }
     const float c = static_cast<float>(1 - 2 * rho / kPi);
-    const float s = Sin(Acos(c));
+    const float s = SinOf(Acos(c));
     ray[0] = s * a0 / rho;
     ray[1] = s * a1 / rho;
     ray[2] = c;

@@ -1,0 +1,182 @@
+#include "SIFTMatchRun.h"
+
+#include "LogTime.h"
+#include "SIFTMatchDump.h"
+
+#include <cstdio>
+
+void ResetMatchOutputs(int nImages, InterestPointList& interestPoints, MatchArrayList& matchArray,
+                       CMatrix<int>& matchCount)
+{
+    interestPoints.assign(nImages, CMatrix<float>());
+    matchArray.assign(nImages, std::vector<CMatrix<int>>(nImages));
+    matchCount.Create(nImages, nImages);
+}
+
+CSIFTMatchRun::CSIFTMatchRun(const SIFTMatchSettings& settings, int nImages)
+    : m_settings(settings),
+      m_nImages(nImages),
+      m_detector(m_pools),
+      m_tree(m_pools),
+      m_heads(nImages, nullptr),
+      m_factors(nImages, 1.0f)
+{
+}
+
+void CSIFTMatchRun::AddImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor)
+{
+    const int rows = pixels.nRows(), cols = pixels.nCols(), bands = pixels.nBands();
+    ImageSt* gray = CreateImage(rows, cols, kPoolImages, m_pools);
+    const float* source = pixels.m_pData;
+    for (int r = 0; r < rows; ++r) {
+        float* out = gray->pixels[r];
+        for (int c = 0; c < cols; ++c, source += bands) {
+            float sum = 0.0f;
+            for (int b = 0; b < bands; ++b)
+                sum += source[b];
+            out[c] = sum / bands;
+        }
+    }
+    m_heads[image] = m_detector.GetKeypoints(gray, m_settings.skipLevels);
+    m_factors[image] = fullSizeFactor;
+    if (m_settings.dumpDescriptors)
+        DumpDescriptors(m_settings.resultsDir, image, m_heads[image]);
+    m_pools.FreeStoragePool(kPoolImages);
+}
+
+int CSIFTMatchRun::KeypointCount(int image) const
+{
+    int count = 0;
+    for (const KeypointSt* key = m_heads[image]; key != nullptr; key = key->next)
+        ++count;
+    return count;
+}
+
+void CSIFTMatchRun::Match(InterestPointList& interestPoints, MatchArrayList& matchArray, CMatrix<int>& matchCount,
+                          CPanoramaStatus& status)
+{
+    KeypointSt* all = ChainKeypoints(interestPoints);
+    if (all == nullptr)
+        return;
+
+    logTime();
+    std::fprintf(stderr, "[ Build k-d tree ]\n");
+    m_tree.BuildAccessTree(all);
+
+    logTime();
+    std::fprintf(stderr, "[ Find nearest neighbours ]\n");
+    if (!FindMatches(all, interestPoints, matchCount, status))
+        return;
+
+    logTime();
+    std::fprintf(stderr, "[ Build match array ]\n");
+    BuildMatchArray(all, matchArray, matchCount);
+
+    std::fprintf(stderr, "nMatchesCount\n");
+    for (int k = 0; k < m_nImages; ++k) {
+        for (int l = 0; l < m_nImages; ++l)
+            std::fprintf(stderr, "%5d ", matchCount(k, l));
+        std::fprintf(stderr, "\n");
+    }
+}
+
+// One list through next over all images in image order; every keypoint learns its
+// image and its index within it.
+KeypointSt* CSIFTMatchRun::ChainKeypoints(InterestPointList& interestPoints)
+{
+    KeypointSt* all = nullptr;
+    KeypointSt* last = nullptr;
+    for (int image = 0; image < m_nImages; ++image) {
+        if (m_heads[image] == nullptr && all == nullptr)
+            continue;
+        int index = 0;
+        for (KeypointSt* key = m_heads[image]; key != nullptr; key = key->next) {
+            key->imageIndex = image;
+            key->pointIndex = index++;
+        }
+        if (all == nullptr)
+            std::fprintf(stderr, "  Features found: %d\n", index);
+        interestPoints[image].Create(2, index);
+        if (m_heads[image] == nullptr)
+            continue;
+        if (last == nullptr)
+            all = m_heads[image];
+        else
+            last->next = m_heads[image];
+        for (last = m_heads[image]; last->next != nullptr; last = last->next) {
+        }
+    }
+    if (all == nullptr)
+        std::fprintf(stderr, "No features found!\n");
+    return all;
+}
+
+bool CSIFTMatchRun::FindMatches(KeypointSt* all, InterestPointList& interestPoints, CMatrix<int>& matchCount,
+                                CPanoramaStatus& status)
+{
+    const int k = m_settings.NeighbourCount();
+    int image = -1, count = 0;
+    for (KeypointSt* key = all; key != nullptr; key = key->next) {
+        if (key->imageIndex != image) {
+            image = key->imageIndex;
+            if (image > 0)
+                std::fprintf(stderr, "    nInterestPoints: %d\n", count);
+            std::fprintf(stderr, "  Image %d\n", image);
+            count = 0;
+            status.Update(eStageMatching, image + 1, m_nImages);
+        }
+        if (status.IsCanceled())
+            return false;
+
+        const float factor = m_factors[image];
+        interestPoints[image](0, count) = static_cast<float>(key->row) * factor;
+        interestPoints[image](1, count) = static_cast<float>(key->col) * factor;
+        ++count;
+
+        key->neighbours = m_pools.New<KeypointSt*>(kPoolKeypoints, k);
+        const int found = m_tree.FindNeighbours(key->neighbours, k, key);
+        key->nAccepted = AcceptedNeighbours(key, found);
+        for (int i = 0; i < key->nAccepted; ++i)
+            ++matchCount(image, key->neighbours[i]->imageIndex);
+    }
+    std::fprintf(stderr, "    nInterestPoints: %d\n", count);
+    return true;
+}
+
+// Nearest neighbours from the first on while clearly closer than the k-th. Without a
+// k-th neighbour there is no reference distance, and so no match.
+int CSIFTMatchRun::AcceptedNeighbours(const KeypointSt* key, int found) const
+{
+    const int k = m_settings.NeighbourCount();
+    if (found < k)
+        return 0;
+    const double limit = m_settings.outlierDist * key->neighbours[k - 1]->distSq;
+    int accepted = 0;
+    while (accepted < m_settings.nMatchesPerFeature && accepted < found &&
+           key->neighbours[accepted]->distSq < limit)
+        ++accepted;
+    return accepted;
+}
+
+void CSIFTMatchRun::BuildMatchArray(KeypointSt* all, MatchArrayList& matchArray, const CMatrix<int>& matchCount)
+{
+    std::vector<int> filled(static_cast<std::size_t>(m_nImages) * m_nImages, 0);
+    for (int k = 0; k < m_nImages; ++k)
+        for (int l = 0; l < m_nImages; ++l)
+            matchArray[k][l].Create(2, matchCount(k, l));
+    int image = -1;
+    for (const KeypointSt* key = all; key != nullptr; key = key->next) {
+        if (key->imageIndex != image) {
+            image = key->imageIndex;
+            std::fprintf(stderr, "  Image %d\n", image);
+        }
+        for (int i = 0; i < key->nAccepted; ++i) {
+            const KeypointSt* neighbour = key->neighbours[i];
+            CMatrix<int>& matches = matchArray[image][neighbour->imageIndex];
+            int& column = filled[static_cast<std::size_t>(image) * m_nImages + neighbour->imageIndex];
+            matches(0, column) = key->pointIndex;
+            matches(1, column) = neighbour->pointIndex;
+            ++column;
+        }
+    }
+}

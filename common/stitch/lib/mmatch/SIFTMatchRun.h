@@ -1,0 +1,53 @@
+#pragma once
+// One SIFT matching run: keypoints of every image, one k-d tree over all of them, the
+// nearest neighbours of each keypoint in the other images, and the neighbours that
+// pass the distance-ratio test, recorded per ordered image pair. All keypoint, image
+// and tree memory belongs to the run and goes with it, on every path out.
+
+#include "Image.h"
+#include "KdTree.h"
+#include "Matrix.h"
+#include "PanoramaStatus.h"
+#include "SIFTMatchSettings.h"
+#include "SiftDetector.h"
+#include "StoragePool.h"
+
+#include <vector>
+
+using InterestPointList = std::vector<CMatrix<float>>;
+using MatchArrayList = std::vector<std::vector<CMatrix<int>>>;
+
+// n empty interest-point matrices, n x n empty match matrices, an n x n zero count.
+void ResetMatchOutputs(int nImages, InterestPointList& interestPoints, MatchArrayList& matchArray,
+                       CMatrix<int>& matchCount);
+
+class CSIFTMatchRun {
+public:
+    CSIFTMatchRun(const SIFTMatchSettings& settings, int nImages);
+
+    // Keypoints of one image from its pixels (bands averaged, values as given);
+    // fullSizeFactor converts their positions to the image's full size.
+    void AddImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor);
+
+    // Tree, neighbours, ratio test and match records over the images added. Stops at
+    // once when the status is canceled, leaving the outputs as far as filled.
+    void Match(InterestPointList& interestPoints, MatchArrayList& matchArray, CMatrix<int>& matchCount,
+               CPanoramaStatus& status);
+
+    int KeypointCount(int image) const;
+
+private:
+    KeypointSt* ChainKeypoints(InterestPointList& interestPoints);
+    bool FindMatches(KeypointSt* all, InterestPointList& interestPoints, CMatrix<int>& matchCount,
+                     CPanoramaStatus& status);
+    int AcceptedNeighbours(const KeypointSt* key, int found) const;
+    void BuildMatchArray(KeypointSt* all, MatchArrayList& matchArray, const CMatrix<int>& matchCount);
+
+    SIFTMatchSettings m_settings;
+    int m_nImages;
+    CStoragePools m_pools;
+    CSiftDetector m_detector;
+    CKdTree m_tree;
+    std::vector<KeypointSt*> m_heads;
+    std::vector<float> m_factors;
+};
