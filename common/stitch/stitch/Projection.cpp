@@ -43,6 +43,20 @@ void OnRadius(float out[2], float radius, float x, float y, float rho)
     out[1] = radius * y / rho;
 }
 
+// The fisheye inverses: the ray with sideways length s and forward part c in the
+// direction of the image vector (a0, a1) of length radius; the optical axis at
+// the centre, where that direction is undefined.
+void AtRadius(float ray[3], float s, float c, const float angles[2], float radius)
+{
+    if (radius == 0) {
+        ray[0] = 0, ray[1] = 0, ray[2] = 1;
+        return;
+    }
+    ray[0] = s * angles[0] / radius;
+    ray[1] = s * angles[1] / radius;
+    ray[2] = c;
+}
+
 using PointFunction = void (*)(float*, const float*);
 
 void ForEachColumn(CMatrix<float>& out, int outRows, const CMatrix<float>& in, int inRows,
@@ -139,31 +153,15 @@ void CylindricalInvPoint(float ray[3], const float angles[2])
 
 void FisheyeInvPoint(float ray[3], const float angles[2])
 {
-    const float a0 = angles[0], a1 = angles[1];
-    const float t = Root(a0 * a0 + a1 * a1);
-    if (t == 0) {
-        ray[0] = 0, ray[1] = 0, ray[2] = 1;
-        return;
-    }
-    const float s = SinOf(t);
-    ray[0] = s * a0 / t;
-    ray[1] = s * a1 / t;
-    ray[2] = CosOf(t);
+    const float t = Root(angles[0] * angles[0] + angles[1] * angles[1]);
+    AtRadius(ray, SinOf(t), CosOf(t), angles, t);
 }
 
 void FisheyerInvPoint(float ray[3], const float angles[2])
 {
-    const float a0 = angles[0], a1 = angles[1];
-    const float rho = Root(a0 * a0 + a1 * a1);
-    if (rho == 0) {
-        ray[0] = 0, ray[1] = 0, ray[2] = 1;
-        return;
-    }
+    const float rho = Root(angles[0] * angles[0] + angles[1] * angles[1]);
     const float c = static_cast<float>(1 - 2 * rho / kPi);
-    const float s = SinOf(Acos(c));
-    ray[0] = s * a0 / rho;
-    ray[1] = s * a1 / rho;
-    ray[2] = c;
+    AtRadius(ray, SinOf(Acos(c)), c, angles, rho);
 }
 
 void AnglesFromRay(ProjectionKind kind, float angles[2], const float ray[3])
