@@ -38,6 +38,11 @@ void CameraTransfer::ApplyThroughRay(float out[2], const float point[2]) const
 
 void Transfer(CMatrix<float>& out, const CCamera& to, const CMatrix<float>& points, const CCamera& from)
 {
+    if (&out == &points) {  // out is re-created below: keep the points first
+        const CMatrix<float> copy(points);
+        Transfer(out, to, copy, from);
+        return;
+    }
     RequireRows(points, 2, "Transfer");
     const CameraTransfer transfer(to, from);
     if (!BothRectilinear(to, from)) {
@@ -62,6 +67,11 @@ void TransferHom(CMatrix<float>& out, const CCamera& to, const CMatrix<float>& p
 {
     if (!BothRectilinear(to, from)) {
         std::cerr << "TransferHom - camera types " << to.m_projection << from.m_projection << " not supported\n";
+        return;
+    }
+    if (&out == &points) {
+        const CMatrix<float> copy(points);
+        TransferHom(out, to, copy, from);
         return;
     }
     RequireRows(points, 3, "TransferHom");

@@ -86,6 +86,22 @@ TEST(CameraTransferTest, MovesPointsThroughTheirRays)
     }
 }
 
+TEST(CameraTransferTest, PointsMayBeTransferredInPlace)
+{
+    const PairCase c = Pairs()[2];
+    CMatrix<float> expected, inPlace = kPoints;
+    Transfer(expected, c.to, kPoints, c.from);
+    Transfer(inPlace, c.to, inPlace, c.from);
+    ExpectNear(inPlace, expected, 0);
+
+    const CCamera to = Posed("rotation", 700, 0.1f, -0.2f, 0.05f), from = Posed("planar", 650, 0, 0.1f, -0.1f);
+    const CMatrix<float> homogeneous = Columns({{10, 20, 1}, {1200, 100, 2}});
+    CMatrix<float> expectedHom, inPlaceHom = homogeneous;
+    TransferHom(expectedHom, to, homogeneous, from);
+    TransferHom(inPlaceHom, to, inPlaceHom, from);
+    ExpectNear(inPlaceHom, expectedHom, 0);
+}
+
 TEST(CameraTransferTest, TransferIntoTheSameCameraChangesNothing)
 {
     for (const char* type : {"rotationf", "planar", "spherical", "cylindrical", "fisheye", "fisheyer"}) {
