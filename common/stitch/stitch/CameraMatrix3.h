@@ -40,13 +40,14 @@ struct CameraMatrix3 {
         return r;
     }
 
+    // Written out: at -O2 the loop form runs the nine sums one after another.
     void Apply(const float v[3], float out[3]) const
     {
-        for (int i = 0; i < 3; ++i) {
-            float s = 0;
-            for (int k = 0; k < 3; ++k)
-                s += m[3 * i + k] * v[k];
-            out[i] = s;
-        }
+        const float r0 = 0.0f + m[0] * v[0] + m[1] * v[1] + m[2] * v[2];
+        const float r1 = 0.0f + m[3] * v[0] + m[4] * v[1] + m[5] * v[2];
+        const float r2 = 0.0f + m[6] * v[0] + m[7] * v[1] + m[8] * v[2];
+        out[0] = r0;
+        out[1] = r1;
+        out[2] = r2;
     }
 };

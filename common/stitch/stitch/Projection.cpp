@@ -6,6 +6,7 @@
 
 #include "ArrayArithmetic.h"
 #include "EngineError.h"
+#include "Matrixf.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ constexpr double kPi = 3.141592653589793;
 float Clamp(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
 
 float Root(float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); }
-float Sin(float v) { return static_cast<float>(std::sin(static_cast<double>(v))); }
-float Cos(float v) { return static_cast<float>(std::cos(static_cast<double>(v))); }
 float Asin(float v) { return static_cast<float>(std::asin(static_cast<double>(v))); }
 float Acos(float v) { return static_cast<float>(std::acos(static_cast<double>(v))); }
 
@@ -42,6 +41,20 @@ void OnRadius(float out[2], float radius, float x, float y, float rho)
     }
     out[0] = radius * x / rho;
     out[1] = radius * y / rho;
+}
+
+// The fisheye inverses: the ray with sideways length s and forward part c in the
+// direction of the image vector (a0, a1) of length radius; the optical axis at
+// the centre, where that direction is undefined.
+void AtRadius(float ray[3], float s, float c, const float angles[2], float radius)
+{
+    if (radius == 0) {
+        ray[0] = 0, ray[1] = 0, ray[2] = 1;
+        return;
+    }
+    ray[0] = s * angles[0] / radius;
+    ray[1] = s * angles[1] / radius;
+    ray[2] = c;
 }
 
 using PointFunction = void (*)(float*, const float*);
@@ -125,46 +138,30 @@ void FisheyerPoint(float angles[2], const float ray[3])
 
 void SphericalInvPoint(float ray[3], const float angles[2])
 {
-    const float c1 = Cos(angles[1]);
-    ray[0] = c1 * Sin(angles[0]);
-    ray[1] = Sin(angles[1]);
-    ray[2] = c1 * Cos(angles[0]);
+    const float c1 = CosOf(angles[1]);
+    ray[0] = c1 * SinOf(angles[0]);
+    ray[1] = SinOf(angles[1]);
+    ray[2] = c1 * CosOf(angles[0]);
 }
 
 void CylindricalInvPoint(float ray[3], const float angles[2])
 {
-    ray[0] = Sin(angles[0]);
+    ray[0] = SinOf(angles[0]);
     ray[1] = angles[1];
-    ray[2] = Cos(angles[0]);
+    ray[2] = CosOf(angles[0]);
 }
 
 void FisheyeInvPoint(float ray[3], const float angles[2])
 {
-    const float a0 = angles[0], a1 = angles[1];
-    const float t = Root(a0 * a0 + a1 * a1);
-    if (t == 0) {
-        ray[0] = 0, ray[1] = 0, ray[2] = 1;
-        return;
-    }
-    const float s = Sin(t);
-    ray[0] = s * a0 / t;
-    ray[1] = s * a1 / t;
-    ray[2] = Cos(t);
+    const float t = Root(angles[0] * angles[0] + angles[1] * angles[1]);
+    AtRadius(ray, SinOf(t), CosOf(t), angles, t);
 }
 
 void FisheyerInvPoint(float ray[3], const float angles[2])
 {
-    const float a0 = angles[0], a1 = angles[1];
-    const float rho = Root(a0 * a0 + a1 * a1);
-    if (rho == 0) {
-        ray[0] = 0, ray[1] = 0, ray[2] = 1;
-        return;
-    }
+    const float rho = Root(angles[0] * angles[0] + angles[1] * angles[1]);
     const float c = static_cast<float>(1 - 2 * rho / kPi);
-    const float s = Sin(Acos(c));
-    ray[0] = s * a0 / rho;
-    ray[1] = s * a1 / rho;
-    ray[2] = c;
+    AtRadius(ray, SinOf(Acos(c)), c, angles, rho);
 }
 
 void AnglesFromRay(ProjectionKind kind, float angles[2], const float ray[3])

@@ -19,8 +19,6 @@ struct CPointPair {
     float xp, yp;  // in u1
 };
 
-// Solves the 2N x p system whose rows 2i and 2i + 1 fillRows writes for point i:
-// exactly when it is square, else by least squares. The rows start zero-filled.
 // x -> scale (x - cx), y -> scale (y - cy): centroid at the origin, mean distance
 // from it sqrt(2).
 struct CPointNormalisation {
@@ -62,6 +60,8 @@ CPointNormalisation NormalisationOf(const CMatrix<float>& points)
     return t;
 }
 
+// Solves the 2N x p system whose rows 2i and 2i + 1 fillRows writes for point i:
+// exactly when it is square, else by least squares. The rows start zero-filled.
 template <class FillRows>
 void SolvePointSystem(float* unknowns, const CMatrix<float>& u0, const CMatrix<float>& u1, int p, bool square,
                       FillRows fillRows)

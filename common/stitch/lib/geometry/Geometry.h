@@ -1,8 +1,8 @@
 #pragma once
 // Plane transforms as 3 x 3 matrices on homogeneous 2-D points: built from
 // parameters, or estimated by least squares from two 2 x N point sets u0 (from)
-// and u1 (to), column i of u0 matching column i of u1. No point normalisation is
-// applied; degenerate point sets give infinite or not-a-number parameters.
+// and u1 (to), column i of u0 matching column i of u1. Degenerate point sets give
+// infinite or not-a-number parameters.
 //
 // The destination forms keep H's buffer, and the estimators solve in stack
 // storage: called with the same H each time, the two-point similarity and the
@@ -30,7 +30,8 @@ CMatrix<float> ComputeSimilarity(const CMatrix<float>& u0, const CMatrix<float>&
 void ComputeAffine(CMatrix<float>& H, const CMatrix<float>& u0, const CMatrix<float>& u1);
 CMatrix<float> ComputeAffine(const CMatrix<float>& u0, const CMatrix<float>& u1);
 
-// Direct linear transform, determined from four points; the result is not scaled.
+// Direct linear transform on points moved to their centroid and scaled to unit
+// spread, determined from four points; the result is not scaled.
 void ComputeHomography(CMatrix<float>& H, const CMatrix<float>& u0, const CMatrix<float>& u1);
 CMatrix<float> ComputeHomography(const CMatrix<float>& u0, const CMatrix<float>& u1);
 

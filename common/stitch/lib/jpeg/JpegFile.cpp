@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ArrayConvert.h"
+#include "ColourBytes.h"
 #include "EngineError.h"
 #include "JpegErrorTrap.h"
 
@@ -161,4 +162,14 @@ void WriteJPEG(const ZMR::CImage<unsigned char>& image, const std::string& fileN
         ThrowJpegFileError(fileName.c_str(),
                            "a JPEG needs 3 bands, the image has " + std::to_string(image.nBands()));
     write_JPEG_file(fileName.c_str(), image.m_pData, image.nCols(), image.nRows(), quality);
+}
+
+void WriteJPEG(const ZMR::CImage<int>& image, const std::string& fileName, int quality)
+{
+    WriteJPEG(ColourBytes(image), fileName, quality);
+}
+
+void WriteJPEG(const ZMR::CImage<float>& image, const std::string& fileName, int quality)
+{
+    WriteJPEG(ColourBytes(image), fileName, quality);
 }

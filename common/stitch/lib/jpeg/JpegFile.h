@@ -20,6 +20,9 @@ void ReadJPEG(ZMR::CImage<float>& image, const std::string& fileName);
 
 constexpr int kDefaultJpegQuality = 85;
 
-// The image must have 3 bands.
+// A byte image must have 3 bands; int and float images may also have 1 (written
+// grey) and are truncated to bytes, not clamped.
 void WriteJPEG(const ZMR::CImage<unsigned char>& image, const std::string& fileName,
                int quality = kDefaultJpegQuality);
+void WriteJPEG(const ZMR::CImage<int>& image, const std::string& fileName, int quality = kDefaultJpegQuality);
+void WriteJPEG(const ZMR::CImage<float>& image, const std::string& fileName, int quality = kDefaultJpegQuality);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ArrayConvert.h"
+#include "ColourBytes.h"
 #include "EngineError.h"
 
 namespace {
@@ -112,4 +113,19 @@ void ReadPPM(ZMR::CImage<int>& image, const std::string& fileName)
 void ReadPPM(ZMR::CImage<float>& image, const std::string& fileName)
 {
     ReadPPMAs(image, fileName);
+}
+
+void WritePPM(const ZMR::CImage<int>& image, const std::string& fileName)
+{
+    WritePPM(ColourBytes(image), fileName);
+}
+
+void WritePPM(const ZMR::CImage<float>& image, const std::string& fileName)
+{
+    WritePPM(ColourBytes(image), fileName);
+}
+
+void WritePPM(const CMatrix<float>& matrix, const std::string& fileName)
+{
+    WritePPM(ZMR::CImage<float>(matrix), fileName);
 }

@@ -4,11 +4,17 @@
 #include <string>
 
 #include "Image.h"
+#include "Matrix.h"
 
 // Header "P6\n", "<cols> <rows>\n", "255\n", then the bytes in memory order. The image
 // should have 3 bands for the file to be a valid PPM. Throws CEngineError when the
 // file cannot be created or written.
 void WritePPM(const ZMR::CImage<unsigned char>& image, const std::string& fileName);
+// Int and float images are stored as WriteJPEG stores them: one band as grey colour,
+// values truncated to bytes. A matrix is written as a grey picture.
+void WritePPM(const ZMR::CImage<int>& image, const std::string& fileName);
+void WritePPM(const ZMR::CImage<float>& image, const std::string& fileName);
+void WritePPM(const CMatrix<float>& matrix, const std::string& fileName);
 
 // The image becomes rows x cols x 3; a short raster leaves the rest 0. A file that
 // cannot be opened or whose header is not a P6 header of sane size leaves the image

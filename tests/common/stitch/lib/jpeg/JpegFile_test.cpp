@@ -62,6 +62,26 @@ TEST(JpegFile, IntAndFloatImagesHoldTheByteValues)
     EXPECT_TRUE(floats.isEmpty());
 }
 
+TEST(JpegFile, GreyFloatPictureIsWrittenAsGreyColourWithWrappedValues)
+{
+    TempFolder folder;
+    struct Case {
+        float value;
+        int expected;
+    };
+    for (const Case& c : {Case{256.0f, 0}, Case{-1.0f, 255}, Case{128.7f, 128}}) {
+        SCOPED_TRACE(c.value);
+        ZMR::CImage<float> grey(8, 8, 1);
+        grey = c.value;
+        WriteJPEG(grey, folder / "grey.jpg", 98);
+        ZMR::CImage<unsigned char> read;
+        ReadJPEG(read, folder / "grey.jpg");
+        ASSERT_EQ(read.size().Dump(), "8 8 3 \n");
+        for (int i = 0; i < read.nData(); ++i)
+            EXPECT_NEAR(read[i], c.expected, 1) << i;
+    }
+}
+
 TEST(JpegFile, QualityDefaultsTo85)
 {
     TempFolder folder;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineError.h"
+#include "Matrix.h"
 #include "JpegTestSupport.h"
 
 namespace {
@@ -130,6 +131,32 @@ TEST(PpmFile, IntAndFloatImagesHoldTheByteValues)
     ReadPPM(floats, folder / "missing.ppm");
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(floats.nData(), 12);
+}
+
+// Grey becomes grey colour, and values keep their low 8 bits: no clamping.
+TEST(PpmFile, IntFloatAndMatrixPicturesAreStoredAsTruncatedBytes)
+{
+    TempFolder folder;
+    ZMR::CImage<float> greyFloat(1, 4, 1);
+    const float floats[] = {256.0f, -1.0f, 255.9f, 300.7f};
+    std::copy(floats, floats + 4, greyFloat.m_pData);
+    ZMR::CImage<int> colourInt(1, 1, 3);
+    colourInt[0] = 257, colourInt[1] = -2, colourInt[2] = 7;
+    ZMR::CImage<int> greyInt(1, 1, 1);
+    greyInt[0] = 513;
+    CMatrix<float> matrix(2, 1);
+    matrix[0] = 12.5f, matrix[1] = 1000.0f;
+
+    WritePPM(greyFloat, folder / "greyFloat.ppm");
+    WritePPM(colourInt, folder / "colourInt.ppm");
+    WritePPM(greyInt, folder / "greyInt.ppm");
+    WritePPM(matrix, folder / "matrix.ppm");
+    EXPECT_EQ(jpegtest::ReadBytes(folder / "greyFloat.ppm"),
+              Join(Text("P6\n4 1\n255\n"), {0, 0, 0, 255, 255, 255, 255, 255, 255, 44, 44, 44}));
+    EXPECT_EQ(jpegtest::ReadBytes(folder / "colourInt.ppm"), Join(Text("P6\n1 1\n255\n"), {1, 254, 7}));
+    EXPECT_EQ(jpegtest::ReadBytes(folder / "greyInt.ppm"), Join(Text("P6\n1 1\n255\n"), {1, 1, 1}));
+    EXPECT_EQ(jpegtest::ReadBytes(folder / "matrix.ppm"),
+              Join(Text("P6\n1 2\n255\n"), {12, 12, 12, 232, 232, 232}));
 }
 
 TEST(PpmFile, ShortRasterLeavesTheRestZero)

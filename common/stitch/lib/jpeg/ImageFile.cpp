@@ -1,0 +1,146 @@
+#include "ImageFile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ArrayIO.h"
+#include "Convolve.h"
+#include "NumberText.h"
+#include "ReadImage.h"
+#include "Resample.h"
+
+int imfilen = 0;
+
+struct TemporaryImageFile {
+    explicit TemporaryImageFile(std::string fileName) : name(std::move(fileName)) {}
+    ~TemporaryImageFile() { std::remove(name.c_str()); }
+    const std::string name;
+};
+
+namespace {
+
+int Rows(const CZMRArray<int>& size)
+{
+    return size.isEmpty() ? 0 : size[0];
+}
+
+int ShorterSide(const CZMRArray<int>& size)
+{
+    return size.nData() < 2 ? 0 : std::min(size[0], size[1]);
+}
+
+}  // namespace
+
+template <class T>
+CImageFile<T>::~CImageFile()
+{
+    ReleaseFiles();
+}
+
+template <class T>
+void CImageFile<T>::ReleaseFiles()
+{
+    for (std::size_t i = 1; i < m_filenames.size(); ++i)
+        std::remove(m_filenames[i].c_str());
+    m_temporaryFile.reset();
+    m_bTemporary = false;
+    m_filenames.clear();
+    m_sizes.clear();
+}
+
+template <class T>
+void CImageFile<T>::Create(std::string name)
+{
+    ReleaseFiles();
+    m_filenames.push_back(std::move(name));
+    m_sizes.emplace_back();
+    m_image.Clear();
+}
+
+template <class T>
+void CImageFile<T>::Create(ZMR::CImage<T>& im, std::string name)
+{
+    ReleaseFiles();
+    m_image = std::move(im);
+    const std::string fileName = name + "imfilen" + NumToString(imfilen);
+    ++imfilen;
+    m_temporaryFile = std::make_shared<const TemporaryImageFile>(fileName);
+    m_bTemporary = true;
+    m_filenames.push_back(fileName);
+    m_sizes.push_back(m_image.size());
+    Write<float>(m_image, fileName);
+}
+
+template <class T>
+void CImageFile<T>::ReadEntry(std::size_t entry)
+{
+    ReadImage(m_image, m_filenames[entry]);
+}
+
+template <class T>
+void CImageFile<T>::Get()
+{
+    if (m_filenames.empty()) {
+        std::fprintf(stderr, "CImageFile::Get -- no image to get\n");
+        return;
+    }
+    if (m_sizes[0].isEmpty() || m_image.nRows() < Rows(m_sizes[0])) {
+        ReadEntry(0);
+        m_sizes[0] = m_image.size();
+    }
+}
+
+template <class T>
+void CImageFile<T>::GetMinSize(int minSize)
+{
+    // Halving a side of 1 gives 1 again: below 1 the loop would never end.
+    minSize = std::max(minSize, 1);
+    if (m_filenames.empty() || m_sizes[0].isEmpty())
+        Get();
+    if (m_filenames.empty())
+        return;
+    std::size_t k = 0;
+    bool found = false;
+    for (; k < m_sizes.size(); ++k) {
+        if (ShorterSide(m_sizes[k]) / 2 < minSize) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        k = m_sizes.size() - 1;
+    if (found) {
+        if (m_image.nRows() != Rows(m_sizes[k]))
+            ReadEntry(k);
+        return;
+    }
+    if (m_image.nRows() != Rows(m_sizes[k]))
+        ReadEntry(k);
+    while (std::min(m_image.nRows(), m_image.nCols()) >= 2 * minSize) {
+        ConvolveGaussian(m_image, m_sigma);
+        DownSample2_3x3(m_image);
+    }
+}
+
+template <class T>
+float CImageFile<T>::Scale() const
+{
+    const int sourceRows = m_sizes.empty() ? 0 : Rows(m_sizes[0]);
+    if (m_image.isEmpty() || sourceRows == 0)
+        return -1.0f;
+    return static_cast<float>(m_image.nRows()) / static_cast<float>(sourceRows);
+}
+
+template <class T>
+CZMRArray<int> CImageFile<T>::OriginalSize() const
+{
+    return m_sizes.empty() ? CZMRArray<int>() : m_sizes[0];
+}
+
+template <class T>
+std::string CImageFile<T>::OriginalFilename() const
+{
+    return m_filenames.empty() ? std::string() : m_filenames[0];
+}
+
+template class CImageFile<float>;

@@ -1,0 +1,56 @@
+#pragma once
+// CImageFile: one image of a stitch, read from its file only when asked for, and
+// possibly held reduced by repeated halving. Entries made from pixels park them in
+// a temporary raw file that goes when the last copy of the entry goes.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Image.h"
+
+// Number in the name of the next temporary image file; every renderer restarts it at 1.
+extern int imfilen;
+
+struct TemporaryImageFile;
+
+template <class T>
+class CImageFile {
+public:
+    ZMR::CImage<T> m_image;
+    std::vector<std::string> m_filenames;
+    std::vector<CZMRArray<int>> m_sizes;  // [rows, cols, bands]; empty while unknown
+    bool m_bTemporary = false;            // entry 0 is this entry's temporary file
+    float m_sigma = 0.5f;                 // smoothing before each halving
+
+    CImageFile() = default;
+    CImageFile(const CImageFile&) = default;
+    CImageFile(CImageFile&&) noexcept = default;
+    CImageFile& operator=(const CImageFile&) = default;
+    CImageFile& operator=(CImageFile&&) noexcept = default;
+    ~CImageFile();
+
+    // Names the file; its pixels are read on demand.
+    void Create(std::string name);
+    // Takes over im's pixels (im is left empty) and parks them in the file
+    // name + "imfilen" + the counter.
+    void Create(ZMR::CImage<T>& im, std::string name);
+
+    // The full-size pixels.
+    void Get();
+    // The source halved until its shorter side is below 2 * minSize (so at least minSize).
+    void GetMinSize(int minSize);
+
+    // Rows held over the source's rows; -1 with no pixels held.
+    float Scale() const;
+    CZMRArray<int> OriginalSize() const;
+    std::string OriginalFilename() const;
+
+private:
+    void ReleaseFiles();
+    void ReadEntry(std::size_t entry);
+
+    std::shared_ptr<const TemporaryImageFile> m_temporaryFile;
+};
+
+extern template class CImageFile<float>;

@@ -1,0 +1,193 @@
+#include "ImageFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "JpegFile.h"
+#include "JpegTestSupport.h"
+#include "PpmFile.h"
+
+namespace {
+
+using jpegtest::TempFolder;
+
+std::string SizeText(const CZMRArray<int>& size)
+{
+    return size.isEmpty() ? "empty" : size.Dump();
+}
+
+ZMR::CImage<float> FloatPicture(int rows, int cols)
+{
+    ZMR::CImage<float> image(rows, cols, 3);
+    for (int i = 0; i < image.nData(); ++i)
+        image[i] = static_cast<float>(i % 251) + 0.25f;
+    return image;
+}
+
+TEST(ImageFile, ReadsTheScanOnlyWhenAskedAndKnowsItsSizeThen)
+{
+    TempFolder folder;
+    const std::string scan = folder / "scan.jpg";
+    WriteJPEG(jpegtest::Gradient(12, 20), scan);
+    CImageFile<float> entry;
+    entry.Create(scan);
+    EXPECT_EQ(entry.OriginalFilename(), scan);
+    EXPECT_EQ(SizeText(entry.OriginalSize()), "empty");
+    EXPECT_TRUE(entry.m_image.isEmpty());
+    EXPECT_EQ(entry.Scale(), -1.0f);
+
+    entry.Get();
+    EXPECT_EQ(SizeText(entry.OriginalSize()), "12 20 3 \n");
+    EXPECT_EQ(entry.m_image.nRows(), 12);
+    EXPECT_EQ(entry.Scale(), 1.0f);
+}
+
+// A 100 x 150 scan: each halving rounds up, and stops once the shorter side is
+// below twice the size asked for.
+TEST(ImageFile, GetMinSizeHalvesUntilTheShorterSideIsBelowTwiceTheMinimum)
+{
+    TempFolder folder;
+    const std::string scan = folder / "scan.ppm";
+    WritePPM(jpegtest::Gradient(100, 150), scan);
+    WritePPM(jpegtest::Gradient(99, 40), folder / "odd.ppm");
+    struct Case {
+        std::string file;
+        int minSize, rows, cols;
+        float scale;
+    };
+    const Case cases[] = {
+        {scan, 60, 100, 150, 1.0f},
+        {scan, 51, 100, 150, 1.0f},
+        {scan, 50, 50, 75, 0.5f},
+        {scan, 30, 50, 75, 0.5f},
+        {scan, 10, 13, 19, 0.13f},
+        {scan, 1, 1, 2, 0.01f},
+        {scan, 0, 1, 2, 0.01f},
+        {folder / "odd.ppm", 15, 50, 20, 50.0f / 99.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.minSize);
+        CImageFile<float> entry;
+        entry.Create(c.file);
+        entry.GetMinSize(c.minSize);
+        EXPECT_EQ(entry.m_image.nRows(), c.rows);
+        EXPECT_EQ(entry.m_image.nCols(), c.cols);
+        EXPECT_EQ(entry.m_image.nBands(), 3);
+        EXPECT_FLOAT_EQ(entry.Scale(), c.scale);
+        EXPECT_EQ(entry.OriginalSize()[0], c.file == scan ? 100 : 99);
+    }
+}
+
+TEST(ImageFile, AskingAgainGivesTheSameLevelFromTheSource)
+{
+    TempFolder folder;
+    const std::string scan = folder / "scan.ppm";
+    WritePPM(jpegtest::Gradient(100, 150), scan);
+    CImageFile<float> entry;
+    entry.Create(scan);
+    entry.GetMinSize(30);
+    const std::string first = entry.m_image.Dump();
+    entry.GetMinSize(30);
+    EXPECT_EQ(entry.m_image.Dump(), first);
+    entry.Get();
+    EXPECT_EQ(entry.m_image.nRows(), 100);
+    entry.GetMinSize(200);
+    EXPECT_EQ(entry.m_image.nRows(), 100);
+}
+
+TEST(ImageFile, UnreadableOrMissingFilesLeaveNoPixels)
+{
+    TempFolder folder;
+    jpegtest::WriteBytes(folder / "scan.tif", {'I', 'I', 42, 0});
+    for (const std::string& name : {folder / "scan.tif", folder / "missing.ppm"}) {
+        SCOPED_TRACE(name);
+        CImageFile<float> entry;
+        entry.Create(name);
+        testing::internal::CaptureStderr();
+        entry.GetMinSize(10);
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(entry.m_image.isEmpty());
+        EXPECT_EQ(SizeText(entry.OriginalSize()), "0 0 0 \n");
+        EXPECT_EQ(entry.Scale(), -1.0f);
+    }
+
+    CImageFile<float> nameless;
+    testing::internal::CaptureStderr();
+    nameless.Get();
+    nameless.GetMinSize(10);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "CImageFile::Get -- no image to get\nCImageFile::Get -- no image to get\n");
+    EXPECT_EQ(nameless.OriginalFilename(), "");
+    EXPECT_EQ(SizeText(nameless.OriginalSize()), "empty");
+}
+
+TEST(ImageFile, PixelsGoToANumberedTemporaryFileThatCanBeReadBack)
+{
+    TempFolder folder;
+    // Results folders may carry dots; the backslash joins as it does on every platform.
+    mkdir((folder / "j.doe").c_str(), 0700);
+    const std::string prefix = folder / "j.doe/results\\";
+    imfilen = 1;
+    ZMR::CImage<float> pixels = FloatPicture(6, 4);
+    const ZMR::CImage<float> original = pixels;
+    CImageFile<float> first, second;
+    first.Create(pixels, prefix);
+    ZMR::CImage<float> more = FloatPicture(2, 2);
+    second.Create(more, prefix);
+
+    EXPECT_TRUE(pixels.isEmpty());
+    EXPECT_EQ(first.OriginalFilename(), prefix + "imfilen1");
+    EXPECT_EQ(second.OriginalFilename(), prefix + "imfilen2");
+    EXPECT_EQ(imfilen, 3);
+    EXPECT_TRUE(first.m_bTemporary);
+    EXPECT_EQ(first.Scale(), 1.0f);
+    EXPECT_EQ(SizeText(first.OriginalSize()), "6 4 3 \n");
+    EXPECT_EQ(jpegtest::ReadBytes(first.OriginalFilename()).size(), 16u + 4u * 6 * 4 * 3);
+
+    first.m_image.Clear();
+    first.Get();
+    EXPECT_EQ(first.m_image.Dump(), original.Dump());
+}
+
+TEST(ImageFile, TemporaryFileGoesWithTheLastCopyAndScansAreNeverDeleted)
+{
+    TempFolder folder;
+    const std::string scan = folder / "scan.ppm";
+    WritePPM(jpegtest::Gradient(4, 4), scan);
+    const std::string prefix = folder / "tmp";
+    std::string temporary;
+    {
+        std::vector<CImageFile<float>> entries(1);
+        ZMR::CImage<float> pixels = FloatPicture(3, 3);
+        entries[0].Create(pixels, prefix);
+        temporary = entries[0].OriginalFilename();
+        {
+            CImageFile<float> copy = entries[0];
+            CImageFile<float> assigned;
+            assigned = copy;
+        }
+        EXPECT_TRUE(jpegtest::FileExists(temporary)) << "a copy took the file with it";
+        for (int i = 0; i < 20; ++i)
+            entries.emplace_back();  // grows and moves the entries
+        EXPECT_TRUE(jpegtest::FileExists(temporary));
+        entries[0].m_image.Clear();
+        entries[0].Get();
+        EXPECT_EQ(entries[0].m_image.nRows(), 3);
+    }
+    EXPECT_FALSE(jpegtest::FileExists(temporary));
+
+    {
+        CImageFile<float> entry;
+        ZMR::CImage<float> pixels = FloatPicture(3, 3);
+        entry.Create(pixels, prefix);
+        temporary = entry.OriginalFilename();
+        entry.Create(scan);
+        EXPECT_FALSE(entry.m_bTemporary);
+        EXPECT_FALSE(jpegtest::FileExists(temporary));
+        entry.Get();
+    }
+    EXPECT_TRUE(jpegtest::FileExists(scan));
+}
+
+}  // namespace
