@@ -1,0 +1,134 @@
+#include "Consistency.h"
+
+#include "EngineAssert.h"
+#include "Linalg.h"
+#include "Similarity.h"
+
+namespace {
+
+int LargerSide(const CZMRArray<int>& size) { return size[0] > size[1] ? size[0] : size[1]; }
+
+bool StrictlyInside(float row, float col, const CZMRArray<int>& size)
+{
+    return row > 0.0f && row < static_cast<float>(size[0]) && col > 0.0f &&
+           col < static_cast<float>(size[1]);
+}
+
+void AssertSimilarityForm(const CMatrix<float>& S)
+{
+    ENGINE_ASSERT("common/stitch/lib/mmatch/RANSAC", S(1, 1) == S(0, 0));
+    ENGINE_ASSERT("common/stitch/lib/mmatch/RANSAC", S(1, 0) == -S(0, 1));
+    ENGINE_ASSERT("common/stitch/lib/mmatch/RANSAC", S(2, 0) == 0 && S(2, 1) == 0 && S(2, 2) == 1);
+}
+
+// Matches outside after the forward map, then (of the rest) after the backward map.
+int CountOverlap(const CMatrix<float>& p1, const CMatrix<float>& p2, int m, const CMatrix<float>& model,
+                 const CMatrix<float>& inverse, const CZMRArray<int>& size1, const CZMRArray<int>& size2)
+{
+    const float* g = model.m_pData;
+    const float* h = inverse.m_pData;
+    const int n1 = p1.nCols(), n2 = p2.nCols();
+    int inside = 0;
+    for (int i = 0; i < m; ++i) {
+        const float x = p1.m_pData[i], y = p1.m_pData[n1 + i];
+        const float w = g[6] * x + g[7] * y + g[8];
+        if (!StrictlyInside((g[0] * x + g[1] * y + g[2]) / w, (g[3] * x + g[4] * y + g[5]) / w, size2))
+            continue;
+        const float u = p2.m_pData[i], v = p2.m_pData[n2 + i];
+        const float z = h[6] * u + h[7] * v + h[8];
+        if (StrictlyInside((h[0] * u + h[1] * v + h[2]) / z, (h[3] * u + h[4] * v + h[5]) / z, size1))
+            ++inside;
+    }
+    return inside;
+}
+
+}  // namespace
+
+int ConsistentH(const CMatrix<float>& p1h, const CMatrix<float>& p2h, const CMatrix<float>& model,
+                const CMatrix<float>& inverse, const CZMRArray<int>& size1, const CZMRArray<int>& size2,
+                float epsilon, CZMRArray<int>& flags, CMatrix<float>& errors,
+                CMatrix<float>& work1, CMatrix<float>& work2, int countToBeat)
+{
+    const int m = p1h.nCols();
+    const float d1 = epsilon * static_cast<float>(LargerSide(size1));
+    const float d2 = epsilon * static_cast<float>(LargerSide(size2));
+    const float t1 = d1 * d1, t2 = d2 * d2;
+    const float* g = model.m_pData;
+    const float* h = inverse.m_pData;
+    const float *x1 = p1h.m_pData, *y1 = x1 + m, *w1 = y1 + m;
+    const float *x2 = p2h.m_pData, *y2 = x2 + m, *w2 = y2 + m;
+    float *bx = work1.m_pData, *by = bx + m, *bw = by + m;
+    float *cx = work2.m_pData, *cy = cx + m, *cw = cy + m;
+    float *forward = errors.m_pData, *backward = forward + m;
+    int* flag = flags.m_pData;
+    flags.zeros();
+    errors.zeros();
+    int count = 0;
+    for (int i = 0; i < m; ++i) {
+        if (countToBeat >= 0 && count + (m - i) <= countToBeat)
+            return count;
+        const float w = g[6] * x1[i] + g[7] * y1[i] + g[8] * w1[i];
+        bx[i] = (g[0] * x1[i] + g[1] * y1[i] + g[2] * w1[i]) / w;
+        by[i] = (g[3] * x1[i] + g[4] * y1[i] + g[5] * w1[i]) / w;
+        bw[i] = 1.0f;
+        const float z = h[6] * x2[i] + h[7] * y2[i] + h[8] * w2[i];
+        cx[i] = (h[0] * x2[i] + h[1] * y2[i] + h[2] * w2[i]) / z;
+        cy[i] = (h[3] * x2[i] + h[4] * y2[i] + h[5] * w2[i]) / z;
+        cw[i] = 1.0f;
+        const float fr = bx[i] - x2[i] / w2[i], fc = by[i] - y2[i] / w2[i];
+        const float br = cx[i] - x1[i] / w1[i], bc = cy[i] - y1[i] / w1[i];
+        forward[i] = fr * fr + fc * fc;
+        backward[i] = br * br + bc * bc;
+        if (backward[i] < t2 && forward[i] < t1) {
+            flag[i] = 1;
+            ++count;
+        }
+    }
+    return count;
+}
+
+int ConsistentS(const CMatrix<float>& p1, const CMatrix<float>& p2, const CMatrix<float>& similarity,
+                const CZMRArray<int>& size1, const CZMRArray<int>& size2, float epsilon,
+                CZMRArray<int>& flags, CMatrix<float>& errors)
+{
+    const int m = p1.nCols();
+    const CMatrix<float> inverse = InvertSimilarity(similarity);
+    const float* g = similarity.m_pData;
+    const float* h = inverse.m_pData;
+    const float d1 = epsilon * static_cast<float>(LargerSide(size1));
+    const float d2 = epsilon * static_cast<float>(LargerSide(size2));
+    float *forward = errors.m_pData, *backward = forward + m;
+    flags.zeros();
+    errors.zeros();
+    int count = 0;
+    for (int i = 0; i < m; ++i) {
+        const float x = p1.m_pData[i], y = p1.m_pData[m + i];
+        const float u = p2.m_pData[i], v = p2.m_pData[m + i];
+        const float fr = g[0] * x + g[1] * y + g[2] - u, fc = g[3] * x + g[4] * y + g[5] - v;
+        const float br = h[0] * u + h[1] * v + h[2] - x, bc = h[3] * u + h[4] * v + h[5] - y;
+        forward[i] = fr * fr + fc * fc;
+        backward[i] = br * br + bc * bc;
+        if (forward[i] < d2 * d2 && backward[i] < d1 * d1) {
+            flags[i] = 1;
+            ++count;
+        }
+    }
+    return count;
+}
+
+int ComputeNOverlapS(const CMatrix<float>& p1, const CMatrix<float>& p2, int m,
+                     const CMatrix<float>& model, const CZMRArray<int>& size1,
+                     const CZMRArray<int>& size2)
+{
+    AssertSimilarityForm(model);
+    const CMatrix<float> inverse = InvertSimilarity(model);
+    AssertSimilarityForm(inverse);
+    return CountOverlap(p1, p2, m, model, inverse, size1, size2);
+}
+
+int ComputeNOverlapH(const CMatrix<float>& p1, const CMatrix<float>& p2, int m,
+                     const CMatrix<float>& model, const CZMRArray<int>& size1,
+                     const CZMRArray<int>& size2)
+{
+    return CountOverlap(p1, p2, m, model, Inverse3x3(model), size1, size2);
+}

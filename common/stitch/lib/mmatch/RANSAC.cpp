@@ -1,0 +1,296 @@
+#include "RANSAC.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "ArrayFun.h"
+#include "Consistency.h"
+#include "EngineAssert.h"
+#include "Geometry.h"
+#include "Linalg.h"
+#include "LogTime.h"
+#include "Matrixf.h"
+#include "SampleTests.h"
+#include "Similarity.h"
+
+namespace {
+
+// Any fixed value will do: what matters is that every run draws the same samples.
+constexpr std::mt19937::result_type kRandomSeed = 5489u;
+
+float LargerSide(const CZMRArray<int>& size)
+{
+    return static_cast<float>(size[0] > size[1] ? size[0] : size[1]);
+}
+
+// Work space of one pair, sized once so that no sample allocates.
+struct PairWorkspace {
+    PairWorkspace(const CMatrix<float>& p1, const CMatrix<float>& p2, int sampleSize)
+        : p1h(Hom(p1)), p2h(Hom(p2)), flags(p1.nCols()), errors(2, p1.nCols()),
+          work1(3, p1.nCols()), work2(3, p1.nCols()), from(2, sampleSize), to(2, sampleSize),
+          fit(3, 3), fitInverse(3, 3)
+    {
+    }
+    CMatrix<float> p1h, p2h;
+    CZMRArray<int> flags;
+    CMatrix<float> errors, work1, work2;
+    CMatrix<float> from, to;  // the sample's positions in image k and in image l
+    CMatrix<float> fit, fitInverse;
+};
+
+void TakeSample(PairWorkspace& w, const CMatrix<float>& p1, const CMatrix<float>& p2, int column,
+                int index)
+{
+    w.from(0, column) = p1(0, index);
+    w.from(1, column) = p1(1, index);
+    w.to(0, column) = p2(0, index);
+    w.to(1, column) = p2(1, index);
+}
+
+}  // namespace
+
+CRANSAC::CRANSAC() : m_random(kRandomSeed)
+{
+    CParameter& p = m_parameters;
+    p.Set("geom", "sim");
+    p.Set("nMatchesPerImage", 5);
+    p.Set("minNMatches", 20);
+    p.Set("maxIterations", 1500);
+    p.Set("epsilon", 0.03f);
+    p.Set("MinNInliers", 73);
+    p.Set("PctNInliers", 0.6f);
+    p.Set("alpha0", 0.4f);
+    p.Set("beta0", 0.4f);
+    p.Set("alpha1", 0.55f);
+    p.Set("beta1", 0.55f);
+    p.Set("alpha2", 0.75f);
+    p.Set("beta2", 0.9f);
+    p.Set("alpha3", 0.75f);
+    p.Set("beta3", 0.94f);
+    p.Set("alpha4", 0.75f);
+    p.Set("beta4", 0.94f);
+    p.Set("maxScaleS", 32.0f);
+    p.Set("maxScaleH", 32.0f);
+    p.Set("minAngleH", 10.0f);
+    p.Set("minDistSample", 0.01f);
+    p.Set("minAngleSample", 5.0f);
+    p.Set("epsilonLocal", 0.01f);
+    p.Set("alphaLocal", 10.0f);
+    p.Set("betaLocal", 0.0f);
+    p.Set("nMatchesLocal", 50);
+    p.Set("maxDistLocal", 0.15f);
+    p.Set("maxIterationsLocal", 10);
+}
+
+void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMatrix<int>& counts,
+                     int nImages, const std::vector<CZMRArray<int>>& sizes,
+                     const CParameter& parameters, CPanoramaStatus& status)
+{
+    logTime();
+    std::cerr << "[ Performing RANSAC ]\n";
+    m_parameters.Set(parameters);
+    std::cerr << "RANSAC geom = " << m_parameters.Gets("geom") << "\n";
+    const int nCand = std::min(m_parameters.Geti("nMatchesPerImage"), nImages - 1);
+    const int minNMatches = m_parameters.Geti("minNMatches");
+
+    inliers.assign(nImages, std::vector<CZMRArray<int>>(nImages));
+    for (int k = 0; k < nImages; ++k) {
+        logTime();
+        std::cerr << "  Image " << k << "\n";
+        if (status.IsCanceled())
+            return;
+        status.Update(eStageRansac, k + 1, nImages);
+
+        // Stable: equal counts keep increasing image order.
+        const CZMRArray<int> candidates = SortIndex(counts.row(k), false);
+        int bestPct = 0, bestInl = 0;
+        for (int rank = 0; rank < nCand; ++rank) {
+            const int l = candidates[rank];
+            if (l == k || counts(k, l) < minNMatches)
+                continue;
+            VerifyPair(inliers[k][l], k, l, rank, coords, sizes, bestPct, bestInl);
+        }
+    }
+}
+
+bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const MatchCoords& coords,
+                         const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl)
+{
+    const CMatrix<float>& p1 = coords[k][l][0];
+    const CMatrix<float>& p2 = coords[k][l][1];
+    const int m = p1.nCols();
+    const std::string geom = m_parameters.Gets("geom");
+    CZMRArray<int> inliers;
+    CMatrix<float> model;
+    bool found = false;
+    int nInl = 0, nOverlap = 0, threshold = 0;
+    if (geom == "sim") {
+        found = RANSACSimilarity(inliers, model, p1, p2, sizes[k], sizes[l]);
+        // Without a model nothing can be mapped: no overlap, and no percentage either.
+        nOverlap = found ? ComputeNOverlapS(p1, p2, m, model, sizes[k], sizes[l]) : 0;
+        nInl = inliers.m_nData;
+        const int pct = nOverlap > 0 ? nInl * 100 / nOverlap : 0;
+        bestInl = std::max(bestInl, nInl);
+        bestPct = std::max(bestPct, pct);
+        threshold = SimilarityThreshold(rank, nInl, nOverlap, pct, bestPct, bestInl);
+    } else if (geom == "hom") {
+        const float alpha = m_parameters.Getf("alpha");
+        const float beta = m_parameters.Getf("beta");
+        found = RANSACHomography(inliers, model, p1, p2, sizes[k], sizes[l]);
+        nOverlap = found ? ComputeNOverlapH(p1, p2, m, model, sizes[k], sizes[l]) : 0;
+        threshold = static_cast<int>(alpha + beta * static_cast<float>(nOverlap));
+        nInl = inliers.m_nData;
+    } else {
+        std::cerr << " Motion model -- " << geom << " not supported\n";
+    }
+    const bool accept = found && nInl > threshold;
+    std::cerr << RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
+    if (accept)
+        accepted = std::move(inliers);
+    return accept;
+}
+
+int CRANSAC::SimilarityThreshold(int rank, int nInl, int nOverlap, int pct, int bestPct,
+                                 int bestInl) const
+{
+    const float overlap = static_cast<float>(nOverlap);
+    if (nInl <= m_parameters.Geti("MinNInliers"))
+        return nOverlap;
+    if (rank == 0)
+        return static_cast<int>(m_parameters.Getf("alpha0") * overlap);
+    if (rank == 1)
+        return static_cast<int>(m_parameters.Getf("alpha1") * overlap);
+    const std::string suffix = std::to_string(std::min(rank, 4));
+    const float alpha = m_parameters.Getf(("alpha" + suffix).c_str());
+    const float beta = m_parameters.Getf(("beta" + suffix).c_str());
+    const float share = m_parameters.Getf("PctNInliers");
+    const bool clearlyGood = static_cast<float>(pct) > 100.0f * alpha;
+    const bool asGoodAsBest = static_cast<float>(pct) >= 100.0f * beta || pct >= bestPct - 5 ||
+                              static_cast<float>(nInl) > share * static_cast<float>(bestInl);
+    return clearlyGood && asGoodAsBest ? static_cast<int>(alpha * overlap) : nOverlap;
+}
+
+bool CRANSAC::RANSACSimilarity(CZMRArray<int>& inliers, CMatrix<float>& model,
+                               const CMatrix<float>& p1, const CMatrix<float>& p2,
+                               const CZMRArray<int>& size1, const CZMRArray<int>& size2)
+{
+    const CMatrix<float>& matches2 = p2;
+    const int nMatches = p1.nCols();
+    ENGINE_ASSERT("common/stitch/lib/mmatch/RANSAC", matches2.nCols() == nMatches);
+    inliers.Clear();
+    model.Create(3, 3);
+    if (nMatches < 2)
+        return false;
+
+    const float epsilon = m_parameters.Getf("epsilon");
+    const float dMin = m_parameters.Getf("minDistSample") * LargerSide(size1);
+    const float maxScale = m_parameters.Getf("maxScaleS");
+    const float minDet = 1.0f / (maxScale * maxScale), maxDet = maxScale * maxScale;
+    const int maxIterations = m_parameters.Geti("maxIterations");
+
+    PairWorkspace w(p1, p2, 2);
+    CMatrix<float> modelInverse(3, 3);
+    int best = 0;
+    for (int it = 0; it < maxIterations; ++it) {
+        TakeSample(w, p1, p2, 0, static_cast<int>(m_random() % static_cast<unsigned>(nMatches)));
+        TakeSample(w, p1, p2, 1, static_cast<int>(m_random() % static_cast<unsigned>(nMatches)));
+        const float spread = std::min(FindMinDist(w.from), FindMinDist(w.to));
+        if (spread < dMin || spread == 0.0f)
+            continue;
+        ComputeSimilarity(w.fit, w.from, w.to);
+        const float det = w.fit(0, 0) * w.fit(1, 1) - w.fit(0, 1) * w.fit(1, 0);
+        if (!(minDet < det && det < maxDet))
+            continue;
+        InvertSimilarity(w.fitInverse, w.fit);
+        const int count = ConsistentH(w.p1h, w.p2h, w.fit, w.fitInverse, size1, size2, epsilon,
+                                      w.flags, w.errors, w.work1, w.work2, best);
+        if (count > best) {
+            best = count;
+            model = w.fit;
+            modelInverse = w.fitInverse;
+        }
+    }
+    if (best == 0)
+        return false;
+    ConsistentH(w.p1h, w.p2h, model, modelInverse, size1, size2, epsilon, w.flags, w.errors, w.work1,
+                w.work2);
+    Findi(inliers, w.flags);
+    return true;
+}
+
+bool CRANSAC::RANSACHomography(CZMRArray<int>& inliers, CMatrix<float>& model,
+                               const CMatrix<float>& p1, const CMatrix<float>& p2,
+                               const CZMRArray<int>& size1, const CZMRArray<int>& size2)
+{
+    const CMatrix<float>& matches2 = p2;
+    const int nMatches = p1.nCols();
+    ENGINE_ASSERT("common/stitch/lib/mmatch/RANSAC", matches2.nCols() == nMatches);
+    inliers.Clear();
+    model.Create(3, 3);
+    if (nMatches < 4)
+        return false;
+
+    const float epsilon = m_parameters.Getf("epsilon");
+    const float d1 = LargerSide(size1);
+    const float dMin = m_parameters.Getf("minDistSample") * d1;
+    const float minAngleSample = m_parameters.Getf("minAngleSample");
+    const float maxScale = m_parameters.Getf("maxScaleH");
+    const float minAngle = m_parameters.Getf("minAngleH");
+    const int maxIterations = m_parameters.Geti("maxIterations");
+
+    PairWorkspace w(p1, p2, 4);
+    CMatrix<float> corners(2, 4), mapped(2, 4), modelInverse(3, 3);
+    const float rows = static_cast<float>(size1[0]), cols = static_cast<float>(size1[1]);
+    const float cornerRows[4] = {0.0f, rows, 0.0f, rows};
+    const float cornerCols[4] = {0.0f, 0.0f, cols, cols};
+    for (int c = 0; c < 4; ++c) {
+        corners(0, c) = cornerRows[c];
+        corners(1, c) = cornerCols[c];
+    }
+    int best = 0;
+    for (int it = 0; it < maxIterations; ++it) {
+        for (int c = 0; c < 4; ++c)
+            TakeSample(w, p1, p2, c, static_cast<int>(m_random() % static_cast<unsigned>(nMatches)));
+        const float spread = std::min(FindMinDist(w.from), FindMinDist(w.to));
+        if (spread < dMin || spread == 0.0f)
+            continue;
+        if (std::min(FindMinAngle(w.from), FindMinAngle(w.to)) < minAngleSample)
+            continue;
+        ComputeHomography(w.fit, w.from, w.to);
+        const float* g = w.fit.m_pData;
+        for (int c = 0; c < 4; ++c) {
+            const float x = corners(0, c), y = corners(1, c);
+            const float z = g[6] * x + g[7] * y + g[8];
+            mapped(0, c) = (g[0] * x + g[1] * y + g[2]) / z;
+            mapped(1, c) = (g[3] * x + g[4] * y + g[5]) / z;
+        }
+        // Negated so that a not-a-number corner rejects the model too.
+        if (!(FindMinDist(mapped) / d1 >= 1.0f / maxScale) || !(FindMaxDist(mapped) / d1 <= maxScale) ||
+            !(FindMinAngle(mapped) >= minAngle) || !CheckOrdering(mapped))
+            continue;
+        Inverse3x3(w.fitInverse, w.fit);
+        const int count = ConsistentH(w.p1h, w.p2h, w.fit, w.fitInverse, size1, size2, epsilon,
+                                      w.flags, w.errors, w.work1, w.work2, best);
+        if (count > best) {
+            best = count;
+            model = w.fit;
+            modelInverse = w.fitInverse;
+        }
+    }
+    if (best == 0)
+        return false;
+    ConsistentH(w.p1h, w.p2h, model, modelInverse, size1, size2, epsilon, w.flags, w.errors, w.work1,
+                w.work2);
+    Findi(inliers, w.flags);
+    return true;
+}
+
+std::string RANSACReportLine(int k, int l, int nInl, int nOverlap, int threshold, bool accepted)
+{
+    const int pct = nInl > 100 && nOverlap > 0 ? nInl * 100 / nOverlap : 0;
+    char line[160];
+    std::snprintf(line, sizeof line, "%d>%d, %5d, %5d, %5d, %5d%% - %s\n", k, l, nInl, nOverlap,
+                  threshold, pct, accepted ? "ACCEPT" : "REJECT");
+    return line;
+}

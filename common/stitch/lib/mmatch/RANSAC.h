@@ -1,0 +1,60 @@
+#pragma once
+// Geometric verification of the raw matches: for each image, its best candidate images
+// are fitted with a similarity (or a homography) by random sampling, and a pair is
+// accepted when its inliers pass a test that grows stricter down the candidate ranking.
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Array.h"
+#include "Matrix.h"
+#include "PanoramaStatus.h"
+#include "Parameter.h"
+
+// [k][l]: positions (2 x m, (row, column) in full-size pixels) of the pair's matches,
+// entry 0 in image k and entry 1 in image l; column c is match c of the pair.
+using MatchCoords = std::vector<std::vector<std::vector<CMatrix<float>>>>;
+
+// [k][l]: the indices of the pair's matches that the accepted model explains, in
+// increasing order; empty for pairs not examined or rejected.
+using InlierLists = std::vector<std::vector<CZMRArray<int>>>;
+
+class CRANSAC {
+public:
+    CRANSAC();
+
+    // parameters: the ransac section of the run, copied over the defaults. counts is the
+    // raw match count of every ordered pair; sizes are the full-size [rows, columns, bands].
+    void Create(InlierLists& inliers, const MatchCoords& coords, const CMatrix<int>& counts,
+                int nImages, const std::vector<CZMRArray<int>>& sizes, const CParameter& parameters,
+                CPanoramaStatus& status);
+
+    // The best model for one pair and the indices of the matches it explains. p1 and p2
+    // are 2 x m; false (no inliers, a zero model) when no sample gave a model.
+    bool RANSACSimilarity(CZMRArray<int>& inliers, CMatrix<float>& model, const CMatrix<float>& p1,
+                          const CMatrix<float>& p2, const CZMRArray<int>& size1,
+                          const CZMRArray<int>& size2);
+    bool RANSACHomography(CZMRArray<int>& inliers, CMatrix<float>& model, const CMatrix<float>& p1,
+                          const CMatrix<float>& p2, const CZMRArray<int>& size1,
+                          const CZMRArray<int>& size2);
+
+    // The inlier count a similarity pair must exceed at this rank. bestPct and bestInl
+    // are the image's best percentage and inlier count so far, this candidate included.
+    int SimilarityThreshold(int rank, int nInl, int nOverlap, int pct, int bestPct, int bestInl) const;
+
+    CParameter m_parameters;
+
+private:
+    // One candidate pair: fits, counts, decides, reports; returns whether it was accepted.
+    bool VerifyPair(CZMRArray<int>& inliers, int k, int l, int rank, const MatchCoords& coords,
+                    const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl);
+
+    // The run's own generator: a fixed seed makes every stitch reproducible.
+    std::mt19937 m_random;
+};
+
+// "k>l,  nInl,  nOverlap,  T,  pct% - ACCEPT" (or REJECT): the line reported per
+// candidate. The percentage shown is nInl * 100 / nOverlap only above 100 inliers.
+std::string RANSACReportLine(int k, int l, int nInl, int nOverlap, int threshold, bool accepted);

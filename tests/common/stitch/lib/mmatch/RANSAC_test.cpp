@@ -1,0 +1,343 @@
+#include "RANSAC.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EngineError.h"
+#include "StatusDlg.h"
+
+namespace {
+
+CMatrix<float> Matrix3(std::initializer_list<float> values)
+{
+    CMatrix<float> m(3, 3);
+    int i = 0;
+    for (float v : values)
+        m.m_pData[i++] = v;
+    return m;
+}
+
+CZMRArray<int> Size(int rows, int cols)
+{
+    CZMRArray<int> s(3);
+    s[0] = rows, s[1] = cols, s[2] = 3;
+    return s;
+}
+
+void Map(const CMatrix<float>& H, float r, float c, float& outR, float& outC)
+{
+    const float w = H(2, 0) * r + H(2, 1) * c + H(2, 2);
+    outR = (H(0, 0) * r + H(0, 1) * c + H(0, 2)) / w;
+    outC = (H(1, 0) * r + H(1, 1) * c + H(1, 2)) / w;
+}
+
+// Matches between two 1000 x 1500 scans: nTrue follow the model (with a little noise),
+// then nOutliers join unrelated positions.
+struct SyntheticPair {
+    CMatrix<float> p1, p2;
+    CZMRArray<int> size = Size(1000, 1500);
+    int nTrue = 0;
+};
+
+SyntheticPair MakePair(const CMatrix<float>& model, int nTrue, int nOutliers, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> row(0.0f, 1000.0f), col(0.0f, 1500.0f), noise(-0.5f, 0.5f);
+    SyntheticPair pair;
+    pair.nTrue = nTrue;
+    pair.p1.Create(2, nTrue + nOutliers);
+    pair.p2.Create(2, nTrue + nOutliers);
+    for (int i = 0; i < nTrue;) {
+        const float r = row(random), c = col(random);
+        float r2, c2;
+        Map(model, r, c, r2, c2);
+        if (!(r2 > 0 && r2 < 1000 && c2 > 0 && c2 < 1500))
+            continue;
+        pair.p1(0, i) = r, pair.p1(1, i) = c;
+        pair.p2(0, i) = r2 + noise(random), pair.p2(1, i) = c2 + noise(random);
+        ++i;
+    }
+    for (int i = nTrue; i < nTrue + nOutliers; ++i) {
+        pair.p1(0, i) = row(random), pair.p1(1, i) = col(random);
+        pair.p2(0, i) = row(random), pair.p2(1, i) = col(random);
+    }
+    return pair;
+}
+
+int CountBelow(const CZMRArray<int>& indices, int limit)
+{
+    int n = 0;
+    for (int i = 0; i < indices.m_nData; ++i)
+        n += indices[i] < limit ? 1 : 0;
+    return n;
+}
+
+// Scale 0.95, 8 degrees, moved by (150, -200).
+const CMatrix<float> kSimilarity =
+    Matrix3({0.940755f, 0.132214f, 150.0f, -0.132214f, 0.940755f, -200.0f, 0, 0, 1});
+const CMatrix<float> kPerspective =
+    Matrix3({0.95f, 0.08f, 120.0f, -0.06f, 1.02f, -150.0f, 6e-5f, -4e-5f, 1.0f});
+
+// A run over n images whose pair (k, l) gets the given matches.
+struct VerificationRun {
+    explicit VerificationRun(int n) : nImages(n), counts(n, n), sizes(n, Size(1000, 1500))
+    {
+        coords.assign(n, std::vector<std::vector<CMatrix<float>>>(n, std::vector<CMatrix<float>>(2)));
+        status.Create(&dialog, nullptr);
+    }
+    void SetPair(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2)
+    {
+        coords[k][l][0] = p1;
+        coords[k][l][1] = p2;
+        counts(k, l) = p1.nCols();
+    }
+    // Runs the verification and returns what it wrote to standard error.
+    std::string Verify(const CParameter& parameters = CParameter())
+    {
+        CRANSAC ransac;
+        testing::internal::CaptureStderr();
+        ransac.Create(inliers, coords, counts, nImages, sizes, parameters, status);
+        return testing::internal::GetCapturedStderr();
+    }
+    int nImages;
+    MatchCoords coords;
+    CMatrix<int> counts;
+    std::vector<CZMRArray<int>> sizes;
+    InlierLists inliers;
+    CStatusDlg dialog;
+    CPanoramaStatus status;
+};
+
+TEST(RANSACTest, SimilarityKeepsTrueMatchesAndDropsOutliers)
+{
+    const SyntheticPair pair = MakePair(kSimilarity, 200, 100, 1);
+    CRANSAC ransac;
+    CZMRArray<int> inliers;
+    CMatrix<float> model;
+    ASSERT_TRUE(ransac.RANSACSimilarity(inliers, model, pair.p1, pair.p2, pair.size, pair.size));
+    EXPECT_GE(CountBelow(inliers, 200), 196);
+    EXPECT_LE(inliers.m_nData - CountBelow(inliers, 200), 2);
+    for (int i = 1; i < inliers.m_nData; ++i)
+        ASSERT_LT(inliers[i - 1], inliers[i]);
+    // The model is a similarity close to the true one.
+    EXPECT_EQ(model(1, 1), model(0, 0));
+    EXPECT_EQ(model(1, 0), -model(0, 1));
+    float r, c, tr, tc;
+    Map(model, 500.0f, 700.0f, r, c);
+    Map(kSimilarity, 500.0f, 700.0f, tr, tc);
+    EXPECT_NEAR(r, tr, 3.0f);
+    EXPECT_NEAR(c, tc, 3.0f);
+}
+
+TEST(RANSACTest, SimilarityPairAcceptedAtRankZeroAndReproducible)
+{
+    const SyntheticPair pair = MakePair(kSimilarity, 200, 100, 2);
+    VerificationRun run(2);
+    run.SetPair(0, 1, pair.p1, pair.p2);
+    const std::string log = run.Verify();
+    EXPECT_NE(log.find("[ Performing RANSAC ]\n"), std::string::npos);
+    EXPECT_NE(log.find("RANSAC geom = sim\n"), std::string::npos);
+    EXPECT_NE(log.find("  Image 1\n"), std::string::npos);
+    EXPECT_NE(log.find("0>1, "), std::string::npos);
+    EXPECT_NE(log.find("% - ACCEPT\n"), std::string::npos);
+    EXPECT_EQ(log.find("1>0"), std::string::npos);  // no raw matches that way
+    const CZMRArray<int> first = run.inliers[0][1];
+    EXPECT_GE(CountBelow(first, 200), 196);
+    EXPECT_EQ(run.inliers[1][0].m_nData, 0);
+
+    // A second run draws the same samples.
+    run.Verify();
+    ASSERT_EQ(run.inliers[0][1].m_nData, first.m_nData);
+    for (int i = 0; i < first.m_nData; ++i)
+        EXPECT_EQ(run.inliers[0][1][i], first[i]);
+}
+
+TEST(RANSACTest, HomographyRecoversPerspectiveWarp)
+{
+    const SyntheticPair pair = MakePair(kPerspective, 200, 100, 3);
+    CRANSAC ransac;
+    ransac.m_parameters.Set("geom", "hom");
+    CZMRArray<int> inliers;
+    CMatrix<float> model;
+    ASSERT_TRUE(ransac.RANSACHomography(inliers, model, pair.p1, pair.p2, pair.size, pair.size));
+    EXPECT_GE(CountBelow(inliers, 200), 196);
+    EXPECT_LE(inliers.m_nData - CountBelow(inliers, 200), 2);
+    // Over the overlap the model maps as the true warp does, to within what a fit
+    // through four noisy samples allows.
+    float worst = 0.0f, sum = 0.0f;
+    for (int i = 0; i < pair.nTrue; ++i) {
+        float r, c, tr, tc;
+        Map(model, pair.p1(0, i), pair.p1(1, i), r, c);
+        Map(kPerspective, pair.p1(0, i), pair.p1(1, i), tr, tc);
+        worst = std::max(worst, std::hypot(r - tr, c - tc));
+        sum += std::hypot(r - tr, c - tc);
+    }
+    EXPECT_LT(sum / pair.nTrue, 2.0f);
+    EXPECT_LT(worst, 8.0f);
+    EXPECT_GT(std::fabs(model(2, 0) / model(2, 2)), 1e-5f);  // perspective, not affine
+
+    VerificationRun run(2);
+    run.SetPair(0, 1, pair.p1, pair.p2);
+    CParameter parameters;
+    parameters.Set("geom", "hom");
+    parameters.Set("alpha", 8.0f);
+    parameters.Set("beta", 0.3f);
+    const std::string log = run.Verify(parameters);
+    EXPECT_NE(log.find("RANSAC geom = hom\n"), std::string::npos);
+    EXPECT_NE(log.find("% - ACCEPT\n"), std::string::npos);
+    EXPECT_GE(CountBelow(run.inliers[0][1], 200), 196);
+}
+
+TEST(RANSACTest, HomographyNeedsAlphaAndBeta)
+{
+    const SyntheticPair pair = MakePair(kPerspective, 50, 0, 4);
+    VerificationRun run(2);
+    run.SetPair(0, 1, pair.p1, pair.p2);
+    CParameter parameters;
+    parameters.Set("geom", "hom");
+    CRANSAC ransac;
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(ransac.Create(run.inliers, run.coords, run.counts, 2, run.sizes, parameters, run.status),
+                 CEngineError);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("parameter alpha not found"), std::string::npos);
+}
+
+// nInl, nOverlap, rank and the image's bests before this candidate -> threshold.
+struct ThresholdCase {
+    const char* name;
+    int rank, nInl, nOverlap, bestPct, bestInl;
+    int expected;
+};
+
+class ThresholdTest : public ::testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(ThresholdTest, StagedByRank)
+{
+    const ThresholdCase& c = GetParam();
+    CRANSAC ransac;
+    const int pct = c.nInl * 100 / c.nOverlap;
+    const int bestPct = std::max(c.bestPct, pct), bestInl = std::max(c.bestInl, c.nInl);
+    EXPECT_EQ(ransac.SimilarityThreshold(c.rank, c.nInl, c.nOverlap, pct, bestPct, bestInl), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Acceptance, ThresholdTest,
+    ::testing::Values(
+        ThresholdCase{"Inliers73NeverPass", 0, 73, 100, 0, 0, 100},
+        ThresholdCase{"Inliers74Rank0", 0, 74, 100, 0, 0, 40},
+        ThresholdCase{"Rank1", 1, 74, 100, 0, 0, 55},
+        ThresholdCase{"Rank2BelowAlpha", 2, 150, 200, 0, 0, 200},
+        ThresholdCase{"Rank2AboveBeta", 2, 184, 200, 100, 1000, 150},
+        ThresholdCase{"Rank2NearBestPercentage", 2, 160, 200, 85, 1000, 150},
+        ThresholdCase{"Rank2FarFromBestPercentage", 2, 160, 200, 86, 1000, 200},
+        ThresholdCase{"Rank2ShareOfBestInliers", 2, 160, 200, 100, 266, 150},
+        ThresholdCase{"Rank2SmallShareOfBestInliers", 2, 160, 200, 100, 267, 200},
+        ThresholdCase{"Rank3AboveBeta", 3, 190, 200, 100, 1000, 150},
+        ThresholdCase{"Rank3BelowBeta", 3, 184, 200, 100, 1000, 200},
+        ThresholdCase{"Rank7UsesRank4Factors", 7, 184, 200, 100, 1000, 200},
+        ThresholdCase{"Rank7AboveBeta", 7, 190, 200, 100, 1000, 150}),
+    [](const ::testing::TestParamInfo<ThresholdCase>& info) { return std::string(info.param.name); });
+
+TEST(RANSACTest, ReportLineFieldsAndPercentage)
+{
+    EXPECT_EQ(RANSACReportLine(0, 2, 150, 200, 150, false), "0>2,   150,   200,   150,    75% - REJECT\n");
+    EXPECT_EQ(RANSACReportLine(3, 1, 90, 120, 48, true), "3>1,    90,   120,    48,     0% - ACCEPT\n");
+    EXPECT_EQ(RANSACReportLine(12, 10, 101, 0, 0, false), "12>10,   101,     0,     0,     0% - REJECT\n");
+}
+
+TEST(RANSACTest, OnlyCandidatesWithEnoughMatchesAreExamined)
+{
+    const SyntheticPair pair = MakePair(kSimilarity, 20, 0, 5);
+    CMatrix<float> p1, p2;
+    VerificationRun run(3);
+    run.SetPair(0, 1, pair.p1, pair.p2);
+    // Image 2: 19 of the same matches.
+    CMatrix<float> a(2, 19), b(2, 19);
+    for (int i = 0; i < 19; ++i)
+        for (int r = 0; r < 2; ++r)
+            a(r, i) = pair.p1(r, i), b(r, i) = pair.p2(r, i);
+    run.SetPair(0, 2, a, b);
+    const std::string log = run.Verify();
+    EXPECT_NE(log.find("0>1, "), std::string::npos);
+    EXPECT_EQ(log.find("0>2"), std::string::npos);
+    // 20 inliers are far from the 74 a pair needs.
+    EXPECT_NE(log.find("0>1,    20, "), std::string::npos);
+    EXPECT_NE(log.find(" - REJECT\n"), std::string::npos);
+    EXPECT_EQ(run.inliers[0][1].m_nData, 0);
+}
+
+TEST(RANSACTest, CandidatesTakenByDecreasingCount)
+{
+    const SyntheticPair small = MakePair(kSimilarity, 30, 0, 6);
+    const SyntheticPair large = MakePair(kSimilarity, 40, 0, 7);
+    VerificationRun run(4);
+    run.SetPair(0, 1, small.p1, small.p2);
+    run.SetPair(0, 2, large.p1, large.p2);
+    run.SetPair(0, 3, small.p1, small.p2);
+    CParameter parameters;
+    parameters.Set("nMatchesPerImage", 2);
+    const std::string log = run.Verify(parameters);
+    // Ranks: 2 (40 matches), then 1 before 3 (equal counts keep image order).
+    const size_t first = log.find("0>2, "), second = log.find("0>1, ");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(log.find("0>3"), std::string::npos);
+}
+
+TEST(RANSACTest, PairWithoutAnyModelIsRejected)
+{
+    // Every match at the same two positions: no sample has two distinct points.
+    CMatrix<float> p1(2, 60), p2(2, 60);
+    p1 = 300.0f;
+    p2 = 400.0f;
+    for (const char* geom : {"sim", "hom"}) {
+        VerificationRun run(2);
+        run.SetPair(0, 1, p1, p2);
+        CParameter parameters;
+        parameters.Set("geom", geom);
+        parameters.Set("alpha", -5.0f);  // even a threshold below zero accepts no model-less pair
+        parameters.Set("beta", 0.3f);
+        const std::string log = run.Verify(parameters);
+        EXPECT_NE(log.find("0>1,     0,     0, "), std::string::npos) << geom;
+        EXPECT_NE(log.find("0% - REJECT\n"), std::string::npos) << geom;
+        EXPECT_EQ(run.inliers[0][1].m_nData, 0) << geom;
+    }
+}
+
+TEST(RANSACTest, UnknownModelFitsNothing)
+{
+    const SyntheticPair pair = MakePair(kSimilarity, 100, 0, 8);
+    VerificationRun run(2);
+    run.SetPair(0, 1, pair.p1, pair.p2);
+    run.SetPair(1, 0, pair.p2, pair.p1);
+    CParameter parameters;
+    parameters.Set("geom", "affine");
+    const std::string log = run.Verify(parameters);
+    EXPECT_NE(log.find(" Motion model -- affine not supported\n0>1, "), std::string::npos);
+    EXPECT_NE(log.find(" Motion model -- affine not supported\n1>0, "), std::string::npos);
+    EXPECT_EQ(run.inliers[0][1].m_nData, 0);
+    EXPECT_EQ(run.inliers[1][0].m_nData, 0);
+}
+
+TEST(RANSACTest, CancelStopsBeforeTheNextImage)
+{
+    const SyntheticPair pair = MakePair(kSimilarity, 200, 0, 9);
+    VerificationRun run(2);
+    run.SetPair(0, 1, pair.p1, pair.p2);
+    run.SetPair(1, 0, pair.p2, pair.p1);
+    run.dialog.SetCanceled(true);
+    const std::string log = run.Verify();
+    EXPECT_NE(log.find("  Image 0\n"), std::string::npos);
+    EXPECT_EQ(log.find("0>1"), std::string::npos);
+    EXPECT_EQ(log.find("  Image 1\n"), std::string::npos);
+    ASSERT_EQ(run.inliers.size(), 2u);
+    EXPECT_EQ(run.inliers[0][1].m_nData, 0);
+    EXPECT_EQ(run.inliers[1][0].m_nData, 0);
+}
+
+}  // namespace
