@@ -1,0 +1,161 @@
+#include <fstream>
+#include <iostream>
+#include <locale>
+
+#include "BundleAdjust.h"
+#include "BundleCamerasFit.h"
+#include "EngineError.h"
+#include "LogTime.h"
+#include "NumberText.h"
+#include "PanoramaStatus.h"
+
+namespace {
+
+// Reads an opened cameras file; false when it does not read or does not fit.
+bool ReadFittingCameras(std::istream& file, const CZMRArray<int>& group, bool wholeGroup, CameraSet& set)
+{
+    file >> set;
+    return !file.fail() && CamerasFitRun(set.m_cameras, set.m_included, group, wholeGroup);
+}
+
+void ReportMisfit(const std::string& path)
+{
+    std::cerr << "CBundleAdjust -- " << path << " does not fit the images of this run; ignored\n";
+}
+
+}  // namespace
+
+void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& params, CPanoramaStatus& status)
+{
+    m_params.SetNamed(params, "bundle");
+    m_params.Set("writeToFile", params.Getb("writeToFile"));
+    TakeMatches(matches);
+
+    const int componentNum = m_params.Geti("componentNum");
+    const int nGroups = static_cast<int>(matches.components.size());
+    if (componentNum < 0 || componentNum >= nGroups)
+        throw CEngineError("CBundleAdjust -- componentNum " + NumToString(componentNum) + " is not one of the " +
+                           NumToString(nGroups) + " groups of overlapping images");
+    const std::vector<int>& members = matches.components[componentNum];
+    const int groupSize = static_cast<int>(members.size());
+    CZMRArray<int> group(m_nImages);
+    for (int image : members)
+        group[image] = 1;
+
+    if (ReadFinishedCameras(group))
+        return;
+
+    CZMRArray<int> placed(m_nImages);
+    int i = StartPlacing(group, placed);
+    if (i == 0)
+        return;
+    const int cameraEnd = m_params.Geti("cameraEnd");
+    const int end = cameraEnd != 0 ? cameraEnd : groupSize;
+    const bool initPairwise = m_params.Getb("initPairwise");
+    const int jointEachIter = m_params.Geti("jointEachIter");
+    const bool writeToFile = m_params.Getb("writeToFile");
+    const std::string resultsDir = m_params.Gets("resultsDir");
+
+    while (i < groupSize && i < end) {
+        logTime(false);
+        std::cerr << "[ Image " << i + 1 << " of " << groupSize << " ]\n";
+        if (status.IsCanceled())
+            return;
+        status.Update(eStageBundleImage, i + 1, groupSize);
+
+        int ref = -1, next = -1;
+        if (!GetBestNextImage(ref, next, group, placed)) {
+            std::cerr << " No further image of the group overlaps the placed ones\n";
+            break;
+        }
+        InitialiseImage(next, ref);
+        CZMRArray<int> optimise(m_nImages);
+        optimise[next] = 1;
+        m_params.Set("resultsName", NumToStringWidth(i - 1, 2) + "_im" + NumToStringWidth(next, 2));
+        CZMRArray<int> reference(m_nImages);
+        if (initPairwise)
+            reference[ref] = 1;
+        else
+            reference = placed;
+        m_included = placed;
+        m_included[next] = 1;
+        Optimise(optimise, reference, status);
+        if (status.IsCanceled())
+            return;
+
+        placed[next] = 1;
+        ++i;
+        if (jointEachIter > 0 && i % jointEachIter == 0) {
+            std::cerr << " Optimise all images\n";
+            Optimise(placed, placed, status);
+            if (status.IsCanceled())
+                return;
+        }
+        if (writeToFile)
+            WriteCamerasFile(resultsDir + PlacedCamerasFileName(i), *this);
+    }
+
+    logTime(false);
+    std::cerr << "[ Final bundle adjustment ]\n";
+    if (status.IsCanceled())
+        return;
+    status.Update(eStageBundleFinal, 0, 3);
+    // A run resumed with the whole group placed has named no image yet.
+    if (!m_params.Exists("resultsName"))
+        m_params.Set("resultsName", "final");
+    Optimise(placed, placed, status);
+    if (status.IsCanceled())
+        return;
+    if (i == groupSize && writeToFile)
+        WriteCamerasFile(resultsDir + FinalCamerasFileName(), *this);
+}
+
+bool CBundleAdjust::ReadFinishedCameras(const CZMRArray<int>& group)
+{
+    const std::string path = m_params.Gets("resultsDir") + FinalCamerasFileName();
+    std::ifstream file(path);
+    file.imbue(std::locale::classic());
+    if (!file)
+        return false;
+    std::cerr << "[ Read final cameras ]\n";
+    CameraSet set;
+    if (!ReadFittingCameras(file, group, true, set)) {
+        ReportMisfit(path);
+        return false;
+    }
+    static_cast<CameraSet&>(*this) = std::move(set);
+    return true;
+}
+
+// The images placed before the loop: those of the "cameraBegin" file, or the image
+// with the most matches. Returns their number; 0 when nothing can be placed.
+int CBundleAdjust::StartPlacing(const CZMRArray<int>& group, CZMRArray<int>& placed)
+{
+    const int cameraBegin = m_params.Geti("cameraBegin");
+    if (cameraBegin > 0) {
+        const std::string path = m_params.Gets("resultsDir") + PlacedCamerasFileName(cameraBegin);
+        std::ifstream file(path);
+        file.imbue(std::locale::classic());
+        if (file) {
+            std::cerr << "read cameras file...\n";
+            CameraSet set;
+            if (ReadFittingCameras(file, group, false, set)) {
+                static_cast<CameraSet&>(*this) = std::move(set);
+                std::cerr << "done\n";
+                placed = m_included;
+                return IncludedCount();
+            }
+            ReportMisfit(path);
+        }
+    }
+
+    int ref = -1, next = -1;
+    if (!GetBestNextImage(ref, next, group, placed)) {
+        std::cerr << "CBundleAdjust -- no two images of the group share a match; nothing placed\n";
+        return 0;
+    }
+    SetInitImage(ref);
+    placed[ref] = 1;
+    m_included = placed;
+    return 1;
+}

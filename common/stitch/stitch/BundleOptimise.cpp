@@ -1,0 +1,133 @@
+#include <cmath>
+#include <iostream>
+
+#include "BundleAdjust.h"
+#include "BundleNormalEquations.h"
+#include "Linalg.h"
+#include "LogTime.h"
+#include "PanoramaStatus.h"
+
+namespace {
+
+constexpr int kTracksPerReport = 2500;
+
+struct LMSettings {
+    float lambda0, dlambda, maxError, maxDError;
+    int maxIterations, maxLMIterations;
+    bool drawResiduals, writeToFile;
+};
+
+LMSettings ReadSettings(const CParameter& params)
+{
+    return {params.Getf("lambda0"),       params.Getf("dlambda"),         params.Getf("maxError"),
+            params.Getf("maxDError"),     params.Geti("maxIterations"),   params.Geti("maxLMIterations"),
+            params.Getb("drawResiduals"), params.Getb("writeToFile")};
+}
+
+// x = -(N + lambda I)^-1 g
+void SolveDamped(CMatrix<float>& x, const CMatrix<float>& N, const CMatrix<float>& g, float lambda)
+{
+    CMatrix<float> damped = N;
+    for (int d = 0; d < damped.nRows(); ++d)
+        damped(d, d) += lambda;
+    SolveLinearSystem(x, damped, g);
+    for (int i = 0; i < x.m_nData; ++i)
+        x[i] = -x[i];
+}
+
+}  // namespace
+
+void CBundleAdjust::Optimise(const CZMRArray<int>& optimise, const CZMRArray<int>& reference,
+                             CPanoramaStatus& status)
+{
+    m_optimise = optimise;
+    m_reference = reference;
+    for (int i = 0; i < m_nImages; ++i)
+        if (m_optimise[i] && m_cameras[i].m_nFree < 1)
+            m_optimise[i] = 0;
+    AssignReferencePoints();
+    if (!AnyOptimised()) {
+        std::cerr << "Optimise -- no free camera parameters\n";
+        return;
+    }
+
+    const LMSettings settings = ReadSettings(m_params);
+    const std::vector<BundleActiveTrack>& tracks = m_observations.tracks;
+    const int nTracks = static_cast<int>(tracks.size());
+    float lambda = settings.lambda0;
+    bool converged = false;
+    bool failed = false;
+    for (int iteration = 0; iteration < settings.maxIterations && !converged && !failed; ++iteration) {
+        if (settings.drawResiduals)
+            for (int k = 0; k < m_nImages; ++k)
+                if (m_inUse[k])
+                    DrawResiduals(k, iteration);
+        if (settings.writeToFile)
+            WriteCamerasFile(m_params.Gets("resultsDir") + IterationCamerasFileName(IncludedCount(), iteration), *this);
+
+        BundleNormalEquations equations(m_cameras, m_optimise, m_inUse);
+        for (int c = 0; c < nTracks; ++c) {
+            if (c % kTracksPerReport == 0) {
+                std::cerr << "   point " << c << " of " << nTracks << "\n";
+                if (status.IsCanceled())
+                    return;
+                if (status.m_stage == eStageBundleFinal)
+                    status.Update(eStageOptimise, iteration * nTracks + c, settings.maxIterations * nTracks);
+            }
+            equations.AddTrack(tracks[c], m_observations.observations);
+        }
+
+        const float e0 = ComputeResidual(m_cameras);
+        std::cerr << "ComputeResidual initial error = " << e0 << "\n";
+        float e1 = e0;
+        bool accepted = false;
+        CMatrix<float> x;
+        for (int trial = 0; trial < settings.maxLMIterations && !accepted; ++trial) {
+            SolveDamped(x, equations.N(), equations.g(), lambda);
+            std::vector<CCamera> candidate = m_cameras;
+            UpdateCameras(candidate, x);
+            e1 = ComputeResidual(candidate);
+            logTime(false);
+            std::cerr << " err = " << e1 << "; after " << nTracks << " points in iteration: " << iteration << " of "
+                      << settings.maxIterations << "\n";
+            if (e1 < e0) {
+                accepted = true;
+                lambda = lambda / settings.dlambda;
+                m_cameras = std::move(candidate);
+            } else if (e1 < settings.maxError && e1 - e0 < settings.maxDError) {
+                accepted = true;  // no better, but good enough to stop on
+            } else {
+                lambda = lambda * settings.dlambda;
+            }
+        }
+        if (!accepted) {
+            failed = true;
+            std::cerr << "LM failed to converge\n"
+                      << "lambda = " << lambda << "\n";
+            e1 = e0;
+        }
+        if (static_cast<double>(e1) < settings.maxError &&
+            std::fabs(static_cast<double>(e0) - static_cast<double>(e1)) < settings.maxDError)
+            converged = true;
+    }
+    if (!converged) {
+        logTime(false);
+        std::cerr << "BundleAdjust failed to converge\n";
+    }
+}
+
+void CBundleAdjust::UpdateCameras(std::vector<CCamera>& cameras, const CMatrix<float>& x) const
+{
+    int offset = 0;
+    CMatrix<float> delta;
+    for (int i = 0; i < m_nImages; ++i) {
+        if (!m_optimise[i])
+            continue;
+        const int nFree = cameras[i].m_nFree;
+        delta.Create(nFree, 1);
+        for (int p = 0; p < nFree; ++p)
+            delta[p] = x[offset + p];
+        cameras[i].Update(delta);
+        offset += nFree;
+    }
+}

@@ -1,0 +1,365 @@
+#include "BundleAdjust.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BundleRun.h"
+#include "BundleScene.h"
+#include "TempFolder.h"
+
+namespace {
+
+const std::vector<ScenePose> kRowOf3 = {{0, 0, 0}, {0.03f, -0.35f, 0.02f}, {-0.02f, -0.7f, -0.01f}};
+const std::vector<ScenePose> kGrid2x2 = {{0, 0, 0}, {0.02f, -0.4f, 0}, {-0.03f, 0.01f, -0.3f}, {0.01f, -0.4f, -0.3f}};
+const std::vector<ScenePose> kRowOf5 = {
+    {0, 0, 0}, {0.02f, -0.3f, 0.01f}, {-0.01f, -0.6f, 0}, {0.03f, -0.9f, -0.02f}, {0, -1.2f, 0.01f}};
+
+// Rotation angle and translation (in pixels) of camera a's pose relative to b's.
+struct RelativePose {
+    float angle, tx, ty;
+};
+
+RelativePose Relative(const CCamera& a, const CCamera& b)
+{
+    float m[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            m[r][c] = 0;
+            for (int k = 0; k < 3; ++k)
+                m[r][c] += a.m_M(r, k) * b.m_Minv(k, c);
+        }
+    const float f = a.GetParam("f");
+    return {static_cast<float>(std::atan2(m[1][0], m[0][0])), f * m[0][2] / m[2][2], f * m[1][2] / m[2][2]};
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+struct RecoveryCase {
+    const char* name;
+    std::vector<ScenePose> poses;
+    unsigned seed;
+};
+
+class BundleRecoveryTest : public testing::TestWithParam<RecoveryCase> {};
+
+TEST_P(BundleRecoveryTest, RecoversRelativePosesFromNoisyTracks)
+{
+    const BundleScene scene = MakeScene(GetParam().poses, 0.3f, GetParam().seed);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    CTempFolder folder;
+    RunCreate(adjuster, scene, BundleParams(folder.Path("")), dialog);
+
+    const int n = scene.nImages();
+    ASSERT_EQ(IncludedImages(adjuster.m_included).size(), static_cast<size_t>(n));
+    EXPECT_LT(adjuster.ComputeResidual(adjuster.m_cameras), 0.5f);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            if (i == j)
+                continue;
+            const RelativePose found = Relative(adjuster.m_cameras[i], adjuster.m_cameras[j]);
+            const RelativePose truth = Relative(scene.truth[i], scene.truth[j]);
+            EXPECT_NEAR(found.angle, truth.angle, 1e-3) << i << " from " << j;
+            EXPECT_NEAR(found.tx, truth.tx, 0.5) << i << " from " << j;
+            EXPECT_NEAR(found.ty, truth.ty, 0.5) << i << " from " << j;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, BundleRecoveryTest,
+                         testing::Values(RecoveryCase{"RowOf3", kRowOf3, 11}, RecoveryCase{"Grid2x2", kGrid2x2, 12},
+                                         RecoveryCase{"RowOf5", kRowOf5, 13}),
+                         [](const testing::TestParamInfo<RecoveryCase>& info) { return info.param.name; });
+
+TEST(BundleAdjustTest, TwoImagesReportOnePlacementThenTheFinalAdjustment)
+{
+    const BundleScene scene = MakeScene({{0, 0, 0}, {0.02f, -0.4f, 0.01f}}, 0.3f, 3);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    CTempFolder folder;
+    RunCreate(adjuster, scene, BundleParams(folder.Path("")), dialog);
+
+    ASSERT_GE(dialog.reports.size(), 3u);
+    EXPECT_EQ(dialog.reports[0], (StatusReport{3, 2, 2}));
+    EXPECT_EQ(dialog.reports[1], (StatusReport{4, 0, 3}));
+    // Progress inside iterations is reported for the final adjustment only.
+    const int nTracks = static_cast<int>(scene.tracks.size());
+    for (size_t r = 2; r < dialog.reports.size(); ++r) {
+        EXPECT_EQ(dialog.reports[r].stage, 7);
+        EXPECT_EQ(dialog.reports[r].count, static_cast<int>(r - 2) * nTracks);
+        EXPECT_EQ(dialog.reports[r].max, 10 * nTracks);
+    }
+}
+
+TEST(BundleAdjustTest, PlacesTheMostMatchedImageFirstThenItsBestPartner)
+{
+    // Image 2 lies between 0 and 1 and shares the most matches; 1 overlaps it more than 0.
+    const BundleScene scene = MakeScene({{0, 0, 0}, {0, -0.6f, 0}, {0, -0.35f, 0}}, 0.3f, 4);
+    ASSERT_GT(scene.counts(2, 1), scene.counts(2, 0));
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    CTempFolder folder;
+    const std::string log = RunCreate(adjuster, scene, BundleParams(folder.Path(""), false, {{"cameraEnd", "2"}}), dialog);
+
+    EXPECT_EQ(IncludedImages(adjuster.m_included), (std::vector<int>{1, 2}));
+    EXPECT_EQ(adjuster.m_params.Gets("resultsName"), "00_im01");
+    EXPECT_EQ(adjuster.m_cameras[0].m_projection, "none");
+    EXPECT_NE(log.find("[ Final bundle adjustment ]"), std::string::npos);
+}
+
+TEST(BundleAdjustTest, CameraEndStopsPlacingAndWritesNoFinishedFile)
+{
+    const BundleScene scene = MakeScene(kRowOf5, 0.3f, 5);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    CTempFolder folder;
+    const std::string dir = folder.Path("");
+    RunCreate(adjuster, scene, BundleParams(dir, true, {{"cameraEnd", "2"}}), dialog);
+
+    EXPECT_EQ(IncludedImages(adjuster.m_included).size(), 2u);
+    EXPECT_EQ(dialog.Stage(3), (std::vector<StatusReport>{{3, 2, 5}}));
+    EXPECT_EQ(dialog.Stage(4), (std::vector<StatusReport>{{4, 0, 3}}));
+    EXPECT_TRUE(std::filesystem::exists(dir + "cameras\\cameras002.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "cameras\\cameras.txt"));
+}
+
+TEST(BundleAdjustTest, CameraBeginResumesFromItsFileOrStartsAfresh)
+{
+    const BundleScene scene = MakeScene(kRowOf5, 0.3f, 6);
+    CTempFolder folder;
+    const std::string dir = folder.Path("");
+    {
+        std::vector<CImageFile<float>> files = scene.files;
+        CBundleAdjust first(files);
+        RecordingDialog dialog;
+        RunCreate(first, scene, BundleParams(dir, true, {{"cameraEnd", "3"}}), dialog);
+        ASSERT_TRUE(std::filesystem::exists(dir + "cameras\\cameras003.txt"));
+    }
+
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust resumed(files);
+    RecordingDialog dialog;
+    const std::string log = RunCreate(resumed, scene, BundleParams(dir, false, {{"cameraBegin", "3"}}), dialog);
+    EXPECT_NE(log.find("read cameras file...\ndone\n"), std::string::npos);
+    EXPECT_EQ(dialog.Stage(3), (std::vector<StatusReport>{{3, 4, 5}, {3, 5, 5}}));
+    EXPECT_EQ(IncludedImages(resumed.m_included).size(), 5u);
+    EXPECT_LT(resumed.ComputeResidual(resumed.m_cameras), 0.5f);
+
+    CTempFolder empty;
+    std::vector<CImageFile<float>> moreFiles = scene.files;
+    CBundleAdjust afresh(moreFiles);
+    RecordingDialog freshDialog;
+    const std::string freshLog =
+        RunCreate(afresh, scene, BundleParams(empty.Path(""), false, {{"cameraBegin", "3"}}), freshDialog);
+    EXPECT_EQ(freshLog.find("read cameras file"), std::string::npos);
+    EXPECT_EQ(freshDialog.Stage(3).size(), 4u);
+    EXPECT_EQ(freshDialog.Stage(3).front(), (StatusReport{3, 2, 5}));
+}
+
+TEST(BundleAdjustTest, JointEachIterOptimisesAllPlacedImagesEveryNthImage)
+{
+    const BundleScene scene = MakeScene(kRowOf5, 0.3f, 7);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    CTempFolder folder;
+    const std::string log =
+        RunCreate(adjuster, scene, BundleParams(folder.Path(""), false, {{"jointEachIter", "2"}}), dialog);
+
+    std::vector<std::string> steps;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("[ Image") != std::string::npos)
+            steps.push_back(line.substr(line.find("[ Image")));
+        if (line == " Optimise all images")
+            steps.push_back("joint");
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"[ Image 2 of 5 ]", "joint", "[ Image 3 of 5 ]", "[ Image 4 of 5 ]",
+                                               "joint", "[ Image 5 of 5 ]"}));
+}
+
+TEST(BundleAdjustTest, WriteToFileLeavesTheCamerasFilesOfEveryStep)
+{
+    const BundleScene scene = MakeScene(kRowOf3, 0.3f, 8);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    CTempFolder folder;
+    const std::string dir = folder.Path("");
+    RunCreate(adjuster, scene, BundleParams(dir, true), dialog);
+
+    for (const char* name : {"cameras\\cameras002.txt", "cameras\\cameras003.txt", "cameras\\cameras.txt",
+                             "iteration\\cameras002_it00.txt", "iteration\\cameras003_it00.txt"})
+        EXPECT_TRUE(std::filesystem::exists(dir + name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir + "cameras\\cameras001.txt"));
+
+    // The finished file holds this adjuster's cameras set.
+    std::ostringstream written;
+    written << adjuster;
+    EXPECT_EQ(FileText(dir + "cameras\\cameras.txt"), written.str());
+    // The file after the second image holds two placed images.
+    std::vector<CImageFile<float>> moreFiles = scene.files;
+    CBundleAdjust second(moreFiles);
+    std::ifstream in(dir + "cameras\\cameras002.txt");
+    in >> second;
+    EXPECT_EQ(IncludedImages(second.m_included).size(), 2u);
+}
+
+TEST(BundleAdjustTest, AFittingFinishedFileReplacesTheAdjustment)
+{
+    CTempFolder folder;
+    const std::string dir = folder.Path("");
+    std::string finished;
+    {
+        const BundleScene earlier = MakeScene(kRowOf3, 0.3f, 9);
+        std::vector<CImageFile<float>> files = earlier.files;
+        CBundleAdjust first(files);
+        RecordingDialog dialog;
+        RunCreate(first, earlier, BundleParams(dir, true), dialog);
+        finished = FileText(dir + "cameras\\cameras.txt");
+    }
+
+    // Other noise would give other cameras: the ones held come from the file.
+    const BundleScene scene = MakeScene(kRowOf3, 0.3f, 99);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    const std::string log = RunCreate(adjuster, scene, BundleParams(dir, false), dialog);
+    EXPECT_NE(log.find("[ Read final cameras ]"), std::string::npos);
+    EXPECT_EQ(log.find("[ Image"), std::string::npos);
+    EXPECT_TRUE(dialog.reports.empty());
+    std::ostringstream read;
+    read << adjuster;
+    EXPECT_EQ(read.str(), finished);
+}
+
+struct MisfitCase {
+    const char* name;
+    std::vector<ScenePose> otherRun;  // the run that left the file, empty: damaged text
+    int otherCameraEnd;
+};
+
+class MisfitFinishedFileTest : public testing::TestWithParam<MisfitCase> {};
+
+TEST_P(MisfitFinishedFileTest, IsIgnoredAndTheAdjustmentRuns)
+{
+    CTempFolder folder;
+    const std::string dir = folder.Path("");
+    const MisfitCase& c = GetParam();
+    if (c.otherRun.empty()) {
+        std::ofstream(dir + "cameras\\cameras.txt") << "3\nrectilinear\n9\nf cx";
+    } else {
+        const BundleScene other = MakeScene(c.otherRun, 0.3f, 21);
+        std::vector<CImageFile<float>> files = other.files;
+        CBundleAdjust first(files);
+        RecordingDialog dialog;
+        RunCreate(first, other, BundleParams(dir, true, {{"cameraEnd", std::to_string(c.otherCameraEnd)}}), dialog);
+        // A partial run leaves no finished file; stand its last placed file in for one.
+        if (c.otherCameraEnd != 0)
+            std::filesystem::copy_file(dir + "cameras\\cameras00" + std::to_string(c.otherCameraEnd) + ".txt",
+                                       dir + "cameras\\cameras.txt");
+        ASSERT_TRUE(std::filesystem::exists(dir + "cameras\\cameras.txt"));
+    }
+
+    const BundleScene scene = MakeScene(kRowOf3, 0.3f, 22);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    const std::string log = RunCreate(adjuster, scene, BundleParams(dir, false), dialog);
+    EXPECT_NE(log.find("does not fit the images of this run; ignored"), std::string::npos);
+    EXPECT_NE(log.find("[ Final bundle adjustment ]"), std::string::npos);
+    EXPECT_EQ(IncludedImages(adjuster.m_included), (std::vector<int>{0, 1, 2}));
+    EXPECT_LT(adjuster.ComputeResidual(adjuster.m_cameras), 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MisfitFinishedFileTest,
+                         testing::Values(MisfitCase{"OtherImageCount", {{0, 0, 0}, {0, -0.4f, 0}}, 0},
+                                         MisfitCase{"NotTheWholeGroup", kRowOf3, 2},
+                                         MisfitCase{"DamagedText", {}, 0}),
+                         [](const testing::TestParamInfo<MisfitCase>& info) { return info.param.name; });
+
+TEST(BundleAdjustTest, CancelDuringTheFinalAdjustmentReturnsWithThePlacedCameras)
+{
+    const BundleScene scene = MakeScene(kRowOf3, 0.3f, 10);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    dialog.cancelWhen = [](const StatusReport& r) { return r.stage == 7; };
+    CTempFolder folder;
+    const std::string dir = folder.Path("");
+    const std::string log = RunCreate(adjuster, scene, BundleParams(dir, true), dialog);
+
+    // The cancel lands at the next check: at most the iteration under way finishes.
+    const std::string final = log.substr(log.find("[ Final bundle adjustment ]"));
+    EXPECT_LE(CountOf(final, "ComputeResidual initial error"), 1);
+    EXPECT_EQ(dialog.Stage(7).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir + "cameras\\cameras.txt"));
+    EXPECT_EQ(IncludedImages(adjuster.m_included), (std::vector<int>{0, 1, 2}));
+    EXPECT_LT(adjuster.ComputeResidual(adjuster.m_cameras), 0.5f);
+}
+
+TEST(BundleAdjustTest, CancelBeforeAnImageStopsPlacing)
+{
+    const BundleScene scene = MakeScene(kRowOf5, 0.3f, 14);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    dialog.cancelWhen = [](const StatusReport& r) { return r.stage == 3 && r.count == 3; };
+    CTempFolder folder;
+    const std::string log = RunCreate(adjuster, scene, BundleParams(folder.Path("")), dialog);
+
+    EXPECT_EQ(dialog.Stage(3).size(), 2u);
+    EXPECT_TRUE(dialog.Stage(4).empty());
+    EXPECT_EQ(log.find("[ Final bundle adjustment ]"), std::string::npos);
+}
+
+TEST(BundleAdjustTest, AGroupNumberBeyondTheGroupsIsAClearError)
+{
+    const BundleScene scene = MakeScene(kRowOf3, 0.3f, 15);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    CPanoramaStatus status;
+    CTempFolder folder;
+    try {
+        adjuster.Create(scene.Matches(), BundleParams(folder.Path(""), false, {{"componentNum", "1"}}), status);
+        FAIL() << "no error";
+    } catch (const CEngineError& error) {
+        EXPECT_STREQ(error.what(), "CBundleAdjust -- componentNum 1 is not one of the 1 groups of overlapping images");
+    }
+}
+
+TEST(BundleAdjustTest, PlacingStopsWhenNoFurtherImageOverlaps)
+{
+    // A group whose third image shares no track with the others (as a stale group list
+    // could give): the two that overlap are placed and adjusted.
+    BundleScene scene = MakeScene({{0, 0, 0}, {0, -0.4f, 0}, {0, -5, 0}}, 0.3f, 16);
+    ASSERT_EQ(scene.counts(2, 0) + scene.counts(2, 1), 0);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    CTempFolder folder;
+    const std::string dir = folder.Path("");
+    const std::string log = RunCreate(adjuster, scene, BundleParams(dir, true), dialog);
+
+    EXPECT_NE(log.find("No further image of the group overlaps the placed ones"), std::string::npos);
+    EXPECT_EQ(IncludedImages(adjuster.m_included), (std::vector<int>{0, 1}));
+    EXPECT_EQ(dialog.Stage(4).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir + "cameras\\cameras.txt"));
+}
+
+}  // namespace
