@@ -52,6 +52,8 @@ struct RecoveryCase {
     unsigned seed;
 };
 
+void PrintTo(const RecoveryCase& c, std::ostream* os) { *os << c.name; }
+
 class BundleRecoveryTest : public testing::TestWithParam<RecoveryCase> {};
 
 TEST_P(BundleRecoveryTest, RecoversRelativePosesFromNoisyTracks)
@@ -253,6 +255,8 @@ struct MisfitCase {
     std::vector<ScenePose> otherRun;  // the run that left the file, empty: damaged text
     int otherCameraEnd;
 };
+
+void PrintTo(const MisfitCase& c, std::ostream* os) { *os << c.name; }
 
 class MisfitFinishedFileTest : public testing::TestWithParam<MisfitCase> {};
 

@@ -23,6 +23,8 @@ struct NextImageCase {
     int ref, next;  // -7: left untouched
 };
 
+void PrintTo(const NextImageCase& c, std::ostream* os) { *os << c.name; }
+
 const NextImageCase kNextImageCases[] = {
     {"FirstIsMostMatchedThenItsBestPartner",
      {{0, 5, 0, 0}, {5, 0, 9, 0}, {1, 9, 0, 30}, {0, 0, 30, 0}},
