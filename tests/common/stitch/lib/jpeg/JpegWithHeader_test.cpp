@@ -149,8 +149,9 @@ TEST(JpegWithHeader, StitchedPictureHasTheProgramsHeaderThenTheCompressedStream)
     const std::string fileName = folder / "stitched.jpg";
     const std::string tags = RunCommand("exiftool -S -Make -Software -XResolution -YResolution -ExifImageWidth "
                                  "-ExifImageHeight -ColorSpace '" + fileName + "'");
-    EXPECT_NE(tags.find("Make: Halvorin, Inc.\n"), std::string::npos) << tags;
-    EXPECT_NE(tags.find("Software: Morvel Kestrix 2\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("Make: " + std::string(GetExifIdentity().strMake) + "\n"), std::string::npos) << tags;
+    EXPECT_NE(tags.find("Software: " + std::string(GetExifIdentity().strSoftwareName) + "\n"), std::string::npos)
+        << tags;
     EXPECT_NE(tags.find("XResolution: 150\n"), std::string::npos) << tags;
     EXPECT_NE(tags.find("YResolution: 150\n"), std::string::npos) << tags;
     EXPECT_NE(tags.find("ExifImageWidth: 40\n"), std::string::npos) << tags;
@@ -215,16 +216,22 @@ TEST(JpegWithHeader, DensityComesFromTheSourcesJfifSegmentScaled)
 TEST(JpegWithHeader, EachProgramSignsWithItsOwnMakeAndSoftware)
 {
     struct Case {
+        const char* program;
         const ExifIdentity* identity;
         std::size_t makeCount, softwareCount;
     };
     const Case cases[] = {
-        {&kMacMorvelExif, 15, 17},
-        {&kWinkestrixExif, 15, 17},
-        {&kPanorellExif, 25, 20},
+        {"MacMorvel", &kMacMorvelExif, 15, 17},
+        {"winkestrix", &kWinkestrixExif, 15, 17},
+        {"Panorell", &kPanorellExif, 25, 20},
     };
     const ExifIdentity built = GetExifIdentity();
-    EXPECT_STREQ(built.strMake, kMacMorvelExif.strMake);
+    for (const Case& c : cases) {
+        if (std::string(c.program) == MORVEL_EXIF_PROGRAM_NAME) {
+            EXPECT_STREQ(built.strMake, c.identity->strMake);
+            EXPECT_STREQ(built.strSoftwareName, c.identity->strSoftwareName);
+        }
+    }
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.identity->strSoftwareName);
