@@ -1,6 +1,6 @@
 #include "SIFTMatch.h"
 
-#include "../../../../tools/TempFolder.h"
+#include "../../../../tools/TempFolderTest.h"
 #include "../SIFT/SiftTestImages.h"
 #include "EngineError.h"
 #include "PpmFile.h"
