@@ -4,7 +4,7 @@
 
 #include "EngineError.h"
 #include "PlacementFile.h"
-#include "TempFolder.h"
+#include "TempFolderTest.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "PpmFile.h"
 #include "ScanCheck.h"
 #include "ScanSet.h"
-#include "TempFolder.h"
+#include "TempFolderTest.h"
 
 namespace fs = std::filesystem;
 using scangen::ScanSet;

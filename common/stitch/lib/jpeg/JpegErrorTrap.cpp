@@ -53,3 +53,9 @@ void ThrowJpegFileError(const char* fileName, const std::string& reason)
     std::fprintf(stderr, "%s\n", text.c_str());
     throw CEngineError(text);
 }
+
+void ThrowCannotCreate(const char* fileName)
+{
+    std::fprintf(stderr, "can't open %s\n", fileName);
+    throw CEngineError(std::string("can't open ") + fileName);
+}

@@ -6,18 +6,7 @@
 
 #include "ArrayConvert.h"
 #include "ColourBytes.h"
-#include "EngineError.h"
 #include "JpegErrorTrap.h"
-
-namespace {
-
-void ThrowCannotOpen(const char* fileName)
-{
-    std::fprintf(stderr, "can't open %s\n", fileName);
-    throw CEngineError(std::string("can't open ") + fileName);
-}
-
-}  // namespace
 
 void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int height, int quality)
 {
@@ -31,7 +20,7 @@ void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int
     FILE* file = std::fopen(fileName, "wb");
     if (!file) {
         jpeg_destroy_compress(&cinfo);
-        ThrowCannotOpen(fileName);
+        ThrowCannotCreate(fileName);
     }
     const bool written = RunJpegStep(trap, [&] {
         jpeg_stdio_dest(&cinfo, file);

@@ -7,7 +7,6 @@
 #include <jerror.h>
 
 #include "EngineAssert.h"
-#include "EngineError.h"
 #include "JfifExifHeader.h"
 #include "JpegErrorTrap.h"
 
@@ -149,8 +148,7 @@ bool write_JPEG_file_wExifHeader(const char* outFileName, const char* sourceFile
     FILE* file = std::fopen(outFileName, "wb");
     if (!file) {
         destroyCodecs();
-        std::fprintf(stderr, "can't open %s\n", outFileName);
-        throw CEngineError(std::string("can't open ") + outFileName);
+        ThrowCannotCreate(outFileName);
     }
     HeaderlessDestination dest;
     AttachHeaderlessDestination(&out, dest, file);

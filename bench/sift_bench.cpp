@@ -1,0 +1,97 @@
+// Keypoint detection on a 2.5-megapixel scan, and the k-d tree build plus every
+// neighbour query over four overlapping scans of that size.
+
+#include <benchmark/benchmark.h>
+
+#include "Image.h"
+#include "KdTree.h"
+#include "Scene.h"
+#include "SiftDetector.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int kScanRows = 1296, kScanCols = 1936;  // 2.5 megapixels
+
+// A drawn landscape, large enough that four scans can be cut from it overlapping by
+// about a third, as a user scanning a large photograph in pieces would.
+const ZMR::CImage<float>& Landscape()
+{
+    static const ZMR::CImage<float> picture = [] {
+        ZMR::CImage<float> drawn;
+        scangen::DrawLandscape(drawn, 2 * kScanRows - 400, 2 * kScanCols - 600, 2024);
+        return drawn;
+    }();
+    return picture;
+}
+
+ImageSt* GrayScan(CStoragePools& pools, int top, int left)
+{
+    const ZMR::CImage<float>& picture = Landscape();
+    ImageSt* gray = CreateImage(kScanRows, kScanCols, kPoolImages, pools);
+    for (int r = 0; r < kScanRows; ++r)
+        for (int c = 0; c < kScanCols; ++c)
+            gray->pixels[r][c] = (picture(top + r, left + c, 0) + picture(top + r, left + c, 1) +
+                                  picture(top + r, left + c, 2)) / 3.0f;
+    return gray;
+}
+
+int Count(const KeypointSt* list)
+{
+    int count = 0;
+    for (; list != nullptr; list = list->next)
+        ++count;
+    return count;
+}
+
+void BM_DetectKeypoints2_5MP(benchmark::State& state)
+{
+    CStoragePools scanPool;
+    const ImageSt* scan = GrayScan(scanPool, 0, 0);
+    int keypoints = 0;
+    for (auto _ : state) {
+        CStoragePools pools;
+        CSiftDetector detector(pools);
+        keypoints = Count(detector.GetKeypoints(scan, 2));
+        benchmark::DoNotOptimize(keypoints);
+    }
+    state.counters["keypoints"] = keypoints;
+}
+BENCHMARK(BM_DetectKeypoints2_5MP)->Unit(benchmark::kMillisecond);
+
+void BM_TreeBuildAndAllQueriesFourScans(benchmark::State& state)
+{
+    CStoragePools pools;
+    CSiftDetector detector(pools);
+    const int tops[4] = {0, 0, kScanRows - 400, kScanRows - 400};
+    const int lefts[4] = {0, kScanCols - 600, 0, kScanCols - 600};
+    // All keypoints of the four scans in one list, as the matcher chains them.
+    KeypointSt* all = nullptr;
+    KeypointSt** tail = &all;
+    int total = 0;
+    for (int image = 0; image < 4; ++image) {
+        *tail = detector.GetKeypoints(GrayScan(pools, tops[image], lefts[image]), 2);
+        pools.FreeStoragePool(kPoolImages);
+        for (; *tail != nullptr; tail = &(*tail)->next, ++total)
+            (*tail)->imageIndex = image;
+    }
+    const int k = 8;
+    std::vector<KeypointSt*> neighbours(static_cast<std::size_t>(total) * k);
+
+    CKdTree tree(pools);
+    long found = 0;
+    for (auto _ : state) {
+        tree.BuildAccessTree(all);
+        found = 0;
+        KeypointSt** slot = neighbours.data();
+        for (KeypointSt* key = all; key != nullptr; key = key->next, slot += k)
+            found += tree.FindNeighbours(slot, k, key);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["keypoints"] = total;
+    state.counters["neighbours"] = static_cast<double>(found);
+}
+BENCHMARK(BM_TreeBuildAndAllQueriesFourScans)->Unit(benchmark::kMillisecond);
+
+}  // namespace

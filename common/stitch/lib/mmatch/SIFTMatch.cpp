@@ -1,0 +1,43 @@
+#include "SIFTMatch.h"
+
+#include "LogTime.h"
+#include "SIFTMatchRun.h"
+
+#include <cstdint>
+#include <cstdio>
+
+void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float>>& interestPoints,
+               std::vector<std::vector<CMatrix<int>>>& matchArray, CMatrix<int>& matchCount,
+               const CParameter& parameters, CPanoramaStatus& status)
+{
+    const SIFTMatchSettings settings = SIFTMatchSettings::FromParameters(parameters);
+    logTime();
+    std::fprintf(stderr, "[ Load images and extract SIFT features ]\n");
+    std::fprintf(stderr, "   maxMemory = %lld\n", static_cast<long long>(settings.maxMemory));
+    std::fprintf(stderr, "   minImageDim = %d\n", settings.minImageDim);
+
+    const int n = static_cast<int>(images.size());
+    ResetMatchOutputs(n, interestPoints, matchArray, matchCount);
+    CSIFTMatchRun run(settings, n);
+    for (int i = 0; i < n; ++i) {
+        std::fprintf(stderr, "  Image %d\n", i);
+        if (status.IsCanceled())
+            return;
+        status.Update(eStageFeatures, i + 1, n);
+
+        CImageFile<float>& file = images[i];
+        file.GetMinSize(settings.minImageDim);
+        const float scale = file.Scale();
+        run.AddImage(i, file.m_image, scale > 0.0f ? 1.0f / scale : 1.0f);
+
+        // The pixels all n images would take at this size; beyond the budget they are
+        // dropped now and read again when needed.
+        const std::int64_t bytes = static_cast<std::int64_t>(file.m_image.nRows()) * file.m_image.nCols() *
+                                   file.m_image.nBands() * n * static_cast<std::int64_t>(sizeof(float));
+        if (bytes > settings.maxMemory) {
+            std::fprintf(stderr, " Clearing image to save memory\n");
+            file.m_image.Clear();
+        }
+    }
+    run.Match(interestPoints, matchArray, matchCount, status);
+}
