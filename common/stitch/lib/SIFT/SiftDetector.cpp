@@ -23,8 +23,15 @@ KeypointSt* CSiftDetector::GetKeypoints(const ImageSt* image, int skipLevels)
     m_skipLevels = skipLevels;
     m_minLevel = skipLevels < 2 ? skipLevels : skipLevels - 2;
     m_keys = nullptr;
-    ImageSt* base = skipLevels < 2 ? DoubleSize(image, kPoolImages, m_pools) : CopyImage(image, kPoolImages, m_pools);
-    m_blur.GaussianBlur(base, ExtraKeypoints ? 1 : 2);
+    const int initialKernel = ExtraKeypoints ? 1 : 2;
+    ImageSt* base;
+    if (skipLevels < 2) {
+        base = DoubleSize(image, kPoolImages, m_pools);
+        m_blur.GaussianBlur(base, initialKernel);
+    } else {
+        base = CreateImage(image->rows, image->cols, kPoolImages, m_pools);
+        m_blur.GaussianBlur(image, base, initialKernel);
+    }
     BuildLevels(base);
     FindMaxMin();
     return m_keys;
@@ -33,12 +40,11 @@ KeypointSt* CSiftDetector::GetKeypoints(const ImageSt* image, int skipLevels)
 void CSiftDetector::BuildLevels(ImageSt* current)
 {
     std::fill(m_dogs, m_dogs + MaxLevels, nullptr);
-    std::fill(m_grads, m_grads + MaxLevels, nullptr);
-    std::fill(m_oris, m_oris + MaxLevels, nullptr);
+    std::fill(m_gradients, m_gradients + MaxLevels, LevelGradients());
     int level = 0;
     while (current->rows > kMinLevelSize && current->cols > kMinLevelSize && level < MaxLevels) {
-        ImageSt* blurred = CopyImage(current, kPoolImages, m_pools);
-        m_blur.GaussianBlur(blurred, ExtraKeypoints ? 0 : 1);
+        ImageSt* blurred = CreateImage(current->rows, current->cols, kPoolImages, m_pools);
+        m_blur.GaussianBlur(current, blurred, ExtraKeypoints ? 0 : 1);
         if (level >= m_minLevel) {
             const std::size_t count = static_cast<std::size_t>(current->rows) * current->cols;
             float* difference = current->pixels[0];
@@ -46,9 +52,8 @@ void CSiftDetector::BuildLevels(ImageSt* current)
             for (std::size_t i = 0; i < count; ++i)
                 difference[i] -= smoother[i];
             m_dogs[level] = current;
-            m_grads[level] = CreateImage(current->rows, current->cols, kPoolImages, m_pools);
-            m_oris[level] = CreateImage(current->rows, current->cols, kPoolImages, m_pools);
-            GradOriImages(blurred, m_grads[level], m_oris[level]);
+            m_gradients[level] = CreateLevelGradients(current->rows, current->cols, kPoolImages, m_pools);
+            GradOriImages(blurred, m_gradients[level]);
         }
         current = ReduceSize(blurred, kPoolImages, m_pools);
         ++level;
@@ -157,7 +162,7 @@ void CSiftDetector::InterpKeyPoint(int level, int r, int c)
     const float sigma = kInitialSigma * Pow(kLevelStep, offset[0]);
 
     float angles[OriBins];
-    const int count = AssignOriHist(m_grads[level], m_oris[level], row, col, sigma, OriHistThresh, angles);
+    const int count = AssignOriHist(m_gradients[level], row, col, sigma, OriHistThresh, angles);
     for (int i = 0; i < count; ++i)
         MakeKeypoint(level, row, col, sigma, angles[i], peak);
 }
@@ -175,7 +180,7 @@ void CSiftDetector::MakeKeypoint(int level, double row, double col, float sigma,
     key->ori = angle;
     key->peak = peak;
     key->descrip = m_pools.New<unsigned char>(kPoolKeypoints, DescriptorLength);
-    MakeKeypointSample(m_grads[level], m_oris[level], row, col, sigma, angle, key->descrip);
+    MakeKeypointSample(m_gradients[level], row, col, sigma, angle, key->descrip);
     key->next = m_keys;
     m_keys = key;
 }

@@ -6,6 +6,7 @@
 
 #include "Keypoint.h"
 #include "SiftBlur.h"
+#include "SiftDescriptor.h"
 #include "SiftImage.h"
 #include "StoragePool.h"
 
@@ -43,7 +44,6 @@ private:
     int m_minLevel = 0;
     int m_levels = 0;
     ImageSt* m_dogs[MaxLevels] = {};
-    ImageSt* m_grads[MaxLevels] = {};
-    ImageSt* m_oris[MaxLevels] = {};
+    LevelGradients m_gradients[MaxLevels];
     KeypointSt* m_keys = nullptr;
 };
