@@ -1,5 +1,7 @@
 #include "Consistency.h"
 
+#include <algorithm>
+
 #include "EngineAssert.h"
 #include "Linalg.h"
 #include "Similarity.h"
@@ -53,8 +55,12 @@ int ConsistentH(const CMatrix<float>& p1h, const CMatrix<float>& p2h, const CMat
     const float d1 = epsilon * static_cast<float>(LargerSide(size1));
     const float d2 = epsilon * static_cast<float>(LargerSide(size2));
     const float t1 = d1 * d1, t2 = d2 * d2;
-    const float* g = model.m_pData;
-    const float* h = inverse.m_pData;
+    // Local copies: the stores below could otherwise alias the models and force reloads.
+    float g[9], h[9];
+    std::copy(model.m_pData, model.m_pData + 9, g);
+    std::copy(inverse.m_pData, inverse.m_pData + 9, h);
+    // Similarities keep the third coordinate at 1: dividing by it changes nothing.
+    const bool affine = g[6] == 0.0f && g[7] == 0.0f && g[8] == 1.0f && h[6] == 0.0f && h[7] == 0.0f && h[8] == 1.0f;
     const float *x1 = p1h.m_pData, *y1 = x1 + m;
     const float *x2 = p2h.m_pData, *y2 = x2 + m;
     float *bx = work1.m_pData, *by = bx + m, *bw = by + m;
@@ -68,7 +74,7 @@ int ConsistentH(const CMatrix<float>& p1h, const CMatrix<float>& p2h, const CMat
     for (int i = 0; i < m; ++i) {
         if (countToBeat >= 0 && count + (m - i) <= countToBeat)
             return count;
-        const float w = 1.0f / (g[6] * x1[i] + g[7] * y1[i] + g[8]);
+        const float w = affine ? 1.0f : 1.0f / (g[6] * x1[i] + g[7] * y1[i] + g[8]);
         bx[i] = (g[0] * x1[i] + g[1] * y1[i] + g[2]) * w;
         by[i] = (g[3] * x1[i] + g[4] * y1[i] + g[5]) * w;
         bw[i] = 1.0f;
@@ -77,7 +83,7 @@ int ConsistentH(const CMatrix<float>& p1h, const CMatrix<float>& p2h, const CMat
         // Most wrong models fail here already; the way back is only needed for the rest.
         if (!(forward[i] < t1))
             continue;
-        const float z = 1.0f / (h[6] * x2[i] + h[7] * y2[i] + h[8]);
+        const float z = affine ? 1.0f : 1.0f / (h[6] * x2[i] + h[7] * y2[i] + h[8]);
         cx[i] = (h[0] * x2[i] + h[1] * y2[i] + h[2]) * z;
         cy[i] = (h[3] * x2[i] + h[4] * y2[i] + h[5]) * z;
         cw[i] = 1.0f;
