@@ -156,10 +156,12 @@ TEST(ConsistencyTest, EachErrorMeetsTheOtherImagesTolerance)
     EXPECT_EQ(ConsistentH(p1h, p2h, twice, inverse, sizeK, sizeL, 0.1f, flags, errors, work1, work2), 1);
     EXPECT_EQ(flags[0], 1);
     EXPECT_EQ(flags[1], 0);
+    EXPECT_FLOAT_EQ(errors(0, 0), 25.0f);
+    EXPECT_FLOAT_EQ(errors(1, 0), 6.25f);
     EXPECT_FLOAT_EQ(errors(0, 1), 225.0f);
-    EXPECT_FLOAT_EQ(errors(1, 1), 56.25f);
+    EXPECT_FLOAT_EQ(errors(1, 1), 0.0f);    // failed forward: the way back is not taken
     EXPECT_FLOAT_EQ(work1(1, 2), 100.0f);  // match 2 mapped into image l
-    EXPECT_FLOAT_EQ(work2(1, 2), 65.0f);   // and back into image k
+    EXPECT_FLOAT_EQ(work2(1, 0), 52.5f);   // match 0 mapped back into image k
 
     // Own tolerances: 225 < 100^2 in image l and 56.25 < 10^2 in image k.
     EXPECT_EQ(ConsistentS(p1, p2, twice, sizeK, sizeL, 0.1f, flags, errors), 2);
