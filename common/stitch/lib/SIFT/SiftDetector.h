@@ -34,7 +34,6 @@ private:
     void FindMaxMin();
     bool LocalMaxMin(float value, const ImageSt* dog, int row, int col) const;
     bool NotOnEdge(const ImageSt* dog, int row, int col) const;
-    bool FitQuadratic(int level, int row, int col, float offset[3], float* peak) const;
     void InterpKeyPoint(int level, int row, int col);
     void MakeKeypoint(int level, double row, double col, float sigma, float angle, float peak);
 
