@@ -239,6 +239,17 @@ TEST_F(SmallStageTest, CancelBeforeTheStageLeavesItEmpty)
     EXPECT_EQ(run.match->nMatchesTotal(), 0);
 }
 
+TEST_F(SmallStageTest, FewerThanTwoScansGiveNoGroup)
+{
+    for (size_t n : {size_t(0), size_t(1)}) {
+        const std::vector<std::string> files(m_files.begin(), m_files.begin() + n);
+        const StageRun run = RunStage(files, RunParameters(m_folder.Path("results/")));
+        EXPECT_EQ(run.match->m_nImages, static_cast<int>(n));
+        EXPECT_TRUE(run.match->m_components.m_components.empty());
+        EXPECT_NE(run.log.find(" Found 0 connected components \n"), std::string::npos) << n;
+    }
+}
+
 TEST_F(SmallStageTest, MmatchSectionOverridesDefaults)
 {
     CParameter parameters = RunParameters(m_folder.Path("results/"));
