@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "ImageFile.h"
 
 CRender::CRender() : m_writeToFile(false)
 {
@@ -25,6 +26,8 @@ CRender::CRender() : m_writeToFile(false)
     m_params.Set("cameraBegin", 0);
     m_params.Set("cameraEnd", 0);
 
+    // Every renderer numbers its temporary files from 1.
+    imfilen = 1;
 }
 
 CRender::~CRender() = default;

@@ -9,53 +9,56 @@ const float kConv7[7] = {0.04f, 0.1f, 0.22f, 0.28f, 0.22f, 0.1f, 0.04f};
 const float kConv9[9] = {0.02f, 0.0514f, 0.1183f, 0.1951f, 0.2305f, 0.1951f, 0.1183f, 0.0514f, 0.02f};
 }  // namespace
 
-void CSiftBlur::GaussianBlur(ImageSt* image, int kernelLevel)
+void CSiftBlur::GaussianBlur(const ImageSt* source, ImageSt* destination, int kernelLevel)
 {
-    if (image->rows <= 0 || image->cols <= 0)
+    if (source->rows <= 0 || source->cols <= 0)
         return;
     const float* weights = kernelLevel == 0 ? kConv5 : kernelLevel == 1 ? kConv7 : kConv9;
     const int taps = kernelLevel == 0 ? 5 : kernelLevel == 1 ? 7 : 9;
-    BlurRows(image, weights, taps);
-    BlurColumns(image, weights, taps);
+    m_rowsBlurred.resize(static_cast<std::size_t>(source->rows) * source->cols);
+    BlurRows(source, weights, taps);
+    BlurColumns(destination, weights, taps);
 }
 
 // Each output is summed tap by tap from the first, the same order for rows and columns.
-void CSiftBlur::BlurRows(ImageSt* image, const float* weights, int taps)
+void CSiftBlur::BlurRows(const ImageSt* source, const float* weights, int taps)
 {
-    const int cols = image->cols, half = taps / 2;
+    const int cols = source->cols, half = taps / 2;
     m_rowBuffer.resize(static_cast<std::size_t>(cols) + taps);
     float* buffer = m_rowBuffer.data();
-    for (int r = 0; r < image->rows; ++r) {
-        float* row = image->pixels[r];
-        std::fill(buffer, buffer + half, row[0]);
-        std::memcpy(buffer + half, row, sizeof(float) * cols);
-        std::fill(buffer + half + cols, buffer + 2 * half + cols, row[cols - 1]);
-        std::fill(row, row + cols, 0.0f);
-        for (int k = 0; k < taps; ++k) {
+    for (int r = 0; r < source->rows; ++r) {
+        const float* in = source->pixels[r];
+        std::fill(buffer, buffer + half, in[0]);
+        std::memcpy(buffer + half, in, sizeof(float) * cols);
+        std::fill(buffer + half + cols, buffer + 2 * half + cols, in[cols - 1]);
+        float* out = m_rowsBlurred.data() + static_cast<std::size_t>(r) * cols;
+        for (int c = 0; c < cols; ++c)
+            out[c] = weights[0] * buffer[c];
+        for (int k = 1; k < taps; ++k) {
             const float w = weights[k];
-            const float* in = buffer + k;
+            const float* shifted = buffer + k;
             for (int c = 0; c < cols; ++c)
-                row[c] += w * in[c];
+                out[c] += w * shifted[c];
         }
     }
 }
 
-void CSiftBlur::BlurColumns(ImageSt* image, const float* weights, int taps)
+void CSiftBlur::BlurColumns(ImageSt* destination, const float* weights, int taps)
 {
-    const int rows = image->rows, cols = image->cols, half = taps / 2;
-    const std::size_t count = static_cast<std::size_t>(rows) * cols;
-    m_imageCopy.resize(count);
-    std::memcpy(m_imageCopy.data(), image->pixels[0], sizeof(float) * count);
-    const float* source = m_imageCopy.data();
+    const int rows = destination->rows, cols = destination->cols, half = taps / 2;
+    const float* source = m_rowsBlurred.data();
     for (int r = 0; r < rows; ++r) {
-        float* out = image->pixels[r];
-        std::fill(out, out + cols, 0.0f);
+        float* out = destination->pixels[r];
         for (int k = 0; k < taps; ++k) {
-            const int from = std::clamp(r + k - half, 0, rows - 1);
             const float w = weights[k];
-            const float* in = source + static_cast<std::size_t>(from) * cols;
-            for (int c = 0; c < cols; ++c)
-                out[c] += w * in[c];
+            const float* in = source + static_cast<std::size_t>(std::clamp(r + k - half, 0, rows - 1)) * cols;
+            if (k == 0) {
+                for (int c = 0; c < cols; ++c)
+                    out[c] = w * in[c];
+            } else {
+                for (int c = 0; c < cols; ++c)
+                    out[c] += w * in[c];
+            }
         }
     }
 }

@@ -10,12 +10,14 @@
 class CSiftBlur {
 public:
     // kernelLevel 0: 5 taps, 1: 7 taps, anything else: 9 taps.
-    void GaussianBlur(ImageSt* image, int kernelLevel);
+    void GaussianBlur(ImageSt* image, int kernelLevel) { GaussianBlur(image, image, kernelLevel); }
+    // The blur of source written to destination, of the same size (they may be one).
+    void GaussianBlur(const ImageSt* source, ImageSt* destination, int kernelLevel);
 
 private:
-    void BlurRows(ImageSt* image, const float* weights, int taps);
-    void BlurColumns(ImageSt* image, const float* weights, int taps);
+    void BlurRows(const ImageSt* source, const float* weights, int taps);
+    void BlurColumns(ImageSt* destination, const float* weights, int taps);
 
-    std::vector<float> m_rowBuffer;
-    std::vector<float> m_imageCopy;
+    std::vector<float> m_rowBuffer;    // one padded row
+    std::vector<float> m_rowsBlurred;  // the image after the row pass
 };

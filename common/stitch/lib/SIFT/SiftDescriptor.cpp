@@ -97,23 +97,33 @@ void NormalizeVec(float* vec, int length)
 }
 }  // namespace
 
-void GradOriImages(const ImageSt* blurred, ImageSt* grad, ImageSt* ori)
+LevelGradients CreateLevelGradients(int rows, int cols, int pool, CStoragePools& pools)
+{
+    LevelGradients gradients;
+    gradients.rows = rows;
+    gradients.cols = cols;
+    gradients.magnitude = CreateImage(rows / 2, cols / 2, pool, pools);
+    gradients.orientation = CreateImage(rows / 2, cols / 2, pool, pools);
+    return gradients;
+}
+
+void GradOriImages(const ImageSt* blurred, LevelGradients& gradients)
 {
     const SiftTables& tables = GetSiftTables();
     float** p = blurred->pixels;
     for (int r = 1; r < blurred->rows - 1; r += 2) {
-        float* magRow = grad->pixels[r];
-        float* oriRow = ori->pixels[r];
+        float* magRow = gradients.magnitude->pixels[r / 2];
+        float* oriRow = gradients.orientation->pixels[r / 2];
         for (int c = 1; c < blurred->cols - 1; c += 2) {
             const float dc = p[r][c + 1] - p[r][c - 1];
             const float dr = p[r - 1][c] - p[r + 1][c];
-            magRow[c] = Sqrt(dc * dc + dr * dr);
-            oriRow[c] = Orientation(tables, dr, dc);
+            magRow[c / 2] = Sqrt(dc * dc + dr * dr);
+            oriRow[c / 2] = Orientation(tables, dr, dc);
         }
     }
 }
 
-int AssignOriHist(const ImageSt* grad, const ImageSt* ori, double row, double col, float scale,
+int AssignOriHist(const LevelGradients& gradients, double row, double col, float scale,
                   double oriHistThresh, float angles[OriBins])
 {
     const SiftTables& tables = GetSiftTables();
@@ -124,10 +134,10 @@ int AssignOriHist(const ImageSt* grad, const ImageSt* ori, double row, double co
     const int ir = static_cast<int>(row + 0.5), ic = static_cast<int>(col + 0.5);
 
     for (int r = OddFrom(ir - radius); r <= ir + radius; r += 2) {
-        if (r <= 0 || r >= grad->rows - 2)
+        if (r <= 0 || r >= gradients.rows - 2)
             continue;
         for (int c = OddFrom(ic - radius); c <= ic + radius; c += 2) {
-            if (c <= 0 || c >= grad->cols - 2)
+            if (c <= 0 || c >= gradients.cols - 2)
                 continue;
             const float dr = static_cast<float>(r - row), dc = static_cast<float>(c - col);
             const float distSq = dr * dr + dc * dc;
@@ -136,8 +146,8 @@ int AssignOriHist(const ImageSt* grad, const ImageSt* ori, double row, double co
             const float expval = -distSq / (2.0f * sigma * sigma);
             ENGINE_ASSERT(kModule, expval > -10.0f && expval <= 0.0f);
             const float weight =
-                tables.ExpLookupTable[static_cast<int>(100.0f * distSq / (2.0f * sigma * sigma))] * grad->pixels[r][c];
-            const float position = OriBins * (ori->pixels[r][c] + PI + 0.0001f) / TwoPi;
+                tables.ExpLookupTable[static_cast<int>(100.0f * distSq / (2.0f * sigma * sigma))] * gradients.Magnitude(r, c);
+            const float position = OriBins * (gradients.Orientation(r, c) + PI + 0.0001f) / TwoPi;
             int bin = static_cast<int>(position);
             const float frac = position - bin;
             ENGINE_ASSERT(kModule, bin >= 0 && bin <= OriBins);
@@ -165,7 +175,7 @@ int AssignOriHist(const ImageSt* grad, const ImageSt* ori, double row, double co
     return count;
 }
 
-void MakeKeypointSample(const ImageSt* grad, const ImageSt* ori, double row, double col, float scale, float angle,
+void MakeKeypointSample(const LevelGradients& gradients, double row, double col, float scale, float angle,
                         unsigned char descrip[DescriptorLength])
 {
     const SiftTables& tables = GetSiftTables();
@@ -179,11 +189,11 @@ void MakeKeypointSample(const ImageSt* grad, const ImageSt* ori, double row, dou
     const int ir = static_cast<int>(row + 0.5), ic = static_cast<int>(col + 0.5);
 
     for (int r = OddFrom(ir - iradius); r <= ir + iradius; r += 2) {
-        if (r <= 0 || r >= grad->rows - 2)
+        if (r <= 0 || r >= gradients.rows - 2)
             continue;
         const float dr = static_cast<float>(r - row);
         for (int c = OddFrom(ic - iradius); c <= ic + iradius; c += 2) {
-            if (c <= 0 || c >= grad->cols - 2)
+            if (c <= 0 || c >= gradients.cols - 2)
                 continue;
             const float dc = static_cast<float>(c - col);
             if (!(dr * dr + dc * dc < radiusSq))
@@ -196,8 +206,8 @@ void MakeKeypointSample(const ImageSt* grad, const ImageSt* ori, double row, dou
                 continue;
             // A Gaussian of sigma 1.6 cells: 2 * 1.6^2 = 5.12.
             const float weight =
-                tables.ExpLookupTable[static_cast<int>(100.0f * (rpos * rpos + cpos * cpos) / 5.12f)] * grad->pixels[r][c];
-            float o = ori->pixels[r][c] - angle;
+                tables.ExpLookupTable[static_cast<int>(100.0f * (rpos * rpos + cpos * cpos) / 5.12f)] * gradients.Magnitude(r, c);
+            float o = gradients.Orientation(r, c) - angle;
             if (o > TwoPi)
                 o -= TwoPi;
             if (o < 0.0f)

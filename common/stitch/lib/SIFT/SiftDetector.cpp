@@ -1,7 +1,7 @@
 #include "SiftDetector.h"
 
 #include "SiftDescriptor.h"
-#include "SiftSolve.h"
+#include "SiftFit.h"
 #include "SiftTables.h"
 
 #include <algorithm>
@@ -23,8 +23,15 @@ KeypointSt* CSiftDetector::GetKeypoints(const ImageSt* image, int skipLevels)
     m_skipLevels = skipLevels;
     m_minLevel = skipLevels < 2 ? skipLevels : skipLevels - 2;
     m_keys = nullptr;
-    ImageSt* base = skipLevels < 2 ? DoubleSize(image, kPoolImages, m_pools) : CopyImage(image, kPoolImages, m_pools);
-    m_blur.GaussianBlur(base, ExtraKeypoints ? 1 : 2);
+    const int initialKernel = ExtraKeypoints ? 1 : 2;
+    ImageSt* base;
+    if (skipLevels < 2) {
+        base = DoubleSize(image, kPoolImages, m_pools);
+        m_blur.GaussianBlur(base, initialKernel);
+    } else {
+        base = CreateImage(image->rows, image->cols, kPoolImages, m_pools);
+        m_blur.GaussianBlur(image, base, initialKernel);
+    }
     BuildLevels(base);
     FindMaxMin();
     return m_keys;
@@ -33,12 +40,11 @@ KeypointSt* CSiftDetector::GetKeypoints(const ImageSt* image, int skipLevels)
 void CSiftDetector::BuildLevels(ImageSt* current)
 {
     std::fill(m_dogs, m_dogs + MaxLevels, nullptr);
-    std::fill(m_grads, m_grads + MaxLevels, nullptr);
-    std::fill(m_oris, m_oris + MaxLevels, nullptr);
+    std::fill(m_gradients, m_gradients + MaxLevels, LevelGradients());
     int level = 0;
     while (current->rows > kMinLevelSize && current->cols > kMinLevelSize && level < MaxLevels) {
-        ImageSt* blurred = CopyImage(current, kPoolImages, m_pools);
-        m_blur.GaussianBlur(blurred, ExtraKeypoints ? 0 : 1);
+        ImageSt* blurred = CreateImage(current->rows, current->cols, kPoolImages, m_pools);
+        m_blur.GaussianBlur(current, blurred, ExtraKeypoints ? 0 : 1);
         if (level >= m_minLevel) {
             const std::size_t count = static_cast<std::size_t>(current->rows) * current->cols;
             float* difference = current->pixels[0];
@@ -46,9 +52,8 @@ void CSiftDetector::BuildLevels(ImageSt* current)
             for (std::size_t i = 0; i < count; ++i)
                 difference[i] -= smoother[i];
             m_dogs[level] = current;
-            m_grads[level] = CreateImage(current->rows, current->cols, kPoolImages, m_pools);
-            m_oris[level] = CreateImage(current->rows, current->cols, kPoolImages, m_pools);
-            GradOriImages(blurred, m_grads[level], m_oris[level]);
+            m_gradients[level] = CreateLevelGradients(current->rows, current->cols, kPoolImages, m_pools);
+            GradOriImages(blurred, m_gradients[level]);
         }
         current = ReduceSize(blurred, kPoolImages, m_pools);
         ++level;
@@ -104,51 +109,10 @@ bool CSiftDetector::NotOnEdge(const ImageSt* dog, int r, int c) const
     return std::min(std::fabs(m + s), std::fabs(m - s)) > EdgeThresh;
 }
 
-bool CSiftDetector::FitQuadratic(int level, int r, int c, float offset[3], float* peak) const
-{
-    const ImageSt* prevImage = m_dogs[level - 1];
-    const ImageSt* nextImage = m_dogs[level + 1];
-    float** cur = m_dogs[level]->pixels;
-    // Level x lies at (6x + 1) / 4 one level down and at (4x - 1) / 6 one level up. The
-    // fractions are formed exactly, so that shifting the image by whole level pixels
-    // changes no sample.
-    auto prev = [prevImage](int x, int y) {
-        return SampleBilinear(prevImage, (6 * x + 1) / 4, ((6 * x + 1) % 4) / 4.0f, (6 * y + 1) / 4,
-                              ((6 * y + 1) % 4) / 4.0f);
-    };
-    auto next = [nextImage](int x, int y) {
-        return SampleBilinear(nextImage, (4 * x - 1) / 6, ((4 * x - 1) % 6) / 6.0f, (4 * y - 1) / 6,
-                              ((4 * y - 1) % 6) / 6.0f);
-    };
-    const float centre = cur[r][c];
-    const float prevCentre = prev(r, c), nextCentre = next(r, c);
-
-    float g[3];
-    g[0] = (nextCentre - prevCentre) / 2.0f;
-    g[1] = (cur[r + 1][c] - cur[r - 1][c]) / 2.0f;
-    g[2] = (cur[r][c + 1] - cur[r][c - 1]) / 2.0f;
-
-    float h[3][3];
-    h[0][0] = prevCentre - 2.0f * centre + nextCentre;
-    h[1][1] = cur[r - 1][c] - 2.0f * centre + cur[r + 1][c];
-    h[2][2] = cur[r][c - 1] - 2.0f * centre + cur[r][c + 1];
-    h[0][1] = h[1][0] = (next(r + 1, c) - next(r - 1, c) - prev(r + 1, c) + prev(r - 1, c)) / 4.0f;
-    h[0][2] = h[2][0] = (next(r, c + 1) - next(r, c - 1) - prev(r, c + 1) + prev(r, c - 1)) / 4.0f;
-    h[1][2] = h[2][1] = (cur[r + 1][c + 1] - cur[r + 1][c - 1] - cur[r - 1][c + 1] + cur[r - 1][c - 1]) / 4.0f;
-
-    for (int i = 0; i < 3; ++i)
-        offset[i] = -g[i];
-    float* rows[3] = {h[0], h[1], h[2]};
-    SolveLinearSystem(offset, rows, 3);
-    *peak = centre + 0.5f * DotProd(offset, g, 3);
-    // A singular fit gives infinite or NaN offsets: no usable keypoint.
-    return std::isfinite(offset[0]) && std::isfinite(offset[1]) && std::isfinite(offset[2]) && std::isfinite(*peak);
-}
-
 void CSiftDetector::InterpKeyPoint(int level, int r, int c)
 {
     float offset[3], peak;
-    if (!FitQuadratic(level, r, c, offset, &peak))
+    if (!FitQuadratic(m_dogs[level - 1], m_dogs[level], m_dogs[level + 1], r, c, offset, &peak))
         return;
     if (std::fabs(offset[0]) > 1.5f || std::fabs(offset[1]) > 1.5f || std::fabs(offset[2]) > 1.5f ||
         std::fabs(peak) < PeakThresh)
@@ -157,7 +121,7 @@ void CSiftDetector::InterpKeyPoint(int level, int r, int c)
     const float sigma = kInitialSigma * Pow(kLevelStep, offset[0]);
 
     float angles[OriBins];
-    const int count = AssignOriHist(m_grads[level], m_oris[level], row, col, sigma, OriHistThresh, angles);
+    const int count = AssignOriHist(m_gradients[level], row, col, sigma, OriHistThresh, angles);
     for (int i = 0; i < count; ++i)
         MakeKeypoint(level, row, col, sigma, angles[i], peak);
 }
@@ -175,7 +139,7 @@ void CSiftDetector::MakeKeypoint(int level, double row, double col, float sigma,
     key->ori = angle;
     key->peak = peak;
     key->descrip = m_pools.New<unsigned char>(kPoolKeypoints, DescriptorLength);
-    MakeKeypointSample(m_grads[level], m_oris[level], row, col, sigma, angle, key->descrip);
+    MakeKeypointSample(m_gradients[level], row, col, sigma, angle, key->descrip);
     key->next = m_keys;
     m_keys = key;
 }

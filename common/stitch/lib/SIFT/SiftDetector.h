@@ -6,6 +6,7 @@
 
 #include "Keypoint.h"
 #include "SiftBlur.h"
+#include "SiftDescriptor.h"
 #include "SiftImage.h"
 #include "StoragePool.h"
 
@@ -33,7 +34,6 @@ private:
     void FindMaxMin();
     bool LocalMaxMin(float value, const ImageSt* dog, int row, int col) const;
     bool NotOnEdge(const ImageSt* dog, int row, int col) const;
-    bool FitQuadratic(int level, int row, int col, float offset[3], float* peak) const;
     void InterpKeyPoint(int level, int row, int col);
     void MakeKeypoint(int level, double row, double col, float sigma, float angle, float peak);
 
@@ -43,7 +43,6 @@ private:
     int m_minLevel = 0;
     int m_levels = 0;
     ImageSt* m_dogs[MaxLevels] = {};
-    ImageSt* m_grads[MaxLevels] = {};
-    ImageSt* m_oris[MaxLevels] = {};
+    LevelGradients m_gradients[MaxLevels];
     KeypointSt* m_keys = nullptr;
 };

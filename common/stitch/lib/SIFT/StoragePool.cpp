@@ -6,8 +6,31 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVEL_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVEL_POOL_ASAN 1
+#endif
+#endif
+
+#ifdef MORVEL_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 constexpr std::size_t kAlign = alignof(std::max_align_t);
+#ifdef MORVEL_POOL_ASAN
+// Under the address sanitizer free pool space stays poisoned and every allocation is
+// followed by a guard, so reads past an image row or a keypoint record are reported.
+constexpr std::size_t kGuard = kAlign;
+void Poison(void* p, std::size_t n) { ASAN_POISON_MEMORY_REGION(p, n); }
+void Unpoison(void* p, std::size_t n) { ASAN_UNPOISON_MEMORY_REGION(p, n); }
+#else
+constexpr std::size_t kGuard = 0;
+void Poison(void*, std::size_t) {}
+void Unpoison(void*, std::size_t) {}
+#endif
 // Large enough that a run's keypoints and nodes take few system allocations.
 constexpr std::size_t kMinBlockBytes = 64 * 1024;
 
@@ -36,7 +59,8 @@ void* CStoragePools::MallocPool(std::size_t size, int pool)
     ENGINE_ASSERT("common/stitch/lib/SIFT/StoragePool", pool >= 0 && pool < kPoolCount);
     if (size > static_cast<std::size_t>(-1) / 2)
         ThrowTooLarge();
-    size = RoundUp(size);
+    const std::size_t requested = size;
+    size = RoundUp(size) + kGuard;
     if (m_base[pool] == nullptr || m_remain[pool] < size) {
         const std::size_t usable = size > kMinBlockBytes ? size : kMinBlockBytes;
         void* memory = std::malloc(kHeader + usable);
@@ -47,9 +71,12 @@ void* CStoragePools::MallocPool(std::size_t size, int pool)
         block->bytes = usable;
         m_base[pool] = block;
         m_remain[pool] = usable;
+        Poison(reinterpret_cast<char*>(block) + kHeader, usable);
     }
     m_remain[pool] -= size;
-    return reinterpret_cast<char*>(m_base[pool]) + kHeader + m_remain[pool];
+    char* memory = reinterpret_cast<char*>(m_base[pool]) + kHeader + m_remain[pool];
+    Unpoison(memory, requested);
+    return memory;
 }
 
 void CStoragePools::FreeStoragePool(int pool)
@@ -58,6 +85,7 @@ void CStoragePools::FreeStoragePool(int pool)
     Block* block = m_base[pool];
     while (block != nullptr) {
         Block* previous = block->previous;
+        Unpoison(reinterpret_cast<char*>(block) + kHeader, block->bytes);
         std::free(block);
         block = previous;
     }

@@ -130,7 +130,8 @@ bool write_JPEG_file_wExifHeader(const char* outFileName, const char* sourceFile
     }
     jpeg_decompress_struct source{};
     JpegErrorTrap sourceTrap;
-    if (!ReadSourceHeader(source, sourceTrap, sourceFileName))
+    // No source: the plain density of a source without JFIF marker.
+    if (sourceFileName && !ReadSourceHeader(source, sourceTrap, sourceFileName))
         return false;
     std::fprintf(stderr, "scaleRes = %g\n", scaleRes);
 

@@ -6,7 +6,8 @@
 
 // False, with a message, when nothing or a broken header was written: an empty or
 // oversized picture, a source that cannot be opened, or a failed header write.
-// Throws CEngineError when the output cannot be created or libjpeg fails.
+// Throws CEngineError when the output cannot be created or libjpeg fails. A null
+// source gives 300 dots per inch, as a source without JFIF marker does.
 bool write_JPEG_file_wExifHeader(const char* outFileName, const char* sourceFileName, unsigned char* rgb,
                                  int width, int height, int quality, float scaleRes);
 

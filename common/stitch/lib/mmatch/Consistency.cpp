@@ -1,5 +1,7 @@
 #include "Consistency.h"
 
+#include <algorithm>
+
 #include "EngineAssert.h"
 #include "Linalg.h"
 #include "Similarity.h"
@@ -53,33 +55,41 @@ int ConsistentH(const CMatrix<float>& p1h, const CMatrix<float>& p2h, const CMat
     const float d1 = epsilon * static_cast<float>(LargerSide(size1));
     const float d2 = epsilon * static_cast<float>(LargerSide(size2));
     const float t1 = d1 * d1, t2 = d2 * d2;
-    const float* g = model.m_pData;
-    const float* h = inverse.m_pData;
-    const float *x1 = p1h.m_pData, *y1 = x1 + m, *w1 = y1 + m;
-    const float *x2 = p2h.m_pData, *y2 = x2 + m, *w2 = y2 + m;
+    // Local copies: the stores below could otherwise alias the models and force reloads.
+    float g[9], h[9];
+    std::copy(model.m_pData, model.m_pData + 9, g);
+    std::copy(inverse.m_pData, inverse.m_pData + 9, h);
+    // Similarities keep the third coordinate at 1: dividing by it changes nothing.
+    const bool affine = g[6] == 0.0f && g[7] == 0.0f && g[8] == 1.0f && h[6] == 0.0f && h[7] == 0.0f && h[8] == 1.0f;
+    const float *x1 = p1h.m_pData, *y1 = x1 + m;
+    const float *x2 = p2h.m_pData, *y2 = x2 + m;
     float *bx = work1.m_pData, *by = bx + m, *bw = by + m;
     float *cx = work2.m_pData, *cy = cx + m, *cw = cy + m;
     float *forward = errors.m_pData, *backward = forward + m;
     int* flag = flags.m_pData;
     flags.zeros();
     errors.zeros();
+    work2.zeros();
     int count = 0;
     for (int i = 0; i < m; ++i) {
         if (countToBeat >= 0 && count + (m - i) <= countToBeat)
             return count;
-        const float w = g[6] * x1[i] + g[7] * y1[i] + g[8] * w1[i];
-        bx[i] = (g[0] * x1[i] + g[1] * y1[i] + g[2] * w1[i]) / w;
-        by[i] = (g[3] * x1[i] + g[4] * y1[i] + g[5] * w1[i]) / w;
+        const float w = affine ? 1.0f : 1.0f / (g[6] * x1[i] + g[7] * y1[i] + g[8]);
+        bx[i] = (g[0] * x1[i] + g[1] * y1[i] + g[2]) * w;
+        by[i] = (g[3] * x1[i] + g[4] * y1[i] + g[5]) * w;
         bw[i] = 1.0f;
-        const float z = h[6] * x2[i] + h[7] * y2[i] + h[8] * w2[i];
-        cx[i] = (h[0] * x2[i] + h[1] * y2[i] + h[2] * w2[i]) / z;
-        cy[i] = (h[3] * x2[i] + h[4] * y2[i] + h[5] * w2[i]) / z;
-        cw[i] = 1.0f;
-        const float fr = bx[i] - x2[i] / w2[i], fc = by[i] - y2[i] / w2[i];
-        const float br = cx[i] - x1[i] / w1[i], bc = cy[i] - y1[i] / w1[i];
+        const float fr = bx[i] - x2[i], fc = by[i] - y2[i];
         forward[i] = fr * fr + fc * fc;
+        // Most wrong models fail here already; the way back is only needed for the rest.
+        if (!(forward[i] < t1))
+            continue;
+        const float z = affine ? 1.0f : 1.0f / (h[6] * x2[i] + h[7] * y2[i] + h[8]);
+        cx[i] = (h[0] * x2[i] + h[1] * y2[i] + h[2]) * z;
+        cy[i] = (h[3] * x2[i] + h[4] * y2[i] + h[5]) * z;
+        cw[i] = 1.0f;
+        const float br = cx[i] - x1[i], bc = cy[i] - y1[i];
         backward[i] = br * br + bc * bc;
-        if (backward[i] < t2 && forward[i] < t1) {
+        if (backward[i] < t2) {
             flag[i] = 1;
             ++count;
         }

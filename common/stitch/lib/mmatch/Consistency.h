@@ -10,9 +10,11 @@
 // Counts the matches whose forward error (in image l) is below (epsilon * larger side of
 // image k)^2 and whose backward error (in image k) is below (epsilon * larger side of
 // image l)^2: each error meets the tolerance made from the other image. p1h and p2h are
-// 3 x m; flags (m), errors (2 x m: forward, backward) and the 3 x m work matrices (the
-// mapped positions) must be sized by the caller. With countToBeat >= 0 the pass stops as
-// soon as the count can no longer exceed it, and the result is then no more than it.
+// 3 x m with a last row of ones (Hom); flags (m), errors (2 x m: forward, backward) and
+// the 3 x m work matrices (the mapped positions) must be sized by the caller. The way
+// back is only taken where the forward error passed (elsewhere its error and position
+// are 0). With countToBeat >= 0 the pass stops as soon as the count can no longer exceed
+// it; the result is then no more than it, and the entries from the stop on are 0.
 int ConsistentH(const CMatrix<float>& p1h, const CMatrix<float>& p2h, const CMatrix<float>& model,
                 const CMatrix<float>& inverse, const CZMRArray<int>& size1, const CZMRArray<int>& size2,
                 float epsilon, CZMRArray<int>& flags, CMatrix<float>& errors,

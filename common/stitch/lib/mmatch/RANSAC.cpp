@@ -171,40 +171,31 @@ int CRANSAC::SimilarityThreshold(int rank, int nInl, int nOverlap, int pct, int 
     return clearlyGood && asGoodAsBest ? static_cast<int>(alpha * overlap) : nOverlap;
 }
 
-bool CRANSAC::RANSACSimilarity(CZMRArray<int>& inliers, CMatrix<float>& model,
-                               const CMatrix<float>& p1, const CMatrix<float>& p2,
-                               const CZMRArray<int>& size1, const CZMRArray<int>& size2)
+template <class Fit>
+bool CRANSAC::SampleBestModel(CZMRArray<int>& inliers, CMatrix<float>& model, const CMatrix<float>& p1,
+                              const CMatrix<float>& p2, const CZMRArray<int>& size1,
+                              const CZMRArray<int>& size2, int sampleSize, Fit fit)
 {
     const CMatrix<float>& matches2 = p2;
     const int nMatches = p1.nCols();
     ENGINE_ASSERT("common/stitch/lib/mmatch/RANSAC", matches2.nCols() == nMatches);
     inliers.Clear();
     model.Create(3, 3);
-    if (nMatches < 2)
+    if (nMatches < sampleSize)
         return false;
 
     const float epsilon = m_parameters.Getf("epsilon");
-    const float dMin = m_parameters.Getf("minDistSample") * LargerSide(size1);
-    const float maxScale = m_parameters.Getf("maxScaleS");
-    const float minDet = 1.0f / (maxScale * maxScale), maxDet = maxScale * maxScale;
     const int maxIterations = m_parameters.Geti("maxIterations");
-
-    PairWorkspace w(p1, p2, 2);
+    PairWorkspace w(p1, p2, sampleSize);
     CMatrix<float> modelInverse(3, 3);
     int best = 0;
     for (int it = 0; it < maxIterations; ++it) {
-        TakeSample(w, p1, p2, 0, static_cast<int>(m_random() % static_cast<unsigned>(nMatches)));
-        TakeSample(w, p1, p2, 1, static_cast<int>(m_random() % static_cast<unsigned>(nMatches)));
-        const float spread = std::min(FindMinDist(w.from), FindMinDist(w.to));
-        if (spread < dMin || spread == 0.0f)
+        for (int c = 0; c < sampleSize; ++c)
+            TakeSample(w, p1, p2, c, static_cast<int>(m_random() % static_cast<unsigned>(nMatches)));
+        if (!fit(w))
             continue;
-        ComputeSimilarity(w.fit, w.from, w.to);
-        const float det = w.fit(0, 0) * w.fit(1, 1) - w.fit(0, 1) * w.fit(1, 0);
-        if (!(minDet < det && det < maxDet))
-            continue;
-        InvertSimilarity(w.fitInverse, w.fit);
-        const int count = ConsistentH(w.p1h, w.p2h, w.fit, w.fitInverse, size1, size2, epsilon,
-                                      w.flags, w.errors, w.work1, w.work2, best);
+        const int count = ConsistentH(w.p1h, w.p2h, w.fit, w.fitInverse, size1, size2, epsilon, w.flags,
+                                      w.errors, w.work1, w.work2, best);
         if (count > best) {
             best = count;
             model = w.fit;
@@ -219,28 +210,37 @@ bool CRANSAC::RANSACSimilarity(CZMRArray<int>& inliers, CMatrix<float>& model,
     return true;
 }
 
+bool CRANSAC::RANSACSimilarity(CZMRArray<int>& inliers, CMatrix<float>& model,
+                               const CMatrix<float>& p1, const CMatrix<float>& p2,
+                               const CZMRArray<int>& size1, const CZMRArray<int>& size2)
+{
+    const float dMin = m_parameters.Getf("minDistSample") * LargerSide(size1);
+    const float maxScale = m_parameters.Getf("maxScaleS");
+    const float minDet = 1.0f / (maxScale * maxScale), maxDet = maxScale * maxScale;
+    return SampleBestModel(inliers, model, p1, p2, size1, size2, 2, [&](PairWorkspace& w) {
+        const float spread = std::min(FindMinDist(w.from), FindMinDist(w.to));
+        if (spread < dMin || spread == 0.0f)
+            return false;
+        ComputeSimilarity(w.fit, w.from, w.to);
+        const float det = w.fit(0, 0) * w.fit(1, 1) - w.fit(0, 1) * w.fit(1, 0);
+        if (!(minDet < det && det < maxDet))
+            return false;
+        InvertSimilarity(w.fitInverse, w.fit);
+        return true;
+    });
+}
+
 bool CRANSAC::RANSACHomography(CZMRArray<int>& inliers, CMatrix<float>& model,
                                const CMatrix<float>& p1, const CMatrix<float>& p2,
                                const CZMRArray<int>& size1, const CZMRArray<int>& size2)
 {
-    const CMatrix<float>& matches2 = p2;
-    const int nMatches = p1.nCols();
-    ENGINE_ASSERT("common/stitch/lib/mmatch/RANSAC", matches2.nCols() == nMatches);
-    inliers.Clear();
-    model.Create(3, 3);
-    if (nMatches < 4)
-        return false;
-
-    const float epsilon = m_parameters.Getf("epsilon");
     const float d1 = LargerSide(size1);
     const float dMin = m_parameters.Getf("minDistSample") * d1;
     const float minAngleSample = m_parameters.Getf("minAngleSample");
     const float maxScale = m_parameters.Getf("maxScaleH");
     const float minAngle = m_parameters.Getf("minAngleH");
-    const int maxIterations = m_parameters.Geti("maxIterations");
 
-    PairWorkspace w(p1, p2, 4);
-    CMatrix<float> corners(2, 4), mapped(2, 4), modelInverse(3, 3);
+    CMatrix<float> corners(2, 4), mapped(2, 4);
     const float rows = static_cast<float>(size1[0]), cols = static_cast<float>(size1[1]);
     const float cornerRows[4] = {0.0f, rows, 0.0f, rows};
     const float cornerCols[4] = {0.0f, 0.0f, cols, cols};
@@ -248,15 +248,12 @@ bool CRANSAC::RANSACHomography(CZMRArray<int>& inliers, CMatrix<float>& model,
         corners(0, c) = cornerRows[c];
         corners(1, c) = cornerCols[c];
     }
-    int best = 0;
-    for (int it = 0; it < maxIterations; ++it) {
-        for (int c = 0; c < 4; ++c)
-            TakeSample(w, p1, p2, c, static_cast<int>(m_random() % static_cast<unsigned>(nMatches)));
+    return SampleBestModel(inliers, model, p1, p2, size1, size2, 4, [&](PairWorkspace& w) {
         const float spread = std::min(FindMinDist(w.from), FindMinDist(w.to));
         if (spread < dMin || spread == 0.0f)
-            continue;
+            return false;
         if (std::min(FindMinAngle(w.from), FindMinAngle(w.to)) < minAngleSample)
-            continue;
+            return false;
         ComputeHomography(w.fit, w.from, w.to);
         const float* g = w.fit.m_pData;
         for (int c = 0; c < 4; ++c) {
@@ -268,22 +265,10 @@ bool CRANSAC::RANSACHomography(CZMRArray<int>& inliers, CMatrix<float>& model,
         // Negated so that a not-a-number corner rejects the model too.
         if (!(FindMinDist(mapped) / d1 >= 1.0f / maxScale) || !(FindMaxDist(mapped) / d1 <= maxScale) ||
             !(FindMinAngle(mapped) >= minAngle) || !CheckOrdering(mapped))
-            continue;
+            return false;
         Inverse3x3(w.fitInverse, w.fit);
-        const int count = ConsistentH(w.p1h, w.p2h, w.fit, w.fitInverse, size1, size2, epsilon,
-                                      w.flags, w.errors, w.work1, w.work2, best);
-        if (count > best) {
-            best = count;
-            model = w.fit;
-            modelInverse = w.fitInverse;
-        }
-    }
-    if (best == 0)
-        return false;
-    ConsistentH(w.p1h, w.p2h, model, modelInverse, size1, size2, epsilon, w.flags, w.errors, w.work1,
-                w.work2);
-    Findi(inliers, w.flags);
-    return true;
+        return true;
+    });
 }
 
 std::string RANSACReportLine(int k, int l, int nInl, int nOverlap, int threshold, bool accepted)

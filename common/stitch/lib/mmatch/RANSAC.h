@@ -51,6 +51,14 @@ private:
     bool VerifyPair(CZMRArray<int>& inliers, int k, int l, int rank, const MatchCoords& coords,
                     const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl);
 
+    // Draws sampleSize matches maxIterations times; fit turns a sample into a model and its
+    // inverse (in the workspace it is given) or refuses it. The model explaining the most
+    // matches wins, and its consistent matches are the inliers.
+    template <class Fit>
+    bool SampleBestModel(CZMRArray<int>& inliers, CMatrix<float>& model, const CMatrix<float>& p1,
+                         const CMatrix<float>& p2, const CZMRArray<int>& size1, const CZMRArray<int>& size2,
+                         int sampleSize, Fit fit);
+
     // The run's own generator: a fixed seed makes every stitch reproducible.
     std::mt19937 m_random;
 };

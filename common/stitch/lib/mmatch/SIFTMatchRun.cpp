@@ -44,14 +44,6 @@ void CSIFTMatchRun::AddImage(int image, const ZMR::CImage<float>& pixels, float 
     m_pools.FreeStoragePool(kPoolImages);
 }
 
-int CSIFTMatchRun::KeypointCount(int image) const
-{
-    int count = 0;
-    for (const KeypointSt* key = m_heads[image]; key != nullptr; key = key->next)
-        ++count;
-    return count;
-}
-
 void CSIFTMatchRun::Match(InterestPointList& interestPoints, MatchArrayList& matchArray, CMatrix<int>& matchCount,
                           CPanoramaStatus& status)
 {

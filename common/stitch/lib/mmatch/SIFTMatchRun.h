@@ -34,8 +34,6 @@ public:
     void Match(InterestPointList& interestPoints, MatchArrayList& matchArray, CMatrix<int>& matchCount,
                CPanoramaStatus& status);
 
-    int KeypointCount(int image) const;
-
 private:
     KeypointSt* ChainKeypoints(InterestPointList& interestPoints);
     bool FindMatches(KeypointSt* all, InterestPointList& interestPoints, CMatrix<int>& matchCount,

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "EngineError.h"
+#include "ImageFile.h"
 #include "Render.h"
 
 namespace {
@@ -75,6 +78,25 @@ TEST(RenderParams, CreateWithoutTheCallersKeysIsAnEngineError)
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_NE(log.find("-- parameter "), std::string::npos) << log;
     }
+}
+
+std::string ParkedName(const std::string& prefix)
+{
+    ZMR::CImage<float> pixels(2, 2, 1);
+    CImageFile<float> entry;
+    entry.Create(pixels, prefix);
+    return entry.OriginalFilename().substr(prefix.size());
+}
+
+TEST(RenderParams, EveryRendererNumbersTemporaryFilesFromOne)
+{
+    const std::string prefix = (std::filesystem::temp_directory_path() / "render_params_test_").string();
+    CRender first;
+    EXPECT_EQ(ParkedName(prefix), "imfilen1");
+    EXPECT_EQ(ParkedName(prefix), "imfilen2");
+    CRender second;
+    EXPECT_EQ(ParkedName(prefix), "imfilen1");
+    EXPECT_FALSE(std::filesystem::exists(prefix + "imfilen1"));
 }
 
 }  // namespace

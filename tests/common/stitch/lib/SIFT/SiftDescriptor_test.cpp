@@ -10,21 +10,21 @@ namespace {
 
 using sift_test::MakeImage;
 
-// Gradient and orientation images with one sample of the given strength and angle at
-// each listed odd pixel, nothing elsewhere.
+// The gradients of a level with one sample of the given strength and angle at each
+// listed odd pixel, nothing elsewhere.
 struct GradientField {
     CStoragePools pools;
-    ImageSt* grad;
-    ImageSt* ori;
-    GradientField(int size)
+    LevelGradients gradients;
+    explicit GradientField(int size)
     {
-        grad = MakeImage(pools, size, size, [](int, int) { return 0.0f; });
-        ori = MakeImage(pools, size, size, [](int, int) { return 0.0f; });
+        gradients = CreateLevelGradients(size, size, kPoolImages, pools);
+        for (ImageSt* image : {gradients.magnitude, gradients.orientation})
+            std::fill(image->pixels[0], image->pixels[0] + image->rows * image->cols, 0.0f);
     }
     void Set(int r, int c, float magnitude, float angle)
     {
-        grad->pixels[r][c] = magnitude;
-        ori->pixels[r][c] = angle;
+        gradients.magnitude->pixels[r / 2][c / 2] = magnitude;
+        gradients.orientation->pixels[r / 2][c / 2] = angle;
     }
 };
 
@@ -47,32 +47,33 @@ TEST(SiftGradients, OrientationFollowsAtan2InEveryOctant)
             if (r == 1 && c == 2) return k.dc;
             return 0.0f;
         });
-        ImageSt* grad = CreateImage(3, 3, kPoolImages, pools);
-        ImageSt* ori = CreateImage(3, 3, kPoolImages, pools);
-        GradOriImages(image, grad, ori);
+        LevelGradients gradients = CreateLevelGradients(3, 3, kPoolImages, pools);
+        GradOriImages(image, gradients);
         SCOPED_TRACE(testing::Message() << "dr " << k.dr << " dc " << k.dc);
-        EXPECT_NEAR(grad->pixels[1][1], std::hypot(k.dr, k.dc), 1e-5);
+        EXPECT_NEAR(gradients.Magnitude(1, 1), std::hypot(k.dr, k.dc), 1e-5);
         // Angles are compared around the circle: straight left may come out as -pi.
-        const double error = std::remainder(ori->pixels[1][1] - std::atan2(k.dr, k.dc), 2 * M_PI);
-        EXPECT_NEAR(error, 0.0, 0.011);
-        EXPECT_GE(ori->pixels[1][1], -SiftPi);
-        EXPECT_LE(ori->pixels[1][1], SiftPi);
+        const float angle = gradients.Orientation(1, 1);
+        EXPECT_NEAR(std::remainder(angle - std::atan2(k.dr, k.dc), 2 * M_PI), 0.0, 0.011);
+        EXPECT_GE(angle, -SiftPi);
+        EXPECT_LE(angle, SiftPi);
     }
 }
 
-TEST(SiftGradients, OnlyOddPixelsAreWritten)
+TEST(SiftGradients, EveryOddPixelInsideHasItsOwnSample)
 {
-    CStoragePools pools;
-    ImageSt* image = MakeImage(pools, 8, 9, [](int r, int c) { return float(r * c); });
-    ImageSt* grad = MakeImage(pools, 8, 9, [](int, int) { return -7.0f; });
-    ImageSt* ori = MakeImage(pools, 8, 9, [](int, int) { return -7.0f; });
-    GradOriImages(image, grad, ori);
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 9; ++c) {
-            const bool computed = r % 2 == 1 && c % 2 == 1 && r < 7 && c < 8;
-            EXPECT_EQ(grad->pixels[r][c] != -7.0f, computed) << r << "," << c;
-            EXPECT_EQ(ori->pixels[r][c] != -7.0f, computed) << r << "," << c;
-        }
+    struct Case { int rows, cols; };
+    const Case cases[] = {{8, 9}, {9, 8}, {27, 27}, {26, 41}};
+    for (const Case& k : cases) {
+        CStoragePools pools;
+        // Central differences of r * r + 3 * c: dr = -4r, dc = 6.
+        ImageSt* image = MakeImage(pools, k.rows, k.cols, [](int r, int c) { return float(r * r + 3 * c); });
+        LevelGradients gradients = CreateLevelGradients(k.rows, k.cols, kPoolImages, pools);
+        GradOriImages(image, gradients);
+        for (int r = 1; r < k.rows - 1; r += 2)
+            for (int c = 1; c < k.cols - 1; c += 2)
+                ASSERT_NEAR(gradients.Magnitude(r, c), std::hypot(4.0f * r, 6.0f), 1e-3)
+                    << k.rows << "x" << k.cols << " at " << r << "," << c;
+    }
 }
 
 TEST(SiftOrientation, SecondPeakCountsFromEightTenthsOfTheFirst)
@@ -85,7 +86,7 @@ TEST(SiftOrientation, SecondPeakCountsFromEightTenthsOfTheFirst)
         field.Set(19, 19, 100.0f, AngleAtBin(5.0f));
         field.Set(21, 21, k.second, AngleAtBin(23.0f));
         float angles[OriBins];
-        const int count = AssignOriHist(field.grad, field.ori, 20.0, 20.0, 1.7f, 0.8, angles);
+        const int count = AssignOriHist(field.gradients, 20.0, 20.0, 1.7f, 0.8, angles);
         ASSERT_EQ(count, k.expected) << "second peak " << k.second;
         EXPECT_NEAR(angles[0], AngleAtBin(5.0f), 1e-3);
         if (count == 2) {
@@ -100,7 +101,7 @@ TEST(SiftOrientation, PeakJustAboveMinusPiWrapsToJustBelowPi)
     // Most weight in bin 0, some in bin 35: the fitted top lies below bin 0.
     field.Set(19, 19, 100.0f, AngleAtBin(35.7f));
     float angles[OriBins];
-    ASSERT_EQ(AssignOriHist(field.grad, field.ori, 20.0, 20.0, 1.7f, 0.8, angles), 1);
+    ASSERT_EQ(AssignOriHist(field.gradients, 20.0, 20.0, 1.7f, 0.8, angles), 1);
     EXPECT_LT(angles[0], SiftPi);
     EXPECT_GT(angles[0], SiftPi - 2 * SiftPi / OriBins);
 }
@@ -160,7 +161,7 @@ TEST(SiftDescriptor, GradientsAlongTheKeypointOrientationFillBinZero)
             for (int c = 1; c < 60; c += 2)
                 field.Set(r, c, 10.0f, angle);
         unsigned char descrip[DescriptorLength];
-        MakeKeypointSample(field.grad, field.ori, 30.0, 30.0, 1.7f, angle, descrip);
+        MakeKeypointSample(field.gradients, 30.0, 30.0, 1.7f, angle, descrip);
         int inBinZero = 0, elsewhere = 0;
         for (int i = 0; i < DescriptorLength; ++i)
             (i % OriSize == 0 ? inBinZero : elsewhere) += descrip[i];

@@ -6,45 +6,13 @@
 #include <cmath>
 
 #include "Consistency.h"
+#include "PlaneTestSupport.h"
 #include "SampleTests.h"
 #include "Similarity.h"
 
 namespace {
 
-CMatrix<float> Points(std::initializer_list<std::pair<float, float>> columns)
-{
-    CMatrix<float> p(2, static_cast<int>(columns.size()));
-    int c = 0;
-    for (const auto& rc : columns) {
-        p(0, c) = rc.first;
-        p(1, c) = rc.second;
-        ++c;
-    }
-    return p;
-}
-
-CMatrix<float> Matrix3(std::initializer_list<float> values)
-{
-    CMatrix<float> m(3, 3);
-    int i = 0;
-    for (float v : values)
-        m.m_pData[i++] = v;
-    return m;
-}
-
-CZMRArray<int> Size(int rows, int cols)
-{
-    CZMRArray<int> s(3);
-    s[0] = rows, s[1] = cols, s[2] = 3;
-    return s;
-}
-
-void Map(const CMatrix<float>& H, float r, float c, float& outR, float& outC)
-{
-    const float w = H(2, 0) * r + H(2, 1) * c + H(2, 2);
-    outR = (H(0, 0) * r + H(0, 1) * c + H(0, 2)) / w;
-    outC = (H(1, 0) * r + H(1, 1) * c + H(1, 2)) / w;
-}
+using namespace plane_test;
 
 // a = s cos t, b = s sin t: scale 1.5, 30 degrees, translation (40, -25).
 const CMatrix<float> kSimilarity = Matrix3({1.299038f, 0.75f, 40.0f, -0.75f, 1.299038f, -25.0f, 0, 0, 1});
@@ -156,10 +124,12 @@ TEST(ConsistencyTest, EachErrorMeetsTheOtherImagesTolerance)
     EXPECT_EQ(ConsistentH(p1h, p2h, twice, inverse, sizeK, sizeL, 0.1f, flags, errors, work1, work2), 1);
     EXPECT_EQ(flags[0], 1);
     EXPECT_EQ(flags[1], 0);
+    EXPECT_FLOAT_EQ(errors(0, 0), 25.0f);
+    EXPECT_FLOAT_EQ(errors(1, 0), 6.25f);
     EXPECT_FLOAT_EQ(errors(0, 1), 225.0f);
-    EXPECT_FLOAT_EQ(errors(1, 1), 56.25f);
+    EXPECT_FLOAT_EQ(errors(1, 1), 0.0f);    // failed forward: the way back is not taken
     EXPECT_FLOAT_EQ(work1(1, 2), 100.0f);  // match 2 mapped into image l
-    EXPECT_FLOAT_EQ(work2(1, 2), 65.0f);   // and back into image k
+    EXPECT_FLOAT_EQ(work2(1, 0), 52.5f);   // match 0 mapped back into image k
 
     // Own tolerances: 225 < 100^2 in image l and 56.25 < 10^2 in image k.
     EXPECT_EQ(ConsistentS(p1, p2, twice, sizeK, sizeL, 0.1f, flags, errors), 2);

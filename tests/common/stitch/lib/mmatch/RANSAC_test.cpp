@@ -8,32 +8,12 @@
 #include <vector>
 
 #include "EngineError.h"
+#include "PlaneTestSupport.h"
 #include "StatusDlg.h"
 
 namespace {
 
-CMatrix<float> Matrix3(std::initializer_list<float> values)
-{
-    CMatrix<float> m(3, 3);
-    int i = 0;
-    for (float v : values)
-        m.m_pData[i++] = v;
-    return m;
-}
-
-CZMRArray<int> Size(int rows, int cols)
-{
-    CZMRArray<int> s(3);
-    s[0] = rows, s[1] = cols, s[2] = 3;
-    return s;
-}
-
-void Map(const CMatrix<float>& H, float r, float c, float& outR, float& outC)
-{
-    const float w = H(2, 0) * r + H(2, 1) * c + H(2, 2);
-    outR = (H(0, 0) * r + H(0, 1) * c + H(0, 2)) / w;
-    outC = (H(1, 0) * r + H(1, 1) * c + H(1, 2)) / w;
-}
+using namespace plane_test;
 
 // Matches between two 1000 x 1500 scans: nTrue follow the model (with a little noise),
 // then nOutliers join unrelated positions.

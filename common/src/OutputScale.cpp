@@ -1,0 +1,28 @@
+#include "OutputScale.h"
+
+#include <string>
+
+std::int64_t TotalScanPixels(const std::vector<CImageFile<float>>& images)
+{
+    std::int64_t total = 0;
+    for (const CImageFile<float>& image : images) {
+        const CZMRArray<int> size = image.OriginalSize();
+        if (size.m_nData >= 2)
+            total += static_cast<std::int64_t>(size[0]) * size[1];
+    }
+    return total;
+}
+
+float CapOutputScale(CParameter& renderParams, std::int64_t totalPixels)
+{
+    if (renderParams.Gets("sizeSelector") != "scale")
+        return 1.0f;
+    float scale = renderParams.Getf("scale");
+    if (static_cast<float>(totalPixels) * scale > static_cast<float>(kMaxOutputPixels)) {
+        // The capped factor follows from the scans' size alone, not from the request.
+        const std::int64_t q = (2 * totalPixels + kMaxOutputPixels - 1) / kMaxOutputPixels;
+        scale = 2.0f / static_cast<float>(q);
+        renderParams.Set("scale", scale);
+    }
+    return scale;
+}

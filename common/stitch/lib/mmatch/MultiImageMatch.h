@@ -1,0 +1,65 @@
+#pragma once
+// The matching stage of a stitch and the carrier of its results: the features of every
+// scan, the matches that survived verification, the tracks of features seen in several
+// scans, and the groups of scans that overlap.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "Array.h"
+#include "ConnectedComponent.h"
+#include "ImageFile.h"
+#include "Matrix.h"
+#include "PanoramaStatus.h"
+#include "Parameter.h"
+#include "RANSAC.h"
+
+// One scene feature seen in several images: 2 x 1 entries (image, point index), at most
+// one per image, at least two.
+using Track = std::vector<CMatrix<int>>;
+
+// Per image, 2 x 1 entries (track index, point index in that image) in track order.
+using VisibilityLists = std::vector<std::vector<CMatrix<int>>>;
+
+class CMultiImageMatch {
+public:
+    CMultiImageMatch();
+
+    // Features, candidate matches, verification, tracks and groups of the named files.
+    // parameters must hold maxMemory and resultsDir; its sections mmatch, sift and ransac
+    // go to the steps. The caller tests the cancel flag afterwards.
+    void Create(const std::vector<std::string>& fileNames, const CParameter& parameters,
+                CPanoramaStatus& status);
+
+    void SetDefaultParameters();
+    void GetMatchCoords(MatchCoords& coords) const;
+    void FindTracks();
+    void FindVisible();
+    void DrawInterestPoints(std::string suffix);
+    void DrawMatches(std::string suffix);
+
+    int nInterestPointsTotal() const;
+    int nMatchesTotal() const;
+
+    // Drops the pixels every image file holds.
+    void ClearImages();
+
+    // After verification only the accepted inliers of each pair remain, in inlier order.
+    void KeepInliers(const InlierLists& inliers);
+
+    CParameter m_parameters;
+    std::vector<Track> m_tracks;
+    VisibilityLists m_visible;
+    std::vector<CMatrix<float>> m_interestPoints;       // per image, 2 x N (row, column), full size
+    std::vector<std::vector<CMatrix<int>>> m_matches;   // [k][l], 2 x m point indices
+    std::vector<CImageFile<float>> m_images;
+    CMatrix<int> m_counts;                              // columns of each m_matches entry
+    int m_nImages = 0;
+    CMatrix<float> m_disparity;                         // carried by the match file only
+    CConnectedComponent m_components;
+};
+
+// The match file: every result of the stage in the engine's text forms.
+std::ostream& operator<<(std::ostream& out, const CMultiImageMatch& match);
+std::istream& operator>>(std::istream& in, CMultiImageMatch& match);
