@@ -116,4 +116,22 @@ public:
 
 private:
     bool IsUsed(int image) const { return image < m_usedImages.m_nData && m_usedImages[image] != 0; }
+
+    // "nBlendingBands" and "blockSize", with values below 1 refused.
+    int BlendingBands();
+    int BlockSize();
+    // The render camera's coordinates of one output block in the scan's loaded
+    // level, and the scan's tent weights there, raised into the best weight.
+    void AddToMaxWeight(ZMR::CImage<float>& maxWeight, ZMR::CImage<float>& coords, ZMR::CImage<float>& weight,
+                        const CZMRArray<int>& block, const CCamera& renderCam, const CCamera& levelCamera,
+                        const CZMRArray<int>& loadedSize);
+    // 1 on the pixels of the scan's loaded level that the scan owns.
+    void SeamMask(ZMR::CImage<float>& seam, const ZMR::CImage<float>& maxWeight, const CCamera& renderCam,
+                  const CCamera& levelCamera, const CZMRArray<int>& loadedSize);
+    // Makes entry the temporary file of band (whose pixels it takes and then
+    // releases), written as a JPEG, times jpegScale, too when "writeToFile" asks.
+    // Cuts out to the largest rectangle that mask covers completely.
+    void CropToCoverage(ZMR::CImage<unsigned char>& out, const ZMR::CImage<unsigned char>& mask);
+    void ParkBand(CImageFile<float>& entry, ZMR::CImage<float>& band, const std::string& prefix,
+                  const std::string& jpegName, float jpegScale);
 };

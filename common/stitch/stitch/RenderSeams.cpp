@@ -1,3 +1,7 @@
+#include <cstdio>
+
+#include "Camera.h"
+#include "ImageFun.h"
 #include "Render.h"
 #include "TentWeight.h"
 
@@ -15,4 +19,44 @@ void CRender::ComputeWeightIsMax(ZMR::CImage<float>& isMax, const ZMR::CImage<fl
             e += 0.001;
             isMax(i, j, 0) = e >= maxWeight(i, j, 0) ? 1.0f : 0.0f;
         }
+}
+
+void CRender::AddToMaxWeight(ZMR::CImage<float>& maxWeight, ZMR::CImage<float>& coords, ZMR::CImage<float>& weight,
+                             const CZMRArray<int>& block, const CCamera& renderCam, const CCamera& levelCamera,
+                             const CZMRArray<int>& loadedSize)
+{
+    RenderCoordinates(coords, renderCam, levelCamera, block);
+    ComputeWeightImage(weight, coords, loadedSize);
+    Max(maxWeight, block[0], block[1], weight);
+}
+
+void CRender::SeamMask(ZMR::CImage<float>& seam, const ZMR::CImage<float>& maxWeight, const CCamera& renderCam,
+                       const CCamera& levelCamera, const CZMRArray<int>& loadedSize)
+{
+    // The best weight carried back into the scan's own grid.
+    CZMRArray<int> whole(4);
+    whole[2] = loadedSize[0] - 1;
+    whole[3] = loadedSize[1] - 1;
+    ZMR::CImage<float> coords, maxHere;
+    RenderCoordinates(coords, levelCamera, renderCam, whole);
+    SampleImageBilinear(maxHere, coords, maxWeight);
+    ComputeWeightIsMax(seam, maxHere);
+}
+
+int CRender::BlendingBands()
+{
+    const int bands = m_params.Geti("nBlendingBands");
+    if (bands >= 1)
+        return bands;
+    std::fprintf(stderr, "CRender -- nBlendingBands %d is below 1; blending with 1 band\n", bands);
+    return 1;
+}
+
+int CRender::BlockSize()
+{
+    const int size = m_params.Geti("blockSize");
+    if (size >= 1)
+        return size;
+    std::fprintf(stderr, "CRender -- blockSize %d is below 1; using 2048\n", size);
+    return 2048;
 }

@@ -83,3 +83,49 @@ TEST(RenderLargestRect, LShapedCoverageCropsToCoveredPixels)
 }
 
 }  // namespace
+
+#include "RenderCrop.h"
+
+namespace {
+
+TEST(RenderCropMask, HalvedUntilBothSidesAreBelow1024)
+{
+    struct Case {
+        int rows, cols;
+        int factor, reducedRows, reducedCols;
+    } cases[] = {
+        {3000, 4000, 4, 750, 1000},
+        {1023, 1023, 1, 1023, 1023},
+        {1024, 10, 2, 512, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols));
+        ZMR::CImage<int> mask(c.rows, c.cols, 1);
+        mask = 1;
+        EXPECT_EQ(ReduceCropMask(mask), c.factor);
+        EXPECT_EQ(mask.nRows(), c.reducedRows);
+        EXPECT_EQ(mask.nCols(), c.reducedCols);
+        EXPECT_EQ(mask(0, 0, 0), 1);
+    }
+    // Halving truncates: a covered pixel next to an uncovered one drops out.
+    ZMR::CImage<int> mask(1024, 8, 1);
+    mask = 1;
+    mask(2, 2, 0) = 0;
+    ReduceCropMask(mask);
+    EXPECT_EQ(mask(1, 1, 0), 0);
+    EXPECT_EQ(mask(3, 1, 0), 1);
+}
+
+TEST(RenderBlocks, OutputIsCutRowByRow)
+{
+    const std::vector<CZMRArray<int>> blocks = OutputBlocks(3000, 5000, 2048);
+    ASSERT_EQ(blocks.size(), 6u);
+    EXPECT_EQ(Rect(blocks[0]), (std::vector<int>{0, 0, 2047, 2047}));
+    EXPECT_EQ(Rect(blocks[2]), (std::vector<int>{0, 4096, 2047, 4999}));
+    EXPECT_EQ(Rect(blocks[3]), (std::vector<int>{2048, 0, 2999, 2047}));
+    EXPECT_EQ(Rect(blocks[5]), (std::vector<int>{2048, 4096, 2999, 4999}));
+    EXPECT_EQ(OutputBlocks(2048, 2048, 2048).size(), 1u);
+    EXPECT_EQ(OutputBlocks(1, 5, 2).size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+#pragma once
+// What both blending forms do to each used scan before warping it: load the
+// level close to its output resolution, smooth what is still finer than the
+// output, and fit the camera copy to the loaded pixels.
+
+#include <vector>
+
+#include "Array.h"
+
+class CCamera;
+template <class T>
+class CImageFile;
+
+// Bands of the picture: those of the first used scan that could be read, so an
+// unreadable scan cannot leave the output without bands. 0 when none can.
+int RenderBandCount(const std::vector<CImageFile<float>>& images, const CZMRArray<int>& used);
+
+// False, after a message, when the scan has no pixels to give in that band count;
+// a grey scan in a colour picture is made grey colour.
+bool LoadRenderLevel(CImageFile<float>& image, CCamera& camera, float scaleRatio, int bands);

@@ -1,0 +1,73 @@
+#include <cstdio>
+#include <string>
+
+#include "Camera.h"
+#include "ImageFile.h"
+#include "ImageFun.h"
+#include "LogTime.h"
+#include "PanoramaStatus.h"
+#include "Render.h"
+#include "RenderLevel.h"
+
+void CRender::RenderLinear(ZMR::CImage<float>& out, ZMR::CImage<unsigned char>& mask,
+                           const std::vector<std::vector<CZMRArray<int>>>& blocks,
+                           const CZMRArray<float>& scaleRatios, const CCamera& renderCam,
+                           std::vector<CImageFile<float>>& images, const std::vector<CCamera>& cameras,
+                           CPanoramaStatus& status)
+{
+    logTime(false);
+    std::fprintf(stderr, "RenderLinear\n");
+    std::vector<CCamera> levelCameras = cameras;
+    const int height = m_params.Geti("height"), width = m_params.Geti("width");
+    const std::string blending = m_params.Gets("blending");
+    const bool linear = blending == "linear";
+    const bool nearest = m_params.Gets("sampling") == "nearest";
+    const int bands = RenderBandCount(images, m_usedImages);
+    out.Create(height, width, bands);
+    mask.Create(height, width, 1);
+    ZMR::CImage<float> weightSum;
+    if (linear)
+        weightSum.Create(height, width, 1);
+
+    const int n = static_cast<int>(images.size());
+    ZMR::CImage<float> coords, sample, weight;
+    for (int i = 0; i < n; ++i) {
+        if (!IsUsed(i))
+            continue;
+        if (status.IsCanceled())
+            return;
+        logTime(false);
+        std::fprintf(stderr, " Image %d\n", i);
+        status.Update(eStageRenderImage, i + 1, n);
+        if (blocks[i].empty() || !LoadRenderLevel(images[i], levelCameras[i], scaleRatios[i], bands))
+            continue;
+        const ZMR::CImage<float>& pixels = images[i].m_image;
+        for (const CZMRArray<int>& block : blocks[i]) {
+            RenderCoordinates(coords, renderCam, levelCameras[i], block);
+            if (!linear) {
+                // Painted in index order: in an overlap the later scan wins.
+                if (nearest)
+                    SampleImageNearest(out, mask, coords, pixels, block[0], block[1]);
+                else
+                    SampleImageBilinear(out, mask, coords, pixels, block[0], block[1]);
+                continue;
+            }
+            SampleImageBilinear(sample, weight, coords, pixels);
+            Add(out, block[0], block[1], sample);
+            Add(weightSum, block[0], block[1], weight);
+        }
+        // Nothing reads the warped level again; at four scans it would double the peak.
+        images[i].m_image.Clear();
+    }
+    if (!linear)
+        return;
+    for (int p = 0; p < height * width; ++p) {
+        const float w = weightSum[p];
+        const double divisor = static_cast<double>(w) + 0.000001;
+        float* pixel = out.m_pData + static_cast<std::size_t>(p) * bands;
+        for (int k = 0; k < bands; ++k)
+            pixel[k] = static_cast<float>(pixel[k] / divisor);
+        if (w > 0)
+            mask[p] = 1;
+    }
+}
