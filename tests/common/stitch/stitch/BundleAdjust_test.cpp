@@ -85,6 +85,37 @@ INSTANTIATE_TEST_SUITE_P(Scenes, BundleRecoveryTest,
                                          RecoveryCase{"RowOf5", kRowOf5, 13}),
                          [](const testing::TestParamInfo<RecoveryCase>& info) { return info.param.name; });
 
+TEST(BundleAdjustTest, TakesTheMatchersRecords)
+{
+    const BundleScene scene = MakeScene(kRowOf3, 0.3f, 17);
+    CMultiImageMatch match;
+    match.m_nImages = scene.nImages();
+    match.m_counts = scene.counts;
+    match.m_tracks = scene.tracks;
+    match.m_visible = scene.visible;
+    match.m_interestPoints = scene.points;
+    match.m_components.m_components = scene.components;
+    match.m_images = scene.files;
+    CTempFolder folder;
+    const CParameter params = BundleParams(folder.Path(""));
+
+    CBundleAdjust fromMatcher(match.m_images);
+    CPanoramaStatus status;
+    testing::internal::CaptureStderr();
+    fromMatcher.Create(match, params, status);
+    testing::internal::GetCapturedStderr();
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust fromRecords(files);
+    RecordingDialog dialog;
+    RunCreate(fromRecords, scene, params, dialog);
+
+    std::ostringstream a, b;
+    a << fromMatcher;
+    b << fromRecords;
+    EXPECT_EQ(a.str(), b.str());
+    EXPECT_EQ(IncludedImages(fromMatcher.m_included).size(), 3u);
+}
+
 TEST(BundleAdjustTest, TwoImagesReportOnePlacementThenTheFinalAdjustment)
 {
     const BundleScene scene = MakeScene({{0, 0, 0}, {0.02f, -0.4f, 0.01f}}, 0.3f, 3);
