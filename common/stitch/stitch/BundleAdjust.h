@@ -27,6 +27,7 @@ public:
     explicit CBundleAdjust(std::vector<CImageFile<float>>& images);
 
     // Places the images of the group "componentNum" (section "bundle" of params).
+    void Create(const CMultiImageMatch& match, const CParameter& params, CPanoramaStatus& status);
     void Create(const BundleMatches& matches, const CParameter& params, CPanoramaStatus& status);
     // Copies the matcher's records and starts every image with a default camera, nothing
     // included: the first step of Create.

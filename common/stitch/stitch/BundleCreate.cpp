@@ -25,6 +25,11 @@ void ReportMisfit(const std::string& path)
 
 }  // namespace
 
+void CBundleAdjust::Create(const CMultiImageMatch& match, const CParameter& params, CPanoramaStatus& status)
+{
+    Create(MatchesOf(match), params, status);
+}
+
 void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& params, CPanoramaStatus& status)
 {
     m_params.SetNamed(params, "bundle");

@@ -5,11 +5,8 @@
 
 #include "ConnectedComponent.h"
 #include "Matrix.h"
+#include "MultiImageMatch.h"
 
-// Observations of one scene feature: (image index, point index) columns.
-using Track = std::vector<CMatrix<int>>;
-// Per image, the (track index, point index) columns of the tracks it sees.
-using VisibilityLists = std::vector<std::vector<CMatrix<int>>>;
 // Per image, 2 x n feature positions: row 0 the row, row 1 the column.
 using InterestPoints = std::vector<CMatrix<float>>;
 
@@ -21,3 +18,9 @@ struct BundleMatches {
     const InterestPoints& interestPoints;
     const ComponentList& components;
 };
+
+inline BundleMatches MatchesOf(const CMultiImageMatch& match)
+{
+    return {match.m_nImages,    match.m_counts,         match.m_tracks,
+            match.m_visible,    match.m_interestPoints, match.m_components.m_components};
+}

@@ -85,6 +85,37 @@ INSTANTIATE_TEST_SUITE_P(Scenes, BundleRecoveryTest,
                                          RecoveryCase{"RowOf5", kRowOf5, 13}),
                          [](const testing::TestParamInfo<RecoveryCase>& info) { return info.param.name; });
 
+TEST(BundleAdjustTest, TakesTheMatchersRecords)
+{
+    const BundleScene scene = MakeScene(kRowOf3, 0.3f, 17);
+    CMultiImageMatch match;
+    match.m_nImages = scene.nImages();
+    match.m_counts = scene.counts;
+    match.m_tracks = scene.tracks;
+    match.m_visible = scene.visible;
+    match.m_interestPoints = scene.points;
+    match.m_components.m_components = scene.components;
+    match.m_images = scene.files;
+    CTempFolder folder;
+    const CParameter params = BundleParams(folder.Path(""));
+
+    CBundleAdjust fromMatcher(match.m_images);
+    CPanoramaStatus status;
+    testing::internal::CaptureStderr();
+    fromMatcher.Create(match, params, status);
+    testing::internal::GetCapturedStderr();
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust fromRecords(files);
+    RecordingDialog dialog;
+    RunCreate(fromRecords, scene, params, dialog);
+
+    std::ostringstream a, b;
+    a << fromMatcher;
+    b << fromRecords;
+    EXPECT_EQ(a.str(), b.str());
+    EXPECT_EQ(IncludedImages(fromMatcher.m_included).size(), 3u);
+}
+
 TEST(BundleAdjustTest, TwoImagesReportOnePlacementThenTheFinalAdjustment)
 {
     const BundleScene scene = MakeScene({{0, 0, 0}, {0.02f, -0.4f, 0.01f}}, 0.3f, 3);
@@ -172,6 +203,59 @@ TEST(BundleAdjustTest, CameraBeginResumesFromItsFileOrStartsAfresh)
     EXPECT_EQ(freshDialog.Stage(3).size(), 4u);
     EXPECT_EQ(freshDialog.Stage(3).front(), (StatusReport{3, 2, 5}));
 }
+
+TEST(BundleAdjustTest, ResumingWithTheWholeGroupPlacedDrawsWithoutAnImageName)
+{
+    const BundleScene scene = MakeScene(kRowOf3, 0.3f, 18);
+    CTempFolder folder;
+    const std::string dir = folder.Path("");
+    {
+        std::vector<CImageFile<float>> files = scene.files;
+        CBundleAdjust first(files);
+        RecordingDialog dialog;
+        RunCreate(first, scene, BundleParams(dir, true), dialog);
+    }
+    std::filesystem::remove(dir + "cameras\\cameras.txt");
+
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust resumed(files);
+    RecordingDialog dialog;
+    const std::string log = RunCreate(
+        resumed, scene, BundleParams(dir, false, {{"cameraBegin", "3"}, {"drawResiduals", "1"}}), dialog);
+    EXPECT_NE(log.find("read cameras file...\ndone\n"), std::string::npos);
+    EXPECT_EQ(dialog.Stage(3).size(), 0u);
+    EXPECT_EQ(resumed.m_params.Gets("resultsName"), "final");
+    // The scene's files hold no pixels: each drawing is skipped with a message.
+    EXPECT_NE(log.find("DrawResiduals -- no pixels for scan0.jpg"), std::string::npos);
+}
+
+class InitPairwiseTest : public testing::TestWithParam<bool> {};
+
+// Which images the third image's own optimisation uses shows in the images it draws
+// (skipped here, as the scene's files hold no pixels).
+TEST_P(InitPairwiseTest, ChoosesTheReferenceImagesOfEachNewImage)
+{
+    const BundleScene scene = MakeScene(kRowOf3, 0.3f, 19);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    CTempFolder folder;
+    const std::string log = RunCreate(
+        adjuster, scene,
+        BundleParams(folder.Path(""), false, {{"initPairwise", GetParam() ? "1" : "0"}, {"drawResiduals", "1"}}),
+        dialog);
+
+    const size_t from = log.find("[ Image 3 of 3 ]");
+    const std::string third = log.substr(from, log.find("[ Final bundle adjustment ]") - from);
+    std::vector<int> drawn;
+    for (int i = 0; i < 3; ++i)
+        if (third.find("no pixels for scan" + std::to_string(i) + ".jpg") != std::string::npos)
+            drawn.push_back(i);
+    // Image 1 overlaps both others and is placed first; 0 and 2 overlap a little.
+    EXPECT_EQ(drawn, GetParam() ? (std::vector<int>{1, 2}) : (std::vector<int>{0, 1, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, InitPairwiseTest, testing::Bool());
 
 TEST(BundleAdjustTest, JointEachIterOptimisesAllPlacedImagesEveryNthImage)
 {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "BundleMatches.h"
@@ -63,9 +64,9 @@ inline BundleScene MakeScene(const std::vector<ScenePose>& poses, float noise, u
     for (const ScenePose& pose : poses)
         scene.truth.push_back(EuclideanCamera(pose));
     scene.files.resize(n);
-    for (CImageFile<float>& file : scene.files) {
-        file.m_filenames = {"scan.jpg"};
-        file.m_sizes = {SceneImageSize()};
+    for (int i = 0; i < n; ++i) {
+        scene.files[i].m_filenames = {"scan" + std::to_string(i) + ".jpg"};
+        scene.files[i].m_sizes = {SceneImageSize()};
     }
 
     // Bounds of the page seen by any image: corners carried onto the page.
