@@ -15,7 +15,9 @@ class RenderLevel : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_path = (std::filesystem::temp_directory_path() / "render_level_scan.im").string();
+        // Tests run in parallel processes: one file per test.
+        const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_path = (std::filesystem::temp_directory_path() / ("render_level_" + test + ".im")).string();
         // A 2000 x 3000 grey scan with fine texture, so any smoothing shows.
         ZMR::CImage<float> pixels(2000, 3000, 1);
         for (int i = 0; i < pixels.m_nData; ++i)
