@@ -148,6 +148,10 @@ void CRender::FindRenderCameraRotational(CCamera& renderCam, const std::vector<C
     for (int i = 0; i < static_cast<int>(cameras.size()) && i < static_cast<int>(images.size()); ++i)
         if (IsUsed(i))
             used.push_back(i);
+    if (used.empty()) {
+        std::fprintf(stderr, "CRender -- no used image to choose a render camera from\n");
+        return;
+    }
     std::vector<Vec3> xAxes;
     Vec3 ySum{{0, 0, 0}};
     for (int i : used) {
@@ -174,7 +178,7 @@ void CRender::FindRenderCameraRotational(CCamera& renderCam, const std::vector<C
         for (float& g : gravity.v)
             g = -g;
 
-    int centre = used.empty() ? 0 : used[0];
+    int centre = used[0];
     const std::string centreName = m_params.Gets("centreImage");
     if (centreName != "auto")
         for (int i : used)
