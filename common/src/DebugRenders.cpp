@@ -1,0 +1,119 @@
+#include "DebugRenders.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "BundleAdjust.h"
+#include "Camera.h"
+#include "JpegFile.h"
+#include "NumberText.h"
+#include "PanoramaStatus.h"
+#include "Render.h"
+
+namespace {
+
+constexpr int kFirstCamerasFile = 2;  // one placed image has nothing to show
+constexpr int kDebugQuality = 85;
+
+enum class CamerasRead { Missing, Unreadable, Read };
+
+// A file that opens but does not hold one camera and flag per image, some placed,
+// would render nothing sensible.
+CamerasRead ReadCameras(const std::string& path, CBundleAdjust& adjuster)
+{
+    std::ifstream file(path);
+    if (!file)
+        return CamerasRead::Missing;
+    file >> adjuster;
+    const std::size_t n = adjuster.m_imageFiles.size();
+    const bool whole = adjuster.m_cameras.size() == n && adjuster.m_included.m_nData == static_cast<int>(n) &&
+                       std::any_of(adjuster.m_included.m_pData, adjuster.m_included.m_pData + n,
+                                   [](int flag) { return flag != 0; });
+    return whole ? CamerasRead::Read : CamerasRead::Unreadable;
+}
+
+void ReportSkipped(const std::string& path, CamerasRead read)
+{
+    std::fprintf(stderr, "Skipping the render of %s: the cameras file %s\n", path.c_str(),
+                 read == CamerasRead::Missing ? "cannot be opened" : "cannot be read");
+}
+
+ZMR::CImage<unsigned char> RenderCameras(CRender& renderer, CCamera& renderCamera,
+                                         std::vector<CImageFile<float>>& images, const CBundleAdjust& adjuster,
+                                         bool fixedCamera, CPanoramaStatus& status)
+{
+    ZMR::CImage<unsigned char> picture;
+    renderer.Render(picture, renderCamera, images, adjuster.m_cameras, adjuster.m_included, fixedCamera, status);
+    return picture;
+}
+
+void WriteDebugPicture(const ZMR::CImage<unsigned char>& picture, const std::string& path)
+{
+    if (picture.isEmpty())
+        std::fprintf(stderr, "Skipping %s: nothing was rendered\n", path.c_str());
+    else
+        WriteJPEG(picture, path, kDebugQuality);
+}
+
+}  // namespace
+
+DebugRenderRange DebugRenderRangeOf(const CRender& renderer, int includedImages, const std::string& bundleResults,
+                                    bool fixedCamera)
+{
+    DebugRenderRange range;
+    range.first = std::max(renderer.m_params.Geti("cameraBegin"), kFirstCamerasFile);
+    range.last = renderer.m_params.Geti("cameraEnd");
+    if (range.last == 0)
+        range.last = includedImages;
+    range.bundleResults = bundleResults;
+    range.fixedCamera = fixedCamera;
+    return range;
+}
+
+bool RenderDebugPictures(CRender& renderer, CCamera& renderCamera, std::vector<CImageFile<float>>& images,
+                         const DebugRenderRange& range, CPanoramaStatus& status)
+{
+    const std::string& b = range.bundleResults;
+    if (renderer.m_params.Getb("renderEachImage")) {
+        for (int i = range.first; i <= range.last; ++i) {
+            const std::string stem = b + "cameras\\cameras" + NumToStringWidth(i, 3);
+            CBundleAdjust adjuster(images);
+            const CamerasRead read = ReadCameras(stem + ".txt", adjuster);
+            if (status.IsCanceled())
+                return false;
+            if (read != CamerasRead::Read) {
+                ReportSkipped(stem + ".jpg", read);
+                continue;
+            }
+            const ZMR::CImage<unsigned char> picture =
+                RenderCameras(renderer, renderCamera, images, adjuster, range.fixedCamera, status);
+            if (status.IsCanceled())
+                return false;
+            WriteDebugPicture(picture, stem + ".jpg");
+        }
+    }
+    if (status.IsCanceled())
+        return false;
+    if (renderer.m_params.Getb("renderEachIteration")) {
+        for (int i = range.first; i <= range.last; ++i) {
+            for (int j = 0;; ++j) {
+                const std::string cameras = b + "iteration\\cameras" + NumToStringWidth(i, 3) + "_it" +
+                                            NumToStringWidth(j, 2) + ".txt";
+                const std::string picture =
+                    b + "iteration\\" + NumToStringWidth(i, 3) + "_" + NumToStringWidth(j, 2) + ".jpg";
+                CBundleAdjust adjuster(images);
+                const CamerasRead read = ReadCameras(cameras, adjuster);
+                if (read == CamerasRead::Missing)
+                    break;
+                if (read == CamerasRead::Unreadable) {
+                    ReportSkipped(picture, read);
+                    continue;
+                }
+                WriteDebugPicture(RenderCameras(renderer, renderCamera, images, adjuster, range.fixedCamera, status),
+                                  picture);
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,56 @@
+#include "InterruptWatcher.h"
+
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
+#include <unistd.h>
+
+#include "MorvStitch.h"
+
+namespace {
+
+constexpr long kPollNanoseconds = 50 * 1000 * 1000;
+constexpr int kForcedExitStatus = 130;  // as a shell reports death by SIGINT
+
+sigset_t WatchedSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+}  // namespace
+
+CInterruptWatcher::CInterruptWatcher(MorvStitch& driver, int messageFd) : m_driver(driver), m_messageFd(messageFd)
+{
+    const sigset_t set = WatchedSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    m_thread = std::thread([this] { Watch(); });
+}
+
+CInterruptWatcher::~CInterruptWatcher()
+{
+    m_stop = true;
+    m_thread.join();
+    const sigset_t set = WatchedSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void CInterruptWatcher::Watch()
+{
+    const sigset_t set = WatchedSignals();
+    const timespec poll = {0, kPollNanoseconds};
+    while (!m_stop) {
+        if (sigtimedwait(&set, nullptr, &poll) > 0 && ++m_signals >= 2) {
+            static const char kMessage[] = "\nmorvstitch: stopped\n";
+            (void)!::write(m_messageFd, kMessage, sizeof kMessage - 1);
+            ::_exit(kForcedExitStatus);
+        }
+        // Again on every poll: a cancel that came before the run published its
+        // dialog would otherwise be lost.
+        if (m_signals > 0)
+            m_driver.CancelStitching();
+    }
+}

@@ -1,0 +1,72 @@
+#include "MorvStitchArguments.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "SmallHelpers.h"
+
+namespace {
+
+// Reading fails later inside the engine, after minutes of work; say it now.
+std::string ScanProblem(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status))
+        return path + ": no such file";
+    if (!std::filesystem::is_regular_file(status))
+        return path + ": not a file";
+    if (!std::ifstream(path, std::ios::binary))
+        return path + ": cannot be read";
+    // Other kinds would reach the engine as empty pictures and match nothing.
+    const std::string extension = ToLower(std::filesystem::path(path).extension().string());
+    if (extension != ".jpg" && extension != ".ppm")
+        return path + ": only .jpg (JPEG) and .ppm scans can be stitched";
+    return "";
+}
+
+}  // namespace
+
+bool ParseMorvStitchArguments(int argc, const char* const* argv, MorvStitchRequest& request, std::string& error)
+{
+    request = MorvStitchRequest();
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            request.help = true;
+            return true;
+        } else if (!optionsEnded && (arg == "--verbose" || arg == "-v")) {
+            request.verbose = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+            return false;
+        } else {
+            request.scans.push_back(arg);
+        }
+    }
+    if (request.scans.size() < 2) {
+        error = "give at least two scans";
+        return false;
+    }
+    for (const std::string& scan : request.scans) {
+        error = ScanProblem(scan);
+        if (!error.empty())
+            return false;
+    }
+    return true;
+}
+
+const char* MorvStitchUsage()
+{
+    return "Usage: morvstitch [--verbose] SCAN SCAN [SCAN...]\n"
+           "Stitches overlapping scans (JPEG .jpg or PPM .ppm) into one picture, written\n"
+           "beside the first scan by name as StitchFIRST-LAST.jpg; its path is printed.\n"
+           "params.txt beside this program overrides the engine's settings.\n"
+           "  --verbose  show the engine's log on standard error\n"
+           "Ctrl-C cancels (a second one quits at once).\n"
+           "Exit status: 0 stitched, 1 error, 2 the scans do not overlap, 3 canceled,\n"
+           "64 bad usage.\n";
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The command line of morvstitch.
+
+#include <string>
+#include <vector>
+
+struct MorvStitchRequest {
+    bool help = false;
+    bool verbose = false;  // the engine's log on standard error
+    std::vector<std::string> scans;
+};
+
+// False with `error` set when the arguments ask for nothing sensible: fewer than two
+// scans, an unknown option, a scan that is not a readable file.
+bool ParseMorvStitchArguments(int argc, const char* const* argv, MorvStitchRequest& request, std::string& error);
+
+const char* MorvStitchUsage();

@@ -1,0 +1,182 @@
+#include "MorvStitch.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "ScanSet.h"
+#include "TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+scangen::ScanSet SmallSet(const CTempFolder& folder, int pieces, int unrelated = 0)
+{
+    scangen::ScanSetOptions options;
+    options.pieces = pieces;
+    options.unrelated = unrelated;
+    options.seed = 5;
+    return scangen::MakeScanSet(folder.path().string(), options);
+}
+
+std::vector<std::string> FolderEntries(const CTempFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Recorder {
+    MorvStitch* driver = nullptr;
+    std::vector<int> percents;
+    bool cancelAtFirst = false;
+};
+
+void Record(int percent, void* data)
+{
+    Recorder& recorder = *static_cast<Recorder*>(data);
+    recorder.percents.push_back(percent);
+    if (recorder.cancelAtFirst)
+        recorder.driver->CancelStitching();
+}
+
+TEST(MorvStitch, StitchesTheScansInNameOrderAndReportsProgressInEqualSteps)
+{
+    CTempFolder folder;
+    const scangen::ScanSet set = SmallSet(folder, 3);
+    const std::vector<std::string> paths = set.PiecePaths();  // scan_01, scan_02, scan_03
+
+    MorvStitch driver;
+    Recorder recorder;
+    recorder.driver = &driver;
+    driver.SetProgressCallback(Record, &recorder);
+    driver.CancelStitching();  // no run yet: nothing to cancel, nothing remembered
+    for (int i : {1, 0, 2})
+        driver.AddImage(paths[i]);
+    std::string error, warning;
+    ASSERT_TRUE(driver.ManageStitching(error, warning));
+    driver.CancelStitching();  // the run is over
+
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(driver.m_images, paths);
+    EXPECT_EQ(driver.GetOutputImage(), folder.Path("Stitchscan_01-scan_03.jpg"));
+    EXPECT_EQ(driver.m_imageDir, folder.Path(""));
+    EXPECT_TRUE(fs::exists(driver.GetOutputImage()));
+    EXPECT_EQ(driver.m_statusDlg, nullptr);
+    // 100 / 15 per report with three scans.
+    ASSERT_GE(recorder.percents.size(), 2u);
+    EXPECT_EQ(recorder.percents[0], 6);
+    EXPECT_EQ(recorder.percents[1], 13);
+    EXPECT_GT(driver.m_stageTimes.matching, 0.0);
+}
+
+TEST(MorvStitch, TwoScansAdvanceByAnEleventh)
+{
+    CTempFolder folder;
+    const scangen::ScanSet set = SmallSet(folder, 2);
+    MorvStitch driver;
+    Recorder recorder;
+    driver.SetProgressCallback(Record, &recorder);
+    for (const std::string& path : set.PiecePaths())
+        driver.AddImage(path);
+    std::string error, warning;
+    ASSERT_TRUE(driver.ManageStitching(error, warning));
+    ASSERT_GE(recorder.percents.size(), 2u);
+    EXPECT_EQ(recorder.percents[0], 9);
+    EXPECT_EQ(recorder.percents[1], 18);
+    EXPECT_FLOAT_EQ(driver.m_progressStep, 100.0f / 11.0f);
+}
+
+TEST(MorvStitch, KeepsAWarningTheCallerAlreadySet)
+{
+    CTempFolder folder;
+    const scangen::ScanSet set = SmallSet(folder, 3, 1);
+    for (const char* callerWarning : {"", "from the caller"}) {
+        MorvStitch driver;
+        for (const std::string& path : set.PiecePaths())
+            driver.AddImage(path);
+        driver.AddImage(set.UnrelatedPaths().front());
+        std::string error, warning = callerWarning;
+        ASSERT_TRUE(driver.ManageStitching(error, warning));
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(warning, *callerWarning ? callerWarning : "insufficient_overlap");
+        EXPECT_TRUE(fs::exists(driver.GetOutputImage()));
+    }
+}
+
+TEST(MorvStitch, NoOverlapWritesNothingAndLeavesTheWarningAlone)
+{
+    CTempFolder folder;
+    const scangen::ScanSet set = SmallSet(folder, 1, 1);
+    MorvStitch driver;
+    driver.AddImage(set.PiecePaths().front());
+    driver.AddImage(set.UnrelatedPaths().front());
+    std::string error, warning = "untouched";
+    const std::vector<std::string> before = FolderEntries(folder);
+    EXPECT_TRUE(driver.ManageStitching(error, warning));
+    EXPECT_EQ(error, "no_overlap");
+    EXPECT_EQ(warning, "untouched");
+    EXPECT_EQ(FolderEntries(folder), before);
+}
+
+TEST(MorvStitch, CancelAtTheFirstReportReturnsFalseAndLeavesTheEarlierPicture)
+{
+    CTempFolder folder;
+    const scangen::ScanSet set = SmallSet(folder, 2);
+    const std::string earlier = folder.Path("Stitchscan_01-scan_02.jpg");
+    std::ofstream(earlier) << "earlier picture";
+    const std::vector<std::string> before = FolderEntries(folder);
+
+    MorvStitch driver;
+    Recorder recorder;
+    recorder.driver = &driver;
+    recorder.cancelAtFirst = true;
+    driver.SetProgressCallback(Record, &recorder);
+    for (const std::string& path : set.PiecePaths())
+        driver.AddImage(path);
+    std::string error, warning;
+    EXPECT_FALSE(driver.ManageStitching(error, warning));
+    EXPECT_EQ(Contents(earlier), "earlier picture");
+    EXPECT_EQ(FolderEntries(folder), before);
+    EXPECT_EQ(driver.m_statusDlg, nullptr);
+}
+
+TEST(MorvStitch, ACancelRacingTheEndOfTheRunTouchesNothingThatIsGone)
+{
+    CTempFolder folder;
+    const scangen::ScanSet set = SmallSet(folder, 2);
+    MorvStitch driver;
+    for (const std::string& path : set.PiecePaths())
+        driver.AddImage(path);
+    std::atomic<bool> running{true};
+    std::thread canceller([&] {
+        while (running)
+            driver.CancelStitching();
+        for (int i = 0; i < 1000; ++i)
+            driver.CancelStitching();
+    });
+    std::string error, warning;
+    const bool stitched = driver.ManageStitching(error, warning);
+    running = false;
+    canceller.join();
+    EXPECT_EQ(fs::exists(driver.GetOutputImage()), stitched);
+}
+
+}  // namespace
