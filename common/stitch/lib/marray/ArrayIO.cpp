@@ -147,9 +147,11 @@ void Write(const CZMRArray<T>& a, std::string name)
 template <class T>
 void Read(CZMRArray<T>& a, std::string name)
 {
-    a.Clear();
+    // The target keeps its buffers until the file proves good: re-reading into an
+    // array of the same size then reuses memory instead of mapping it afresh.
     FILE* file = nullptr;
     if (fopen_s(&file, name.c_str(), "rb") != 0 || file == nullptr) {
+        a.Clear();
         std::fprintf(stderr, "Read<float> -- could not open file %s\n", name.c_str());
         return;
     }

@@ -1,4 +1,5 @@
 #include "CameraFile.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -184,26 +185,9 @@ TEST(CameraFileTest, DamagedTextStopsTheReadAndKeepsTheRest)
 
 class CamerasFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/camerasfileXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override
-    {
-        for (const std::string& name : m_files)
-            std::remove((m_dir + "/" + name).c_str());
-        rmdir(m_dir.c_str());
-    }
-    std::string Path(const std::string& name)
-    {
-        m_files.push_back(name);
-        return m_dir + "/" + name;
-    }
+    std::string Path(const std::string& name) const { return m_folder.Path(name); }
 
-    std::string m_dir;
-    std::vector<std::string> m_files;
+    CTempFolder m_folder{"camerasfile"};
 };
 
 CameraSet ThreeImageSet()
@@ -245,7 +229,7 @@ TEST_F(CamerasFileTest, MissingFileIsReportedAndChangesNothing)
 {
     CameraSet set = ThreeImageSet();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(ReadCamerasFile(m_dir + "/nothing.txt", set));
+    EXPECT_FALSE(ReadCamerasFile(Path("nothing.txt"), set));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "CBundleAdjust::ReadFromFile -- file not found\n");
     EXPECT_EQ(set.m_cameras.size(), 3u);
     EXPECT_EQ(set.m_cameras[0].m_projection, "rectilinear");
@@ -254,7 +238,7 @@ TEST_F(CamerasFileTest, MissingFileIsReportedAndChangesNothing)
 
 TEST_F(CamerasFileTest, WriterNeitherCreatesFoldersNorComplains)
 {
-    const std::string path = m_dir + "/missing-folder/cameras.txt";
+    const std::string path = Path("missing-folder/cameras.txt");
     testing::internal::CaptureStderr();
     WriteCamerasFile(path, ThreeImageSet());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

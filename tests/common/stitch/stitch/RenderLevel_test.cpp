@@ -8,6 +8,7 @@
 #include "ImageFile.h"
 #include "RenderFixtures.h"
 #include "RenderLevel.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -15,17 +16,14 @@ class RenderLevel : public testing::Test {
 protected:
     void SetUp() override
     {
-        // Tests run in parallel processes: one file per test.
-        const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
-        m_path = (std::filesystem::temp_directory_path() / ("render_level_" + test + ".im")).string();
+        m_path = m_folder.Path("level.im");
         // A 2000 x 3000 grey scan with fine texture, so any smoothing shows.
         ZMR::CImage<float> pixels(2000, 3000, 1);
         for (int i = 0; i < pixels.m_nData; ++i)
             pixels[i] = static_cast<float>((i * 7919) % 251);
         Write<float>(pixels, m_path);
     }
-    void TearDown() override { std::filesystem::remove(m_path); }
-
+    CTempFolder m_folder{"render_level"};
     std::string m_path;
 };
 

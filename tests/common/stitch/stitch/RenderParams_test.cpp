@@ -7,6 +7,7 @@
 #include "EngineError.h"
 #include "ImageFile.h"
 #include "Render.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ std::string ParkedName(const std::string& prefix)
 
 TEST(RenderParams, EveryRendererNumbersTemporaryFilesFromOne)
 {
-    const std::string prefix = (std::filesystem::temp_directory_path() / "render_params_test_").string();
+    const CTempFolder folder("render_params");
+    const std::string prefix = folder.Path("test_");
     CRender first;
     EXPECT_EQ(ParkedName(prefix), "imfilen1");
     EXPECT_EQ(ParkedName(prefix), "imfilen2");

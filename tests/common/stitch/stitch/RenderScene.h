@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "PanoramaStatus.h"
 #include "Render.h"
 #include "RenderFixtures.h"
+#include "TempFolder.h"
 
 // A smooth page with some texture: every band in 10 .. 250.
 inline float PagePattern(float row, float col, int band)
@@ -31,18 +33,15 @@ class RenderScene : public testing::Test {
 protected:
     void SetUp() override
     {
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() /
-                (std::string("render_scene_") + test->test_suite_name() + "_" + test->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
+        m_temp = std::make_unique<CTempFolder>("render_scene");
+        m_dir = m_temp->path();
         m_status.Create(&m_dialog, nullptr);
     }
 
     void TearDown() override
     {
         m_scans.clear();
-        std::filesystem::remove_all(m_dir);
+        m_temp.reset();
     }
 
     // A scan whose pixel (r, c) shows page point (r + dy, c + dx), filled by value.
@@ -120,6 +119,7 @@ protected:
         row = moved(1, 0);
     }
 
+    std::unique_ptr<CTempFolder> m_temp;
     std::filesystem::path m_dir;
     std::vector<std::string> m_paths;
     std::vector<CZMRArray<int>> m_sizes;

@@ -16,22 +16,14 @@
 #include <unistd.h>
 
 #include "Image.h"
+#include "TempFolder.h"
 
 namespace jpegtest {
 
-class TempFolder {
+class TempFolder : public CTempFolder {
 public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/jpeg_test_XXXXXX";
-        m_path = mkdtemp(pattern);
-    }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
+    TempFolder() : CTempFolder("jpeg_test") {}
+    std::string operator/(const std::string& name) const { return Path(name); }
 };
 
 inline std::vector<unsigned char> ReadBytes(const std::string& name)
