@@ -58,6 +58,8 @@ void BM_Stitch(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         MorvStitch driver;
+        // With the settings morvstitch ships beside itself.
+        driver.SetAppDirectory(std::string(MORVEL_SOURCE_DIR) + "/morvstitch/morvstitch");
         for (const std::string& path : set.PiecePaths())
             driver.AddImage(path);
         std::string error, warning;
