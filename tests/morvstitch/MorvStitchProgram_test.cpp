@@ -283,6 +283,23 @@ TEST(MorvStitchProgram, ReadsParamsTxtBesideTheProgram)
     EXPECT_TRUE(fs::exists(Trimmed(run.out)));
 }
 
+TEST(MorvStitchProgram, ARunThatRendersNoPictureIsAnErrorAndWritesNothing)
+{
+    CTempFolder app, scans;
+    const std::string program = app.Path("morvstitch");
+    fs::copy_file(kProgram, program);
+    std::ofstream(app.Path("params.txt")) << "render_blending nonsense\n";
+    scangen::ScanSetOptions options;
+    options.pieces = 2;
+    const scangen::ScanSet set = scangen::MakeScanSet(scans.path().string(), options);
+
+    const ProgramRun run = RunProgram(Command(set.PiecePaths(), program), app.path().string());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find("morvstitch: the stitch rendered no picture"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(StitchedFiles(scans.path().string()).empty());
+}
+
 TEST(MorvStitchProgram, RefusesBadUsageWithStatus64)
 {
     CTempFolder folder;
