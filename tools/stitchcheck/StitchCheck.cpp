@@ -20,6 +20,9 @@ std::vector<SourceMatch> MatchToSource(const std::string& stitched, const std::s
     CParameter params;
     params.Set("maxMemory", 650000000);
     params.Set("resultsDir", "unused/");
+    // A printed page matches its repeated letters many times over: only a third of
+    // the matches may be consistent, yet the picture is its source all the same.
+    params.Set("ransac_alpha0", 0.25f);
     CPanoramaStatus status;
     matcher.Create({stitched, source}, params, status);
     MatchCoords coords;
