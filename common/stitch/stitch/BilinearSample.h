@@ -3,6 +3,8 @@
 // and the ones that add straight into a running sum. A source may be held as a
 // window of its rows: positions stay in the whole source's rows.
 
+#include <cstddef>
+
 #include "Image.h"
 
 namespace render_detail {
@@ -22,19 +24,23 @@ inline bool BilinearInside(float y, float x, int rows, int cols)
     return y >= 0.0f && y < static_cast<float>(rows - 1) && x >= 0.0f && x < static_cast<float>(cols - 1);
 }
 
-// Rows firstRow .. firstRow + pixels' rows - 1 of a source of fullRows rows.
+// Rows firstRow .. of a source of fullRows x cols pixels, held row after row from
+// data on (the whole source, or a window of it read back from a file).
 struct SourceRows {
-    const ZMR::CImage<float>& pixels;
+    const float* data;
     int firstRow;
     int fullRows;
+    int cols;
+    int bands;
 
-    explicit SourceRows(const ZMR::CImage<float>& whole) : pixels(whole), firstRow(0), fullRows(whole.nRows()) {}
-    SourceRows(const ZMR::CImage<float>& window, int first, int rows) : pixels(window), firstRow(first), fullRows(rows)
+    explicit SourceRows(const ZMR::CImage<float>& whole)
+        : data(whole.m_pData), firstRow(0), fullRows(whole.nRows()), cols(whole.nCols()), bands(whole.nBands())
     {
     }
-    int rows() const { return fullRows; }
-    int cols() const { return pixels.nCols(); }
-    int bands() const { return pixels.nBands(); }
+    SourceRows(const float* window, int first, int rows, int columns, int bandCount)
+        : data(window), firstRow(first), fullRows(rows), cols(columns), bands(bandCount)
+    {
+    }
 };
 
 // Band k of the mix is written to out[k]; (y, x) has passed BilinearInside.
@@ -42,12 +48,13 @@ inline void BilinearValue(float* out, const SourceRows& source, float y, float x
 {
     const int u = static_cast<int>(y), v = static_cast<int>(x);  // non-negative: floor
     const float a = y - u, b = x - v;
-    const ZMR::CImage<float>& p = source.pixels;
-    const int bands = p.nBands();
-    const float* s00 = p.pixelReference(u - source.firstRow, v, 0);
-    const float* s01 = s00 + p.colStride();
-    const float* s10 = s00 + p.rowStride();
-    const float* s11 = s10 + p.colStride();
+    const int bands = source.bands;
+    const std::size_t rowStride = static_cast<std::size_t>(source.cols) * bands;
+    const float* s00 = source.data + static_cast<std::size_t>(u - source.firstRow) * rowStride +
+                       static_cast<std::size_t>(v) * bands;
+    const float* s01 = s00 + bands;
+    const float* s10 = s00 + rowStride;
+    const float* s11 = s10 + bands;
     const float w00 = (1 - a) * (1 - b), w10 = a * (1 - b), w01 = (1 - a) * b, w11 = a * b;
     for (int k = 0; k < bands; ++k)
         out[k] = w00 * s00[k] + w10 * s10[k] + w01 * s01[k] + w11 * s11[k];

@@ -54,18 +54,18 @@ void AddTentWeightedSamples(ZMR::CImage<float>& sum, ZMR::CImage<float>& weightS
 void AddBandWeightedSamples(ZMR::CImage<float>& sum, ZMR::CImage<float>& weightSum, const ZMR::CImage<float>& coords,
                             const SourceRows& band, const SourceRows& weight, int row0, int col0)
 {
-    const int bands = band.bands();
-    ENGINE_ASSERT(kModule, bands <= kMaxBands && weight.bands() == 1);
+    const int bands = band.bands;
+    ENGINE_ASSERT(kModule, bands <= kMaxBands && weight.bands == 1);
     // The band and its weights may differ in size by a row or column (doubled from
     // an odd size): each has its own bounds test, and where the weight is outside
     // nothing is added.
     ForOutputPixels(coords, sum, row0, col0, [&](std::size_t p, float y, float x) {
-        if (!BilinearInside(y, x, weight.rows(), weight.cols()))
+        if (!BilinearInside(y, x, weight.fullRows, weight.cols))
             return;
         float w;
         BilinearValue(&w, weight, y, x);
         weightSum.m_pData[p] += w;
-        if (!BilinearInside(y, x, band.rows(), band.cols()))
+        if (!BilinearInside(y, x, band.fullRows, band.cols))
             return;
         float value[kMaxBands];
         BilinearValue(value, band, y, x);
