@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <locale>
 
 #include "BundleAdjust.h"
+#include "BundleCamerasFit.h"
 #include "Camera.h"
 #include "JpegFile.h"
 #include "NumberText.h"
@@ -19,18 +21,18 @@ constexpr int kDebugQuality = 85;
 enum class CamerasRead { Missing, Unreadable, Read };
 
 // A file that opens but does not hold one camera and flag per image, some placed,
-// would render nothing sensible.
+// each placed one complete, would render nothing sensible or fail the whole stitch.
 CamerasRead ReadCameras(const std::string& path, CBundleAdjust& adjuster)
 {
     std::ifstream file(path);
     if (!file)
         return CamerasRead::Missing;
+    file.imbue(std::locale::classic());
     file >> adjuster;
-    const std::size_t n = adjuster.m_imageFiles.size();
-    const bool whole = adjuster.m_cameras.size() == n && adjuster.m_included.m_nData == static_cast<int>(n) &&
-                       std::any_of(adjuster.m_included.m_pData, adjuster.m_included.m_pData + n,
-                                   [](int flag) { return flag != 0; });
-    return whole ? CamerasRead::Read : CamerasRead::Unreadable;
+    CZMRArray<int> anyImage(static_cast<int>(adjuster.m_imageFiles.size()));
+    anyImage = 1;
+    const bool fits = !file.fail() && CamerasFitRun(adjuster.m_cameras, adjuster.m_included, anyImage, false);
+    return fits ? CamerasRead::Read : CamerasRead::Unreadable;
 }
 
 void ReportSkipped(const std::string& path, CamerasRead read)

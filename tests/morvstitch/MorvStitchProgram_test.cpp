@@ -283,6 +283,40 @@ TEST(MorvStitchProgram, ReadsParamsTxtBesideTheProgram)
     EXPECT_TRUE(fs::exists(Trimmed(run.out)));
 }
 
+// One camera record whose projection is known but whose parameters and matrices are
+// missing: it reads as text, but nothing can be rendered with it.
+std::string IncompleteCamerasFile()
+{
+    std::string camera = "rectilinear\n0\n\n0\n\n0\n\n0\n\n0\n\n0\n0\n";
+    for (int matrix = 0; matrix < 9; ++matrix)
+        camera += "0\n\n\n";
+    return "2\n" + camera + "\n" + camera + "\n\n1\n2 \n1 1 \n\n";
+}
+
+TEST(MorvStitchProgram, DamagedCamerasFilesOfTheDebugRendersAreSkipped)
+{
+    CTempFolder app, scans;
+    const std::string program = app.Path("morvstitch");
+    fs::copy_file(kProgram, program);
+    const std::string results = app.Path("out") + "\\results\\";
+    std::ofstream(app.Path("params.txt")) << "logType 1\nresultsDir " << app.Path("out")
+                                          << "\nrender_renderEachImage 1\nrender_renderEachIteration 1\n";
+    std::ofstream(results + "bundle\\cameras\\cameras002.txt") << IncompleteCamerasFile();
+    std::ofstream(results + "bundle\\iteration\\cameras002_it00.txt") << IncompleteCamerasFile();
+    scangen::ScanSetOptions options;
+    options.pieces = 2;
+    const scangen::ScanSet set = scangen::MakeScanSet(scans.path().string(), options);
+
+    const ProgramRun run = RunProgram(Command(set.PiecePaths(), program), scans.path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::exists(Trimmed(run.out)));
+    const std::string log = ReadWhole(results + "log.txt");
+    for (const char* picture : {"bundle\\cameras\\cameras002.jpg", "bundle\\iteration\\002_00.jpg"})
+        EXPECT_NE(log.find("Skipping the render of " + results + picture + ": the cameras file cannot be read"),
+                  std::string::npos)
+            << log;
+}
+
 TEST(MorvStitchProgram, ARunThatRendersNoPictureIsAnErrorAndWritesNothing)
 {
     CTempFolder app, scans;

@@ -25,6 +25,20 @@ bool ReadLine(FILE* file, char* line)
     return std::fgets(line, kLineLength, file) != nullptr;
 }
 
+// A cut-off file still reads, its missing bytes 0; but a header announcing far more
+// raster than the file holds is damaged, and believing it would cost gigabytes for a
+// picture of nothing.
+bool RasterMostlyPresent(FILE* file, std::int64_t rasterBytes)
+{
+    const long start = std::ftell(file);
+    if (start < 0 || std::fseek(file, 0, SEEK_END) != 0)
+        return false;
+    const long end = std::ftell(file);
+    if (end < 0 || std::fseek(file, start, SEEK_SET) != 0)
+        return false;
+    return 2 * static_cast<std::int64_t>(end - start) >= rasterBytes;
+}
+
 // Reads the header up to the raster; false when it is not one we can trust.
 bool ReadHeader(FILE* file, int& cols, int& rows)
 {
@@ -47,7 +61,7 @@ bool ReadHeader(FILE* file, int& cols, int& rows)
     if (std::fscanf(file, "%d", &maxValue) != 1)
         return false;
     std::fgetc(file);
-    return true;
+    return RasterMostlyPresent(file, static_cast<std::int64_t>(cols) * rows * 3);
 }
 
 }  // namespace

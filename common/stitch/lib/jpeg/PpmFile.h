@@ -17,8 +17,9 @@ void WritePPM(const ZMR::CImage<float>& image, const std::string& fileName);
 void WritePPM(const CMatrix<float>& matrix, const std::string& fileName);
 
 // The image becomes rows x cols x 3; a short raster leaves the rest 0. A file that
-// cannot be opened or whose header is not a P6 header of sane size leaves the image
-// unchanged, with "ReadPPM -- cannot read PPM file" on standard error.
+// cannot be opened, whose header is not a P6 header of sane size, or that holds less
+// than half the raster its header announces leaves the image unchanged, with
+// "ReadPPM -- cannot read PPM file" on standard error.
 void ReadPPM(ZMR::CImage<unsigned char>& image, const std::string& fileName);
 void ReadPPM(ZMR::CImage<int>& image, const std::string& fileName);
 void ReadPPM(ZMR::CImage<float>& image, const std::string& fileName);

@@ -16,19 +16,36 @@
 #include "LogTime.h"
 
 namespace marray_detail {
-// Element count of a shape in 64 bits; a negative extent or a count beyond what
-// the 32-bit fields hold is an error, not a wild allocation.
-inline int CheckedElementCount(const int* dims, int nDims)
+// Whether an array of this shape can be held: no extent negative, and the extents,
+// each counted as at least 1, multiply within int. Every stride is such a product,
+// so this holds for the extents of an empty array too.
+inline bool ShapeFits(const int* dims, int nDims)
 {
-    std::int64_t count = 1;
+    std::int64_t product = 1;
     for (int i = 0; i < nDims; ++i) {
         if (dims[i] < 0)
-            throw CEngineError("Array extent " + std::to_string(dims[i]) + " is negative");
-        count *= dims[i];
-        if (count > INT_MAX)
-            throw CEngineError("Array of more than " + std::to_string(INT_MAX) + " elements");
+            return false;
+        product *= dims[i] > 0 ? dims[i] : 1;
+        if (product > INT_MAX)
+            return false;
     }
-    return static_cast<int>(count);
+    return true;
+}
+
+// Element count of a shape; a shape that cannot be held is an error, not a wild
+// allocation or an overflowing stride.
+inline int CheckedElementCount(const int* dims, int nDims)
+{
+    if (!ShapeFits(dims, nDims)) {
+        for (int i = 0; i < nDims; ++i)
+            if (dims[i] < 0)
+                throw CEngineError("Array extent " + std::to_string(dims[i]) + " is negative");
+        throw CEngineError("Array of more than " + std::to_string(INT_MAX) + " elements");
+    }
+    int count = 1;
+    for (int i = 0; i < nDims; ++i)
+        count *= dims[i];
+    return count;
 }
 
 constexpr int kLargeAllocation = 10000000;

@@ -52,16 +52,17 @@ std::istream& ReadArray(std::istream& s, CZMRArray<T>& a)
     if (nDims < 0 || nDims > kMaxDims)
         return fail("bad number of dimensions " + std::to_string(nDims));
     int dims[kMaxDims];
-    std::int64_t count = nDims > 0 ? 1 : 0;
     for (int i = 0; i < nDims; ++i) {
         if (!(s >> dims[i]))
             return fail(std::to_string(nDims) + " extents announced, " + std::to_string(i) + " read");
         if (dims[i] < 0)
             return fail("negative extent " + std::to_string(dims[i]));
-        count *= dims[i];
-        if (count > INT_MAX)
-            return fail("more than " + std::to_string(INT_MAX) + " elements");
     }
+    if (!marray_detail::ShapeFits(dims, nDims))
+        return fail("extents too large for an array");
+    std::int64_t count = nDims > 0 ? 1 : 0;
+    for (int i = 0; i < nDims; ++i)
+        count *= dims[i];
     // Elements are collected before the array is shaped, so a corrupt extent
     // costs no more memory than the text actually holds.
     std::vector<T> elements;
@@ -171,7 +172,6 @@ FILE* OpenRaw(const std::string& name, std::vector<int>& dims)
     if (nDims < 0 || 4 + 4 * static_cast<std::int64_t>(nDims) > fileSize)
         return damaged("bad number of dimensions");
     dims.assign(static_cast<std::size_t>(nDims), 0);
-    std::int64_t count = nDims > 0 ? 1 : 0;
     for (int i = 0; i < nDims; ++i) {
         std::int32_t extent = 0;
         if (std::fread(&extent, sizeof extent, 1, file) != 1)
@@ -179,10 +179,12 @@ FILE* OpenRaw(const std::string& name, std::vector<int>& dims)
         if (extent < 0)
             return damaged("negative extent");
         dims[i] = extent;
-        count *= extent;
-        if (count > INT_MAX)
-            return damaged("too many elements");
     }
+    if (!marray_detail::ShapeFits(dims.data(), nDims))
+        return damaged("too many elements");
+    std::int64_t count = nDims > 0 ? 1 : 0;
+    for (int i = 0; i < nDims; ++i)
+        count *= dims[i];
     if (4 + 4 * static_cast<std::int64_t>(nDims) + 4 * count != fileSize)
         return damaged("its size does not match its extents");
     return file;

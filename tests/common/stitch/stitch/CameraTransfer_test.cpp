@@ -9,24 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "Camera.h"
 #include "EngineError.h"
 #include "PointColumns.h"
-
-// Counts every allocation of this test program, so that a test can show that a
-// per-point path allocates nothing.
-static std::atomic<long> g_allocations{0};
-
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

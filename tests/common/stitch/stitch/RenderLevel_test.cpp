@@ -20,7 +20,7 @@ protected:
         // A 2000 x 3000 grey scan with fine texture, so any smoothing shows.
         ZMR::CImage<float> pixels(2000, 3000, 1);
         for (int i = 0; i < pixels.m_nData; ++i)
-            pixels[i] = static_cast<float>((i * 7919) % 251);
+            pixels[i] = static_cast<float>((i % 251) * 7919 % 251);
         Write<float>(pixels, m_path);
     }
     CTempFolder m_folder{"render_level"};

@@ -13,32 +13,11 @@
 #include <vector>
 
 #include "../marray/MatrixTestSupport.h"
+#include "AllocationCounter.h"
 #include "ArrayFun.h"
 #include "Geometry.h"
 #include "Linalg.h"
 #include "Matrixf.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 namespace {
 

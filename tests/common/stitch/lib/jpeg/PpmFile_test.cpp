@@ -93,6 +93,8 @@ TEST(PpmFile, RefusesBadHeadersAndLeavesTheImageUnchanged)
         {"negative rows", "P6\n2 -2\n255\nabcdefghijkl"},
         {"overflowing size", "P6\n100000 100000\n255\n"},
         {"no maximum", "P6\n1 1\n"},
+        {"raster less than half there", "P6\n4 1\n255\nabcde"},
+        {"huge raster, tiny file", "P624 2999999P6\n49 92\n2"},
     };
     TempFolder folder;
     const ZMR::CImage<unsigned char> before = Numbered(1, 1, 50);

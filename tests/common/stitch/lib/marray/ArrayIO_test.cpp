@@ -84,6 +84,7 @@ TEST(ArrayText, BadTextLeavesTheArrayEmptyAndTheStreamFailed)
         "2\n3 2 \n1 2 3 \n",        // truncated elements
         "1\n2000000000 \n1 2 3 \n", // huge count, little data: must not allocate for it
         "2\n100000 100000 \n1 \n",  // count beyond the int range
+        "3\n0 65536 65536 \n",      // no elements, but strides beyond the int range
         "1\n2 \n1 x \n",            // not a number
     };
     for (const char* text : cases) {
@@ -266,6 +267,7 @@ TEST(RawFile, DamagedFilesAreReportedAndLeaveTheArrayEmpty)
         {"negative extent", Bytes<std::int32_t>(1, -2) + Bytes<float>(1, 2)},
         {"huge extents", Bytes<std::int32_t>(2, 65536, 65536) + Bytes<float>(1)},
         {"huge count", Bytes<std::int32_t>(1, 500000000) + Bytes<float>(1)},
+        {"no elements, but huge strides", Bytes<std::int32_t>(3, 0, 65536, 65536)},
     };
     for (const auto& c : cases) {
         WriteBytes(path, c.bytes);

@@ -136,6 +136,8 @@ TEST(Array, SizesThatDoNotFitAreErrors)
     CZMRArray<float> a;
     const int huge[2] = {100000, 100000};
     EXPECT_THROW(a.Create(huge, 2), CEngineError);
+    const int emptyWithHugeStrides[3] = {0, 65536, 65536};
+    EXPECT_THROW(a.Create(emptyWithHugeStrides, 3), CEngineError);
     const int negative[2] = {3, -1};
     EXPECT_THROW(a.Create(negative, 2), CEngineError);
     EXPECT_THROW(a.Create(-5), CEngineError);

@@ -199,6 +199,77 @@ TEST(MultiImageMatchTest, MissingMatchFileReadsNothing)
     EXPECT_TRUE(read.m_images.empty());
 }
 
+// Two images of three points each; point 0 of image 0 is matched to point 2 of image 1
+// and point 1 to point 0.
+CMultiImageMatch TwoImageMatch()
+{
+    CMultiImageMatch match;
+    match.m_nImages = 2;
+    match.m_images.resize(2);
+    match.m_images[0].Create("a.jpg");
+    match.m_images[1].Create("b.jpg");
+    match.m_interestPoints.assign(2, CMatrix<float>(2, 3));
+    match.m_matches.assign(2, std::vector<CMatrix<int>>(2));
+    match.m_matches[0][1] = CMatrix<int>(2, 2);
+    match.m_matches[0][1](0, 0) = 0, match.m_matches[0][1](1, 0) = 2;
+    match.m_matches[0][1](0, 1) = 1, match.m_matches[0][1](1, 1) = 0;
+    match.m_counts = CMatrix<int>(2, 2);
+    match.m_counts(0, 1) = 2;
+    match.FindTracks();
+    match.FindVisible();
+    match.m_components.m_components = {{0, 1}};
+    return match;
+}
+
+TEST(MultiImageMatchTest, MatchFilesWhoseIndicesPointNowhereAreRefused)
+{
+    const struct {
+        const char* name;
+        void (*damage)(CMultiImageMatch&);
+    } cases[] = {
+        {"nothing damaged", [](CMultiImageMatch&) {}},
+        {"point index beyond the image's points", [](CMultiImageMatch& m) { m.m_matches[0][1](1, 0) = 3; }},
+        {"negative point index", [](CMultiImageMatch& m) { m.m_matches[0][1](0, 1) = -1; }},
+        {"count other than the matches", [](CMultiImageMatch& m) { m.m_counts(0, 1) = 5; }},
+        {"counts of another size", [](CMultiImageMatch& m) { m.m_counts = CMatrix<int>(3, 3); }},
+        {"more images than names", [](CMultiImageMatch& m) { m.m_nImages = 3; }},
+        {"matches of a missing pair", [](CMultiImageMatch& m) { m.m_matches[1].pop_back(); }},
+        {"track in a missing image", [](CMultiImageMatch& m) { m.m_tracks[0][0](0, 0) = 2; }},
+        {"track entry of three numbers", [](CMultiImageMatch& m) { m.m_tracks[0][0] = CMatrix<int>(3, 1); }},
+        {"visible track that does not exist", [](CMultiImageMatch& m) { m.m_visible[1][0](0, 0) = 9; }},
+        {"group with a missing image", [](CMultiImageMatch& m) { m.m_components.m_components = {{0, 4}}; }},
+    };
+    for (const auto& c : cases) {
+        CMultiImageMatch written = TwoImageMatch();
+        c.damage(written);
+        std::stringstream file;
+        file << written;
+
+        CMultiImageMatch read;
+        testing::internal::CaptureStderr();
+        file >> read;
+        const std::string report = testing::internal::GetCapturedStderr();
+        const bool intact = std::string(c.name) == "nothing damaged";
+        EXPECT_EQ(file.fail(), !intact) << c.name;
+        EXPECT_EQ(read.m_nImages, intact ? 2 : 0) << c.name;
+        EXPECT_EQ(read.m_images.size(), intact ? 2u : 0u) << c.name;
+        EXPECT_EQ(read.m_tracks.size(), intact ? 2u : 0u) << c.name;
+        EXPECT_EQ(report.find("does not hold the matches of its images") != std::string::npos, !intact)
+            << c.name << ": " << report;
+    }
+
+    std::stringstream cut;
+    cut << TwoImageMatch();
+    std::istringstream truncated(cut.str().substr(0, cut.str().size() / 2));
+    CMultiImageMatch read;
+    testing::internal::CaptureStderr();
+    truncated >> read;
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(truncated.fail());
+    EXPECT_EQ(read.m_nImages, 0);
+    EXPECT_TRUE(read.m_interestPoints.empty());
+}
+
 // Two small scans of the same flat grey, enough to run the stage's early exits.
 class SmallStageTest : public testing::Test {
 protected:
