@@ -2,19 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Geometry.h"
 
 namespace {
 
-// Good matches of a clean pair lie within a fraction of a pixel of the fit; about
-// 2.5 times their median distance keeps nearly all of them (a 2-D error beyond it is
-// rarer than 1 in 50) and the floor keeps a pair of near-perfect matches from
-// narrowing to nothing.
+// Good matches of a clean pair lie within a fraction of a pixel of the fit, and
+// 2.5 times their median distance keeps nearly all of them (a 2-D error beyond it
+// is rarer than 1 in 50). Wrong matches along a striped field or a row of letters
+// spread evenly up to the wide tolerance; shrinking the tolerance to that multiple of
+// the median of what it keeps sheds them round by round, and stops where the good
+// matches hold it. The floor keeps near-perfect matches from narrowing to nothing.
 constexpr float kSpreadFactor = 2.5f;
 constexpr float kFloorPixels = 1.0f;
-constexpr int kRounds = 2;
+constexpr int kMaxRounds = 12;
 
 void Centroid(const CMatrix<float>& p, float& r, float& c)
 {
@@ -63,9 +66,10 @@ void NarrowInliers(CZMRArray<int>& inliers, const CMatrix<float>& p1, const CMat
     if (m < fewest)
         return;
     std::vector<int> kept(inliers.m_pData, inliers.m_pData + m);
-    std::vector<float> distances(m), sorted(m);
+    std::vector<float> distances(m), within;
     CMatrix<float> model;
-    for (int round = 0; round < kRounds; ++round) {
+    float tolerance = std::numeric_limits<float>::max();
+    for (int round = 0; round < kMaxRounds; ++round) {
         const int n = static_cast<int>(kept.size());
         CMatrix<float> from(2, n), to(2, n);
         for (int i = 0; i < n; ++i) {
@@ -73,23 +77,29 @@ void NarrowInliers(CZMRArray<int>& inliers, const CMatrix<float>& p1, const CMat
             to(0, i) = p2(0, kept[i]), to(1, i) = p2(1, kept[i]);
         }
         Fit(model, from, to, homography);
-        // Every inlier is judged again each round: one the first, outlier-pulled fit
+        // Every inlier is judged again each round: one an earlier, outlier-pulled fit
         // left out may come back.
+        within.clear();
         for (int i = 0; i < m; ++i) {
             const int j = inliers[i];
             distances[i] = Distance(model, p1(0, j), p1(1, j), p2(0, j), p2(1, j));
+            if (distances[i] < tolerance)
+                within.push_back(distances[i]);
         }
-        sorted = distances;
-        std::nth_element(sorted.begin(), sorted.begin() + m / 2, sorted.end());
-        const float tolerance = std::max(kFloorPixels, kSpreadFactor * sorted[m / 2]);
+        if (static_cast<int>(within.size()) < fewest)
+            return;  // a not-a-number fit keeps nothing; the wide set is better than that
+        std::nth_element(within.begin(), within.begin() + within.size() / 2, within.end());
+        const float narrower = std::max(kFloorPixels, kSpreadFactor * within[within.size() / 2]);
         std::vector<int> narrowed;
         for (int i = 0; i < m; ++i)
-            if (distances[i] < tolerance)
+            if (distances[i] < narrower)
                 narrowed.push_back(inliers[i]);
-        // A not-a-number fit keeps nothing; the wide set is better than that.
         if (static_cast<int>(narrowed.size()) < fewest)
             return;
         kept.swap(narrowed);
+        if (!(narrower < tolerance))
+            break;
+        tolerance = narrower;
     }
     CZMRArray<int> result(static_cast<int>(kept.size()));
     std::copy(kept.begin(), kept.end(), result.m_pData);
