@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 #include "Image.h"
 #include "KdTree.h"
 #include "Scene.h"
@@ -79,18 +81,30 @@ void BM_TreeBuildAndAllQueriesFourScans(benchmark::State& state)
     const int k = 8;
     std::vector<KeypointSt*> neighbours(static_cast<std::size_t>(total) * k);
 
+    int index = 0;
+    for (KeypointSt* key = all; key != nullptr; key = key->next)
+        key->pointIndex = index++;
+
     CKdTree tree(pools);
     long found = 0;
+    std::uint32_t digest = 0;
     for (auto _ : state) {
         tree.BuildAccessTree(all);
         found = 0;
+        digest = 0;
         KeypointSt** slot = neighbours.data();
-        for (KeypointSt* key = all; key != nullptr; key = key->next, slot += k)
-            found += tree.FindNeighbours(slot, k, key);
+        for (KeypointSt* key = all; key != nullptr; key = key->next, slot += k) {
+            const int count = tree.FindNeighbours(slot, k, key);
+            found += count;
+            for (int i = 0; i < count; ++i)
+                digest = digest * 31u + static_cast<std::uint32_t>(slot[i]->pointIndex);
+        }
         benchmark::DoNotOptimize(found);
     }
     state.counters["keypoints"] = total;
     state.counters["neighbours"] = static_cast<double>(found);
+    // Which neighbours, in which order: equal before and after a change of the search.
+    state.counters["digest"] = digest % 1000000u;
 }
 BENCHMARK(BM_TreeBuildAndAllQueriesFourScans)->Unit(benchmark::kMillisecond);
 

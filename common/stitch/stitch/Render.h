@@ -115,6 +115,16 @@ public:
     std::string m_resultsDir;
 
 private:
+    // Kept from one output block of the block-wise multi-band blending to the next,
+    // so that every block does not map its working images afresh.
+    struct BlockBuffers {
+        ZMR::CImage<float> accumulator, coords;
+        std::vector<ZMR::CImage<float>> sums, weightSums;
+        std::vector<float> bandRows, weightRows;
+        std::vector<int> dims;
+    };
+    BlockBuffers m_blockBuffers;
+
     bool IsUsed(int image) const { return image < m_usedImages.m_nData && m_usedImages[image] != 0; }
 
     // "nBlendingBands" and "blockSize", with values below 1 refused.

@@ -7,6 +7,7 @@
 #include "LogTime.h"
 #include "PanoramaStatus.h"
 #include "Render.h"
+#include "RenderAccumulate.h"
 #include "RenderLevel.h"
 
 void CRender::RenderLinear(ZMR::CImage<float>& out, ZMR::CImage<unsigned char>& mask,
@@ -30,7 +31,7 @@ void CRender::RenderLinear(ZMR::CImage<float>& out, ZMR::CImage<unsigned char>& 
         weightSum.Create(height, width, 1);
 
     const int n = static_cast<int>(images.size());
-    ZMR::CImage<float> coords, sample, weight;
+    ZMR::CImage<float> coords;
     for (int i = 0; i < n; ++i) {
         if (!IsUsed(i))
             continue;
@@ -43,18 +44,16 @@ void CRender::RenderLinear(ZMR::CImage<float>& out, ZMR::CImage<unsigned char>& 
             continue;
         const ZMR::CImage<float>& pixels = images[i].m_image;
         for (const CZMRArray<int>& block : blocks[i]) {
-            RenderCoordinates(coords, renderCam, levelCameras[i], block);
-            if (!linear) {
+            ForEachStrip(block, kRenderStripRows, [&](const CZMRArray<int>& strip) {
+                RenderCoordinates(coords, renderCam, levelCameras[i], strip);
                 // Painted in index order: in an overlap the later scan wins.
-                if (nearest)
-                    SampleImageNearest(out, mask, coords, pixels, block[0], block[1]);
+                if (linear)
+                    AddTentWeightedSamples(out, weightSum, coords, pixels, strip[0], strip[1]);
+                else if (nearest)
+                    SampleImageNearest(out, mask, coords, pixels, strip[0], strip[1]);
                 else
-                    SampleImageBilinear(out, mask, coords, pixels, block[0], block[1]);
-                continue;
-            }
-            SampleImageBilinear(sample, weight, coords, pixels);
-            Add(out, block[0], block[1], sample);
-            Add(weightSum, block[0], block[1], weight);
+                    SampleImageBilinear(out, mask, coords, pixels, strip[0], strip[1]);
+            });
         }
         // Nothing reads the warped level again; at four scans it would double the peak.
         images[i].m_image.Clear();

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "ArrayFun.h"
+#include "ArrayIO.h"
 #include "EngineError.h"
 #include "ReadImage.h"
 #include "Camera.h"
@@ -12,6 +14,7 @@
 #include "NumberText.h"
 #include "PanoramaStatus.h"
 #include "Render.h"
+#include "RenderAccumulate.h"
 #include "RenderBandFolder.h"
 #include "RenderBlend.h"
 #include "RenderCrop.h"
@@ -34,16 +37,25 @@ void CRender::ParkBand(CImageFile<float>& entry, ZMR::CImage<float>& band, const
 
 namespace {
 
-// A parked band's pixels, read back from its file into buffer; a band that cannot
-// be read back fails the run instead of blending in as black.
-const ZMR::CImage<float>& ParkedPixels(CImageFile<float>& entry, ZMR::CImage<float>& buffer)
+using render_detail::SourceRows;
+
+// The rows of a parked band that bilinear samples at coords read: from memory when
+// the band still holds its pixels, else read back from its file into buffer; a band
+// that cannot be read back fails the run instead of blending in as black. Nothing
+// when no coordinate falls inside the band.
+std::optional<SourceRows> ParkedRows(CImageFile<float>& entry, std::vector<float>& buffer, std::vector<int>& dims,
+                                     const ZMR::CImage<float>& coords)
 {
+    const CZMRArray<int> size = entry.OriginalSize();
+    int first = 0, last = 0;
+    if (size.m_nData < 3 || !BilinearRowRange(coords, size[0], size[1], first, last))
+        return std::nullopt;
     if (!entry.m_image.isEmpty())
-        return entry.m_image;
-    ReadImage(buffer, entry.OriginalFilename());
-    if (buffer.size()[0] != entry.OriginalSize()[0])
+        return SourceRows(entry.m_image);
+    if (!ReadRows(buffer, dims, entry.OriginalFilename(), first, last - first + 1) || dims.size() != 3 ||
+        dims[1] != size[1] || dims[2] != size[2])
         throw CEngineError("CRender -- blending band " + entry.OriginalFilename() + " could not be read back");
-    return buffer;
+    return SourceRows(buffer.data(), first, size[0], size[1], size[2]);
 }
 
 }  // namespace
@@ -142,6 +154,7 @@ void CRender::RenderMultiBandInBlocks(ZMR::CImage<unsigned char>& out, ZMR::CIma
                              weightBands, images, levelCameras, status);
         Copy(out, b[0], b[1], blockOut);
     }
+    m_blockBuffers = BlockBuffers();
 }
 
 void CRender::RenderMultiBandBlock(ZMR::CImage<unsigned char>& out, int row0, int col0, int row1, int col1,
@@ -160,14 +173,16 @@ void CRender::RenderMultiBandBlock(ZMR::CImage<unsigned char>& out, int row0, in
             nBands = static_cast<int>(imageBands[i].size());
             bands = imageBands[i][0].OriginalSize()[2];
         }
-    ZMR::CImage<float> accumulator(rows, cols, bands);
-    std::vector<ZMR::CImage<float>> sums(nBands), weightSums(nBands);
+    BlockBuffers& work = m_blockBuffers;
+    ZMR::CImage<float>& accumulator = work.accumulator;
+    accumulator.Create(rows, cols, bands);
+    work.sums.resize(nBands);
+    work.weightSums.resize(nBands);
     for (int k = 0; k < nBands; ++k) {
-        sums[k].Create(rows, cols, bands);
-        weightSums[k].Create(rows, cols, 1);
+        work.sums[k].Create(rows, cols, bands);
+        work.weightSums[k].Create(rows, cols, 1);
     }
 
-    ZMR::CImage<float> coords, bandSample, weightSample, bandPixels, weightPixels;
     for (int i = 0; i < n; ++i) {
         if (!IsUsed(i) || imageBands[i].empty())
             continue;
@@ -183,18 +198,25 @@ void CRender::RenderMultiBandBlock(ZMR::CImage<unsigned char>& out, int row0, in
             if (first)
                 std::fprintf(stderr, "  Image %d\n", i);
             first = false;
-            RenderCoordinates(coords, renderCam, cameras[i], part);
+            RenderCoordinates(work.coords, renderCam, cameras[i], part);
             for (int k = 0; k < nBands; ++k) {
                 status.Update2(k + 1, nBands);
                 status.Update(eStageBlendBand, i + 1, n);
-                SampleImageBilinear(bandSample, coords, ParkedPixels(imageBands[i][k], bandPixels));
-                SampleImageBilinear(weightSample, coords, ParkedPixels(weightBands[i][k], weightPixels));
-                AddWeighted(sums[k], weightSums[k], part[0] - row0, part[1] - col0, bandSample, weightSample);
+                // Only the rows this part reads come back from disk.
+                const std::optional<SourceRows> weight =
+                    ParkedRows(weightBands[i][k], work.weightRows, work.dims, work.coords);
+                if (!weight)
+                    continue;
+                std::optional<SourceRows> band = ParkedRows(imageBands[i][k], work.bandRows, work.dims, work.coords);
+                if (!band)
+                    band.emplace(nullptr, 0, 0, 0, bands);  // no sample of the band: its weights alone
+                AddBandWeightedSamples(work.sums[k], work.weightSums[k], work.coords, *band, *weight,
+                                       part[0] - row0, part[1] - col0);
             }
         }
     }
     for (int k = 0; k < nBands; ++k)
-        AddNormalised(accumulator, sums[k], weightSums[k]);
+        AddNormalised(accumulator, work.sums[k], work.weightSums[k]);
     ClampTo255(accumulator);
     Convert(out, accumulator);
 }

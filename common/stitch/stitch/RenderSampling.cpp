@@ -1,38 +1,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BilinearSample.h"
 #include "Render.h"
 #include "TentWeight.h"
 
 namespace {
 
-// The range tests run in float before any conversion, so the invalid marker and
-// NaN are rejected without ever being cast to int.
-
-// trunc(y) in [0, rows): positions just above -1 still read row 0.
-bool NearestInside(float y, float x, int rows, int cols)
-{
-    return y > -1.0f && y < static_cast<float>(rows) && x > -1.0f && x < static_cast<float>(cols);
-}
-
-// floor(y) in [0, rows - 1): the last row and column cannot start a 2 x 2 neighbourhood.
-bool BilinearInside(float y, float x, int rows, int cols)
-{
-    return y >= 0.0f && y < static_cast<float>(rows - 1) && x >= 0.0f && x < static_cast<float>(cols - 1);
-}
+using render_detail::BilinearInside;
+using render_detail::NearestInside;
+using render_detail::SourceRows;
 
 void BilinearValue(float* out, const ZMR::CImage<float>& source, float y, float x)
 {
-    const int u = static_cast<int>(y), v = static_cast<int>(x);  // non-negative: floor
-    const float a = y - u, b = x - v;
-    const int bands = source.nBands();
-    const float* s00 = source.pixelReference(u, v, 0);
-    const float* s01 = s00 + source.colStride();
-    const float* s10 = s00 + source.rowStride();
-    const float* s11 = s10 + source.colStride();
-    const float w00 = (1 - a) * (1 - b), w10 = a * (1 - b), w01 = (1 - a) * b, w11 = a * b;
-    for (int k = 0; k < bands; ++k)
-        out[k] = w00 * s00[k] + w10 * s10[k] + w01 * s01[k] + w11 * s11[k];
+    render_detail::BilinearValue(out, SourceRows(source), y, x);
 }
 
 // Visits the coordinate pixels whose output pixel (row0 + i, col0 + j) lies in out.

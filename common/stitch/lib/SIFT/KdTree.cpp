@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 // Keeps the exact variance products below 2^63.
 constexpr std::size_t kMaxTreeKeypoints = 10000000;
@@ -16,12 +20,29 @@ bool HasDim(const std::uint64_t dims[2], int d) { return (dims[d / 64] >> (d % 6
 
 int IntDistSquared(const unsigned char* a, const unsigned char* b)
 {
+#if defined(__SSE2__)
+    // Exact: byte differences and their squares fit 16 and 32 bits.
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = zero;
+    for (int i = 0; i < DescriptorLength; i += 16) {
+        const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+        const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i low = _mm_sub_epi16(_mm_unpacklo_epi8(va, zero), _mm_unpacklo_epi8(vb, zero));
+        const __m128i high = _mm_sub_epi16(_mm_unpackhi_epi8(va, zero), _mm_unpackhi_epi8(vb, zero));
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(low, low));
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(high, high));
+    }
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(sum);
+#else
     int sum = 0;
     for (int i = 0; i < DescriptorLength; ++i) {
         const int diff = static_cast<int>(a[i]) - static_cast<int>(b[i]);
         sum += diff * diff;
     }
     return sum;
+#endif
 }
 
 TreeSt* CKdTree::NewNode(TreeSt** slot, TreeSt* parent)
@@ -112,7 +133,48 @@ void CKdTree::BuildAccessTree(KeypointSt* list)
             }
         }
     }
+    PackForSearch();
     std::fprintf(stderr, "Built search tree with %d nodes. Max depth: %d\n", m_treeSize, m_maxDepth);
+}
+
+void CKdTree::PackForSearch()
+{
+    m_nodes.clear();
+    m_leafKeys.clear();
+    m_leafImages.clear();
+    m_leafDescriptors.clear();
+    if (m_root == nullptr)
+        return;
+    m_nodes.reserve(2 * static_cast<std::size_t>(m_treeSize));
+    m_leafKeys.reserve(m_treeSize);
+    m_leafImages.reserve(m_treeSize);
+    m_leafDescriptors.reserve(static_cast<std::size_t>(m_treeSize) * DescriptorLength);
+    // A right child waits with the index of its parent, whose link it fills.
+    m_rightPending.clear();
+    m_rightPending.emplace_back(m_root, -1);
+    while (!m_rightPending.empty()) {
+        const TreeSt* node = m_rightPending.back().first;
+        const std::int32_t parent = m_rightPending.back().second;
+        m_rightPending.pop_back();
+        if (parent >= 0)
+            m_nodes[parent].link = static_cast<std::int32_t>(m_nodes.size());
+        while (!node->isLeaf) {
+            SearchNode packed{};
+            packed.dim = static_cast<std::int16_t>(node->dim);
+            packed.value = static_cast<std::int16_t>(node->value);
+            m_rightPending.emplace_back(node->right, static_cast<std::int32_t>(m_nodes.size()));
+            m_nodes.push_back(packed);
+            node = node->left;
+        }
+        SearchNode leaf{};
+        leaf.dim = -1;
+        leaf.link = static_cast<std::int32_t>(m_leafKeys.size());
+        m_nodes.push_back(leaf);
+        m_leafKeys.push_back(node->keypoint);
+        m_leafImages.push_back(node->keypoint->imageIndex);
+        m_leafDescriptors.insert(m_leafDescriptors.end(), node->keypoint->descrip,
+                                 node->keypoint->descrip + DescriptorLength);
+    }
 }
 
 // The dimension of largest spread that no ancestor split on (the first of equals; 0
@@ -216,9 +278,9 @@ int CKdTree::FindNeighbours(KeypointSt** result, int k, const KeypointSt* key)
     m_heapLen = 0;
     m_nCount = 0;
     m_checkCount = 0;
-    if (m_root == nullptr || k <= 0)
+    if (m_nodes.empty() || k <= 0)
         return 0;
-    SearchLevel(result, k, key, m_root, 0);
+    SearchLevel(result, k, key, 0, 0);
     HeapEntry entry;
     while (HeapMin(&entry) && m_checkCount < MaxChecks)
         SearchLevel(result, k, key, entry.node, entry.dist);
@@ -227,28 +289,32 @@ int CKdTree::FindNeighbours(KeypointSt** result, int k, const KeypointSt* key)
 
 // Goes down to one leaf, queueing the branches not taken while the search is young.
 // A byte equal to the split value is searched on the right first.
-void CKdTree::SearchLevel(KeypointSt** result, int k, const KeypointSt* key, TreeSt* node, int dist)
+void CKdTree::SearchLevel(KeypointSt** result, int k, const KeypointSt* key, std::int32_t node, int dist)
 {
     const unsigned char* vec = key->descrip;
-    while (!node->isLeaf) {
-        const int diff = static_cast<int>(vec[node->dim]) - node->value;
-        TreeSt* near = diff < 0 ? node->left : node->right;
-        TreeSt* far = diff < 0 ? node->right : node->left;
+    const SearchNode* nodes = m_nodes.data();
+    while (nodes[node].dim >= 0) {
+        const SearchNode& inner = nodes[node];
+        const int diff = static_cast<int>(vec[inner.dim]) - inner.value;
+        const std::int32_t left = node + 1, right = inner.link;
         if (2 * m_checkCount < MaxChecks)
-            HeapInsert(far, dist + diff * diff);
-        node = near;
+            HeapInsert(diff < 0 ? right : left, dist + diff * diff);
+        node = diff < 0 ? left : right;
     }
-    if (node->keypoint->imageIndex != key->imageIndex)
-        CheckNeighbour(result, k, key, node->keypoint);
+    const std::int32_t leaf = nodes[node].link;
+    if (m_leafImages[leaf] != key->imageIndex)
+        CheckNeighbour(result, k, key, leaf);
 }
 
 // Equal distances keep the order in which they were examined.
-void CKdTree::CheckNeighbour(KeypointSt** result, int k, const KeypointSt* key, KeypointSt* candidate)
+void CKdTree::CheckNeighbour(KeypointSt** result, int k, const KeypointSt* key, std::int32_t leaf)
 {
     ++m_checkCount;
-    const float distSq = m_intConvFactor * IntDistSquared(key->descrip, candidate->descrip);
+    const unsigned char* descriptor = m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
+    const float distSq = m_intConvFactor * IntDistSquared(key->descrip, descriptor);
     if (m_nCount >= k && result[k - 1]->distSq <= distSq)
         return;
+    KeypointSt* candidate = m_leafKeys[leaf];
     candidate->distSq = distSq;
     int position = m_nCount < k ? m_nCount : k - 1;
     while (position > 0 && result[position - 1]->distSq > distSq) {
@@ -261,7 +327,7 @@ void CKdTree::CheckNeighbour(KeypointSt** result, int k, const KeypointSt* key, 
 }
 
 // A full queue overwrites one of its last entries in turn, losing that branch.
-void CKdTree::HeapInsert(TreeSt* node, int dist)
+void CKdTree::HeapInsert(std::int32_t node, int dist)
 {
     int position;
     if (m_heapLen == MaxHeap) {

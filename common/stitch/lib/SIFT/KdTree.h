@@ -8,6 +8,7 @@
 #include "StoragePool.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct TreeSt {
@@ -41,8 +42,16 @@ public:
     int CheckCount() const { return m_checkCount; }
 
 private:
+    // The tree again, packed for the search: nodes in depth-first order (a left child
+    // follows its parent), leaves' descriptors side by side in the same order. The
+    // search touches a few cache lines per level instead of scattered pool records.
+    struct SearchNode {
+        std::int32_t link;  // inner node: index of the right child; leaf: leaf number
+        std::int16_t dim;   // -1 for a leaf
+        std::int16_t value;
+    };
     struct HeapEntry {
-        TreeSt* node;
+        std::int32_t node;
         int dist;
     };
     // A list still to divide: the keypoints m_order[lo, hi), in storage order or, when
@@ -64,9 +73,10 @@ private:
     void Subdivide(Division& list, TreeSt* node, Division& left, Division& right);
     void SumBytes(Division& list) const;
 
-    void SearchLevel(KeypointSt** result, int k, const KeypointSt* key, TreeSt* node, int dist);
-    void CheckNeighbour(KeypointSt** result, int k, const KeypointSt* key, KeypointSt* candidate);
-    void HeapInsert(TreeSt* node, int dist);
+    void PackForSearch();
+    void SearchLevel(KeypointSt** result, int k, const KeypointSt* key, std::int32_t node, int dist);
+    void CheckNeighbour(KeypointSt** result, int k, const KeypointSt* key, std::int32_t leaf);
+    void HeapInsert(std::int32_t node, int dist);
     bool HeapMin(HeapEntry* entry);
     void Heapify(int index);
 
@@ -78,6 +88,11 @@ private:
     std::vector<KeypointSt*> m_order;
     std::vector<KeypointSt*> m_scratch;
     std::vector<Division> m_pending;
+    std::vector<SearchNode> m_nodes;
+    std::vector<KeypointSt*> m_leafKeys;
+    std::vector<int> m_leafImages;
+    std::vector<unsigned char> m_leafDescriptors;
+    std::vector<std::pair<const TreeSt*, std::int32_t>> m_rightPending;
 
     HeapEntry m_heap[MaxHeap + 1] = {};  // 1-based min-heap on dist
     int m_heapLen = 0;

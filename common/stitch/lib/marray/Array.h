@@ -79,6 +79,8 @@ public:
     ~CZMRArray() { Clear(); }
 
     void Create(const int* dims, int nDims) { Shape(dims, nDims, true, true); }
+    // For a writer that sets every element at once: the zero-fill would be wasted.
+    void CreateForOverwrite(const int* dims, int nDims) { Shape(dims, nDims, false, true); }
 
     void Create(int n)
     {

@@ -145,21 +145,21 @@ void Write(const CZMRArray<T>& a, std::string name)
     }
 }
 
-template <class T>
-void Read(CZMRArray<T>& a, std::string name)
+namespace {
+
+// Opens a raw array file and reads its head; the file is left at the first element.
+// A file whose head or size is wrong is reported, closed and gives nullptr.
+FILE* OpenRaw(const std::string& name, std::vector<int>& dims)
 {
-    // The target keeps its buffers until the file proves good: re-reading into an
-    // array of the same size then reuses memory instead of mapping it afresh.
     FILE* file = nullptr;
     if (fopen_s(&file, name.c_str(), "rb") != 0 || file == nullptr) {
-        a.Clear();
         std::fprintf(stderr, "Read<float> -- could not open file %s\n", name.c_str());
-        return;
+        return nullptr;
     }
-    auto damaged = [&](const char* why) {
+    auto damaged = [&](const char* why) -> FILE* {
         std::fclose(file);
-        a.Clear();
         std::fprintf(stderr, "Read<float> -- %s is not a raw array file: %s\n", name.c_str(), why);
+        return nullptr;
     };
     std::int64_t fileSize = -1;
     if (std::fseek(file, 0, SEEK_END) == 0)
@@ -171,7 +171,7 @@ void Read(CZMRArray<T>& a, std::string name)
         return damaged("shorter than its head");
     if (nDims < 0 || 4 + 4 * static_cast<std::int64_t>(nDims) > fileSize)
         return damaged("bad number of dimensions");
-    std::vector<int> dims(static_cast<std::size_t>(nDims));
+    dims.assign(static_cast<std::size_t>(nDims), 0);
     for (int i = 0; i < nDims; ++i) {
         std::int32_t extent = 0;
         if (std::fread(&extent, sizeof extent, 1, file) != 1)
@@ -187,11 +187,67 @@ void Read(CZMRArray<T>& a, std::string name)
         count *= dims[i];
     if (4 + 4 * static_cast<std::int64_t>(nDims) + 4 * count != fileSize)
         return damaged("its size does not match its extents");
-    a.Create(dims.data(), nDims);
-    if (a.m_nData > 0 &&
-        std::fread(a.m_pData, sizeof(T), static_cast<std::size_t>(a.m_nData), file) != static_cast<std::size_t>(a.m_nData))
-        return damaged("shorter than its extents");
+    return file;
+}
+
+// Fills a, already shaped, from the file's current place; a short read is damage.
+template <class T>
+void ReadElements(CZMRArray<T>& a, FILE* file, const std::string& name)
+{
+    const bool read = a.m_nData == 0 || std::fread(a.m_pData, sizeof(T), static_cast<std::size_t>(a.m_nData), file) ==
+                                            static_cast<std::size_t>(a.m_nData);
     std::fclose(file);
+    if (!read) {
+        a.Clear();
+        std::fprintf(stderr, "Read<float> -- %s is not a raw array file: shorter than its extents\n", name.c_str());
+    }
+}
+
+}  // namespace
+
+template <class T>
+void Read(CZMRArray<T>& a, std::string name)
+{
+    // The target keeps its buffers until the file proves good: re-reading into an
+    // array of the same size then reuses memory instead of mapping it afresh.
+    std::vector<int> dims;
+    FILE* file = OpenRaw(name, dims);
+    if (file == nullptr) {
+        a.Clear();
+        return;
+    }
+    // Every element is read over at once.
+    a.CreateForOverwrite(dims.data(), static_cast<int>(dims.size()));
+    ReadElements(a, file, name);
+}
+
+bool ReadRows(std::vector<float>& elements, std::vector<int>& dims, const std::string& name, int firstRow,
+              int rowCount)
+{
+    FILE* file = OpenRaw(name, dims);
+    if (file == nullptr)
+        return false;
+    const bool inside = !dims.empty() && firstRow >= 0 && rowCount >= 1 &&
+                        static_cast<std::int64_t>(firstRow) + rowCount <= dims[0];
+    std::int64_t rowElements = 1;
+    for (std::size_t i = 1; i < dims.size(); ++i)
+        rowElements *= dims[i];
+    const std::int64_t offset = 4 + 4 * static_cast<std::int64_t>(dims.size()) +
+                                static_cast<std::int64_t>(sizeof(float)) * rowElements * firstRow;
+    bool read = inside && std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0;
+    if (read) {
+        // Resizing keeps the capacity: a caller reading window after window into one
+        // buffer does not map fresh memory each time.
+        const std::size_t count = static_cast<std::size_t>(rowElements) * static_cast<std::size_t>(rowCount);
+        elements.resize(count);
+        read = count == 0 || std::fread(elements.data(), sizeof(float), count, file) == count;
+        if (!read)
+            std::fprintf(stderr, "Read<float> -- %s is not a raw array file: shorter than its extents\n", name.c_str());
+    }
+    std::fclose(file);
+    if (read)
+        dims[0] = rowCount;
+    return read;
 }
 
 template void Write(const CZMRArray<float>&, std::string);

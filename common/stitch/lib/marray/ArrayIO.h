@@ -55,6 +55,12 @@ void Read(CZMRArray<T>& a, std::string name);
 extern template void Write(const CZMRArray<float>&, std::string);
 extern template void Read(CZMRArray<float>&, std::string);
 
+// Rows firstRow .. firstRow + rowCount - 1 of a raw array file (its first extent
+// counts the rows) into elements, read without the rest, and the window's extents
+// into dims; false when the file is not good or does not hold those rows.
+bool ReadRows(std::vector<float>& elements, std::vector<int>& dims, const std::string& name, int firstRow,
+              int rowCount);
+
 namespace marray_detail {
 
 // Puts the "C" locale on a stream for one operation, and back afterwards.

@@ -4,6 +4,7 @@
 
 #include "CameraTransfer.h"
 #include "Render.h"
+#include "RenderAccumulate.h"
 #include "RenderFixtures.h"
 
 namespace {
@@ -108,6 +109,17 @@ TEST(RenderCoordinates, FastLoopsAgreeWithPointTransfer)
                 ASSERT_NEAR(coords(i, j, 0), moved(1, p), 0.02) << i << "," << j;
                 ASSERT_NEAR(coords(i, j, 1), moved(0, p), 0.02) << i << "," << j;
             }
+        // Renders that work a strip of rows at a time rely on each row coming out the
+        // same, to the bit, as in the whole block.
+        testing::internal::CaptureStderr();
+        ForEachStrip(c.block, 3, [&](const CZMRArray<int>& strip) {
+            const ZMR::CImage<float> part = Coordinates(c.target, c.source, strip);
+            for (int i = 0; i < part.nRows(); ++i)
+                for (int j = 0; j < part.nCols(); ++j)
+                    for (int k = 0; k < 2; ++k)
+                        ASSERT_EQ(part(i, j, k), coords(strip[0] - c.block[0] + i, j, k)) << strip[0] + i << "," << j;
+        });
+        testing::internal::GetCapturedStderr();
     }
 }
 

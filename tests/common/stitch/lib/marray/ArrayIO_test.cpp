@@ -11,6 +11,7 @@
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 #include <unistd.h>
 
@@ -295,6 +296,40 @@ TEST(RawFile, AWriteCutShortByAFullDiskLeavesNoFileBehind)
     const std::string path = TempPath("raw_cut" + std::to_string(getpid()) + ".im");
     CZMRArray<float> a(4000);
     EXPECT_NO_FILE_LEFT_ON_A_FULL_DISK([&] { Write(a, path); }, path);
+}
+
+TEST(RawFile, RowWindowsReadOnlyTheirRows)
+{
+    const std::string path = TempPath("raw_rows.im");
+    ZMR::CImage<float> image(5, 2, 3);
+    for (int i = 0; i < image.m_nData; ++i)
+        image[i] = static_cast<float>(i);
+    Write(image, path);
+    const struct {
+        int first, count;
+        bool read;
+    } cases[] = {
+        {0, 5, true}, {0, 1, true}, {2, 2, true}, {4, 1, true},
+        {4, 2, false}, {-1, 2, false}, {1, 0, false}, {5, 1, false},
+    };
+    std::vector<float> elements(100, -1.0f);  // larger than any window: must be cut
+    std::vector<int> dims;
+    for (const auto& c : cases) {
+        const bool read = ReadRows(elements, dims, path, c.first, c.count);
+        ASSERT_EQ(read, c.read) << c.first << " " << c.count;
+        if (!read)
+            continue;
+        EXPECT_EQ(dims, (std::vector<int>{c.count, 2, 3}));
+        ASSERT_EQ(elements.size(), static_cast<std::size_t>(c.count) * 6);
+        for (std::size_t k = 0; k < elements.size(); ++k)
+            EXPECT_EQ(elements[k], static_cast<float>(c.first * 6 + k));
+    }
+
+    WriteBytes(path, (Bytes<std::int32_t>(2, 2, 2) + Bytes<float>(1, 2, 3, 4)).substr(0, 20));
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(ReadRows(elements, dims, path, 0, 1));
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(path), std::string::npos);
+    std::remove(path.c_str());
 }
 
 TEST(RawFile, UnwritableFileIsAnEngineError)
