@@ -196,6 +196,17 @@ TEST(MorvStitchProgram, AScanThatOverlapsNothingIsLeftOutWithAWarning)
     const std::vector<stitchcheck::Alignment> pieces = stitchcheck::PieceFits(alignment, set);
     for (std::size_t i = 0; i < pieces.size(); ++i)
         EXPECT_GE(pieces[i].inliers.size(), 20u) << "piece " << i;
+    // And they lie as well as they do without the stranger: its matches shift the
+    // verification's samples, which once left wrong matches a few pixels off in the
+    // tracks and one scan turned by half a degree.
+    const stitchcheck::SeamOffset seam = stitchcheck::MeasureSeams(pieces, set);
+    EXPECT_LT(seam.rms, 1.0);
+    ZMR::CImage<float> stitched;
+    ReadJPEG(stitched, picture);
+    const stitchcheck::Quality q = stitchcheck::MeasureQuality(set, stitched, alignment.sourceToStitched);
+    EXPECT_GE(q.stitchedPsnr, q.ceilingPsnr - 1.5);
+    std::printf("seams %.3f px (at most %.3f), PSNR %.2f dB (true placement %.2f dB)\n", seam.rms, seam.largest,
+                q.stitchedPsnr, q.ceilingPsnr);
 }
 
 TEST(MorvStitchProgram, ACorruptScanIsNamedInAClearError)

@@ -18,7 +18,7 @@ TEST(MakeScansArguments, ReadsEveryOption)
     scangen::MakeScansRequest request;
     std::string error;
     ASSERT_TRUE(Parse({"--pieces", "4", "out", "--layout", "grid", "--size", "640x480", "--seed", "4000000000",
-                       "--scene", "page", "--overlap", "0.4", "--rotation", "2.5", "--scale", "0.02", "--brightness",
+                       "--scene", "page", "--overlap", "0.4", "--rotation", "2.5", "--turn", "-90", "--scale", "0.02", "--brightness",
                        "6", "--contrast", "0.1", "--noise", "1.5", "--quality", "92", "--unrelated", "1", "--prefix",
                        "part_", "--source-format", "ppm"},
                       request, error))
@@ -34,6 +34,7 @@ TEST(MakeScansArguments, ReadsEveryOption)
     EXPECT_EQ(o.scene, scangen::SceneKind::Page);
     EXPECT_DOUBLE_EQ(o.overlap, 0.4);
     EXPECT_DOUBLE_EQ(o.maxRotation, 2.5);
+    EXPECT_DOUBLE_EQ(o.turn, -90.0);
     EXPECT_DOUBLE_EQ(o.maxScaleChange, 0.02);
     EXPECT_DOUBLE_EQ(o.maxBrightness, 6.0);
     EXPECT_DOUBLE_EQ(o.maxContrast, 0.1);
@@ -78,6 +79,7 @@ TEST(MakeScansArguments, RefusesWhatMakesNoSet)
         {{"out", "--seed", "-1"}, "bad value for --seed"},
         {{"out", "--overlap", "0.95"}, "overlap must be"},
         {{"out", "--quality", "101"}, "quality must be"},
+        {{"out", "--turn", "400"}, "turn of the whole set must be"},
         {{"out", "--noise", "nan"}, "bad value for --noise"},
         {{"out", "--noise", "-1"}, "noise must be"},
         {{"out", "--prefix", "a b"}, "plain name"},

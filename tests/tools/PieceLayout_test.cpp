@@ -127,3 +127,27 @@ TEST(PlanPieces, AskedTurnsBeyondThreeDegreesAreHonoured)
         largest = std::max(largest, std::fabs(std::atan2(p.transform.m[1][0], p.transform.m[0][0])) * 57.2957795);
     EXPECT_GT(largest, 10.0);
 }
+
+// A sweep across the picture in any direction: every piece takes the set's turn,
+// and neighbours along the sweep still share the asked overlap.
+TEST(PlanPieces, ATurnedSweepTurnsEveryPieceAndKeepsItsOverlaps)
+{
+    for (double turn : {45.0, 90.0, 180.0, -135.0}) {
+        ScanSetOptions o = OptionsFor({Layout::Row, 3, 1, 3});
+        o.turn = turn;
+        o.maxRotation = 0.0;
+        const scangen::PieceLayout layout = scangen::PlanPieces(o);
+        for (std::size_t k = 0; k < layout.pieces.size(); ++k) {
+            const scangen::PieceTransform& t = layout.pieces[k].transform;
+            const double angle = std::atan2(t.m[1][0], t.m[0][0]) * 180.0 / 3.14159265358979;
+            EXPECT_NEAR(std::remainder(angle - turn, 360.0), 0.0, 1e-9) << turn;
+            if (k + 1 < layout.pieces.size()) {
+                EXPECT_NEAR(SharedWith(layout.pieces[k], layout.pieces[k + 1]), o.overlap, 0.15) << turn;
+            }
+            double r = 0, c = 0;
+            t.Map(0, 0, r, c);
+            EXPECT_GE(r, 0.0);
+            EXPECT_GE(c, 0.0);
+        }
+    }
+}

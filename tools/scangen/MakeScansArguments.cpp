@@ -55,6 +55,7 @@ const char* MakeScansUsage()
            "  --scene K           landscape or page (default landscape)\n"
            "  --overlap F         share of a piece its neighbour covers (default 0.35)\n"
            "  --rotation DEG      largest turn of a piece (default 3)\n"
+           "  --turn DEG          turn of the whole sweep on the picture (default 0)\n"
            "  --scale F           largest scale change of a piece (default 0.03)\n"
            "  --brightness L      largest brightness change in levels (default 10)\n"
            "  --contrast F        largest contrast change (default 0.06)\n"
@@ -90,7 +91,7 @@ bool ParseMakeScansArguments(int argc, const char* const* argv, MakeScansRequest
             continue;
         }
         static const char* const kValued[] = {"--pieces", "--layout", "--size", "--seed", "--scene",
-                                              "--overlap", "--rotation", "--scale", "--brightness", "--contrast",
+                                              "--overlap", "--rotation", "--turn", "--scale", "--brightness", "--contrast",
                                               "--noise", "--quality", "--unrelated", "--prefix", "--source-format"};
         if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
             error = "unknown option " + arg;
@@ -116,6 +117,8 @@ bool ParseMakeScansArguments(int argc, const char* const* argv, MakeScansRequest
             ok = ParseNumber(value, o.overlap);
         else if (arg == "--rotation")
             ok = ParseNumber(value, o.maxRotation);
+        else if (arg == "--turn")
+            ok = ParseNumber(value, o.turn);
         else if (arg == "--scale")
             ok = ParseNumber(value, o.maxScaleChange);
         else if (arg == "--brightness")

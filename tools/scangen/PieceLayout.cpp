@@ -34,15 +34,20 @@ PieceLayout PlanPieces(const ScanSetOptions& o)
     int gridRows = 0, gridCols = 0;
     LayoutGrid(o.layout, o.pieces, gridRows, gridCols);
     const double stepRows = o.pieceRows * (1.0 - o.overlap), stepCols = o.pieceCols * (1.0 - o.overlap);
+    // The turn of the whole sweep, in the sense a piece's own turn has.
+    const double turn = o.turn * 3.14159265358979323846 / 180.0;
+    const double turnCos = std::cos(turn), turnSin = std::sin(turn);
 
     PieceLayout layout;
     double top = std::numeric_limits<double>::max(), left = top;
     double bottom = std::numeric_limits<double>::lowest(), right = bottom;
     for (int k = 0; k < o.pieces; ++k) {
         const int gridRow = k / gridCols, gridCol = k % gridCols;
-        const double centreRow = gridRow * stepRows + place.Uniform(-0.05, 0.05) * o.pieceRows;
-        const double centreCol = gridCol * stepCols + place.Uniform(-0.05, 0.05) * o.pieceCols;
-        const double degrees = place.Uniform(-o.maxRotation, o.maxRotation);
+        const double alongRows = gridRow * stepRows + place.Uniform(-0.05, 0.05) * o.pieceRows;
+        const double alongCols = gridCol * stepCols + place.Uniform(-0.05, 0.05) * o.pieceCols;
+        const double centreRow = turnCos * alongRows - turnSin * alongCols;
+        const double centreCol = turnSin * alongRows + turnCos * alongCols;
+        const double degrees = o.turn + place.Uniform(-o.maxRotation, o.maxRotation);
         const double scale = 1.0 + place.Uniform(-o.maxScaleChange, o.maxScaleChange);
         PiecePlacement piece;
         piece.rows = o.pieceRows;

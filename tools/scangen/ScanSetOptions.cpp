@@ -25,6 +25,8 @@ std::string CheckOptions(const ScanSetOptions& o)
         return "the overlap must be 0.05 to 0.9";
     if (!Within(o.maxRotation, 0.0, 180.0))
         return "the rotation must be 0 to 180 degrees";
+    if (!Within(o.turn, -360.0, 360.0))
+        return "the turn of the whole set must be -360 to 360 degrees";
     if (!Within(o.maxScaleChange, 0.0, 0.5))
         return "the scale change must be 0 to 0.5";
     if (!Within(o.maxBrightness, 0.0, 128.0))

@@ -21,6 +21,7 @@ struct ScanSetOptions {
     SceneKind scene = SceneKind::Landscape;
     double overlap = 0.35;          // share of a piece that its neighbour covers too
     double maxRotation = 3.0;       // degrees; each piece turned at random within +-
+    double turn = 0.0;              // degrees the whole sweep is turned on the picture
     double maxScaleChange = 0.03;   // each piece's scale at random within 1 +-
     double maxBrightness = 10.0;    // levels added, at random within +-
     double maxContrast = 0.06;      // gain at random within 1 +-

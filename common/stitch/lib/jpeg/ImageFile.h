@@ -33,7 +33,7 @@ public:
     // Names the file; its pixels are read on demand.
     void Create(std::string name);
     // Takes over im's pixels (im is left empty) and parks them in the file
-    // name + "imfilen" + the counter.
+    // name + "imfilen" + the counter, the counter advanced past names that are taken.
     void Create(ZMR::CImage<T>& im, std::string name);
 
     // The full-size pixels.

@@ -9,6 +9,7 @@
 #include "ArrayConvert.h"
 #include "ColourBytes.h"
 #include "JpegErrorTrap.h"
+#include "UnfinishedFile.h"
 
 void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int height, int quality)
 {
@@ -42,6 +43,8 @@ void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int
     });
     jpeg_destroy_compress(&cinfo);
     const bool closed = std::fclose(file) == 0;
+    if (!written || !closed)
+        RemoveUnfinishedFile(fileName);
     if (!written)
         ThrowJpegError(trap);
     if (!closed)

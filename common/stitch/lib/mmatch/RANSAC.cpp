@@ -11,6 +11,7 @@
 #include "Linalg.h"
 #include "LogTime.h"
 #include "Matrixf.h"
+#include "RANSACNarrow.h"
 #include "SampleTests.h"
 #include "Similarity.h"
 
@@ -146,8 +147,10 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     }
     const bool accept = found && nInl > threshold;
     std::cerr << RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
-    if (accept)
+    if (accept) {
+        NarrowInliers(inliers, p1, p2, geom == "hom");
         accepted = std::move(inliers);
+    }
     return accept;
 }
 

@@ -244,4 +244,26 @@ TEST(ImageFile, TemporaryFileGoesWithTheLastCopyAndScansAreNeverDeleted)
     EXPECT_TRUE(jpegtest::FileExists(scan));
 }
 
+TEST(ImageFile, TemporaryFilesNeverTakeOverAFileThatIsThere)
+{
+    // A user's file, or another run's band in a shared results folder, by the name
+    // the counter comes to.
+    TempFolder folder;
+    const std::string prefix = folder / "results\\";
+    const std::vector<unsigned char> theirs = {'m', 'i', 'n', 'e'};
+    jpegtest::WriteBytes(prefix + "imfilen1", theirs);
+    imfilen = 1;
+    {
+        CImageFile<float> entry;
+        ZMR::CImage<float> pixels = FloatPicture(3, 3);
+        entry.Create(pixels, prefix);
+        EXPECT_EQ(entry.OriginalFilename(), prefix + "imfilen2");
+        entry.m_image.Clear();
+        entry.Get();
+        EXPECT_EQ(entry.m_image.nRows(), 3);
+    }
+    EXPECT_EQ(jpegtest::ReadBytes(prefix + "imfilen1"), theirs);
+    EXPECT_FALSE(jpegtest::FileExists(prefix + "imfilen2"));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -170,6 +171,42 @@ TEST(RANSACTest, HomographyRecoversPerspectiveWarp)
     EXPECT_NE(log.find("RANSAC geom = hom\n"), std::string::npos);
     EXPECT_NE(log.find("% - ACCEPT\n"), std::string::npos);
     EXPECT_GE(CountBelow(run.inliers[0][1], 200), 196);
+}
+
+// A neighbouring feature a few pixels off passes the wide tolerance that decides
+// whether a pair overlaps; it must count towards that decision but never reach the
+// tracks, where least squares would be pulled by it.
+TEST(RANSACTest, AcceptedInliersLeaveOutMatchesAFewPixelsOff)
+{
+    for (const char* geom : {"sim", "hom"}) {
+        const CMatrix<float>& truth = std::string(geom) == "sim" ? kSimilarity : kPerspective;
+        const int nTrue = 200, nNear = 40;
+        SyntheticPair pair = MakePair(truth, nTrue + nNear, 60, 5);
+        std::mt19937 random(6);
+        std::uniform_real_distribution<float> offset(3.0f, 10.0f), direction(0.0f, 6.2831853f);
+        for (int i = nTrue; i < nTrue + nNear; ++i) {
+            const float d = offset(random), a = direction(random);
+            pair.p2(0, i) += d * std::cos(a);
+            pair.p2(1, i) += d * std::sin(a);
+        }
+        VerificationRun run(2);
+        run.SetPair(0, 1, pair.p1, pair.p2);
+        CParameter parameters;
+        parameters.Set("geom", geom);
+        parameters.Set("alpha", 8.0f);
+        parameters.Set("beta", 0.3f);
+        const std::string log = run.Verify(parameters);
+        ASSERT_NE(log.find("% - ACCEPT\n"), std::string::npos) << geom << log;
+        // The decision still counts the near misses.
+        int nInl = 0;
+        ASSERT_EQ(std::sscanf(log.substr(log.find("0>1,")).c_str(), "0>1, %d", &nInl), 1) << log;
+        EXPECT_GE(nInl, nTrue + nNear - 4) << geom;
+        const CZMRArray<int>& kept = run.inliers[0][1];
+        EXPECT_GE(CountBelow(kept, nTrue), nTrue - 4) << geom;
+        EXPECT_EQ(kept.m_nData - CountBelow(kept, nTrue), 0) << geom;
+        for (int i = 1; i < kept.m_nData; ++i)
+            ASSERT_LT(kept[i - 1], kept[i]);
+    }
 }
 
 TEST(RANSACTest, HomographyNeedsAlphaAndBeta)

@@ -1,51 +1,28 @@
-#pragma once
-// Judges a stitched picture against the picture its scans were cut from. The
-// stitched picture is aligned to the source with the engine's own features (its
-// matcher on the pair) and a least-squares homography fit; then
-// - where two pieces overlap, both must land on the same pixels: each piece's own
-//   matches (those in no other piece) are fitted on their own, and the two fits
-//   must agree across the overlap to within a pixel, or the seam shows;
-// - the covered area is compared with the source (PSNR), and with a ceiling: the
-//   same scans laid into the same pixels by their true placements and feathered.
-
-#include <gtest/gtest.h>
+#include "StitchCheck.h"
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-#include <vector>
 
-#include "Image.h"
 #include "JpegFile.h"
 #include "MultiImageMatch.h"
 #include "PanoramaStatus.h"
-#include "ScanSet.h"
 
 namespace stitchcheck {
 
 // (row, col) of the source to (row, col) of the stitched picture: a plane
 // homography, since the render camera may see the scans in perspective.
-struct Homography {
-    double h[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    void Map(double r, double c, double& outR, double& outC) const
-    {
-        const double w = h[2][0] * r + h[2][1] * c + h[2][2];
-        outR = (h[0][0] * r + h[0][1] * c + h[0][2]) / w;
-        outC = (h[1][0] * r + h[1][1] * c + h[1][2]) / w;
-    }
-};
 
-struct SourceMatch {
-    double stitchedRow, stitchedCol, sourceRow, sourceCol;
-};
 
 // Verified feature matches between the stitched picture and the source, both ways.
-inline std::vector<SourceMatch> MatchToSource(const std::string& stitched, const std::string& source)
+std::vector<SourceMatch> MatchToSource(const std::string& stitched, const std::string& source)
 {
     CMultiImageMatch matcher;
     CParameter params;
     params.Set("maxMemory", 650000000);
     params.Set("resultsDir", "unused/");
+    // A printed page matches its repeated letters many times over: only a third of
+    // the matches may be consistent, yet the picture is its source all the same.
+    params.Set("ransac_alpha0", 0.25f);
     CPanoramaStatus status;
     matcher.Create({stitched, source}, params, status);
     MatchCoords coords;
@@ -62,8 +39,10 @@ inline std::vector<SourceMatch> MatchToSource(const std::string& stitched, const
     return matches;
 }
 
+namespace {
+
 // Solves the n x n system a x = b in place (Gaussian elimination, partial pivoting).
-inline void Solve(std::vector<std::vector<double>>& a, std::vector<double>& b, std::vector<double>& x)
+void Solve(std::vector<std::vector<double>>& a, std::vector<double>& b, std::vector<double>& x)
 {
     const std::size_t n = b.size();
     for (std::size_t k = 0; k < n; ++k) {
@@ -92,8 +71,8 @@ inline void Solve(std::vector<std::vector<double>>& a, std::vector<double>& b, s
 // Least squares through the chosen matches, h22 = 1 (and h20 = h21 = 0 unless
 // projective), on coordinates centred and scaled to about unit size so that the
 // normal equations stay well conditioned.
-inline Homography FitHomography(const std::vector<SourceMatch>& matches, const std::vector<bool>& use,
-                                bool projective = true)
+Homography FitHomography(const std::vector<SourceMatch>& matches, const std::vector<bool>& use,
+                                bool projective)
 {
     double mean[4] = {0, 0, 0, 0};
     int count = 0;
@@ -144,13 +123,8 @@ inline Homography FitHomography(const std::vector<SourceMatch>& matches, const s
     return fit;
 }
 
-struct Alignment {
-    Homography sourceToStitched;
-    std::vector<SourceMatch> inliers;
-    double rms = 1e9;
-};
 
-inline double Misfit(const Homography& a, const SourceMatch& m, double& dr, double& dc)
+double Misfit(const Homography& a, const SourceMatch& m, double& dr, double& dc)
 {
     double r, c;
     a.Map(m.sourceRow, m.sourceCol, r, c);
@@ -159,8 +133,10 @@ inline double Misfit(const Homography& a, const SourceMatch& m, double& dr, doub
     return std::hypot(dr, dc);
 }
 
+}  // namespace
+
 // Fits, then refits on the matches within a shrinking tolerance.
-inline Alignment Align(const std::vector<SourceMatch>& matches, bool projective = true)
+Alignment Align(const std::vector<SourceMatch>& matches, bool projective)
 {
     Alignment alignment;
     std::vector<bool> use(matches.size(), true);
@@ -188,17 +164,21 @@ inline Alignment Align(const std::vector<SourceMatch>& matches, bool projective 
     return alignment;
 }
 
+namespace {
+
 // Where a source position lies in a piece, and whether it is inside with `margin`.
-inline bool InPiece(const scangen::PiecePlacement& piece, double sr, double sc, double margin, double& pr,
+bool InPiece(const scangen::PiecePlacement& piece, double sr, double sc, double margin, double& pr,
                     double& pc)
 {
     piece.transform.Inverse().Map(sr, sc, pr, pc);
     return pr >= margin && pc >= margin && pr <= piece.rows - 1 - margin && pc <= piece.cols - 1 - margin;
 }
 
+}  // namespace
+
 // Where each piece landed: an affine fit of the matches that lie in that piece
 // alone, so that its own placement shows, unmixed with its neighbours'.
-inline std::vector<Alignment> PieceFits(const Alignment& alignment, const scangen::ScanSet& set)
+std::vector<Alignment> PieceFits(const Alignment& alignment, const scangen::ScanSet& set)
 {
     std::vector<std::vector<SourceMatch>> own(set.pieces.size());
     for (const SourceMatch& m : alignment.inliers) {
@@ -219,14 +199,10 @@ inline std::vector<Alignment> PieceFits(const Alignment& alignment, const scange
     return fits;
 }
 
-struct SeamOffset {
-    double rms = 0;      // over the overlap of the worst pair
-    double largest = 0;  // anywhere in any overlap
-};
 
 // Over the overlap of every two pieces, the distance between the places the two
 // pieces' fits give one source point: how far the seam between them is off.
-inline SeamOffset MeasureSeams(const std::vector<Alignment>& fits, const scangen::ScanSet& set)
+SeamOffset MeasureSeams(const std::vector<Alignment>& fits, const scangen::ScanSet& set)
 {
     const std::size_t n = set.pieces.size();
     std::vector<double> sum(n * n, 0.0);
@@ -257,7 +233,9 @@ inline SeamOffset MeasureSeams(const std::vector<Alignment>& fits, const scangen
     return seams;
 }
 
-inline double Bilinear(const ZMR::CImage<float>& im, double r, double c, int b)
+namespace {
+
+double Bilinear(const ZMR::CImage<float>& im, double r, double c, int b)
 {
     const int r0 = std::min(static_cast<int>(r), im.nRows() - 2), c0 = std::min(static_cast<int>(c), im.nCols() - 2);
     const double fr = r - r0, fc = c - c0;
@@ -265,18 +243,13 @@ inline double Bilinear(const ZMR::CImage<float>& im, double r, double c, int b)
            fr * ((1 - fc) * im(r0 + 1, c0, b) + fc * im(r0 + 1, c0 + 1, b));
 }
 
-struct Quality {
-    double stitchedPsnr = 0;
-    double ceilingPsnr = 0;
-    long pixels = 0;
-};
 
-inline double Psnr(double squaredError, long samples)
+double Psnr(double squaredError, long samples)
 {
     return samples == 0 ? 0.0 : 10.0 * std::log10(255.0 * 255.0 * samples / std::max(squaredError, 1e-9));
 }
 
-inline Homography Inverse(const Homography& a)
+Homography Inverse(const Homography& a)
 {
     const double(&m)[3][3] = a.h;
     Homography inv;
@@ -292,13 +265,15 @@ inline Homography Inverse(const Homography& a)
     return inv;  // up to scale, which the projective division removes
 }
 
+}  // namespace
+
 // Over every pixel of the stitched picture whose source position lies at least
 // `margin` pixels inside some piece. The truth is the source there; the ceiling is
 // the same pieces laid into the same pixels by their true placements and feathered
 // with tent weights, so that it passes through as many resamplings as the stitched
 // picture does.
-inline Quality MeasureQuality(const scangen::ScanSet& set, const ZMR::CImage<float>& stitched, const Homography& a,
-                              double margin = 3.0)
+Quality MeasureQuality(const scangen::ScanSet& set, const ZMR::CImage<float>& stitched, const Homography& a,
+                          double margin)
 {
     std::vector<ZMR::CImage<float>> pieces(set.pieces.size());
     for (std::size_t i = 0; i < set.pieces.size(); ++i)
@@ -338,6 +313,35 @@ inline Quality MeasureQuality(const scangen::ScanSet& set, const ZMR::CImage<flo
     q.stitchedPsnr = Psnr(stitchedError, 3 * q.pixels);
     q.ceilingPsnr = Psnr(ceilingError, 3 * q.pixels);
     return q;
+}
+
+Verdict Judge(const scangen::ScanSet& set, const std::string& picture)
+{
+    Verdict v;
+    ZMR::CImage<float> stitched;
+    ReadJPEG(stitched, picture);
+    const Alignment alignment = Align(MatchToSource(picture, set.PathOf(set.sourceFile)));
+    v.matches = alignment.inliers.size();
+    v.rms = alignment.rms;
+    if (v.matches < kFewestMatches) {
+        v.problem = "too few features tie the picture to its source";
+        return v;
+    }
+    const std::vector<Alignment> pieces = PieceFits(alignment, set);
+    v.fewestPieceMatches = alignment.inliers.size();
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i].inliers.size() < v.fewestPieceMatches) {
+            v.fewestPieceMatches = pieces[i].inliers.size();
+            v.weakestPiece = static_cast<int>(i);
+        }
+    if (v.fewestPieceMatches < kFewestPieceMatches) {
+        v.problem = "piece " + std::to_string(v.weakestPiece + 1) + " has too few features of its own in the picture";
+        return v;
+    }
+    v.seams = MeasureSeams(pieces, set);
+    v.quality = MeasureQuality(set, stitched, alignment.sourceToStitched);
+    v.judged = true;
+    return v;
 }
 
 }  // namespace stitchcheck
