@@ -8,6 +8,7 @@
 #include "PanoramaStatus.h"
 #include "RunParameters.h"
 #include "RuntimeShims.h"
+#include "SameFile.h"
 #include "StitchNames.h"
 
 // Makes the run's dialog reachable by CancelStitching for exactly as long as it lives.
@@ -61,6 +62,11 @@ bool MorvStitch::ManageStitching(std::string& error, std::string& warning)
     m_appDir = FolderOf(m_appDir);
     std::sort(m_images.begin(), m_images.end());
     m_outputPath = StitchOutputPath(m_images.front(), m_images.back());
+    // An earlier picture among the scans can carry the very name this one gets.
+    for (const std::string& scan : m_images)
+        if (IsSameFile(scan, m_outputPath))
+            throw CEngineError("the stitched picture " + m_outputPath + " would replace the scan " + scan +
+                               "; rename that scan first");
     m_imageDir = FolderOf(m_images.front());
     m_progressStep = 100.0f / static_cast<float>(4 * m_images.size() + 3);
     m_progress = 0.0f;

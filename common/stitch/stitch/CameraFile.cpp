@@ -6,6 +6,7 @@
 
 #include "ArrayIO.h"
 #include "NumberText.h"
+#include "UnfinishedFile.h"
 
 std::ostream& operator<<(std::ostream& out, const CCamera& camera)
 {
@@ -84,6 +85,12 @@ void WriteCamerasFile(const std::string& path, const CameraSet& set)
         return;
     out.imbue(std::locale::classic());
     out << set;
+    out.close();
+    // A cut-off cameras file could be read back as a run to resume.
+    if (out.fail()) {
+        RemoveUnfinishedFile(path);
+        std::cerr << "WriteCamerasFile -- could not write " << path << "\n";
+    }
 }
 
 bool ReadCamerasFile(const std::string& path, CameraSet& set)

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "EngineError.h"
 #include "ScanSet.h"
 #include "TempFolder.h"
 
@@ -133,6 +134,34 @@ TEST(MorvStitch, NoOverlapWritesNothingAndLeavesTheWarningAlone)
     EXPECT_TRUE(driver.ManageStitching(error, warning));
     EXPECT_EQ(error, "no_overlap");
     EXPECT_EQ(warning, "untouched");
+    EXPECT_EQ(FolderEntries(folder), before);
+}
+
+TEST(MorvStitch, NeverWritesOverOneOfItsScans)
+{
+    // An earlier picture of A and Z stitched again with them takes its own name.
+    CTempFolder folder;
+    const scangen::ScanSet set = SmallSet(folder, 2);
+    const std::vector<std::string> pieces = set.PiecePaths();
+    fs::rename(pieces[0], folder.Path("A.jpg"));
+    fs::rename(pieces[1], folder.Path("Z.jpg"));
+    fs::copy_file(folder.Path("Z.jpg"), folder.Path("StitchA-Z.jpg"));
+    const std::string earlier = Contents(folder.Path("StitchA-Z.jpg"));
+    const std::vector<std::string> before = FolderEntries(folder);
+
+    MorvStitch driver;
+    for (const char* name : {"Z.jpg", "StitchA-Z.jpg", "A.jpg"})
+        driver.AddImage(folder.Path(name));
+    std::string error, warning;
+    try {
+        driver.ManageStitching(error, warning);
+        ADD_FAILURE() << "the run went ahead";
+    } catch (const CEngineError& e) {
+        EXPECT_NE(std::string(e.what()).find("would replace the scan " + folder.Path("StitchA-Z.jpg")),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(Contents(folder.Path("StitchA-Z.jpg")), earlier);
     EXPECT_EQ(FolderEntries(folder), before);
 }
 

@@ -7,6 +7,34 @@ namespace {
 const float kConv5[5] = {0.06f, 0.24f, 0.4f, 0.24f, 0.06f};
 const float kConv7[7] = {0.04f, 0.1f, 0.22f, 0.28f, 0.22f, 0.1f, 0.04f};
 const float kConv9[9] = {0.02f, 0.0514f, 0.1183f, 0.1951f, 0.2305f, 0.1951f, 0.1183f, 0.0514f, 0.02f};
+
+// out[c] = w * in[c] on the first tap, out[c] += w * in[c] on the others: each
+// output summed tap by tap in the same order. Unaliased and four at a time, so the
+// compiler can use vector instructions.
+void AccumulateTap(float* __restrict out, const float* __restrict in, float w, int n, bool first)
+{
+    int c = 0;
+    if (first) {
+        for (; c + 4 <= n; c += 4) {
+            out[c] = w * in[c];
+            out[c + 1] = w * in[c + 1];
+            out[c + 2] = w * in[c + 2];
+            out[c + 3] = w * in[c + 3];
+        }
+        for (; c < n; ++c)
+            out[c] = w * in[c];
+        return;
+    }
+    for (; c + 4 <= n; c += 4) {
+        out[c] = out[c] + w * in[c];
+        out[c + 1] = out[c + 1] + w * in[c + 1];
+        out[c + 2] = out[c + 2] + w * in[c + 2];
+        out[c + 3] = out[c + 3] + w * in[c + 3];
+    }
+    for (; c < n; ++c)
+        out[c] = out[c] + w * in[c];
+}
+
 }  // namespace
 
 void CSiftBlur::GaussianBlur(const ImageSt* source, ImageSt* destination, int kernelLevel)
@@ -32,14 +60,8 @@ void CSiftBlur::BlurRows(const ImageSt* source, const float* weights, int taps)
         std::memcpy(buffer + half, in, sizeof(float) * cols);
         std::fill(buffer + half + cols, buffer + 2 * half + cols, in[cols - 1]);
         float* out = m_rowsBlurred.data() + static_cast<std::size_t>(r) * cols;
-        for (int c = 0; c < cols; ++c)
-            out[c] = weights[0] * buffer[c];
-        for (int k = 1; k < taps; ++k) {
-            const float w = weights[k];
-            const float* shifted = buffer + k;
-            for (int c = 0; c < cols; ++c)
-                out[c] += w * shifted[c];
-        }
+        for (int k = 0; k < taps; ++k)
+            AccumulateTap(out, buffer + k, weights[k], cols, k == 0);
     }
 }
 
@@ -50,15 +72,8 @@ void CSiftBlur::BlurColumns(ImageSt* destination, const float* weights, int taps
     for (int r = 0; r < rows; ++r) {
         float* out = destination->pixels[r];
         for (int k = 0; k < taps; ++k) {
-            const float w = weights[k];
             const float* in = source + static_cast<std::size_t>(std::clamp(r + k - half, 0, rows - 1)) * cols;
-            if (k == 0) {
-                for (int c = 0; c < cols; ++c)
-                    out[c] = w * in[c];
-            } else {
-                for (int c = 0; c < cols; ++c)
-                    out[c] += w * in[c];
-            }
+            AccumulateTap(out, in, weights[k], cols, k == 0);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "ArrayConvert.h"
 #include "ColourBytes.h"
 #include "EngineError.h"
+#include "UnfinishedFile.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ void WritePPM(const ZMR::CImage<unsigned char>& image, const std::string& fileNa
     const std::size_t count = static_cast<std::size_t>(image.nData());
     const bool written = count == 0 || std::fwrite(image.m_pData, 1, count, file) == count;
     if (std::fclose(file) != 0 || !written) {
+        RemoveUnfinishedFile(fileName);
         std::fprintf(stderr, "WritePPM -- cannot write %s\n", fileName.c_str());
         throw CEngineError("WritePPM -- cannot write " + fileName);
     }

@@ -5,6 +5,7 @@
 
 #include "EngineError.h"
 #include "RuntimeShims.h"
+#include "UnfinishedFile.h"
 
 namespace marray_detail {
 
@@ -137,8 +138,7 @@ void Write(const CZMRArray<T>& a, std::string name)
                   static_cast<std::size_t>(a.m_nData);
     written = std::fclose(file) == 0 && written;
     if (!written) {
-        // A half-written file would be read back as damaged: do not leave it behind.
-        std::remove(name.c_str());
+        RemoveUnfinishedFile(name);
         const std::string message = "Write<float> -- could not write file " + name;
         std::fprintf(stderr, "%s\n", message.c_str());
         throw CEngineError(message);

@@ -1,6 +1,7 @@
 #include "SIFTMatchDump.h"
 
 #include "RuntimeShims.h"
+#include "UnfinishedFile.h"
 
 #include <cstdio>
 
@@ -22,5 +23,9 @@ void DumpDescriptors(const std::string& resultsDir, int image, const KeypointSt*
             std::fprintf(file, "%d ", key->descrip[i]);
         std::fprintf(file, "\n");
     }
-    std::fclose(file);
+    const bool failed = std::ferror(file) != 0;
+    if (std::fclose(file) != 0 || failed) {
+        RemoveUnfinishedFile(name);
+        std::fprintf(stderr, "Could not write the descriptor file %s; descriptors not dumped\n", name);
+    }
 }

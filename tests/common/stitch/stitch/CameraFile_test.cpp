@@ -1,4 +1,5 @@
 #include "CameraFile.h"
+#include "FullDisk.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,18 @@ TEST_F(CamerasFileTest, WriterNeitherCreatesFoldersNorComplains)
     WriteCamerasFile(path, ThreeImageSet());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(std::ifstream(path).is_open());
+}
+
+TEST_F(CamerasFileTest, AWriteCutShortByAFullDiskLeavesNoFileBehind)
+{
+    // A cut-off file would be taken up again as a run to resume.
+    CameraSet set;
+    for (int copy = 0; copy < 3; ++copy)
+        for (const CCamera& camera : ThreeImageSet().m_cameras)
+            set.m_cameras.push_back(camera);
+    set.m_included.Create(static_cast<int>(set.m_cameras.size()));
+    const std::string path = Path(FinalCamerasFileName());
+    EXPECT_NO_FILE_LEFT_ON_A_FULL_DISK([&] { WriteCamerasFile(path, set); }, path);
 }
 
 TEST(CameraFileNameTest, NamesAreNumberedWithZeros)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineError.h"
+#include "FullDisk.h"
 #include "JpegTestSupport.h"
 
 namespace {
@@ -226,6 +227,32 @@ TEST(JpegFile, WritesThatCannotSucceedRaiseAnError)
         }
         testing::internal::GetCapturedStderr();
     }
+}
+
+// Noise does not compress: its file outgrows the room a full disk leaves.
+ZMR::CImage<unsigned char> Noise(int rows, int cols)
+{
+    ZMR::CImage<unsigned char> image(rows, cols, 3);
+    unsigned state = 12345;
+    for (int i = 0; i < image.nData(); ++i) {
+        state = state * 1103515245u + 12345u;
+        image[i] = static_cast<unsigned char>(state >> 24);
+    }
+    return image;
+}
+
+TEST(JpegFile, AWriteCutShortByAFullDiskLeavesNoFileBehind)
+{
+    TempFolder folder;
+    const std::string path = folder / "cut.jpg";
+    const ZMR::CImage<unsigned char> image = Noise(96, 96);
+    EXPECT_NO_FILE_LEFT_ON_A_FULL_DISK([&] { WriteJPEG(image, path); }, path);
+
+    // A device named as the output is written to, never removed.
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(WriteJPEG(image, "/dev/full"), CEngineError);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(jpegtest::FileExists("/dev/full"));
 }
 
 }  // namespace

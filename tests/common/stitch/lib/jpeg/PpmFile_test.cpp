@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineError.h"
+#include "FullDisk.h"
 #include "Matrix.h"
 #include "JpegTestSupport.h"
 
@@ -179,6 +180,14 @@ TEST(PpmFile, UnwritableFileRaisesAnError)
         EXPECT_THROW(WritePPM(Numbered(4, 4, 0), name), CEngineError);
         EXPECT_NE(testing::internal::GetCapturedStderr().find(name), std::string::npos);
     }
+}
+
+TEST(PpmFile, AWriteCutShortByAFullDiskLeavesNoFileBehind)
+{
+    TempFolder folder;
+    const std::string path = folder / "cut.ppm";
+    const ZMR::CImage<unsigned char> image(64, 64, 3);
+    EXPECT_NO_FILE_LEFT_ON_A_FULL_DISK([&] { WritePPM(image, path); }, path);
 }
 
 }  // namespace

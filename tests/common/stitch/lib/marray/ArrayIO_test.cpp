@@ -13,7 +13,10 @@
 #include <sstream>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ArrayFunTestSupport.h"
+#include "FullDisk.h"
 
 namespace {
 
@@ -286,6 +289,13 @@ TEST(RawFile, DamagedFilesAreReportedAndLeaveTheArrayEmpty)
     Read(a, TempPath("no_such_raw_file.im"));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("could not open"), std::string::npos);
     EXPECT_TRUE(a.isEmpty());
+}
+
+TEST(RawFile, AWriteCutShortByAFullDiskLeavesNoFileBehind)
+{
+    const std::string path = TempPath("raw_cut" + std::to_string(getpid()) + ".im");
+    CZMRArray<float> a(4000);
+    EXPECT_NO_FILE_LEFT_ON_A_FULL_DISK([&] { Write(a, path); }, path);
 }
 
 TEST(RawFile, RowWindowsReadOnlyTheirRows)
