@@ -246,7 +246,7 @@ void CRender::RenderCoordinates(ZMR::CImage<float>& coords, const CCamera& targe
         coords.Clear();  // a block that ends before it starts holds no pixel
         return;
     }
-    coords.Create(b.rows, b.cols, 2);
+    coords.CreateForOverwrite(b.rows, b.cols, 2);  // every way below sets every pixel
     const ProjectionKind to = ProjectionKindOf(target.m_projection);
     const ProjectionKind from = ProjectionKindOf(source.m_projection);
     const bool angular = [](ProjectionKind k) {
