@@ -176,11 +176,12 @@ TEST(RANSACTest, HomographyRecoversPerspectiveWarp)
 // A neighbouring feature a few pixels off passes the wide tolerance that decides
 // whether a pair overlaps; it must count towards that decision but never reach the
 // tracks, where least squares would be pulled by it. Along a striped field such near
-// misses may outnumber the true matches.
+// misses may outnumber the true matches, all off to one side.
 struct NearMissCase {
     const char* geom;
     int nNear;
     float farthest;  // pixels
+    bool oneSided;   // all along the rows, as along a stripe
 };
 
 class NearMisses : public ::testing::TestWithParam<NearMissCase> {};
@@ -194,7 +195,7 @@ TEST_P(NearMisses, CountForTheDecisionButAreLeftOutOfTheInliers)
     std::mt19937 random(6);
     std::uniform_real_distribution<float> offset(3.0f, c.farthest), direction(0.0f, 6.2831853f);
     for (int i = nTrue; i < nTrue + c.nNear; ++i) {
-        const float d = offset(random), a = direction(random);
+        const float d = offset(random), a = c.oneSided ? 0.0f : direction(random);
         pair.p2(0, i) += d * std::cos(a);
         pair.p2(1, i) += d * std::sin(a);
     }
@@ -217,10 +218,13 @@ TEST_P(NearMisses, CountForTheDecisionButAreLeftOutOfTheInliers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, NearMisses,
-                         ::testing::Values(NearMissCase{"sim", 40, 10.0f}, NearMissCase{"hom", 40, 10.0f},
-                                           NearMissCase{"sim", 300, 12.0f}, NearMissCase{"hom", 300, 12.0f}),
+                         ::testing::Values(NearMissCase{"sim", 40, 10.0f, false}, NearMissCase{"hom", 40, 10.0f, false},
+                                           NearMissCase{"sim", 300, 12.0f, false},
+                                           NearMissCase{"hom", 300, 12.0f, false},
+                                           NearMissCase{"sim", 400, 20.0f, true}, NearMissCase{"hom", 400, 20.0f, true}),
                          [](const ::testing::TestParamInfo<NearMissCase>& info) {
-                             return std::string(info.param.geom) + "_" + std::to_string(info.param.nNear);
+                             return std::string(info.param.geom) + "_" + std::to_string(info.param.nNear) +
+                                    (info.param.oneSided ? "_oneSided" : "");
                          });
 
 TEST(RANSACTest, HomographyNeedsAlphaAndBeta)
