@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Geometry.h"
+#include "MatrixFun.h"
 
 namespace {
 
@@ -17,27 +18,25 @@ constexpr float kSpreadFactor = 2.5f;
 constexpr int kSamples = 500;
 constexpr int kMaxRounds = 12;
 
-void Centroid(const CMatrix<float>& p, float& r, float& c)
+// The exact model of a minimal sample; allocates nothing once model has its size.
+void FitSample(CMatrix<float>& model, const CMatrix<float>& from, const CMatrix<float>& to, bool homography)
 {
-    double sr = 0, sc = 0;
-    for (int i = 0; i < p.nCols(); ++i)
-        sr += p(0, i), sc += p(1, i);
-    r = static_cast<float>(sr / p.nCols());
-    c = static_cast<float>(sc / p.nCols());
+    if (homography)
+        ComputeHomography(model, from, to);
+    else
+        ComputeSimilarity(model, from, to);
 }
 
-// Least squares through the chosen matches (exact for a minimal sample). The
-// similarity is fitted about the centroids, which keeps its float normal equations
-// well conditioned.
+// Least squares through many matches. The similarity is fitted about the
+// centroids, which keeps its float normal equations well conditioned.
 void Fit(CMatrix<float>& model, const CMatrix<float>& from, const CMatrix<float>& to, bool homography)
 {
     if (homography) {
         ComputeHomography(model, from, to);
         return;
     }
-    float r0, c0, r1, c1;
-    Centroid(from, r0, c0);
-    Centroid(to, r1, c1);
+    const CMatrix<float> m0 = ColMean(from), m1 = ColMean(to);
+    const float r0 = m0[0], c0 = m0[1], r1 = m1[0], c1 = m1[1];
     CMatrix<float> a = from, b = to;
     for (int i = 0; i < a.nCols(); ++i) {
         a(0, i) -= r0, a(1, i) -= c0;
@@ -99,7 +98,7 @@ public:
             for (int& index : sample)
                 index = m_inliers[static_cast<int>(random() % static_cast<unsigned>(m))];
             Gather(from, to, sample, m_p1, m_p2);
-            Fit(model, from, to, m_homography);
+            FitSample(model, from, to, m_homography);
             const int count = Measure(model, kTightPixels);
             if (count > bestCount) {
                 bestCount = count;
