@@ -47,18 +47,39 @@ int Count(const KeypointSt* list)
     return count;
 }
 
+// Positions, scales, orientations and descriptor bytes of a list, folded into one
+// number: equal before and after a change of the detector that must not change them.
+std::uint32_t Digest(const KeypointSt* list)
+{
+    std::uint32_t digest = 0;
+    auto fold = [&digest](const void* bytes, std::size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(bytes);
+        for (std::size_t i = 0; i < n; ++i)
+            digest = digest * 31u + b[i];
+    };
+    for (; list != nullptr; list = list->next) {
+        fold(&list->row, sizeof(double) * 4);
+        fold(list->descrip, DescriptorLength);
+    }
+    return digest;
+}
+
 void BM_DetectKeypoints2_5MP(benchmark::State& state)
 {
     CStoragePools scanPool;
     const ImageSt* scan = GrayScan(scanPool, 0, 0);
     int keypoints = 0;
+    std::uint32_t digest = 0;
     for (auto _ : state) {
         CStoragePools pools;
         CSiftDetector detector(pools);
-        keypoints = Count(detector.GetKeypoints(scan, 2));
+        const KeypointSt* found = detector.GetKeypoints(scan, 2);
+        keypoints = Count(found);
+        digest = Digest(found);
         benchmark::DoNotOptimize(keypoints);
     }
     state.counters["keypoints"] = keypoints;
+    state.counters["digest"] = digest % 1000000u;
 }
 BENCHMARK(BM_DetectKeypoints2_5MP)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,8 @@
 //   psnr_dB  the picture against the source, over the covered pixels
 //   true_dB  the same scans laid at their true places and feathered (the ceiling)
 //   seam_px  worst seam offset anywhere in any overlap (rms_px: the worst pair's rms)
+//   align_px how well one homography ties the picture to the source (rms): above
+//            about 0.5 the judge's own error weighs in the numbers above
 //   seconds  of the stitch alone (the time column)
 // STRESS_KEEP=1 keeps the scan sets and the engine's log of each case in /tmp.
 
@@ -58,9 +60,12 @@ const std::vector<StressCase>& Cases()
         {"overlap20_3row", [](ScanSetOptions& o) { o = Realistic(3, Layout::Row, 102), o.overlap = 0.20; }},
         {"overlap15_4row", [](ScanSetOptions& o) { o = Realistic(4, Layout::Row, 103), o.overlap = 0.15; }},
         {"overlap10_3row", [](ScanSetOptions& o) { o = Realistic(3, Layout::Row, 104), o.overlap = 0.10; }},
+        {"overlap10_grid4", [](ScanSetOptions& o) { o = Realistic(4, Layout::Grid, 130), o.overlap = 0.10; }},
         {"overlap15_grid4", [](ScanSetOptions& o) { o = Realistic(4, Layout::Grid, 105), o.overlap = 0.15; }},
         {"row6", [](ScanSetOptions& o) { o = Realistic(6, Layout::Row, 106); }},
+        // The top of a tall landscape is open sky: its first scan has nothing to match.
         {"column8", [](ScanSetOptions& o) { o = Realistic(8, Layout::Column, 107); }},
+        {"column8_page", [](ScanSetOptions& o) { o = Realistic(8, Layout::Column, 107), o.scene = SceneKind::Page; }},
         {"grid6", [](ScanSetOptions& o) { o = Realistic(6, Layout::Grid, 108); }},
         {"grid12", [](ScanSetOptions& o) { o = Realistic(12, Layout::Grid, 109), o.pieceRows = 900, o.pieceCols = 1200; }},
         {"rotation10_4row", [](ScanSetOptions& o) { o = Realistic(4, Layout::Row, 110), o.maxRotation = 10; }},
@@ -76,6 +81,7 @@ const std::vector<StressCase>& Cases()
              o = Realistic(3, Layout::Row, 118);
              o.maxBrightness = 40, o.maxContrast = 0.3, o.noise = 8;
          }},
+        {"noise16_3row", [](ScanSetOptions& o) { o = Realistic(3, Layout::Row, 131), o.noise = 16, o.quality = 75; }},
         {"page_3column", [](ScanSetOptions& o) { o = Realistic(3, Layout::Column, 119), o.scene = SceneKind::Page; }},
         {"page_grid4",
          [](ScanSetOptions& o) { o = Realistic(4, Layout::Grid, 120), o.scene = SceneKind::Page, o.overlap = 0.25; }},
@@ -102,7 +108,7 @@ const std::vector<StressCase>& Cases()
 
 // What the child process hands back, one line of text.
 struct Outcome {
-    double seconds = 0, psnr = 0, ceiling = 0, seamRms = 0, seamLargest = 0;
+    double seconds = 0, psnr = 0, ceiling = 0, seamRms = 0, seamLargest = 0, align = 0;
     std::string label;
 };
 
@@ -142,13 +148,13 @@ void StitchAndJudge(const scangen::ScanSet& set, FILE* out)
         const stitchcheck::Verdict v = stitchcheck::Judge(set, driver.GetOutputImage());
         if (v.judged) {
             o.psnr = v.quality.stitchedPsnr, o.ceiling = v.quality.ceilingPsnr;
-            o.seamRms = v.seams.rms, o.seamLargest = v.seams.largest;
+            o.seamRms = v.seams.rms, o.seamLargest = v.seams.largest, o.align = v.rms;
         } else {
             o.label += ", not judged: " + v.problem;
         }
     }
-    std::fprintf(out, "%.3f %.3f %.3f %.3f %.3f %s\n", o.seconds, o.psnr, o.ceiling, o.seamRms, o.seamLargest,
-                 o.label.c_str());
+    std::fprintf(out, "%.3f %.3f %.3f %.3f %.3f %.3f %s\n", o.seconds, o.psnr, o.ceiling, o.seamRms, o.seamLargest,
+                 o.align, o.label.c_str());
     std::fflush(out);
 }
 
@@ -180,8 +186,8 @@ Outcome RunCase(const scangen::ScanSet& set)
         return o;
     }
     int used = 0;
-    if (std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %n", &o.seconds, &o.psnr, &o.ceiling, &o.seamRms,
-                    &o.seamLargest, &used) < 5) {
+    if (std::sscanf(text.c_str(), "%lf %lf %lf %lf %lf %lf %n", &o.seconds, &o.psnr, &o.ceiling, &o.seamRms,
+                    &o.seamLargest, &o.align, &used) < 6) {
         o.label = "ended without a result, status " + std::to_string(WEXITSTATUS(status));
         return o;
     }
@@ -207,6 +213,7 @@ void BM_Stress(benchmark::State& state, const StressCase& c)
     state.counters["true_dB"] = o.ceiling;
     state.counters["seam_px"] = o.seamLargest;
     state.counters["rms_px"] = o.seamRms;
+    state.counters["align_px"] = o.align;
     state.SetLabel(o.label);
     if (std::getenv("STRESS_KEEP"))
         std::fprintf(stderr, "%s: %s\n", c.name, folder.c_str());

@@ -83,6 +83,9 @@ bool MorvStitch::RunStages(std::string& error, std::string& warning, CStatusDlg&
         return false;
     adjuster.Create(MatchesOf(matcher), m_params, status);
     m_stageTimes.adjustment = SecondsSince(start);
+    // A scan of the group that the adjuster could not place is left out as well.
+    if (!status.IsCanceled() && IncludedCount(adjuster.m_included) < n && warning.empty())
+        warning = "insufficient_overlap";
 
     start = Clock::now();
     logTime(false);

@@ -73,6 +73,8 @@ private:
     bool ReadFinishedCameras(const CZMRArray<int>& group);
     int StartPlacing(const CZMRArray<int>& group, CZMRArray<int>& placed);
     int IncludedCount() const;
+    // Active tracks of the last optimisation seen in two images in use or more.
+    int LinkingTracks() const;
     bool AnyOptimised() const;
 
     BundleObservations m_observations;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// A similarity needs two points to be fixed.
+constexpr int kFewestLinkingTracks = 2;
+
 // Reads an opened cameras file; false when it does not read or does not fit.
 bool ReadFittingCameras(std::istream& file, const CZMRArray<int>& group, bool wholeGroup, CameraSet& set)
 {
@@ -42,7 +45,7 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
         throw CEngineError("CBundleAdjust -- componentNum " + NumToString(componentNum) + " is not one of the " +
                            NumToString(nGroups) + " groups of overlapping images");
     const std::vector<int>& members = matches.components[componentNum];
-    const int groupSize = static_cast<int>(members.size());
+    int groupSize = static_cast<int>(members.size());
     CZMRArray<int> group(m_nImages);
     for (int image : members)
         group[image] = 1;
@@ -87,6 +90,17 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
         Optimise(optimise, reference, status);
         if (status.IsCanceled())
             return;
+        if (LinkingTracks() < kFewestLinkingTracks) {
+            // Its matches with the placed images formed no usable track (all through
+            // two points of one image): the camera would stay a copy of its
+            // neighbour's, and the picture would show it on top of that one.
+            std::cerr << " Image " << next << " shares no usable track with the placed images; left out\n";
+            m_cameras[next] = CCamera();
+            m_included[next] = 0;
+            group[next] = 0;
+            --groupSize;
+            continue;
+        }
 
         placed[next] = 1;
         ++i;
@@ -113,6 +127,14 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
         return;
     if (i == groupSize && writeToFile)
         WriteCamerasFile(resultsDir + FinalCamerasFileName(), *this);
+}
+
+int CBundleAdjust::LinkingTracks() const
+{
+    int linking = 0;
+    for (const BundleActiveTrack& track : m_observations.tracks)
+        linking += track.end - track.first >= 2 ? 1 : 0;
+    return linking;
 }
 
 bool CBundleAdjust::ReadFinishedCameras(const CZMRArray<int>& group)

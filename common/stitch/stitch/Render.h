@@ -138,10 +138,10 @@ private:
     // 1 on the pixels of the scan's loaded level that the scan owns.
     void SeamMask(ZMR::CImage<float>& seam, const ZMR::CImage<float>& maxWeight, const CCamera& renderCam,
                   const CCamera& levelCamera, const CZMRArray<int>& loadedSize);
-    // Makes entry the temporary file of band (whose pixels it takes and then
-    // releases), written as a JPEG, times jpegScale, too when "writeToFile" asks.
     // Cuts out to the largest rectangle that mask covers completely.
     void CropToCoverage(ZMR::CImage<unsigned char>& out, const ZMR::CImage<unsigned char>& mask);
+    // Makes entry the temporary file of band, written as a JPEG, times jpegScale,
+    // too when "writeToFile" asks; the entry holds no pixels then, band their memory.
     void ParkBand(CImageFile<float>& entry, ZMR::CImage<float>& band, const std::string& prefix,
                   const std::string& jpegName, float jpegScale);
 };

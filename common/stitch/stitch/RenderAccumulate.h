@@ -26,6 +26,10 @@ void ForEachStrip(const CZMRArray<int>& block, int stripRows, Strip strip)
 // Rows of a strip: a few hundred kilobytes of coordinates stay in the cache.
 constexpr int kRenderStripRows = 32;
 
+class CCamera;
+// Rows of the strips in which to compute the coordinates of a block for the pair.
+int RenderStripRows(const CCamera& target, const CCamera& source, const CZMRArray<int>& block);
+
 // sum += sample times the source's tent weight, weightSum += that weight, with the
 // coordinate pixel (0, 0) at (row0, col0).
 void AddTentWeightedSamples(ZMR::CImage<float>& sum, ZMR::CImage<float>& weightSum, const ZMR::CImage<float>& coords,

@@ -43,3 +43,13 @@ void GetMaxMin(const CZMRArray<float>& values, float& max, float& min, float& mi
             maxNonPositive = v;
     }
 }
+
+CCamera Normalised(const CCamera& renderCam)
+{
+    CCamera normalised = renderCam;
+    normalised.SetParam("f", 1.0f);
+    normalised.SetParam("cx", 0.0f);
+    normalised.SetParam("cy", 0.0f);
+    normalised.UpdateParams();
+    return normalised;
+}

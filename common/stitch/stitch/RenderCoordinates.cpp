@@ -10,6 +10,7 @@
 #include "LogTime.h"
 #include "Projection.h"
 #include "Render.h"
+#include "RenderAccumulate.h"
 
 // One loop per pair of projections that rendering meets. Per pixel they do one
 // 3 x 3 product at most, advanced along the row by adding a matrix column, and
@@ -238,6 +239,35 @@ void Generic(ZMR::CImage<float>& coords, const Block& b, const CCamera& target, 
 
 }  // namespace
 
+namespace {
+
+enum class CoordinateWay { RectilinearPair, RectilinearToAngular, AngularToRectilinear, Unknown, Generic };
+
+CoordinateWay WayOf(ProjectionKind to, ProjectionKind from)
+{
+    const bool angular = from != ProjectionKind::None && from != ProjectionKind::Rectilinear;
+    if (to == ProjectionKind::Rectilinear && from == ProjectionKind::Rectilinear)
+        return CoordinateWay::RectilinearPair;
+    if (to == ProjectionKind::Rectilinear && angular)
+        return CoordinateWay::RectilinearToAngular;
+    if (from == ProjectionKind::Rectilinear && to != ProjectionKind::None)
+        return CoordinateWay::AngularToRectilinear;
+    if (to == ProjectionKind::None || from == ProjectionKind::None)
+        return CoordinateWay::Unknown;
+    return CoordinateWay::Generic;
+}
+
+}  // namespace
+
+int RenderStripRows(const CCamera& target, const CCamera& source, const CZMRArray<int>& block)
+{
+    const CoordinateWay way = WayOf(ProjectionKindOf(target.m_projection), ProjectionKindOf(source.m_projection));
+    // The generic and unknown ways report themselves on each call: once per block.
+    if (way == CoordinateWay::Generic || way == CoordinateWay::Unknown)
+        return std::max(1, block[2] - block[0] + 1);
+    return kRenderStripRows;
+}
+
 void CRender::RenderCoordinates(ZMR::CImage<float>& coords, const CCamera& target, const CCamera& source,
                                 const CZMRArray<int>& block)
 {
@@ -246,25 +276,21 @@ void CRender::RenderCoordinates(ZMR::CImage<float>& coords, const CCamera& targe
         coords.Clear();  // a block that ends before it starts holds no pixel
         return;
     }
-    coords.Create(b.rows, b.cols, 2);
+    coords.CreateForOverwrite(b.rows, b.cols, 2);  // every way below sets every pixel
     const ProjectionKind to = ProjectionKindOf(target.m_projection);
     const ProjectionKind from = ProjectionKindOf(source.m_projection);
-    const bool angular = [](ProjectionKind k) {
-        return k != ProjectionKind::None && k != ProjectionKind::Rectilinear;
-    }(from);
-
-    if (to == ProjectionKind::Rectilinear && from == ProjectionKind::Rectilinear) {
+    switch (WayOf(to, from)) {
+    case CoordinateWay::RectilinearPair: {
         // No test of the sign of W: a planar pair may carry any overall sign.
         const CameraMatrix3 A = CameraMatrix3::From(source.m_H) * CameraMatrix3::From(target.m_Hinv);
         ForTargetRays(coords, b, A, [](float* c, const float p[3]) { SetPosition(c, p[1] / p[2], p[0] / p[2]); });
         return;
     }
-    if (to == ProjectionKind::Rectilinear && angular) {
+    case CoordinateWay::RectilinearToAngular:
         RectilinearToAngular(coords, b, CameraMatrix3::From(source.m_M) * CameraMatrix3::From(target.m_Hinv),
                              CameraMatrix3::From(source.m_K), from);
         return;
-    }
-    if (from == ProjectionKind::Rectilinear && to != ProjectionKind::None) {
+    case CoordinateWay::AngularToRectilinear: {
         const RectilinearSource rectilinear{CameraMatrix3::From(source.m_H) * CameraMatrix3::From(target.m_Minv),
                                             !source.m_planar};
         const CameraMatrix3 Kinv = CameraMatrix3::From(target.m_Kinv);
@@ -276,12 +302,14 @@ void CRender::RenderCoordinates(ZMR::CImage<float>& coords, const CCamera& targe
             FisheyeToRectilinear(coords, b, Kinv, rectilinear, to == ProjectionKind::Fisheyer);
         return;
     }
-    if (to == ProjectionKind::None || from == ProjectionKind::None) {
+    case CoordinateWay::Unknown:
         // Position (0, 0) would be a real pixel: leave every pixel without a source.
         ReportUnknownProjection(to == ProjectionKind::None ? target.m_projection : source.m_projection);
         for (int k = 0; k < coords.m_nData; ++k)
             coords[k] = kInvalidCoordinate;
         return;
+    case CoordinateWay::Generic:
+        Generic(coords, b, target, source);
+        return;
     }
-    Generic(coords, b, target, source);
 }

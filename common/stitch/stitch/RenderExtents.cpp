@@ -26,17 +26,6 @@ CZMRArray<float> Box(float ymin, float xmin, float ymax, float xmax)
     return box;
 }
 
-// The render camera seen with f 1 and the principal point at 0.
-CCamera Normalised(const CCamera& renderCam)
-{
-    CCamera normalised = renderCam;
-    normalised.SetParam("f", 1.0f);
-    normalised.SetParam("cx", 0.0f);
-    normalised.SetParam("cy", 0.0f);
-    normalised.UpdateParams();
-    return normalised;
-}
-
 // Where a point of the normalised render view lands in the image. A direction
 // behind a rotational camera has no place in its image, though the homography
 // would mirror it into one.

@@ -29,6 +29,9 @@ bool LoadRenderLevel(CImageFile<float>& image, CCamera& camera, float scaleRatio
     const float wanted = scaleRatio * shorter;
     const int minSize = wanted >= 1 ? static_cast<int>(std::min(wanted, 1.0e9f)) : 1;
     image.GetMinSize(minSize);
+    // The renderer works on these pixels from here on: no later call may take them
+    // for a level of the scan.
+    image.ForgetLevel();
     const float s = image.Scale();
     if (s <= 0) {
         std::fprintf(stderr, "CRender -- no pixels in %s; the scan is left out\n", image.OriginalFilename().c_str());

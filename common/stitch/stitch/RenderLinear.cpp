@@ -44,7 +44,8 @@ void CRender::RenderLinear(ZMR::CImage<float>& out, ZMR::CImage<unsigned char>& 
             continue;
         const ZMR::CImage<float>& pixels = images[i].m_image;
         for (const CZMRArray<int>& block : blocks[i]) {
-            ForEachStrip(block, kRenderStripRows, [&](const CZMRArray<int>& strip) {
+            const int stripRows = RenderStripRows(renderCam, levelCameras[i], block);
+            ForEachStrip(block, stripRows, [&](const CZMRArray<int>& strip) {
                 RenderCoordinates(coords, renderCam, levelCameras[i], strip);
                 // Painted in index order: in an overlap the later scan wins.
                 if (linear)

@@ -31,8 +31,9 @@ void CRender::ParkBand(CImageFile<float>& entry, ZMR::CImage<float>& band, const
         else
             WriteJPEG(ZMR::CImage<float>(entry.m_image * jpegScale), path);
     }
-    // On disk now: the blocks read it back when they need it.
-    entry.m_image.Clear();
+    // On disk now: the blocks read it back when they need it. The memory goes back
+    // to band, whose next pixels reuse it instead of mapping fresh pages.
+    band = std::move(entry.m_image);
 }
 
 namespace {
@@ -104,7 +105,7 @@ void CRender::RenderMultiBandInBlocks(ZMR::CImage<unsigned char>& out, ZMR::CIma
             if (j > 0)
                 UpSample2_Bilinear(band, ZMR::CImage<float>(std::move(band)), j);
             ParkBand(imageBands[i][j], band, folder.Prefix(), name + NumToString(j) + ".jpg", 1.0f);
-            pixels = std::move(smooth);
+            Swap(pixels, smooth);  // smooth keeps the old pixels' memory for the next smoothing
             if (j < nBands - 2)
                 DownSample2_3x3(pixels);
         }
@@ -115,6 +116,8 @@ void CRender::RenderMultiBandInBlocks(ZMR::CImage<unsigned char>& out, ZMR::CIma
         ParkBand(imageBands[i][nBands - 1], band, folder.Prefix(), name + NumToString(nBands - 1) + ".jpg", 1.0f);
         images[i].m_image.Clear();
     }
+    smooth.Clear();
+    band.Clear();
 
     logTime(false);
     std::fprintf(stderr, " Create blending bands\n");
@@ -140,6 +143,9 @@ void CRender::RenderMultiBandInBlocks(ZMR::CImage<unsigned char>& out, ZMR::CIma
         ComputeWeightImage(weight, loadedSizes[i]);
         ParkBand(weightBands[i][nBands - 1], weight, folder.Prefix(), "", 1.0f);
     }
+    seam.Clear();
+    seamUp.Clear();
+    weight.Clear();
     CoverageMask(mask, maxWeight);
     maxWeight.Clear();
 

@@ -5,10 +5,12 @@
 
 #include "ArrayFun.h"
 #include "Camera.h"
+#include "CameraTransfer.h"
 #include "EngineError.h"
 #include "Geometry.h"
 #include "ImageFile.h"
 #include "Render.h"
+#include "RenderBoundary.h"
 
 namespace {
 
@@ -35,6 +37,24 @@ struct Extent {
 float Diagonal(const CZMRArray<int>& size)
 {
     return std::sqrt(static_cast<float>(size[0]) * size[0] + static_cast<float>(size[1]) * size[1]);
+}
+
+// The mean length of an image's two diagonals in the normalised view. A scan
+// swept at a turn to the view has a box larger than itself, so the box's own
+// diagonal would lower the output's resolution by up to a third.
+float ViewDiagonal(const CCamera& view, const CCamera& camera, const CZMRArray<int>& size)
+{
+    const CameraTransfer toView(view, camera);
+    const float right = static_cast<float>(size[1] - 1), bottom = static_cast<float>(size[0] - 1);
+    const float corners[4][2] = {{0, 0}, {right, bottom}, {right, 0}, {0, bottom}};
+    float landed[4][2];
+    for (int k = 0; k < 4; ++k)
+        toView.Apply(landed[k], corners[k]);
+    const float first = static_cast<float>(std::hypot(static_cast<double>(landed[1][0] - landed[0][0]),
+                                                      static_cast<double>(landed[1][1] - landed[0][1])));
+    const float second = static_cast<float>(std::hypot(static_cast<double>(landed[3][0] - landed[2][0]),
+                                                       static_cast<double>(landed[3][1] - landed[2][1])));
+    return 0.5f * (first + second);
 }
 
 // The sizes stay floats until they are known to be sane, and are then scaled
@@ -66,6 +86,9 @@ void CRender::ScaleRenderView(CCamera& renderCam, const std::vector<CImageFile<f
     std::vector<std::vector<CZMRArray<float>>> boxes;
     FindRenderExtentsCam(boxes, renderCam, images, cameras);
 
+    // Its boxes are the images' transferred corners, so the diagonals lie in it too.
+    const bool flatView = renderCam.m_projection == "rectilinear";
+    const CCamera view = Normalised(renderCam);
     Extent all;
     std::vector<float> ratios, wrappedRatios;
     for (std::size_t i = 0; i < boxes.size(); ++i) {
@@ -77,7 +100,9 @@ void CRender::ScaleRenderView(CCamera& renderCam, const std::vector<CImageFile<f
             own.Add(box);
         }
         // Full-size pixels per normalised unit.
-        const float ratio = Diagonal(images[i].OriginalSize()) / own.Diagonal();
+        const float size = flatView && boxes[i].size() == 1 ? ViewDiagonal(view, cameras[i], images[i].OriginalSize())
+                                                            : own.Diagonal();
+        const float ratio = Diagonal(images[i].OriginalSize()) / size;
         (boxes[i].size() == 1 ? ratios : wrappedRatios).push_back(ratio);
     }
     if (all.IsEmpty())

@@ -122,6 +122,27 @@ TEST(MorvStitch, KeepsAWarningTheCallerAlreadySet)
     }
 }
 
+// The groups may hold a scan that the adjustment then leaves out (here by the
+// setting that stops placing early): the picture lacks it, and the caller is told.
+TEST(MorvStitch, AScanTheAdjustmentLeavesOutIsAWarningToo)
+{
+    CTempFolder app, scans;
+    const scangen::ScanSet set = SmallSet(scans, 3);
+    std::ofstream(app.Path("params.txt")) << "bundle_cameraEnd 2\n";
+    MorvStitch driver;
+    std::string appDir = app.Path("program");
+    driver.SetAppDirectory(appDir);
+    for (const std::string& path : set.PiecePaths())
+        driver.AddImage(path);
+    std::string error, warning;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(driver.ManageStitching(error, warning));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(warning, "insufficient_overlap");
+    EXPECT_TRUE(fs::exists(driver.GetOutputImage()));
+}
+
 TEST(MorvStitch, NoOverlapWritesNothingAndLeavesTheWarningAlone)
 {
     CTempFolder folder;

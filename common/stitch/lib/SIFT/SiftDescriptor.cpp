@@ -14,6 +14,7 @@ constexpr float HalfPi = 1.57079635f;
 constexpr float TwoPi = 2.0f * PI;
 constexpr float MagFactor = 4.0f;
 constexpr float MaxIndexVal = 0.2f;
+static_assert((OriSize & (OriSize - 1)) == 0, "orientation bins wrap by a mask");
 
 float Sqrt(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
 
@@ -63,8 +64,9 @@ float InterpPeak(float a, float b, float c)
 void PlaceInIndex(float index[IndexSize][IndexSize][OriSize], float mag, float ori, float rx, float cx)
 {
     const float oval = OriSize * ori / TwoPi;
-    const int ri = static_cast<int>(std::floor(rx));
-    const int ci = static_cast<int>(std::floor(cx));
+    // rx and cx lie above -1: their floor is -1 or the truncation.
+    const int ri = rx < 0.0f ? -1 : static_cast<int>(rx);
+    const int ci = cx < 0.0f ? -1 : static_cast<int>(cx);
     const int oi = static_cast<int>(oval);
     const float rfrac = rx - ri, cfrac = cx - ci, ofrac = oval - oi;
     for (int r = 0; r < 2; ++r) {
@@ -78,8 +80,8 @@ void PlaceInIndex(float index[IndexSize][IndexSize][OriSize], float mag, float o
                 continue;
             const float cweight = rweight * (c == 0 ? 1.0f - cfrac : cfrac);
             float* bins = index[rindex][cindex];
-            bins[oi % OriSize] += cweight * (1.0f - ofrac);
-            bins[(oi + 1) % OriSize] += cweight * ofrac;
+            bins[oi & (OriSize - 1)] += cweight * (1.0f - ofrac);  // oi is not negative
+            bins[(oi + 1) & (OriSize - 1)] += cweight * ofrac;
         }
     }
 }
@@ -188,13 +190,12 @@ void MakeKeypointSample(const LevelGradients& gradients, double row, double col,
     const int iradius = static_cast<int>(radius);
     const int ir = static_cast<int>(row + 0.5), ic = static_cast<int>(col + 0.5);
 
-    for (int r = OddFrom(ir - iradius); r <= ir + iradius; r += 2) {
-        if (r <= 0 || r >= gradients.rows - 2)
-            continue;
+    // Only the odd samples 0 < r < rows - 2, 0 < c < cols - 2 carry gradients.
+    const int rowEnd = std::min(ir + iradius, gradients.rows - 3);
+    const int colStart = std::max(OddFrom(ic - iradius), 1), colEnd = std::min(ic + iradius, gradients.cols - 3);
+    for (int r = std::max(OddFrom(ir - iradius), 1); r <= rowEnd; r += 2) {
         const float dr = static_cast<float>(r - row);
-        for (int c = OddFrom(ic - iradius); c <= ic + iradius; c += 2) {
-            if (c <= 0 || c >= gradients.cols - 2)
-                continue;
+        for (int c = colStart; c <= colEnd; c += 2) {
             const float dc = static_cast<float>(c - col);
             if (!(dr * dr + dc * dc < radiusSq))
                 continue;

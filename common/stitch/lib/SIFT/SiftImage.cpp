@@ -72,11 +72,18 @@ ImageSt* ReduceSize(const ImageSt* image, int pool, CStoragePools& pools)
         const float* near = in[r0];
         const float* middle = in[r1];
         float* o = out->pixels[r];
-        for (int c = 0; c < cols; ++c) {
-            const int c1 = 3 * (c / 2) + 1;
-            const int c0 = (c % 2 == 0) ? c1 - 1 : c1 + 1;
-            o[c] = 0.5625f * near[c0] + 0.1875f * (middle[c0] + near[c1]) + 0.0625f * middle[c1];
+        // Output columns 2m and 2m + 1 share the middle column 3m + 1; their near
+        // columns are 3m and 3m + 2.
+        auto mix = [near, middle](int c0, int c1) {
+            return 0.5625f * near[c0] + 0.1875f * (middle[c0] + near[c1]) + 0.0625f * middle[c1];
+        };
+        int c = 0;
+        for (int c1 = 1; c + 1 < cols; c += 2, c1 += 3) {
+            o[c] = mix(c1 - 1, c1);
+            o[c + 1] = mix(c1 + 1, c1);
         }
+        if (c < cols)
+            o[c] = mix(3 * (c / 2), 3 * (c / 2) + 1);
     }
     return out;
 }

@@ -79,6 +79,7 @@ void CImageFile<T>::Create(std::string name)
     m_filenames.push_back(std::move(name));
     m_sizes.emplace_back();
     m_image.Clear();
+    HoldLevel(-1);
 }
 
 template <class T>
@@ -92,12 +93,39 @@ void CImageFile<T>::Create(ZMR::CImage<T>& im, std::string name)
     m_filenames.push_back(fileName);
     m_sizes.push_back(m_image.size());
     Write<float>(m_image, fileName);
+    HoldLevel(0);
 }
 
 template <class T>
 void CImageFile<T>::ReadEntry(std::size_t entry)
 {
     ReadImage(m_image, m_filenames[entry]);
+    HoldLevel(entry == 0 ? 0 : -1);
+}
+
+template <class T>
+void CImageFile<T>::HoldLevel(int halvings)
+{
+    m_heldHalvings = halvings;
+    m_heldData = m_image.m_pData;
+}
+
+// Only a level this entry made, in the buffer it made it in, that the halving
+// towards the level asked for passes through.
+template <class T>
+bool CImageFile<T>::HoldsLevelOnTheWay(int minSize) const
+{
+    if (m_heldHalvings < 1 || m_image.isEmpty() || m_image.m_pData != m_heldData || m_sizes.size() != 1 ||
+        m_sizes[0].nData() < 2)
+        return false;
+    int rows = m_sizes[0][0], cols = m_sizes[0][1];
+    for (int n = 0; n < m_heldHalvings; ++n) {
+        if (std::min(rows, cols) < 2 * minSize)
+            return false;  // the level asked for is finer than the one held
+        rows = (rows + 1) / 2;
+        cols = (cols + 1) / 2;
+    }
+    return m_image.nRows() == rows && m_image.nCols() == cols;
 }
 
 template <class T>
@@ -137,12 +165,16 @@ void CImageFile<T>::GetMinSize(int minSize)
             ReadEntry(k);
         return;
     }
-    if (m_image.nRows() != Rows(m_sizes[k]))
+    if (m_image.nRows() != Rows(m_sizes[k]) && !(k == 0 && HoldsLevelOnTheWay(minSize)))
         ReadEntry(k);
+    int halvings = m_heldHalvings;
     while (std::min(m_image.nRows(), m_image.nCols()) >= 2 * minSize) {
         ConvolveGaussian(m_image, m_sigma);
         DownSample2_3x3(m_image);
+        if (halvings >= 0)
+            ++halvings;
     }
+    HoldLevel(halvings);
 }
 
 template <class T>

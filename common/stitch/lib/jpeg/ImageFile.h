@@ -39,7 +39,12 @@ public:
     // The full-size pixels.
     void Get();
     // The source halved until its shorter side is below 2 * minSize (so at least minSize).
+    // A coarser level asked for later goes on halving the level held, when this
+    // entry made it and nothing has changed it since, instead of reading the file again.
     void GetMinSize(int minSize);
+    // A caller that changes m_image's pixels in place says so: they are no level of
+    // the source any more.
+    void ForgetLevel() { m_heldHalvings = -1; }
 
     // Rows held over the source's rows; -1 with no pixels held.
     float Scale() const;
@@ -49,8 +54,13 @@ public:
 private:
     void ReleaseFiles();
     void ReadEntry(std::size_t entry);
+    void HoldLevel(int halvings);
+    bool HoldsLevelOnTheWay(int minSize) const;
 
     std::shared_ptr<const TemporaryImageFile> m_temporaryFile;
+    // Halvings of the source in m_image, as made in the buffer m_heldData; -1: none.
+    int m_heldHalvings = -1;
+    const T* m_heldData = nullptr;
 };
 
 extern template class CImageFile<float>;

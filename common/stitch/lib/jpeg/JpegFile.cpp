@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
+#include <vector>
 
 #include "ArrayConvert.h"
 #include "ColourBytes.h"
@@ -49,7 +51,12 @@ void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int
         ThrowJpegFileError(fileName, "cannot finish writing the file");
 }
 
-void ReadJPEG(ZMR::CImage<unsigned char>& image, const std::string& fileName)
+namespace {
+
+// Decodes straight into the element type: no byte copy of the whole picture and
+// no zero-fill of one that every row then overwrites.
+template <class T>
+void DecodeJPEG(ZMR::CImage<T>& image, const std::string& fileName)
 {
     image.Clear();
     const char* name = fileName.c_str();
@@ -94,17 +101,22 @@ void ReadJPEG(ZMR::CImage<unsigned char>& image, const std::string& fileName)
         ThrowJpegFileError(name, "the picture is too large to hold");
     }
     try {
-        image.Create(height, width, 3);
+        image.CreateForOverwrite(height, width, 3);
     } catch (...) {
         closeReader();
         throw;
     }
-    unsigned char* pixels = image.m_pData;
+    const std::size_t stride = static_cast<std::size_t>(width) * 3;
+    std::vector<unsigned char> rowBytes(std::is_same<T, unsigned char>::value ? 0 : stride);
     if (!RunJpegStep(trap, [&] {
-            const std::size_t stride = static_cast<std::size_t>(width) * 3;
             while (cinfo.output_scanline < cinfo.output_height) {
-                JSAMPROW row = pixels + cinfo.output_scanline * stride;
+                T* pixels = image.m_pData + cinfo.output_scanline * stride;
+                JSAMPROW row = std::is_same<T, unsigned char>::value ? reinterpret_cast<JSAMPROW>(pixels)
+                                                                     : rowBytes.data();
                 jpeg_read_scanlines(&cinfo, &row, 1);
+                if (!std::is_same<T, unsigned char>::value)
+                    for (std::size_t k = 0; k < stride; ++k)
+                        pixels[k] = static_cast<T>(rowBytes[k]);
             }
             jpeg_finish_decompress(&cinfo);
         })) {
@@ -115,22 +127,21 @@ void ReadJPEG(ZMR::CImage<unsigned char>& image, const std::string& fileName)
     closeReader();
 }
 
-template <class T>
-void ReadJPEGAs(ZMR::CImage<T>& image, const std::string& fileName)
+}  // namespace
+
+void ReadJPEG(ZMR::CImage<unsigned char>& image, const std::string& fileName)
 {
-    ZMR::CImage<unsigned char> bytes;
-    ReadJPEG(bytes, fileName);
-    Convert(image, bytes);
+    DecodeJPEG(image, fileName);
 }
 
 void ReadJPEG(ZMR::CImage<int>& image, const std::string& fileName)
 {
-    ReadJPEGAs(image, fileName);
+    DecodeJPEG(image, fileName);
 }
 
 void ReadJPEG(ZMR::CImage<float>& image, const std::string& fileName)
 {
-    ReadJPEGAs(image, fileName);
+    DecodeJPEG(image, fileName);
 }
 
 int read_JPEG_file(const char* fileName, unsigned char*& buffer, int& width, int& height)

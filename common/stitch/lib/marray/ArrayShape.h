@@ -37,14 +37,13 @@ bool sizeEqual(const CZMRArray<T>& a, const CZMRArray<U>& b)
 
 namespace marray_detail {
 
-// Re-creates out with a's shape. An out that has it already (a itself, say) is
-// left alone: its elements are all overwritten by the caller, and zero-filling it
-// first would destroy an operand that is also the destination.
+// Re-creates out with a's shape, not zero-filled: the caller overwrites every
+// element. An out that has the shape already (a itself, say) is left alone.
 template <class T, class U>
 void ShapeLike(CZMRArray<T>& out, const CZMRArray<U>& a)
 {
     if (!sizeEqual(out, a))
-        out.Create(a.m_pDims, a.m_nDims);
+        out.CreateForOverwrite(a.m_pDims, a.m_nDims);
 }
 
 template <class T, class U>

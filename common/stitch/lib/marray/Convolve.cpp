@@ -240,7 +240,7 @@ void ConvolveSeparable(ZMR::CImage<T>& im, const CZMRArray<K>& kernel)
 template <class T, class K>
 void ConvolveRows(ZMR::CImage<T>& out, const ZMR::CImage<T>& in, const CZMRArray<K>& kernel)
 {
-    out.Create(in.size());
+    out.CreateForOverwrite(in.nRows(), in.nCols(), in.nBands());
     if (out.isEmpty())
         return;
     CLineFilter<T> filter = FloatFilter<T>(kernel);

@@ -23,6 +23,12 @@ public:
         Base::Create(dims, 3);
     }
     void Create(const CZMRArray<int>& size) { Create(size[0], size[1], size[2]); }
+    // For a writer that sets every pixel at once: the zero-fill would be wasted.
+    void CreateForOverwrite(int rows, int cols, int bands)
+    {
+        const int dims[3] = {rows, cols, bands};
+        Base::CreateForOverwrite(dims, 3);
+    }
 
     CImage& operator=(const CImage& other)
     {

@@ -28,7 +28,7 @@ template <class T>
 void DownSample2_3x3(ZMR::CImage<T>& out, const ZMR::CImage<T>& in)
 {
     const int bands = in.nBands();
-    out.Create((in.nRows() + 1) / 2, (in.nCols() + 1) / 2, bands);
+    out.CreateForOverwrite((in.nRows() + 1) / 2, (in.nCols() + 1) / 2, bands);
     if (in.isEmpty())
         return;
     using S = typename WindowSum<T>::type;
@@ -69,7 +69,7 @@ void DownSample2_3x3(ZMR::CImage<T>& im)
 void DownSample2_2x2(ZMR::CImage<unsigned char>& out, const ZMR::CImage<unsigned char>& in)
 {
     const int bands = in.nBands();
-    out.Create(in.nRows() / 2, in.nCols() / 2, bands);
+    out.CreateForOverwrite(in.nRows() / 2, in.nCols() / 2, bands);
     if (out.isEmpty())
         return;
     const int b = bands;
@@ -88,7 +88,7 @@ template <class T>
 void UpSample2_Bilinear(ZMR::CImage<T>& out, const ZMR::CImage<T>& in)
 {
     const int rows = in.nRows(), cols = in.nCols(), b = in.nBands();
-    out.Create(2 * rows, 2 * cols, b);
+    out.CreateForOverwrite(2 * rows, 2 * cols, b);
     if (in.isEmpty())
         return;
     const int lastCol = cols - 1;

@@ -29,12 +29,17 @@ void CMultiImageMatch::FindTracks()
         for (int p = firstPoint[i]; p < firstPoint[i + 1]; ++p)
             imageOf[p] = i;
 
+    // A match links its two points both ways, whichever side found it: a pair
+    // verified from one side only still overlaps (its images join one group), and
+    // an image placed without tracks to its neighbour would be placed blind.
     std::vector<int> firstLink(nPoints + 1, 0);
     for (int k = 0; k < n; ++k)
         for (int l = 0; l < n; ++l) {
             const CMatrix<int>& pair = m_matches[k][l];
-            for (int c = 0; c < pair.nCols(); ++c)
+            for (int c = 0; c < pair.nCols(); ++c) {
                 ++firstLink[firstPoint[k] + pair(0, c) + 1];
+                ++firstLink[firstPoint[l] + pair(1, c) + 1];
+            }
         }
     for (int p = 0; p < nPoints; ++p)
         firstLink[p + 1] += firstLink[p];
@@ -43,8 +48,11 @@ void CMultiImageMatch::FindTracks()
     for (int k = 0; k < n; ++k)
         for (int l = 0; l < n; ++l) {
             const CMatrix<int>& pair = m_matches[k][l];
-            for (int c = 0; c < pair.nCols(); ++c)
-                links[filled[firstPoint[k] + pair(0, c)]++] = firstPoint[l] + pair(1, c);
+            for (int c = 0; c < pair.nCols(); ++c) {
+                const int a = firstPoint[k] + pair(0, c), b = firstPoint[l] + pair(1, c);
+                links[filled[a]++] = b;
+                links[filled[b]++] = a;
+            }
         }
 
     // A link appearing twice changes nothing below: its second copy finds the point visited.
@@ -58,7 +66,7 @@ void CMultiImageMatch::FindTracks()
         unvisited[start] = 0;
         track.clear();
         track.push_back(start);
-        // Walk from the first entry to the growing end, following links as found.
+        // Walk from the first entry to the growing end.
         for (size_t t = 0; t < track.size(); ++t)
             for (int e = firstLink[track[t]]; e < firstLink[track[t] + 1]; ++e)
                 if (unvisited[links[e]]) {

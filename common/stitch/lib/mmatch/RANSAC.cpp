@@ -148,7 +148,7 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     const bool accept = found && nInl > threshold;
     std::cerr << RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
     if (accept) {
-        NarrowInliers(inliers, p1, p2, geom == "hom");
+        NarrowInliers(inliers, p1, p2, geom == "hom", m_random);
         accepted = std::move(inliers);
     }
     return accept;

@@ -5,27 +5,29 @@
 #include <vector>
 
 #include "Geometry.h"
+#include "MatrixFun.h"
 
 namespace {
 
-// Good matches of a clean pair lie within a fraction of a pixel of the fit; about
-// 2.5 times their median distance keeps nearly all of them (a 2-D error beyond it is
-// rarer than 1 in 50) and the floor keeps a pair of near-perfect matches from
-// narrowing to nothing.
+// Good matches of a clean pair lie within a fraction of a pixel of their model;
+// the search starts from a pixel and widens the tolerance to 2.5 times the median
+// distance of what it keeps (a 2-D error beyond that is rarer than 1 in 50), so
+// that scans reduced for their features, whose matches spread wider, keep theirs.
+constexpr float kTightPixels = 1.0f;
 constexpr float kSpreadFactor = 2.5f;
-constexpr float kFloorPixels = 1.0f;
-constexpr int kRounds = 2;
+constexpr int kSamples = 500;
+constexpr int kMaxRounds = 12;
 
-void Centroid(const CMatrix<float>& p, float& r, float& c)
+// The exact model of a minimal sample; allocates nothing once model has its size.
+void FitSample(CMatrix<float>& model, const CMatrix<float>& from, const CMatrix<float>& to, bool homography)
 {
-    double sr = 0, sc = 0;
-    for (int i = 0; i < p.nCols(); ++i)
-        sr += p(0, i), sc += p(1, i);
-    r = static_cast<float>(sr / p.nCols());
-    c = static_cast<float>(sc / p.nCols());
+    if (homography)
+        ComputeHomography(model, from, to);
+    else
+        ComputeSimilarity(model, from, to);
 }
 
-// Least squares through the chosen matches. The similarity is fitted about the
+// Least squares through many matches. The similarity is fitted about the
 // centroids, which keeps its float normal equations well conditioned.
 void Fit(CMatrix<float>& model, const CMatrix<float>& from, const CMatrix<float>& to, bool homography)
 {
@@ -33,9 +35,8 @@ void Fit(CMatrix<float>& model, const CMatrix<float>& from, const CMatrix<float>
         ComputeHomography(model, from, to);
         return;
     }
-    float r0, c0, r1, c1;
-    Centroid(from, r0, c0);
-    Centroid(to, r1, c1);
+    const CMatrix<float> m0 = ColMean(from), m1 = ColMean(to);
+    const float r0 = m0[0], c0 = m0[1], r1 = m1[0], c1 = m1[1];
     CMatrix<float> a = from, b = to;
     for (int i = 0; i < a.nCols(); ++i) {
         a(0, i) -= r0, a(1, i) -= c0;
@@ -54,43 +55,119 @@ float Distance(const CMatrix<float>& model, float r, float c, float r2, float c2
     return static_cast<float>(std::sqrt(static_cast<double>(dr * dr + dc * dc)));
 }
 
+// The chosen matches (indices into p1 and p2) as two point sets.
+void Gather(CMatrix<float>& from, CMatrix<float>& to, const std::vector<int>& chosen, const CMatrix<float>& p1,
+            const CMatrix<float>& p2)
+{
+    const int n = static_cast<int>(chosen.size());
+    from.Create(2, n);
+    to.Create(2, n);
+    for (int i = 0; i < n; ++i) {
+        from(0, i) = p1(0, chosen[i]), from(1, i) = p1(1, chosen[i]);
+        to(0, i) = p2(0, chosen[i]), to(1, i) = p2(1, chosen[i]);
+    }
+}
+
+class Narrowing {
+public:
+    Narrowing(const CZMRArray<int>& inliers, const CMatrix<float>& p1, const CMatrix<float>& p2, bool homography)
+        : m_inliers(inliers), m_p1(p1), m_p2(p2), m_homography(homography), m_distances(inliers.m_nData)
+    {
+    }
+
+    // Distances of every inlier under the model; how many lie within tolerance.
+    int Measure(const CMatrix<float>& model, float tolerance)
+    {
+        int within = 0;
+        for (int i = 0; i < m_inliers.m_nData; ++i) {
+            const int j = m_inliers[i];
+            m_distances[i] = Distance(model, m_p1(0, j), m_p1(1, j), m_p2(0, j), m_p2(1, j));
+            within += m_distances[i] < tolerance ? 1 : 0;
+        }
+        return within;
+    }
+
+    // The sampled model that explains most inliers within the tight tolerance.
+    bool TightestModel(CMatrix<float>& best, int sampleSize, std::mt19937& random)
+    {
+        const int m = m_inliers.m_nData;
+        std::vector<int> sample(sampleSize);
+        CMatrix<float> from, to, model;
+        int bestCount = 0;
+        for (int s = 0; s < kSamples; ++s) {
+            for (int& index : sample)
+                index = m_inliers[static_cast<int>(random() % static_cast<unsigned>(m))];
+            Gather(from, to, sample, m_p1, m_p2);
+            FitSample(model, from, to, m_homography);
+            const int count = Measure(model, kTightPixels);
+            if (count > bestCount) {
+                bestCount = count;
+                best = model;
+            }
+        }
+        return bestCount >= sampleSize;
+    }
+
+    // Refits on the matches within tolerance and widens (or narrows) the tolerance to
+    // their spread until it settles; the matches within it, in increasing order.
+    std::vector<int> Settle(CMatrix<float> model, int fewest)
+    {
+        float tolerance = kTightPixels;
+        std::vector<int> kept;
+        std::vector<float> within;
+        CMatrix<float> from, to;
+        for (int round = 0; round < kMaxRounds; ++round) {
+            Measure(model, tolerance);
+            kept.clear();
+            within.clear();
+            for (int i = 0; i < m_inliers.m_nData; ++i)
+                if (m_distances[i] < tolerance) {
+                    kept.push_back(m_inliers[i]);
+                    within.push_back(m_distances[i]);
+                }
+            if (static_cast<int>(kept.size()) < fewest)
+                return {};
+            std::nth_element(within.begin(), within.begin() + within.size() / 2, within.end());
+            const float settled = std::max(kTightPixels, kSpreadFactor * within[within.size() / 2]);
+            Gather(from, to, kept, m_p1, m_p2);
+            Fit(model, from, to, m_homography);
+            if (std::fabs(settled - tolerance) < 0.01f * tolerance)
+                break;
+            tolerance = settled;
+        }
+        Measure(model, tolerance);
+        kept.clear();
+        for (int i = 0; i < m_inliers.m_nData; ++i)
+            if (m_distances[i] < tolerance)
+                kept.push_back(m_inliers[i]);
+        return kept;
+    }
+
+private:
+    const CZMRArray<int>& m_inliers;
+    const CMatrix<float>& m_p1;
+    const CMatrix<float>& m_p2;
+    bool m_homography;
+    std::vector<float> m_distances;
+};
+
 }  // namespace
 
-void NarrowInliers(CZMRArray<int>& inliers, const CMatrix<float>& p1, const CMatrix<float>& p2, bool homography)
+void NarrowInliers(CZMRArray<int>& inliers, const CMatrix<float>& p1, const CMatrix<float>& p2, bool homography,
+                   std::mt19937& random)
 {
-    const int m = inliers.m_nData;
-    const int fewest = homography ? 8 : 4;
-    if (m < fewest)
+    const int sampleSize = homography ? 4 : 2;
+    const int fewest = 2 * sampleSize;
+    if (inliers.m_nData < fewest)
         return;
-    std::vector<int> kept(inliers.m_pData, inliers.m_pData + m);
-    std::vector<float> distances(m), sorted(m);
+    Narrowing narrowing(inliers, p1, p2, homography);
     CMatrix<float> model;
-    for (int round = 0; round < kRounds; ++round) {
-        const int n = static_cast<int>(kept.size());
-        CMatrix<float> from(2, n), to(2, n);
-        for (int i = 0; i < n; ++i) {
-            from(0, i) = p1(0, kept[i]), from(1, i) = p1(1, kept[i]);
-            to(0, i) = p2(0, kept[i]), to(1, i) = p2(1, kept[i]);
-        }
-        Fit(model, from, to, homography);
-        // Every inlier is judged again each round: one the first, outlier-pulled fit
-        // left out may come back.
-        for (int i = 0; i < m; ++i) {
-            const int j = inliers[i];
-            distances[i] = Distance(model, p1(0, j), p1(1, j), p2(0, j), p2(1, j));
-        }
-        sorted = distances;
-        std::nth_element(sorted.begin(), sorted.begin() + m / 2, sorted.end());
-        const float tolerance = std::max(kFloorPixels, kSpreadFactor * sorted[m / 2]);
-        std::vector<int> narrowed;
-        for (int i = 0; i < m; ++i)
-            if (distances[i] < tolerance)
-                narrowed.push_back(inliers[i]);
-        // A not-a-number fit keeps nothing; the wide set is better than that.
-        if (static_cast<int>(narrowed.size()) < fewest)
-            return;
-        kept.swap(narrowed);
-    }
+    if (!narrowing.TightestModel(model, sampleSize, random))
+        return;
+    // A not-a-number fit keeps nothing; the wide set is better than that.
+    const std::vector<int> kept = narrowing.Settle(model, fewest);
+    if (static_cast<int>(kept.size()) < fewest)
+        return;
     CZMRArray<int> result(static_cast<int>(kept.size()));
     std::copy(kept.begin(), kept.end(), result.m_pData);
     inliers = std::move(result);

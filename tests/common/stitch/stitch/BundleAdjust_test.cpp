@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -448,6 +449,45 @@ TEST(BundleAdjustTest, PlacingStopsWhenNoFurtherImageOverlaps)
     EXPECT_EQ(IncludedImages(adjuster.m_included), (std::vector<int>{0, 1}));
     EXPECT_EQ(dialog.Stage(4).size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(dir + "cameras\\cameras.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BundleAdjustTest, AnImageWithoutUsableTracksIsLeftOutNotStackedOnItsNeighbour)
+{
+    // The counts link image 2 to the others, but every track through it was dropped
+    // (as tracks through two points of one image are): nothing can place it.
+    BundleScene scene = MakeScene(kRowOf3, 0.3f, 17);
+    ASSERT_GT(scene.counts(1, 2), 0);
+    std::vector<Track> kept;
+    for (Track track : scene.tracks) {
+        track.erase(std::remove_if(track.begin(), track.end(), [](const CMatrix<int>& o) { return o[0] == 2; }),
+                    track.end());
+        if (track.size() >= 2)
+            kept.push_back(track);
+    }
+    scene.tracks = kept;
+    scene.visible.assign(3, {});
+    for (int t = 0; t < static_cast<int>(scene.tracks.size()); ++t)
+        for (const CMatrix<int>& o : scene.tracks[t]) {
+            CMatrix<int> seen(2, 1);
+            seen[0] = t, seen[1] = o[1];
+            scene.visible[o[0]].push_back(seen);
+        }
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    CTempFolder folder;
+    const std::string log = RunCreate(adjuster, scene, BundleParams(folder.Path("")), dialog);
+
+    EXPECT_NE(log.find("Image 2 shares no usable track with the placed images; left out"), std::string::npos) << log;
+    EXPECT_EQ(IncludedImages(adjuster.m_included), (std::vector<int>{0, 1}));
+    const RelativePose placed = Relative(adjuster.m_cameras[1], adjuster.m_cameras[0]);
+    const RelativePose truth = Relative(scene.truth[1], scene.truth[0]);
+    EXPECT_NEAR(placed.tx, truth.tx, 0.5f);
+    EXPECT_NEAR(placed.ty, truth.ty, 0.5f);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "Camera.h"
 #include "ImageFun.h"
 #include "Render.h"
 #include "RenderAccumulate.h"
@@ -99,6 +100,25 @@ TEST(RenderAccumulate, RowRangeCoversEveryRowASampleReads)
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 7);
     EXPECT_FALSE(BilinearRowRange(coords, 2, 6, first, last));  // every row at or past the last
+}
+
+// Pairs without a loop of their own log on every call: they take the block whole.
+TEST(RenderAccumulate, StripsOnlyForPairsWithALoopOfTheirOwn)
+{
+    auto camera = [](const char* projection) {
+        CCamera c;
+        c.Create(projection, 500, 400, 300, 1000);
+        return c;
+    };
+    CZMRArray<int> block(4);
+    block[0] = 10;
+    block[1] = 0;
+    block[2] = 209;
+    block[3] = 50;
+    EXPECT_EQ(RenderStripRows(camera("rectilinear"), camera("rectilinear"), block), kRenderStripRows);
+    EXPECT_EQ(RenderStripRows(camera("spherical"), camera("rectilinear"), block), kRenderStripRows);
+    EXPECT_EQ(RenderStripRows(camera("rectilinear"), camera("fisheye"), block), kRenderStripRows);
+    EXPECT_EQ(RenderStripRows(camera("spherical"), camera("cylindrical"), block), 200);
 }
 
 }  // namespace

@@ -224,6 +224,23 @@ TEST(RenderView, SizeSelectors)
     EXPECT_NEAR(moved(1, 1), 999, 0.5);
 }
 
+// A scan swept at a turn to the view keeps its own resolution: its box is larger
+// than the scan, and must not shrink the picture.
+TEST(RenderView, ATurnedScanKeepsItsResolution)
+{
+    for (float turn : {0.0f, 30.0f, 45.0f, 90.0f, 150.0f}) {
+        const CCamera scan = Turned(600, 800, 0, 0, turn);
+        const ViewResult r = ScaleView(scan, 600, 800, CParameter());
+        std::vector<CZMRArray<float>> boxes;
+        CRender().FindRenderExtentsCam(boxes, View("rectilinear"), scan, Size(600, 800));
+        ASSERT_EQ(boxes.size(), 1u);
+        // f pixels of the scan per normalised unit, whatever the turn.
+        const float f = scan.GetParam("f");
+        EXPECT_NEAR(r.width, (boxes[0][3] - boxes[0][1]) * f, 1.0) << turn;
+        EXPECT_NEAR(r.height, (boxes[0][2] - boxes[0][0]) * f, 1.0) << turn;
+    }
+}
+
 TEST(RenderView, OutputSizeIsBounded)
 {
     CParameter huge;

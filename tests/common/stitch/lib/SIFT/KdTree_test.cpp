@@ -128,6 +128,31 @@ std::string BuildQuietly(CKdTree& tree, KeypointSt* head)
     return testing::internal::GetCapturedStderr();
 }
 
+// The search compares these sums exactly: any way of forming them must give the
+// plain sum of squared byte differences, the extremes included.
+TEST(KdTree, DescriptorDistanceIsTheExactSumOfSquaredByteDifferences)
+{
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const struct {
+        const char* name;
+        int a, b;  // a fixed byte each; -1 draws random bytes
+    } cases[] = {{"equal", 7, 7}, {"farthest", 0, 255}, {"farthest reversed", 255, 0}, {"random", -1, -1}};
+    for (const auto& c : cases) {
+        unsigned char a[DescriptorLength], b[DescriptorLength];
+        int expected = 0;
+        for (int i = 0; i < DescriptorLength; ++i) {
+            a[i] = static_cast<unsigned char>(c.a < 0 ? byte(random) : c.a);
+            b[i] = static_cast<unsigned char>(c.b < 0 ? byte(random) : c.b);
+            expected += (a[i] - b[i]) * (a[i] - b[i]);
+        }
+        EXPECT_EQ(IntDistSquared(a, b), expected) << c.name;
+    }
+    unsigned char zeros[DescriptorLength] = {}, last[DescriptorLength] = {};
+    last[DescriptorLength - 1] = 3;  // the last byte counts too
+    EXPECT_EQ(IntDistSquared(zeros, last), 9);
+}
+
 TEST(KdTree, SingleKeypointIsOneLeaf)
 {
     CStoragePools pools;

@@ -4,6 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "JpegFile.h"
 #include "JpegTestSupport.h"
 #include "PpmFile.h"
@@ -94,6 +98,56 @@ TEST(ImageFile, AskingAgainGivesTheSameLevelFromTheSource)
     EXPECT_EQ(entry.m_image.nRows(), 100);
     entry.GetMinSize(200);
     EXPECT_EQ(entry.m_image.nRows(), 100);
+}
+
+// A coarser level goes on from the level held instead of reading the scan again
+// (the scan is gone by then: a second read would leave no pixels); the result is
+// the level a fresh entry makes from the scan, to the bit.
+TEST(ImageFile, CoarserLevelsGoOnFromTheLevelHeld)
+{
+    TempFolder folder;
+    const std::string scan = folder / "scan.jpg";
+    WriteJPEG(jpegtest::Gradient(203, 301), scan);
+    const int levels[] = {100, 50, 25, 12};  // 1, 2, 3 and 4 halvings
+    std::vector<std::string> fresh;
+    for (int minSize : levels) {
+        CImageFile<float> entry;
+        entry.Create(scan);
+        entry.GetMinSize(minSize);
+        fresh.push_back(entry.m_image.Dump());
+    }
+
+    CImageFile<float> entry;
+    entry.Create(scan);
+    entry.GetMinSize(levels[0]);
+    std::remove(scan.c_str());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        ::testing::internal::CaptureStderr();
+        entry.GetMinSize(levels[i]);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(entry.m_image.Dump(), fresh[i]) << levels[i];
+    }
+    EXPECT_EQ(SizeText(entry.OriginalSize()), SizeText(jpegtest::Gradient(203, 301).size()));
+
+    // A finer level, or pixels changed in place, need the scan itself.
+    const struct {
+        const char* name;
+        bool forget;
+        int minSize;
+    } rereads[] = {{"finer level", false, levels[0]}, {"pixels changed", true, levels[3]}};
+    for (const auto& c : rereads) {
+        CImageFile<float> held;
+        WriteJPEG(jpegtest::Gradient(203, 301), scan);
+        held.Create(scan);
+        held.GetMinSize(levels[1]);
+        std::remove(scan.c_str());
+        if (c.forget)
+            held.ForgetLevel();
+        ::testing::internal::CaptureStderr();
+        held.GetMinSize(c.minSize);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(held.m_image.isEmpty()) << c.name;
+    }
 }
 
 TEST(ImageFile, UnreadableOrMissingFilesLeaveNoPixels)

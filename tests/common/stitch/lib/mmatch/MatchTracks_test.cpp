@@ -71,7 +71,7 @@ struct TrackCase {
 
 class TrackTest : public ::testing::TestWithParam<TrackCase> {};
 
-TEST_P(TrackTest, WalksLinksInTheDirectionFound)
+TEST_P(TrackTest, WalksLinksWhicheverSideFoundThem)
 {
     const TrackCase& c = GetParam();
     CMultiImageMatch match = WithPoints(c.pointCounts);
@@ -97,8 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {2, 2, 2, 2},
                   {{0, 1, 0, 0}, {1, 0, 0, 1}, {0, 2, 1, 0}, {1, 2, 1, 0}, {2, 3, 1, 1}},
                   {{{2, 1}, {3, 1}}}},
-        // Found only from image 1's side: (0,0) has no links when its walk starts.
-        TrackCase{"LinkSeenOnlyFromLaterImage", {1, 1}, {{1, 0, 0, 0}}, {}},
+        // Found only from image 1's side, as when verification kept the pair that way
+        // only: the two points still see one feature, and image 1 must not be placed
+        // without it.
+        TrackCase{"LinkSeenOnlyFromLaterImage", {1, 1}, {{1, 0, 0, 0}}, {{{0, 0}, {1, 0}}}},
+        TrackCase{"ChainFoundFromItsLaterEnds", {1, 1, 1}, {{1, 0, 0, 0}, {2, 1, 0, 0}}, {{{0, 0}, {1, 0}, {2, 0}}}},
         TrackCase{"RepeatedMatchCountsOnce", {1, 1}, {{0, 1, 0, 0}, {0, 1, 0, 0}}, {{{0, 0}, {1, 0}}}},
         TrackCase{"ImageWithoutPoints", {0, 1, 1}, {{1, 2, 0, 0}}, {{{1, 0}, {2, 0}}}}),
     [](const ::testing::TestParamInfo<TrackCase>& info) { return std::string(info.param.name); });

@@ -175,39 +175,57 @@ TEST(RANSACTest, HomographyRecoversPerspectiveWarp)
 
 // A neighbouring feature a few pixels off passes the wide tolerance that decides
 // whether a pair overlaps; it must count towards that decision but never reach the
-// tracks, where least squares would be pulled by it.
-TEST(RANSACTest, AcceptedInliersLeaveOutMatchesAFewPixelsOff)
+// tracks, where least squares would be pulled by it. Along a striped field such near
+// misses may outnumber the true matches, all off to one side.
+struct NearMissCase {
+    const char* geom;
+    int nNear;
+    float farthest;  // pixels
+    bool oneSided;   // all along the rows, as along a stripe
+};
+
+class NearMisses : public ::testing::TestWithParam<NearMissCase> {};
+
+TEST_P(NearMisses, CountForTheDecisionButAreLeftOutOfTheInliers)
 {
-    for (const char* geom : {"sim", "hom"}) {
-        const CMatrix<float>& truth = std::string(geom) == "sim" ? kSimilarity : kPerspective;
-        const int nTrue = 200, nNear = 40;
-        SyntheticPair pair = MakePair(truth, nTrue + nNear, 60, 5);
-        std::mt19937 random(6);
-        std::uniform_real_distribution<float> offset(3.0f, 10.0f), direction(0.0f, 6.2831853f);
-        for (int i = nTrue; i < nTrue + nNear; ++i) {
-            const float d = offset(random), a = direction(random);
-            pair.p2(0, i) += d * std::cos(a);
-            pair.p2(1, i) += d * std::sin(a);
-        }
-        VerificationRun run(2);
-        run.SetPair(0, 1, pair.p1, pair.p2);
-        CParameter parameters;
-        parameters.Set("geom", geom);
-        parameters.Set("alpha", 8.0f);
-        parameters.Set("beta", 0.3f);
-        const std::string log = run.Verify(parameters);
-        ASSERT_NE(log.find("% - ACCEPT\n"), std::string::npos) << geom << log;
-        // The decision still counts the near misses.
-        int nInl = 0;
-        ASSERT_EQ(std::sscanf(log.substr(log.find("0>1,")).c_str(), "0>1, %d", &nInl), 1) << log;
-        EXPECT_GE(nInl, nTrue + nNear - 4) << geom;
-        const CZMRArray<int>& kept = run.inliers[0][1];
-        EXPECT_GE(CountBelow(kept, nTrue), nTrue - 4) << geom;
-        EXPECT_EQ(kept.m_nData - CountBelow(kept, nTrue), 0) << geom;
-        for (int i = 1; i < kept.m_nData; ++i)
-            ASSERT_LT(kept[i - 1], kept[i]);
+    const NearMissCase& c = GetParam();
+    const CMatrix<float>& truth = std::string(c.geom) == "sim" ? kSimilarity : kPerspective;
+    const int nTrue = 200;
+    SyntheticPair pair = MakePair(truth, nTrue + c.nNear, 60, 5);
+    std::mt19937 random(6);
+    std::uniform_real_distribution<float> offset(3.0f, c.farthest), direction(0.0f, 6.2831853f);
+    for (int i = nTrue; i < nTrue + c.nNear; ++i) {
+        const float d = offset(random), a = c.oneSided ? 0.0f : direction(random);
+        pair.p2(0, i) += d * std::cos(a);
+        pair.p2(1, i) += d * std::sin(a);
     }
+    VerificationRun run(2);
+    run.SetPair(0, 1, pair.p1, pair.p2);
+    CParameter parameters;
+    parameters.Set("geom", c.geom);
+    parameters.Set("alpha", 8.0f);
+    parameters.Set("beta", 0.3f);
+    const std::string log = run.Verify(parameters);
+    ASSERT_NE(log.find("% - ACCEPT\n"), std::string::npos) << log;
+    int nInl = 0;
+    ASSERT_EQ(std::sscanf(log.substr(log.find("0>1,")).c_str(), "0>1, %d", &nInl), 1) << log;
+    EXPECT_GE(nInl, nTrue + c.nNear - 4);
+    const CZMRArray<int>& kept = run.inliers[0][1];
+    EXPECT_GE(CountBelow(kept, nTrue), nTrue - 4);
+    EXPECT_EQ(kept.m_nData - CountBelow(kept, nTrue), 0);
+    for (int i = 1; i < kept.m_nData; ++i)
+        ASSERT_LT(kept[i - 1], kept[i]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Models, NearMisses,
+                         ::testing::Values(NearMissCase{"sim", 40, 10.0f, false}, NearMissCase{"hom", 40, 10.0f, false},
+                                           NearMissCase{"sim", 300, 12.0f, false},
+                                           NearMissCase{"hom", 300, 12.0f, false},
+                                           NearMissCase{"sim", 400, 20.0f, true}, NearMissCase{"hom", 400, 20.0f, true}),
+                         [](const ::testing::TestParamInfo<NearMissCase>& info) {
+                             return std::string(info.param.geom) + "_" + std::to_string(info.param.nNear) +
+                                    (info.param.oneSided ? "_oneSided" : "");
+                         });
 
 TEST(RANSACTest, HomographyNeedsAlphaAndBeta)
 {
