@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "ArrayIO.h"
 #include "Convolve.h"
 #include "EngineError.h"
+#include "JpegFile.h"
 #include "NumberText.h"
 #include "ReadImage.h"
 #include "Resample.h"
+#include "SmoothHalve.h"
 
 int imfilen = 0;
 
@@ -103,6 +107,56 @@ void CImageFile<T>::ReadEntry(std::size_t entry)
     HoldLevel(entry == 0 ? 0 : -1);
 }
 
+// A JPEG scan's size from its header, so that a halved level need not decode the
+// whole picture into memory first.
+template <class T>
+bool CImageFile<T>::SizeFromJpegHeader()
+{
+    int rows = 0, cols = 0;
+    if (m_sizes.size() != 1 || !ReadsAsJpeg(m_filenames[0]) || !ReadJPEGSize(m_filenames[0], rows, cols))
+        return false;
+    m_sizes[0] = CZMRArray<int>(3);
+    m_sizes[0][0] = rows;
+    m_sizes[0][1] = cols;
+    m_sizes[0][2] = 3;
+    return true;
+}
+
+// The first halving of a JPEG scan made while it decodes, a few rows held at a
+// time: the same pixels as smoothing and halving the whole picture. False when
+// the level asked for is the full size or the scan is not a JPEG.
+template <class T>
+bool CImageFile<T>::ReadHalvedJpeg(int minSize)
+{
+    if (m_sizes.size() != 1 || !ReadsAsJpeg(m_filenames[0]) || ShorterSide(m_sizes[0]) < 2 * minSize)
+        return false;
+    std::optional<CSmoothHalver> halver;
+    std::vector<float> row;
+    const bool opened = ReadJPEGRows(
+        m_filenames[0],
+        [&](int rows, int cols) {
+            // The picture is what counts should the file have changed since its header.
+            m_sizes[0] = CZMRArray<int>(3);
+            m_sizes[0][0] = rows;
+            m_sizes[0][1] = cols;
+            m_sizes[0][2] = 3;
+            halver.emplace(m_image, rows, cols, 3, m_sigma);
+            row.resize(static_cast<std::size_t>(cols) * 3);
+        },
+        [&](const unsigned char* bytes) {
+            for (std::size_t k = 0; k < row.size(); ++k)
+                row[k] = static_cast<float>(bytes[k]);
+            halver->AddRow(row.data());
+        });
+    if (!opened) {
+        m_image.Clear();
+        HoldLevel(-1);
+        return true;
+    }
+    HoldLevel(1);
+    return true;
+}
+
 template <class T>
 void CImageFile<T>::HoldLevel(int halvings)
 {
@@ -146,7 +200,7 @@ void CImageFile<T>::GetMinSize(int minSize)
 {
     // Halving a side of 1 gives 1 again: below 1 the loop would never end.
     minSize = std::max(minSize, 1);
-    if (m_filenames.empty() || m_sizes[0].isEmpty())
+    if (m_filenames.empty() || (m_sizes[0].isEmpty() && !SizeFromJpegHeader()))
         Get();
     if (m_filenames.empty())
         return;
@@ -165,7 +219,8 @@ void CImageFile<T>::GetMinSize(int minSize)
             ReadEntry(k);
         return;
     }
-    if (m_image.nRows() != Rows(m_sizes[k]) && !(k == 0 && HoldsLevelOnTheWay(minSize)))
+    if (m_image.nRows() != Rows(m_sizes[k]) && !(k == 0 && HoldsLevelOnTheWay(minSize)) &&
+        !(k == 0 && ReadHalvedJpeg(minSize)))
         ReadEntry(k);
     int halvings = m_heldHalvings;
     while (std::min(m_image.nRows(), m_image.nCols()) >= 2 * minSize) {

@@ -55,6 +55,8 @@ private:
     void ReleaseFiles();
     void ReadEntry(std::size_t entry);
     void HoldLevel(int halvings);
+    bool SizeFromJpegHeader();
+    bool ReadHalvedJpeg(int minSize);
     bool HoldsLevelOnTheWay(int minSize) const;
 
     std::shared_ptr<const TemporaryImageFile> m_temporaryFile;

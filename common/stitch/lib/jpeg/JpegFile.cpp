@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -53,17 +54,17 @@ void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int
 
 namespace {
 
-// Decodes straight into the element type: no byte copy of the whole picture and
-// no zero-fill of one that every row then overwrites.
-template <class T>
-void DecodeJPEG(ZMR::CImage<T>& image, const std::string& fileName)
+// Decodes the file row by row: begin(rows, cols) once the size has passed the
+// checks, then row(r, bytes) for each row, 3 * cols bytes of RGB. False when the
+// file cannot be opened; a damaged file throws after end(false).
+template <class Begin, class Row, class End>
+bool DecodeRows(const std::string& fileName, Begin begin, Row row, End end)
 {
-    image.Clear();
     const char* name = fileName.c_str();
     FILE* file = std::fopen(name, "rb");
     if (!file) {
         std::fprintf(stderr, "can't open %s\n", name);
-        return;
+        return false;
     }
     jpeg_decompress_struct cinfo{};
     JpegErrorTrap trap;
@@ -101,30 +102,52 @@ void DecodeJPEG(ZMR::CImage<T>& image, const std::string& fileName)
         ThrowJpegFileError(name, "the picture is too large to hold");
     }
     try {
-        image.CreateForOverwrite(height, width, 3);
+        begin(height, width);
     } catch (...) {
         closeReader();
         throw;
     }
-    const std::size_t stride = static_cast<std::size_t>(width) * 3;
-    std::vector<unsigned char> rowBytes(std::is_same<T, unsigned char>::value ? 0 : stride);
+    std::vector<unsigned char> rowBytes(static_cast<std::size_t>(width) * 3);
     if (!RunJpegStep(trap, [&] {
             while (cinfo.output_scanline < cinfo.output_height) {
-                T* pixels = image.m_pData + cinfo.output_scanline * stride;
-                JSAMPROW row = std::is_same<T, unsigned char>::value ? reinterpret_cast<JSAMPROW>(pixels)
-                                                                     : rowBytes.data();
-                jpeg_read_scanlines(&cinfo, &row, 1);
-                if (!std::is_same<T, unsigned char>::value)
-                    for (std::size_t k = 0; k < stride; ++k)
-                        pixels[k] = static_cast<T>(rowBytes[k]);
+                const int r = static_cast<int>(cinfo.output_scanline);
+                JSAMPROW bytes = rowBytes.data();
+                jpeg_read_scanlines(&cinfo, &bytes, 1);
+                row(r, rowBytes.data());
             }
             jpeg_finish_decompress(&cinfo);
         })) {
         closeReader();
-        image.Clear();
+        end(false);
         ThrowJpegError(trap);
     }
     closeReader();
+    end(true);
+    return true;
+}
+
+// Decodes straight into the element type: no byte copy of the whole picture and
+// no zero-fill of one that every row then overwrites.
+template <class T>
+void DecodeJPEG(ZMR::CImage<T>& image, const std::string& fileName)
+{
+    image.Clear();
+    std::size_t stride = 0;
+    DecodeRows(
+        fileName,
+        [&](int rows, int cols) {
+            image.CreateForOverwrite(rows, cols, 3);
+            stride = static_cast<std::size_t>(cols) * 3;
+        },
+        [&](int r, const unsigned char* bytes) {
+            T* pixels = image.m_pData + static_cast<std::size_t>(r) * stride;
+            for (std::size_t k = 0; k < stride; ++k)
+                pixels[k] = static_cast<T>(bytes[k]);
+        },
+        [&](bool whole) {
+            if (!whole)
+                image.Clear();
+        });
 }
 
 }  // namespace
@@ -142,6 +165,38 @@ void ReadJPEG(ZMR::CImage<int>& image, const std::string& fileName)
 void ReadJPEG(ZMR::CImage<float>& image, const std::string& fileName)
 {
     DecodeJPEG(image, fileName);
+}
+
+bool ReadJPEGRows(const std::string& fileName, const std::function<void(int, int)>& begin,
+                  const std::function<void(const unsigned char*)>& row)
+{
+    return DecodeRows(
+        fileName, begin, [&](int, const unsigned char* bytes) { row(bytes); }, [](bool) {});
+}
+
+bool ReadJPEGSize(const std::string& fileName, int& rows, int& cols)
+{
+    FILE* file = std::fopen(fileName.c_str(), "rb");
+    if (!file)
+        return false;
+    jpeg_decompress_struct cinfo{};
+    JpegErrorTrap trap;
+    cinfo.err = InstallJpegErrorTrap(trap, fileName.c_str());
+    const bool read = RunJpegStep(trap, [&] {
+        jpeg_create_decompress(&cinfo);
+        jpeg_stdio_src(&cinfo, file);
+        jpeg_read_header(&cinfo, TRUE);
+    });
+    // Only what decodes to RGB as it stands; anything else is the full reader's to judge.
+    const bool rgb = read && cinfo.jpeg_color_space != JCS_CMYK && cinfo.jpeg_color_space != JCS_YCCK &&
+                     (cinfo.num_components == 3 || cinfo.num_components == 1);
+    if (rgb) {
+        rows = static_cast<int>(cinfo.image_height);
+        cols = static_cast<int>(cinfo.image_width);
+    }
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    return rgb && rows > 0 && cols > 0 && static_cast<std::int64_t>(rows) * cols * 3 <= INT_MAX;
 }
 
 int read_JPEG_file(const char* fileName, unsigned char*& buffer, int& width, int& height)

@@ -2,6 +2,7 @@
 // Baseline JPEG files of interleaved 8-bit RGB, through libjpeg. Fatal libjpeg
 // errors (a corrupt scan, a zero-sized image, a failed write) throw CEngineError.
 
+#include <functional>
 #include <string>
 
 #include "Image.h"
@@ -17,6 +18,15 @@ int read_JPEG_file(const char* fileName, unsigned char*& buffer, int& width, int
 void ReadJPEG(ZMR::CImage<unsigned char>& image, const std::string& fileName);
 void ReadJPEG(ZMR::CImage<int>& image, const std::string& fileName);
 void ReadJPEG(ZMR::CImage<float>& image, const std::string& fileName);
+
+// The same decoding a row at a time, for a reader that never holds the whole
+// picture: begin(rows, cols), then row(bytes) top to bottom, 3 * cols bytes of RGB
+// each. False when the file cannot be opened; damage throws as ReadJPEG does.
+bool ReadJPEGRows(const std::string& fileName, const std::function<void(int, int)>& begin,
+                  const std::function<void(const unsigned char*)>& row);
+// The picture's size from its header alone; false for a file ReadJPEG would not
+// simply read as RGB (missing, damaged, CMYK...).
+bool ReadJPEGSize(const std::string& fileName, int& rows, int& cols);
 
 constexpr int kDefaultJpegQuality = 85;
 

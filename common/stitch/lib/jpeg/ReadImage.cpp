@@ -16,11 +16,13 @@ std::string FileNameExtension(const std::string& path)
 
 }  // namespace
 
+bool ReadsAsJpeg(const std::string& path) { return FileNameExtension(path) == "jpg"; }
+
 template <class T>
 void ReadImage(ZMR::CImage<T>& image, const std::string& path)
 {
     const std::string extension = FileNameExtension(path);
-    if (extension == "jpg") {
+    if (ReadsAsJpeg(path)) {
         ReadJPEG(image, path);
     } else if (extension == "ppm") {
         ReadPPM(image, path);

@@ -12,3 +12,6 @@ template <class T>
 void ReadImage(ZMR::CImage<T>& image, const std::string& path);
 
 extern template void ReadImage(ZMR::CImage<float>&, const std::string&);
+
+// Whether ReadImage reads the file as a JPEG (by its extension).
+bool ReadsAsJpeg(const std::string& path);

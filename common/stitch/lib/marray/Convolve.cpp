@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "EngineError.h"
@@ -86,6 +87,15 @@ public:
                         entering < rows ? original(entering) : lastRow, rowBytes);
         }
     }
+
+    // One output row of the column filter: rows[m] is the original row r + m - h
+    // (edge rows repeated), the same sums as ApplyDown gives row r.
+    void ApplyRows(T* out, const T* const* rows, int values) const
+    {
+        ConvolveTiles(out, values, [rows](int m) { return rows[m]; });
+    }
+
+    int HalfWidth() const { return m_half; }
 
 private:
     using Sum = typename LineSum<T>::type;
@@ -327,6 +337,31 @@ void Convolve(unsigned char* out, const unsigned char* in, int n, int b, const C
     FixedPointLine(filter, filtered.data(), wide.data(), n, b);
     for (int j = 0; j < values; ++j)
         out[j] = static_cast<unsigned char>(filtered[j]);
+}
+
+struct CGaussianLines::Filter {
+    CLineFilter<float> line;
+};
+
+CGaussianLines::CGaussianLines(float sigma)
+{
+    const int h = GaussHalfWidth(sigma);
+    if (h >= 1)
+        m_filter = std::make_unique<Filter>(Filter{FloatFilter<float>(GaussKernel(sigma, h))});
+}
+
+CGaussianLines::~CGaussianLines() = default;
+
+int CGaussianLines::HalfWidth() const { return m_filter ? m_filter->line.HalfWidth() : 0; }
+
+void CGaussianLines::FilterRow(float* out, const float* in, int cols, int bands)
+{
+    m_filter->line.Apply(out, in, cols, bands);
+}
+
+void CGaussianLines::FilterDown(float* out, const float* const* rows, int values) const
+{
+    m_filter->line.ApplyRows(out, rows, values);
 }
 
 template void ConvolveGaussian(ZMR::CImage<float>&, const ZMR::CImage<float>&, float);

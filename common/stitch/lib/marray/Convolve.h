@@ -6,6 +6,8 @@
 // repeated beyond the line, and an even kernel is used with a zero tap appended.
 // Columns are filtered by transposing, so every line runs over contiguous memory.
 
+#include <memory>
+
 #include "Array.h"
 #include "Image.h"
 #include "Matrix.h"
@@ -53,6 +55,28 @@ void Convolve(T* out, const T* in, int n, const CZMRArray<T>& kernel);
 void Convolve(int* out, const int* in, int n, int b, const CZMRArray<float>& kernel);
 // Through the fixed-point form; each result stored as its low 8 bits.
 void Convolve(unsigned char* out, const unsigned char* in, int n, int b, const CZMRArray<float>& kernel);
+
+// The Gaussian of sigma as ConvolveGaussian applies it to an image, for a caller
+// that has the image a row at a time: FilterRow is its row pass, FilterDown its
+// column pass for one output row. A half-width of 0 means no smoothing.
+class CGaussianLines {
+public:
+    explicit CGaussianLines(float sigma);
+    ~CGaussianLines();
+    CGaussianLines(const CGaussianLines&) = delete;
+    CGaussianLines& operator=(const CGaussianLines&) = delete;
+
+    int HalfWidth() const;
+    // A row of cols pixels of bands values; out may be in.
+    void FilterRow(float* out, const float* in, int cols, int bands);
+    // rows[m], m = 0 .. 2h, are the row-filtered rows r - h .. r + h of output row r,
+    // the rows beyond the image's first and last repeated.
+    void FilterDown(float* out, const float* const* rows, int values) const;
+
+private:
+    struct Filter;
+    std::unique_ptr<Filter> m_filter;
+};
 
 // 255 times the scale still fits a signed 32-bit integer.
 constexpr int kConvolveFixedPointScale = 2147483647 / 256;

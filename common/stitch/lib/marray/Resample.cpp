@@ -22,7 +22,38 @@ inline float Sixteenth(float sum) { return sum / 16; }
 // Truncates; byte sums are never negative, so this is also their shift by 4.
 inline int Sixteenth(int sum) { return sum / 16; }
 
+// Output row of DownSample2_3x3 from three padded input rows; outCols pixels.
+template <class T>
+void HalveRow(T* o, const T* t, const T* m, const T* u, int outCols, int b)
+{
+    using S = typename WindowSum<T>::type;
+    const int b2 = 2 * b;
+    // Output pixel j takes the window whose left column is padded column 2j.
+    for (int j = 0; j < outCols; ++j, t += b2, m += b2, u += b2, o += b) {
+        for (int k = 0; k < b; ++k) {
+            const S sum = S(t[k]) + 2 * S(t[k + b]) + S(t[k + b2]) + 2 * S(m[k]) + 4 * S(m[k + b]) +
+                          2 * S(m[k + b2]) + S(u[k]) + 2 * S(u[k + b]) + S(u[k + b2]);
+            o[k] = static_cast<T>(Sixteenth(sum));
+        }
+    }
+}
+
 }  // namespace
+
+void DownSample2_3x3Row(float* out, const float* top, const float* middle, const float* bottom, int cols, int bands,
+                        std::vector<float>& padded)
+{
+    const std::size_t paddedValues = static_cast<std::size_t>(cols + 2) * bands;
+    if (padded.size() < 3 * paddedValues)
+        padded.resize(3 * paddedValues);
+    float* const t = padded.data();
+    float* const m = t + paddedValues;
+    float* const u = m + paddedValues;
+    PadLine(t, top, cols, bands, 1);
+    PadLine(m, middle, cols, bands, 1);
+    PadLine(u, bottom, cols, bands, 1);
+    HalveRow(out, t, m, u, (cols + 1) / 2, bands);
+}
 
 template <class T>
 void DownSample2_3x3(ZMR::CImage<T>& out, const ZMR::CImage<T>& in)
@@ -31,9 +62,7 @@ void DownSample2_3x3(ZMR::CImage<T>& out, const ZMR::CImage<T>& in)
     out.CreateForOverwrite((in.nRows() + 1) / 2, (in.nCols() + 1) / 2, bands);
     if (in.isEmpty())
         return;
-    using S = typename WindowSum<T>::type;
     const int rows = in.nRows(), cols = in.nCols();
-    const int b = bands, b2 = 2 * bands;
     // Rows 2i - 1, 2i and 2i + 1 of in, each padded by its edge pixel: the rows of
     // the border-repeated image that the window of output row i covers.
     const std::size_t paddedValues = static_cast<std::size_t>(cols + 2) * bands;
@@ -45,16 +74,7 @@ void DownSample2_3x3(ZMR::CImage<T>& out, const ZMR::CImage<T>& in)
         PadLine(top, in.pixelReference(std::max(2 * i - 1, 0), 0, 0), cols, bands, 1);
         PadLine(mid, in.pixelReference(2 * i, 0, 0), cols, bands, 1);
         PadLine(bot, in.pixelReference(std::min(2 * i + 1, rows - 1), 0, 0), cols, bands, 1);
-        // Output pixel (i, j) takes the window whose left column is padded column 2j.
-        const T *t = top, *m = mid, *u = bot;
-        T* o = out.pixelReference(i, 0, 0);
-        for (int j = 0; j < out.nCols(); ++j, t += b2, m += b2, u += b2, o += b) {
-            for (int k = 0; k < b; ++k) {
-                const S sum = S(t[k]) + 2 * S(t[k + b]) + S(t[k + b2]) + 2 * S(m[k]) + 4 * S(m[k + b]) +
-                              2 * S(m[k + b2]) + S(u[k]) + 2 * S(u[k + b]) + S(u[k + b2]);
-                o[k] = static_cast<T>(Sixteenth(sum));
-            }
-        }
+        HalveRow(out.pixelReference(i, 0, 0), top, mid, bot, out.nCols(), bands);
     }
 }
 

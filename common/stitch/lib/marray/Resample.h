@@ -1,6 +1,8 @@
 #pragma once
 // Halving and doubling of images for the renderer's pyramids.
 
+#include <vector>
+
 #include "Image.h"
 
 // out = ceil(rows/2) x ceil(cols/2): the 1 2 1 / 2 4 2 / 1 2 1 window centred on
@@ -9,6 +11,11 @@ template <class T>
 void DownSample2_3x3(ZMR::CImage<T>& out, const ZMR::CImage<T>& in);
 template <class T>
 void DownSample2_3x3(ZMR::CImage<T>& im);
+// Output row i of the float form, for a caller that has the input a row at a time:
+// top, middle and bottom are input rows 2i - 1, 2i and 2i + 1 (the first and last
+// rows repeated beyond the image), cols pixels of bands values. padded is scratch.
+void DownSample2_3x3Row(float* out, const float* top, const float* middle, const float* bottom, int cols, int bands,
+                        std::vector<float>& padded);
 
 // out = floor(rows/2) x floor(cols/2): the mean of each 2 x 2 block, truncated.
 void DownSample2_2x2(ZMR::CImage<unsigned char>& out, const ZMR::CImage<unsigned char>& in);

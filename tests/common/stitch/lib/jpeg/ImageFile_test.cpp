@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "ImageFun.h"
 #include "JpegFile.h"
 #include "JpegTestSupport.h"
 #include "PpmFile.h"
@@ -19,6 +21,13 @@ using jpegtest::TempFolder;
 std::string SizeText(const CZMRArray<int>& size)
 {
     return size.isEmpty() ? "empty" : size.Dump();
+}
+
+// Same size and the same bits in every element.
+bool SameBits(const ZMR::CImage<float>& a, const ZMR::CImage<float>& b)
+{
+    return SizeText(a.size()) == SizeText(b.size()) &&
+           std::memcmp(a.m_pData, b.m_pData, sizeof(float) * static_cast<std::size_t>(a.m_nData)) == 0;
 }
 
 ZMR::CImage<float> FloatPicture(int rows, int cols)
@@ -109,12 +118,12 @@ TEST(ImageFile, CoarserLevelsGoOnFromTheLevelHeld)
     const std::string scan = folder / "scan.jpg";
     WriteJPEG(jpegtest::Gradient(203, 301), scan);
     const int levels[] = {100, 50, 25, 12};  // 1, 2, 3 and 4 halvings
-    std::vector<std::string> fresh;
+    std::vector<ZMR::CImage<float>> fresh;
     for (int minSize : levels) {
         CImageFile<float> entry;
         entry.Create(scan);
         entry.GetMinSize(minSize);
-        fresh.push_back(entry.m_image.Dump());
+        fresh.push_back(entry.m_image);
     }
 
     CImageFile<float> entry;
@@ -125,7 +134,7 @@ TEST(ImageFile, CoarserLevelsGoOnFromTheLevelHeld)
         ::testing::internal::CaptureStderr();
         entry.GetMinSize(levels[i]);
         ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(entry.m_image.Dump(), fresh[i]) << levels[i];
+        EXPECT_TRUE(SameBits(entry.m_image, fresh[i])) << levels[i];
     }
     EXPECT_EQ(SizeText(entry.OriginalSize()), SizeText(jpegtest::Gradient(203, 301).size()));
 
@@ -147,6 +156,28 @@ TEST(ImageFile, CoarserLevelsGoOnFromTheLevelHeld)
         held.GetMinSize(c.minSize);
         ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(held.m_image.isEmpty()) << c.name;
+    }
+}
+
+// A JPEG scan is halved while it decodes; the level must be the one smoothing and
+// halving the decoded picture gives, and the scan's size known as after Get.
+TEST(ImageFile, JpegLevelsEqualTheDecodedPictureSmoothedAndHalved)
+{
+    TempFolder folder;
+    const std::string scan = folder / "scan.jpg";
+    WriteJPEG(jpegtest::Gradient(203, 301), scan);
+    ZMR::CImage<float> expected;
+    ReadJPEG(expected, scan);
+    const std::string fullSize = SizeText(expected.size());
+    for (int halvings = 1; halvings <= 3; ++halvings) {
+        ConvolveGaussian(expected, 0.5f);
+        DownSample2_3x3(expected);
+        CImageFile<float> entry;
+        entry.Create(scan);
+        entry.GetMinSize(expected.nRows() / 2 + 1);
+        EXPECT_EQ(SizeText(entry.OriginalSize()), fullSize);
+        EXPECT_TRUE(SameBits(entry.m_image, expected)) << halvings;
+        EXPECT_FLOAT_EQ(entry.Scale(), expected.nRows() / 203.0f);
     }
 }
 
