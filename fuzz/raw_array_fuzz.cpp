@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "ArrayIO.h"
 #include "EngineError.h"
@@ -27,6 +28,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(again.m_nDims == array.m_nDims && again.m_nData == array.m_nData);
         FUZZ_CHECK(std::memcmp(again.m_pDims, array.m_pDims, sizeof(int) * array.m_nDims) == 0);
         FUZZ_CHECK(std::memcmp(again.m_pData, array.m_pData, sizeof(float) * array.m_nData) == 0);
+    }
+
+    // A row window of the file holds exactly those elements of the whole read.
+    std::vector<float> window;
+    std::vector<int> dims;
+    const int last = array.m_nDims > 0 && array.m_pDims[0] > 0 ? array.m_pDims[0] - 1 : 0;
+    if (ReadRows(window, dims, path, last, 1)) {
+        FUZZ_CHECK(static_cast<int>(dims.size()) == array.m_nDims && dims[0] == 1);
+        std::size_t rowElements = 1;
+        for (int i = 1; i < array.m_nDims; ++i) {
+            FUZZ_CHECK(dims[i] == array.m_pDims[i]);
+            rowElements *= static_cast<std::size_t>(dims[i]);
+        }
+        FUZZ_CHECK(window.size() == rowElements);
+        if (rowElements > 0)
+            FUZZ_CHECK(std::memcmp(window.data(), array.m_pData + rowElements * last, sizeof(float) * rowElements) == 0);
     }
 
     ZMR::CImage<float> image;

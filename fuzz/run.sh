@@ -27,8 +27,10 @@ for target in "${targets[@]}"; do
   cp -n fuzz/corpus/"$target"/* "$corpus"/ 2>/dev/null || true
   # The readers report damaged input on standard error at every run: -close_fd_mask
   # silences that; the fuzzer's own reports still reach build-fuzz/findings/*.log.
+  dict=()
+  [ -f fuzz/"$target".dict ] && dict=(-dict=fuzz/"$target".dict)
   build-fuzz/fuzz/"${target}"_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -close_fd_mask=2 -artifact_prefix="$findings"/ "$corpus" >"$findings/run.log" 2>&1 &
+      "${dict[@]}" -close_fd_mask=2 -artifact_prefix="$findings"/ "$corpus" >"$findings/run.log" 2>&1 &
   pids+=($!)
 done
 status=0
