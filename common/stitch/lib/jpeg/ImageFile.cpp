@@ -132,22 +132,29 @@ bool CImageFile<T>::ReadHalvedJpeg(int minSize)
         return false;
     std::optional<CSmoothHalver> halver;
     std::vector<float> row;
-    const bool opened = ReadJPEGRows(
-        m_filenames[0],
-        [&](int rows, int cols) {
-            // The picture is what counts should the file have changed since its header.
-            m_sizes[0] = CZMRArray<int>(3);
-            m_sizes[0][0] = rows;
-            m_sizes[0][1] = cols;
-            m_sizes[0][2] = 3;
-            halver.emplace(m_image, rows, cols, 3, m_sigma);
-            row.resize(static_cast<std::size_t>(cols) * 3);
-        },
-        [&](const unsigned char* bytes) {
-            for (std::size_t k = 0; k < row.size(); ++k)
-                row[k] = static_cast<float>(bytes[k]);
-            halver->AddRow(row.data());
-        });
+    const auto begin = [&](int rows, int cols) {
+        // The picture is what counts should the file have changed since its header.
+        m_sizes[0] = CZMRArray<int>(3);
+        m_sizes[0][0] = rows;
+        m_sizes[0][1] = cols;
+        m_sizes[0][2] = 3;
+        halver.emplace(m_image, rows, cols, 3, m_sigma);
+        row.resize(static_cast<std::size_t>(cols) * 3);
+    };
+    const auto addRow = [&](const unsigned char* bytes) {
+        for (std::size_t k = 0; k < row.size(); ++k)
+            row[k] = static_cast<float>(bytes[k]);
+        halver->AddRow(row.data());
+    };
+    bool opened = false;
+    try {
+        opened = ReadJPEGRows(m_filenames[0], begin, addRow);
+    } catch (...) {
+        // A scan damaged part-way leaves no half-made level behind, as ReadJPEG does.
+        m_image.Clear();
+        HoldLevel(-1);
+        throw;
+    }
     if (!opened) {
         m_image.Clear();
         HoldLevel(-1);

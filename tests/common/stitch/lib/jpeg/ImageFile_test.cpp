@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineError.h"
 #include "ImageFun.h"
 #include "JpegFile.h"
 #include "JpegTestSupport.h"
@@ -178,6 +179,28 @@ TEST(ImageFile, JpegLevelsEqualTheDecodedPictureSmoothedAndHalved)
         EXPECT_EQ(SizeText(entry.OriginalSize()), fullSize);
         EXPECT_TRUE(SameBits(entry.m_image, expected)) << halvings;
         EXPECT_FLOAT_EQ(entry.Scale(), expected.nRows() / 203.0f);
+    }
+}
+
+// Asked for a halved level, a damaged scan still raises the reader's error naming
+// it and leaves no pixels.
+TEST(ImageFile, DamagedJpegAskedForAHalvedLevelRaisesTheReadersError)
+{
+    TempFolder folder;
+    const std::string scan = folder / "scan.jpg";
+    WriteJPEG(jpegtest::Gradient(203, 301), scan);
+    std::vector<unsigned char> bytes = jpegtest::ReadBytes(scan);
+    for (std::size_t i = 20; i < 200; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 37);
+    const std::vector<unsigned char> cases[] = {bytes, std::vector<unsigned char>(bytes.begin(), bytes.begin() + 100)};
+    for (const auto& damaged : cases) {
+        jpegtest::WriteBytes(scan, damaged);
+        CImageFile<float> entry;
+        entry.Create(scan);
+        ::testing::internal::CaptureStderr();
+        EXPECT_THROW(entry.GetMinSize(20), CEngineError);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(entry.m_image.isEmpty());
     }
 }
 
