@@ -124,7 +124,10 @@ void CRender::RenderMultiBandInBlocks(ZMR::CImage<unsigned char>& out, ZMR::CIma
     ZMR::CImage<float> maxWeight(height, width, 1), coords, weight;
     for (int i : ready)
         for (const CZMRArray<int>& block : blocks[i])
-            AddToMaxWeight(maxWeight, coords, weight, block, renderCam, levelCameras[i], loadedSizes[i]);
+            // A strip of rows at a time: no coordinate or weight image of the whole block.
+            ForEachStrip(block, RenderStripRows(renderCam, levelCameras[i], block), [&](const CZMRArray<int>& strip) {
+                AddToMaxWeight(maxWeight, coords, weight, strip, renderCam, levelCameras[i], loadedSizes[i]);
+            });
     ZMR::CImage<float> seam, seamUp;
     for (int i = 0; i < n; ++i) {
         logTime(false);

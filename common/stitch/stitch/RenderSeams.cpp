@@ -3,22 +3,33 @@
 #include "Camera.h"
 #include "ImageFun.h"
 #include "Render.h"
+#include "RenderAccumulate.h"
 #include "TentWeight.h"
+
+namespace {
+
+// Rows firstRow .. of isMax (a scan's own grid, whole) from the best weight
+// sampled at those rows.
+void MarkOwnedRows(ZMR::CImage<float>& isMax, const ZMR::CImage<float>& maxHere, int firstRow, const TentWeight& tent)
+{
+    for (int i = 0; i < maxHere.nRows(); ++i)
+        for (int j = 0; j < maxHere.nCols(); ++j) {
+            double e = tent.Exact(static_cast<float>(firstRow + i), static_cast<float>(j));
+            if (e <= 0)
+                continue;
+            // Near ties belong to every image concerned, so no seam pixel is orphaned.
+            e += 0.001;
+            isMax(firstRow + i, j, 0) = e >= maxHere(i, j, 0) ? 1.0f : 0.0f;
+        }
+}
+
+}  // namespace
 
 void CRender::ComputeWeightIsMax(ZMR::CImage<float>& isMax, const ZMR::CImage<float>& maxWeight)
 {
     const int rows = maxWeight.nRows(), cols = maxWeight.nCols();
     isMax.Create(rows, cols, 1);
-    const TentWeight tent(rows, cols);
-    for (int i = 0; i < rows; ++i)
-        for (int j = 0; j < cols; ++j) {
-            double e = tent.Exact(static_cast<float>(i), static_cast<float>(j));
-            if (e <= 0)
-                continue;
-            // Near ties belong to every image concerned, so no seam pixel is orphaned.
-            e += 0.001;
-            isMax(i, j, 0) = e >= maxWeight(i, j, 0) ? 1.0f : 0.0f;
-        }
+    MarkOwnedRows(isMax, maxWeight, 0, TentWeight(rows, cols));
 }
 
 void CRender::AddToMaxWeight(ZMR::CImage<float>& maxWeight, ZMR::CImage<float>& coords, ZMR::CImage<float>& weight,
@@ -33,14 +44,19 @@ void CRender::AddToMaxWeight(ZMR::CImage<float>& maxWeight, ZMR::CImage<float>& 
 void CRender::SeamMask(ZMR::CImage<float>& seam, const ZMR::CImage<float>& maxWeight, const CCamera& renderCam,
                        const CCamera& levelCamera, const CZMRArray<int>& loadedSize)
 {
-    // The best weight carried back into the scan's own grid.
+    // The best weight carried back into the scan's own grid, a strip of rows at a time.
+    const int rows = loadedSize[0], cols = loadedSize[1];
     CZMRArray<int> whole(4);
-    whole[2] = loadedSize[0] - 1;
-    whole[3] = loadedSize[1] - 1;
+    whole[2] = rows - 1;
+    whole[3] = cols - 1;
+    seam.Create(rows, cols, 1);
+    const TentWeight tent(rows, cols);
     ZMR::CImage<float> coords, maxHere;
-    RenderCoordinates(coords, levelCamera, renderCam, whole);
-    SampleImageBilinear(maxHere, coords, maxWeight);
-    ComputeWeightIsMax(seam, maxHere);
+    ForEachStrip(whole, RenderStripRows(levelCamera, renderCam, whole), [&](const CZMRArray<int>& strip) {
+        RenderCoordinates(coords, levelCamera, renderCam, strip);
+        SampleImageBilinear(maxHere, coords, maxWeight);
+        MarkOwnedRows(seam, maxHere, strip[0], tent);
+    });
 }
 
 int CRender::BlendingBands()
