@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libjpeg62-turbo-dev libexif-dev libjsoncpp-dev portaudio19-dev
   libjpeg-turbo-progs libimage-exiftool-perl
+  libcurl4-openssl-dev libssl-dev libpng-dev python3
 )
 
 missing=()
