@@ -6,9 +6,9 @@
 
 namespace pagedriver {
 
-ScriptOutcome PlayScript(std::istream& in, PageDriverOutput& out, const std::function<void(const Line&)>& act)
+void PlayScript(std::istream& in, PageDriverOutput& out, const std::function<void(const Line&)>& act,
+                ScriptOutcome& outcome)
 {
-    ScriptOutcome outcome;
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         if (IsBlankLine(text))
@@ -26,7 +26,8 @@ ScriptOutcome PlayScript(std::istream& in, PageDriverOutput& out, const std::fun
                 out.Error("line " + std::to_string(number) + ": timed out waiting for " + wait->name + " (" +
                           std::to_string(out.Count(wait->name)) + " of " + std::to_string(wait->count) + ")");
                 outcome.timedOut = true;
-                return outcome;
+                outcome.ended = true;
+                return;
             }
         } else if (const auto* sleep = std::get_if<SleepLine>(&line)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(sleep->milliseconds));
@@ -34,7 +35,7 @@ ScriptOutcome PlayScript(std::istream& in, PageDriverOutput& out, const std::fun
             act(line);
         }
     }
-    return outcome;
+    outcome.ended = true;
 }
 
 }  // namespace pagedriver

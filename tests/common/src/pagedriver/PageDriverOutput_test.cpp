@@ -100,7 +100,8 @@ TEST(PageDriverScript, ActsLineByLineReportsBadLinesAndStopsAtAnUnmetWait)
         "{\"waitFor\":\"never\",\"timeout\":0.05}\n"
         "{\"event\":\"notReached\"}\n");
     std::vector<std::string> acted;
-    const ScriptOutcome outcome = PlayScript(script, captured.out, [&](const Line& line) {
+    ScriptOutcome outcome;
+    PlayScript(script, captured.out, [&](const Line& line) {
         if (const auto* call = std::get_if<CallLine>(&line)) {
             acted.push_back("call " + call->function);
             // The answer comes later, from another thread.
@@ -108,9 +109,10 @@ TEST(PageDriverScript, ActsLineByLineReportsBadLinesAndStopsAtAnUnmetWait)
         } else {
             acted.push_back("event " + std::get<EventLine>(line).name);
         }
-    });
+    }, outcome);
     EXPECT_TRUE(outcome.badLines);
     EXPECT_TRUE(outcome.timedOut);
+    EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(acted, (std::vector<std::string>{"call sendMessage", "event title"}));
     const auto lines = captured.Lines();
     ASSERT_EQ(lines.size(), 3u);
@@ -124,7 +126,9 @@ TEST(PageDriverScript, CleanScriptHasNoComplaints)
     CapturedOutput captured;
     std::istringstream script("{\"event\":\"a\"}\n{\"event\":\"b\"}");
     int acted = 0;
-    const ScriptOutcome outcome = PlayScript(script, captured.out, [&](const Line&) { ++acted; });
+    ScriptOutcome outcome;
+    PlayScript(script, captured.out, [&](const Line&) { ++acted; }, outcome);
+    EXPECT_TRUE(outcome.ended);
     EXPECT_FALSE(outcome.badLines);
     EXPECT_FALSE(outcome.timedOut);
     EXPECT_EQ(acted, 2);
