@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -100,24 +101,28 @@ TEST(PageDriverScript, ActsLineByLineReportsBadLinesAndStopsAtAnUnmetWait)
         "{\"waitFor\":\"never\",\"timeout\":0.05}\n"
         "{\"event\":\"notReached\"}\n");
     std::vector<std::string> acted;
+    std::vector<std::thread> answering;
     ScriptOutcome outcome;
     PlayScript(script, captured.out, [&](const Line& line) {
         if (const auto* call = std::get_if<CallLine>(&line)) {
             acted.push_back("call " + call->function);
             // The answer comes later, from another thread.
-            std::thread([&] { captured.out.Page("answer", Json::Value(Json::arrayValue)); }).detach();
+            answering.emplace_back([&] { captured.out.Page("answer", Json::Value(Json::arrayValue)); });
         } else {
             acted.push_back("event " + std::get<EventLine>(line).name);
         }
     }, outcome);
+    for (auto& thread : answering)
+        thread.join();
     EXPECT_TRUE(outcome.badLines);
     EXPECT_TRUE(outcome.timedOut);
     EXPECT_TRUE(outcome.ended);
     EXPECT_EQ(acted, (std::vector<std::string>{"call sendMessage", "event title"}));
     const auto lines = captured.Lines();
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], R"({"error":"line 3: not JSON"})");
-    EXPECT_EQ(lines[1], R"({"page":"answer","args":[]})");
+    // The answer races the report of line 3; the wait comes after both.
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.begin() + 2),
+              (std::set<std::string>{R"({"error":"line 3: not JSON"})", R"({"page":"answer","args":[]})"}));
     EXPECT_EQ(lines[2], R"x({"error":"line 7: timed out waiting for never (0 of 1)"})x");
 }
 
