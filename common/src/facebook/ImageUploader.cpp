@@ -141,9 +141,9 @@ void ImageUploader::canceled()
 
 void ImageUploader::stopTimer()
 {
-    if (fileCheck >= 0)
+    if (fileCheck != 0)
         m_mainLoop.StopTimer(fileCheck);
-    fileCheck = -1;
+    fileCheck = 0;
 }
 
 std::string ImageUploader::Redacted(const std::string& text) const { return RedactSecrets(text, {mAccessToken}); }

@@ -96,7 +96,7 @@ private:
     LogSink m_log;
     std::unique_ptr<IProgressPanel> progressPanel;
     std::unique_ptr<CHttpTransfer> connection;
-    int fileCheck = -1;  // the state timer, -1 when none runs
+    IMainLoopPort::TimerId fileCheck = 0;  // the state timer, 0 when none runs
     int mCurrentFile = 0;
     State mCurrentState = kStartFile;
     std::vector<std::string> mFileArray;

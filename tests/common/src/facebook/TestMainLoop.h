@@ -20,12 +20,12 @@ public:
         m_posted.push_back(std::move(work));
         m_wake.notify_all();
     }
-    int StartTimer(double firstSeconds, double intervalSeconds, std::function<void()> tick) override
+    TimerId StartTimer(double firstSeconds, double intervalSeconds, std::function<void()> tick) override
     {
         m_timers[m_nextTimer] = Timer{m_now + firstSeconds, intervalSeconds, std::move(tick)};
         return m_nextTimer++;
     }
-    void StopTimer(int timer) override { m_timers.erase(timer); }
+    void StopTimer(TimerId timer) override { m_timers.erase(timer); }
 
     double Now() const { return m_now; }
     size_t TimerCount() const { return m_timers.size(); }
@@ -114,7 +114,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_posted;
-    std::map<int, Timer> m_timers;
-    int m_nextTimer = 1;
+    std::map<TimerId, Timer> m_timers;
+    TimerId m_nextTimer = 1;
     double m_now = 0;
 };
