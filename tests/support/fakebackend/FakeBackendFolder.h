@@ -5,13 +5,13 @@
 // Needs FAKE_BACKEND_PROGRAM (CMake: morvel_use_fake_backend).
 
 #include "TempFolder.h"
+#include "WaitUntil.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 enum class FakeLayout { Mac, Win };
@@ -67,13 +67,7 @@ public:
     // Whether the fake has received `bytes` within `limit`.
     bool wait_for_requests(const std::string& bytes, std::chrono::seconds limit = std::chrono::seconds(30)) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (requests().find(bytes) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return WaitUntil([&] { return requests().find(bytes) != std::string::npos; }, limit);
     }
 
 private:
