@@ -61,6 +61,14 @@ public:
             lines.push_back(line);
         return lines;
     }
+    // The arguments the layout's form of the channel starts the fake with (the macOS
+    // form told to take the fake as its interpreter).
+    std::vector<std::string> expected_arguments() const
+    {
+        const std::string interpreter =
+            m_layout == FakeLayout::Mac ? FakeBackendProgram() : m_resource + "/python/python.exe";
+        return {interpreter, m_resource + "/scripts/main.py", m_resource, "no_prompt"};
+    }
     // "N target" a line: the descriptors the fake found open when it started.
     std::string descriptors() const { return read("fake-fds.txt"); }
 
