@@ -9,6 +9,13 @@ BackgroundThreads::BackgroundThreads(std::function<void()> onFinished) : m_share
     m_shared->onFinished = std::move(onFinished);
 }
 
+BackgroundThreads::~BackgroundThreads()
+{
+    std::unique_lock<std::mutex> lock(m_shared->mutex);
+    m_shared->onFinished = nullptr;
+    m_shared->idle.wait(lock, [&] { return m_shared->notifying == 0; });
+}
+
 void BackgroundThreads::Start(std::function<void()> work)
 {
     std::shared_ptr<Shared> shared = m_shared;
@@ -22,13 +29,23 @@ void BackgroundThreads::Start(std::function<void()> work)
                 std::shared_ptr<Shared> shared;
                 ~Finish()
                 {
+                    std::function<void()> onFinished;
                     {
                         std::lock_guard<std::mutex> lock(shared->mutex);
                         --shared->running;
+                        onFinished = shared->onFinished;
+                        if (onFinished)
+                            ++shared->notifying;
                     }
                     shared->idle.notify_all();
-                    if (shared->onFinished)
-                        shared->onFinished();
+                    if (!onFinished)
+                        return;
+                    onFinished();
+                    {
+                        std::lock_guard<std::mutex> lock(shared->mutex);
+                        --shared->notifying;
+                    }
+                    shared->idle.notify_all();
                 }
             } finish{shared};
             work();

@@ -15,8 +15,12 @@ namespace cocoa {
 class BackgroundThreads {
 public:
     // onFinished runs on each thread after its work, once it no longer counts
-    // (a main loop's Wake, say).
+    // (a main loop's Wake, say); never after this object is gone.
     explicit BackgroundThreads(std::function<void()> onFinished = {});
+    // Waits for onFinished calls under way; threads still working run on, uncounted.
+    ~BackgroundThreads();
+    BackgroundThreads(const BackgroundThreads&) = delete;
+    BackgroundThreads& operator=(const BackgroundThreads&) = delete;
 
     // Throws std::system_error when no thread can be started.
     void Start(std::function<void()> work);
@@ -30,6 +34,7 @@ private:
         std::mutex mutex;
         std::condition_variable idle;
         std::size_t running = 0;
+        std::size_t notifying = 0;  // threads inside onFinished
         std::function<void()> onFinished;
     };
     // Held by every thread too: one that outlives this object still finds its counter.

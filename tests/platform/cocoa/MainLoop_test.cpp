@@ -153,3 +153,19 @@ TEST(BackgroundThreads, WorkThatThrowsStillStopsCounting)
     });
     EXPECT_TRUE(threads.WaitUntilIdle(30s));
 }
+
+TEST(BackgroundThreads, GoingAwayWaitsForFinishNoticesUnderWay)
+{
+    for (int i = 0; i < 10; ++i) {
+        auto noticed = std::make_unique<std::atomic<int>>(0);
+        {
+            BackgroundThreads threads([&] {
+                std::this_thread::sleep_for(5ms);
+                ++*noticed;
+            });
+            threads.Start([] {});
+            ASSERT_TRUE(threads.WaitUntilIdle(30s));
+        }
+        EXPECT_EQ(*noticed, 1);
+    }
+}
