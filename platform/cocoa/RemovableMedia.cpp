@@ -1,159 +1,108 @@
 #include "RemovableMedia.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
-
-namespace fs = std::filesystem;
 
 namespace cocoa {
 namespace {
 
-bool IsOctalDigit(char c) { return c >= '0' && c <= '7'; }
-
-// "\ooo" at `at`: its byte.
-bool OctalEscapeAt(const std::string& field, size_t at, char& byte)
+// The kernel writes space, tab, newline and backslash in mount paths as \ooo.
+std::string DecodeOctalEscapes(const std::string& field)
 {
-    if (field[at] != '\\' || at + 3 >= field.size() || !IsOctalDigit(field[at + 1]) ||
-        !IsOctalDigit(field[at + 2]) || !IsOctalDigit(field[at + 3]))
-        return false;
-    byte = static_cast<char>(((field[at + 1] - '0') << 6) | ((field[at + 2] - '0') << 3) | (field[at + 3] - '0'));
-    return true;
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        const auto octal = [&](size_t at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+        if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+            if (value > 0 && value < 256) {
+                out += static_cast<char>(value);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
 }
 
-std::vector<std::string> Fields(const std::string& line)
+bool IsBelow(const std::string& path, const std::string& folder)
 {
-    std::vector<std::string> fields;
-    std::istringstream in(line);
-    std::string field;
-    while (in >> field)
-        fields.push_back(field);
-    return fields;
-}
-
-// mountinfo: id, parent, major:minor, root, mount point, options, optional fields
-// ended by "-", then file system type, source and super options.
-bool ParseMountLine(const std::string& line, MountEntry& entry)
-{
-    const std::vector<std::string> fields = Fields(line);
-    if (fields.size() < 6)
-        return false;
-    const auto separator = std::find(fields.begin() + 6, fields.end(), "-");
-    if (separator == fields.end() || fields.end() - separator < 3)
-        return false;
-    entry.mountPoint = DecodeMountField(fields[4]);
-    entry.fileSystemType = DecodeMountField(*(separator + 1));
-    entry.source = DecodeMountField(*(separator + 2));
-    return !entry.mountPoint.empty() && entry.mountPoint[0] == '/';
-}
-
-std::vector<std::string> SplitFolders(const std::string& text)
-{
-    std::vector<std::string> folders;
-    std::string folder;
-    std::istringstream in(text);
-    while (std::getline(in, folder, ':'))
-        if (!folder.empty())
-            folders.push_back(folder);
-    return folders;
-}
-
-bool IsExistingFolder(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
 }  // namespace
 
-std::string DecodeMountField(const std::string& field)
+RemovableMedia::RemovableMedia(std::string mountTable, std::string mediaRoot) : m_mountTable(std::move(mountTable))
 {
-    std::string decoded;
-    decoded.reserve(field.size());
-    for (size_t i = 0; i < field.size(); ++i) {
-        char byte;
-        if (OctalEscapeAt(field, i, byte)) {
-            decoded += byte;
-            i += 3;
-        } else {
-            decoded += field[i];
-        }
-    }
-    return decoded;
+    while (!mediaRoot.empty() && mediaRoot.back() == '/')
+        mediaRoot.pop_back();
+    m_mediaFolders = {mediaRoot + "/media", mediaRoot + "/run/media"};
 }
 
-bool ReadMountTable(const std::string& path, std::vector<MountEntry>& entries, std::string& error)
+std::vector<std::string> RemovableMedia::MountedRemovableMedia() const
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the mount table " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    std::vector<std::string> media;
+    for (MountEntry& volume : MountedVolumes())
+        media.push_back(std::move(volume.mountPoint));
+    return media;
+}
+
+std::vector<MountEntry> RemovableMedia::MountedVolumes() const
+{
+    std::ifstream in(m_mountTable, std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream table;
+    table << in.rdbuf();
+    std::vector<MountEntry> media;
+    for (MountEntry& entry : MountEntries(table.str()))
+        for (const std::string& folder : m_mediaFolders)
+            if (IsBelow(entry.mountPoint, folder)) {
+                media.push_back(std::move(entry));
+                break;
+            }
+    return media;
+}
+
+std::vector<std::string> RemovableMedia::MountPoints(const std::string& table)
+{
+    std::vector<std::string> points;
+    for (MountEntry& entry : MountEntries(table))
+        points.push_back(std::move(entry.mountPoint));
+    return points;
+}
+
+std::vector<MountEntry> RemovableMedia::MountEntries(const std::string& table)
+{
+    std::vector<MountEntry> entries;
+    std::istringstream lines(table);
     std::string line;
-    while (std::getline(in, line)) {
-        MountEntry entry;
-        if (ParseMountLine(line, entry))
-            entries.push_back(std::move(entry));
-    }
-    return true;
-}
-
-bool IsInsideFolder(const std::string& path, const std::string& folder)
-{
-    const fs::path inner = fs::path(path).lexically_normal();
-    const fs::path outer = fs::path(folder).lexically_normal();
-    auto i = inner.begin(), o = outer.begin();
-    for (; o != outer.end(); ++o) {
-        if (o->empty())  // the trailing separator of "/media/"
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;)
+            words.push_back(word);
+        // mountinfo: "id parent major:minor root mount-point options ... - type source options"
+        size_t separator = 0;
+        for (size_t i = 6; i < words.size() && separator == 0; ++i)
+            if (words[i] == "-")
+                separator = i;
+        std::string mountPoint, type, source;
+        if (separator != 0) {
+            mountPoint = words[4];
+            type = separator + 1 < words.size() ? words[separator + 1] : "";
+            source = separator + 2 < words.size() ? words[separator + 2] : "";
+        } else if (words.size() >= 3) {
+            // mounts: "source mount-point type options dump pass"
+            mountPoint = words[1];
+            type = words[2];
+            source = words[0];
+        } else {
             continue;
-        if (i == inner.end() || *i != *o)
-            return false;
-        ++i;
+        }
+        entries.push_back({DecodeOctalEscapes(mountPoint), DecodeOctalEscapes(type), DecodeOctalEscapes(source)});
     }
-    for (; i != inner.end(); ++i)
-        if (!i->empty())
-            return true;
-    return false;
-}
-
-RemovableMedia::RemovableMedia(std::string mountTable, std::vector<std::string> mediaFolders)
-    : m_mountTable(std::move(mountTable)), m_mediaFolders(std::move(mediaFolders))
-{
-}
-
-RemovableMedia RemovableMedia::FromSettings(const Settings& settings)
-{
-    return RemovableMedia(settings.Find(kMountTableSetting).value_or(kDefaultMountTable),
-                          SplitFolders(settings.Find(kMediaFoldersSetting).value_or(kDefaultMediaFolders)));
-}
-
-bool RemovableMedia::Mounted(std::vector<MountEntry>& media, std::string& error) const
-{
-    std::vector<MountEntry> table;
-    if (!ReadMountTable(m_mountTable, table, error))
-        return false;
-    media.clear();
-    for (MountEntry& entry : table) {
-        const bool inMediaFolder =
-            std::any_of(m_mediaFolders.begin(), m_mediaFolders.end(),
-                        [&](const std::string& folder) { return IsInsideFolder(entry.mountPoint, folder); });
-        // A stale line of a table that is not the kernel's names no volume.
-        if (!inMediaFolder || !IsExistingFolder(entry.mountPoint))
-            continue;
-        // A mount over an earlier one hides it: the later entry describes the volume.
-        auto same = std::find_if(media.begin(), media.end(),
-                                 [&](const MountEntry& m) { return m.mountPoint == entry.mountPoint; });
-        if (same != media.end())
-            *same = std::move(entry);
-        else
-            media.push_back(std::move(entry));
-    }
-    return true;
+    return entries;
 }
 
 }  // namespace cocoa

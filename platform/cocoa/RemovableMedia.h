@@ -1,21 +1,17 @@
 #pragma once
-// NSWorkspace mountedRemovableMedia: the volumes mounted under the folders where
-// removable media appear. Here they are read from the mount table (/proc/self/mountinfo
-// unless the setting "mountTable" names another file of its form) and kept when they
-// lie inside one of the media folders (the setting "mediaFolders", folders joined by
-// ':', defaults to /media and /run/media).
+// NSWorkspace mountedRemovableMedia: the mount points of removable media. Here those
+// are the mounts under the media folders (/media and /run/media, where desktops mount
+// cards and sticks), read from the kernel's mount table. Tests give a mount table of
+// their own and a root that the media folders are looked for under.
 
 #include <string>
 #include <vector>
-
-#include "Settings.h"
 
 namespace cocoa {
 
 inline const char* const kMountTableSetting = "mountTable";
 inline const char* const kDefaultMountTable = "/proc/self/mountinfo";
-inline const char* const kMediaFoldersSetting = "mediaFolders";
-inline const char* const kDefaultMediaFolders = "/media:/run/media";
+inline const char* const kMediaRootSetting = "mediaRoot";
 
 struct MountEntry {
     std::string mountPoint;
@@ -23,27 +19,19 @@ struct MountEntry {
     std::string source;  // the device, as the table names it
 };
 
-// One field of the mount table with its octal escapes ("\040" is a blank) decoded.
-std::string DecodeMountField(const std::string& field);
-
-// Every well-formed line of a mountinfo file, in table order; a malformed line is
-// skipped. False with the reason when the file cannot be read.
-bool ReadMountTable(const std::string& path, std::vector<MountEntry>& entries, std::string& error);
-
-// True when path lies strictly inside folder (both absolute, compared by components).
-bool IsInsideFolder(const std::string& path, const std::string& folder);
-
 class RemovableMedia {
 public:
-    RemovableMedia(std::string mountTable, std::vector<std::string> mediaFolders);
-    static RemovableMedia FromSettings(const Settings& settings);
+    explicit RemovableMedia(std::string mountTable = kDefaultMountTable, std::string mediaRoot = "");
 
-    // The mounts inside a media folder whose mount point is a folder, in table order,
-    // each mount point once. False with the reason when the table cannot be read.
-    bool Mounted(std::vector<MountEntry>& media, std::string& error) const;
+    // In the table's order; empty when the table cannot be read. Any thread.
+    std::vector<std::string> MountedRemovableMedia() const;
+    // The same with each volume's file system and device.
+    std::vector<MountEntry> MountedVolumes() const;
 
-    const std::string& MountTable() const { return m_mountTable; }
-    const std::vector<std::string>& MediaFolders() const { return m_mediaFolders; }
+    // The mount points of a table's text: /proc/self/mountinfo lines (the fifth field)
+    // or /proc/mounts lines (the second), octal escapes such as \040 decoded.
+    static std::vector<std::string> MountPoints(const std::string& table);
+    static std::vector<MountEntry> MountEntries(const std::string& table);
 
 private:
     std::string m_mountTable;

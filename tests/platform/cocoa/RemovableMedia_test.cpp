@@ -2,107 +2,72 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "TempFolder.h"
 
-namespace fs = std::filesystem;
-using cocoa::MountEntry;
+namespace {
+
 using cocoa::RemovableMedia;
 
-TEST(RemovableMedia, DecodesOctalEscapesOfTheMountTable)
+TEST(RemovableMedia, ReadsMountPointsOfBothTableForms)
 {
-    const struct {
-        const char* field;
-        const char* decoded;
-    } cases[] = {
-        {"/media/NO\\040NAME", "/media/NO NAME"},
-        {"/a\\011b\\012c\\134d", "/a\tb\nc\\d"},
-        {"\\040lead", " lead"},
-        {"trail\\04", "trail\\04"},
-        {"\\08x", "\\08x"},
-        {"plain", "plain"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(cocoa::DecodeMountField(c.field), c.decoded) << c.field;
+    const std::string mountinfo =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 22 8:17 / /media/ann/SCAN\\040CARD rw,nosuid shared:20 - vfat /dev/sdb1 rw,uid=1000\n"
+        "41 22 8:33 / /run/media/bo/tab\\011and\\134slash rw shared:21 master:3 - exfat /dev/sdc1 rw\n";
+    EXPECT_EQ(RemovableMedia::MountPoints(mountinfo),
+              (std::vector<std::string>{"/", "/media/ann/SCAN CARD", "/run/media/bo/tab\tand\\slash"}));
+
+    const std::string mounts = "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /media/SCAN\\040CARD vfat rw 0 0\n\nbroken\n";
+    EXPECT_EQ(RemovableMedia::MountPoints(mounts), (std::vector<std::string>{"/", "/media/SCAN CARD"}));
+    // A backslash that starts no escape stays.
+    EXPECT_EQ(RemovableMedia::MountPoints("d /media/a\\x9 t o 0 0\n"), std::vector<std::string>{"/media/a\\x9"});
 }
 
-TEST(RemovableMedia, ReadsMountPointTypeAndSourceOfEachLine)
+TEST(RemovableMedia, KeepsOnlyWhatIsMountedInTheMediaFolders)
 {
-    CTempFolder folder;
-    std::ofstream(folder.Path("mountinfo"))
-        << "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
-           "93 29 8:17 / /media/u/NO\\040NAME rw,nosuid,nodev - vfat /dev/sdb1 rw,uid=1000\n"
-           "94 29 0:5 / /media/u/x rw - \n"
-           "garbage\n"
-           "95 29 8:33 / /run/media/u/CARD rw master:3 shared:9 - exfat /dev/sdc1 rw\n";
-    std::vector<MountEntry> entries;
-    std::string error;
+    CTempFolder folder("media");
+    const std::string root = folder.path().string();
+    const std::string table = folder.Path("mountinfo");
+    std::ofstream(table) << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                         << "2 1 8:2 / " << root << "/media rw - tmpfs none rw\n"
+                         << "3 1 8:3 / " << root << "/media/ann/CARD\\040A rw - vfat /dev/sdb1 rw\n"
+                         << "4 1 8:4 / " << root << "/mediaX/other rw - vfat /dev/sdc1 rw\n"
+                         << "5 1 8:5 / " << root << "/run/media/bo/CARD rw - vfat /dev/sdd1 rw\n"
+                         << "6 1 8:6 / /media/not-under-the-root rw - vfat /dev/sde1 rw\n";
+    EXPECT_EQ(RemovableMedia(table, root + "/").MountedRemovableMedia(),
+              (std::vector<std::string>{root + "/media/ann/CARD A", root + "/run/media/bo/CARD"}));
+    EXPECT_TRUE(RemovableMedia(folder.Path("missing"), root).MountedRemovableMedia().empty());
+}
 
-    ASSERT_TRUE(cocoa::ReadMountTable(folder.Path("mountinfo"), entries, error)) << error;
+}  // namespace
 
+namespace {
+
+TEST(RemovableMedia, EachVolumeComesWithItsFileSystemAndDevice)
+{
+    const auto entries = cocoa::RemovableMedia::MountEntries(
+        "40 22 8:17 / /media/ann/SCAN\\040CARD rw shared:20 - vfat /dev/sdb1 rw,uid=1000\n"
+        "41 22 0:5 / /media/ann/odd rw -\n"
+        "/dev/sdc1 /media/STICK exfat rw 0 0\n");
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[1].mountPoint, "/media/u/NO NAME");
-    EXPECT_EQ(entries[1].fileSystemType, "vfat");
-    EXPECT_EQ(entries[1].source, "/dev/sdb1");
-    EXPECT_EQ(entries[2].mountPoint, "/run/media/u/CARD");
+    EXPECT_EQ(entries[0].mountPoint, "/media/ann/SCAN CARD");
+    EXPECT_EQ(entries[0].fileSystemType, "vfat");
+    EXPECT_EQ(entries[0].source, "/dev/sdb1");
+    EXPECT_EQ(entries[1].fileSystemType, "");
+    EXPECT_EQ(entries[1].source, "");
+    EXPECT_EQ(entries[2].mountPoint, "/media/STICK");
     EXPECT_EQ(entries[2].fileSystemType, "exfat");
-    EXPECT_FALSE(cocoa::ReadMountTable(folder.Path("none"), entries, error));
-    EXPECT_NE(error.find(folder.Path("none")), std::string::npos);
+    EXPECT_EQ(entries[2].source, "/dev/sdc1");
+
+    CTempFolder folder("media");
+    std::ofstream(folder.Path("mountinfo")) << "3 1 8:3 / " << folder.path().string()
+                                           << "/media/CARD rw - vfat /dev/sdb1 rw\n";
+    const auto volumes = cocoa::RemovableMedia(folder.Path("mountinfo"), folder.path().string()).MountedVolumes();
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(volumes[0].mountPoint, folder.path().string() + "/media/CARD");
+    EXPECT_EQ(volumes[0].source, "/dev/sdb1");
 }
 
-TEST(RemovableMedia, InsideAFolderMeansBelowIt)
-{
-    const struct {
-        const char* path;
-        const char* folder;
-        bool inside;
-    } cases[] = {
-        {"/media/u/CARD", "/media", true},   {"/media/CARD", "/media/", true}, {"/media", "/media", false},
-        {"/media/", "/media", false},        {"/mediaX/CARD", "/media", false}, {"/mnt/CARD", "/media", false},
-        {"/media/../etc", "/media", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(cocoa::IsInsideFolder(c.path, c.folder), c.inside) << c.path << " in " << c.folder;
-}
-
-TEST(RemovableMedia, MountedMediaAreTheExistingMountsInsideTheMediaFolders)
-{
-    CTempFolder folder;
-    const fs::path media = folder.path() / "media", run = folder.path() / "run";
-    for (const fs::path& dir : {media / "A", media / "B", run / "C", folder.path() / "other"})
-        fs::create_directories(dir);
-    const auto line = [](const fs::path& path, const char* type) {
-        return "1 1 0:1 / " + path.string() + " rw - " + type + " /dev/x rw\n";
-    };
-    std::ofstream(folder.Path("mountinfo"))
-        << line(media / "B", "vfat") << line(folder.path() / "other", "vfat") << line(run / "C", "exfat")
-        << line(media, "tmpfs") << line(media / "gone", "vfat") << line(media / "A", "vfat")
-        << line(media / "B", "exfat");
-    RemovableMedia removable(folder.Path("mountinfo"), {media.string(), run.string()});
-    std::vector<MountEntry> mounted;
-    std::string error;
-
-    ASSERT_TRUE(removable.Mounted(mounted, error)) << error;
-
-    ASSERT_EQ(mounted.size(), 3u);
-    EXPECT_EQ(mounted[0].mountPoint, (media / "B").string());
-    EXPECT_EQ(mounted[0].fileSystemType, "exfat");  // the mount on top
-    EXPECT_EQ(mounted[1].mountPoint, (run / "C").string());
-    EXPECT_EQ(mounted[2].mountPoint, (media / "A").string());
-}
-
-TEST(RemovableMedia, SettingsNameTheTableAndTheFolders)
-{
-    cocoa::Settings settings;
-    const RemovableMedia defaults = RemovableMedia::FromSettings(settings);
-    EXPECT_EQ(defaults.MountTable(), "/proc/self/mountinfo");
-    EXPECT_EQ(defaults.MediaFolders(), (std::vector<std::string>{"/media", "/run/media"}));
-
-    settings.Set("mountTable", "/tmp/table");
-    settings.Set("mediaFolders", "/a::/b c");
-    const RemovableMedia set = RemovableMedia::FromSettings(settings);
-    EXPECT_EQ(set.MountTable(), "/tmp/table");
-    EXPECT_EQ(set.MediaFolders(), (std::vector<std::string>{"/a", "/b c"}));
-}
+}  // namespace

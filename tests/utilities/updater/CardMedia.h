@@ -109,7 +109,7 @@ public:
 
     std::vector<std::string> Settings() const
     {
-        return {"--set", "mountTable=" + TablePath(), "--set", "mediaFolders=" + m_media.string()};
+        return {"--set", "mountTable=" + TablePath(), "--set", "mediaRoot=" + m_root.path().string()};
     }
 
     // The updater with this bundle and these media, and any further arguments.

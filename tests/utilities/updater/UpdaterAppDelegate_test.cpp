@@ -15,7 +15,7 @@ namespace {
 struct Window {
     explicit Window(const CardMedia& media, cocoa::SystemVersionTriple system = {10, 4, 0})
         : bundle(cocoa::Bundle::Open(media.BundleFolder(), cocoa::Settings(), error)),
-          removable(media.TablePath(), {media.MediaRoot().string()}),
+          removable(media.TablePath(), media.Root().string()),
           renamer(removable),
           delegate(ui, *bundle, removable, renamer, system)
     {

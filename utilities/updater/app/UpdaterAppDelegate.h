@@ -41,7 +41,8 @@ public:
     bool InstallerButton(StepFailure& failure);
     void MountedCardMenu();
 
-    // The paths of the media that are cards, in the order of the media.
+    // The paths of the media that are cards, in the order of the media; a medium whose
+    // mount point is no folder is passed over.
     std::vector<std::string> mountedCards() const;
     // The names of the volume's visible top-level folders; nothing when it cannot be
     // opened.

@@ -35,7 +35,7 @@ const char* UpdaterUsage()
            "removes the old desktop software, gives the card its icon and names it MORVEL.\n"
            "  --list      only list the cards found, then the information line\n"
            "  --bundle    the folder with Info.json and Resources/ (default: the program's folder)\n"
-           "  --set       a setting: mountTable=FILE, mediaFolders=DIR:DIR, systemVersion=10.7\n"
+           "  --set       a setting: mountTable=FILE, mediaRoot=DIR, systemVersion=10.7\n"
            "Exit status: 0 updated, 1 no card found, 2 the update failed, 64 bad usage.\n";
 }
 

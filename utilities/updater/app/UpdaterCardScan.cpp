@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "CardLayout.h"
-#include "Log.h"
 #include "UpdaterAppDelegate.h"
 
 namespace updater {
@@ -43,15 +42,11 @@ bool IsFolderEntry(int folder, const dirent& entry)
 
 std::vector<std::string> UpdaterAppDelegate::mountedCards() const
 {
-    std::vector<cocoa::MountEntry> media;
-    std::string error;
-    if (!m_media.Mounted(media, error)) {
-        cocoa::Log(error);
-        return {};
-    }
     std::vector<std::string> cards;
-    for (const cocoa::MountEntry& entry : media)
-        cards.push_back(entry.mountPoint);
+    // A line of a table other than the kernel's may name a folder that is gone.
+    for (const std::string& medium : m_media.MountedRemovableMedia())
+        if (IsFolder(medium))
+            cards.push_back(medium);
     // From the last to the first; what stays keeps the order of the media.
     for (size_t i = cards.size(); i-- > 0;) {
         if (HasCardMark(cards[i]))

@@ -49,7 +49,9 @@ int RunUpdaterCommand(int argc, char** argv)
     }
 
     UnshownUi ui;
-    const cocoa::RemovableMedia media = cocoa::RemovableMedia::FromSettings(request.settings);
+    const cocoa::Settings& settings = request.settings;
+    const cocoa::RemovableMedia media(settings.Find(cocoa::kMountTableSetting).value_or(cocoa::kDefaultMountTable),
+                                      settings.Find(cocoa::kMediaRootSetting).value_or(""));
     MountedVolumeRenamer renamer(media);
     UpdaterAppDelegate delegate(ui, *bundle, media, renamer, *version);
     if (request.list) {

@@ -38,13 +38,8 @@ bool MountedVolumeRenamer::Rename(const std::string& volume, const std::string& 
         newPath = (current.parent_path() / name).string();
         return RenameFolderBesideItself(current.string(), newPath, failure);
     }
-    std::vector<cocoa::MountEntry> media;
     std::string error;
-    if (!m_media.Mounted(media, error)) {
-        failure = {kStep, volume, error};
-        return false;
-    }
-    for (const cocoa::MountEntry& entry : media) {
+    for (const cocoa::MountEntry& entry : m_media.MountedVolumes()) {
         if (entry.mountPoint != current.string())
             continue;
         if (!cocoa::RelabelVolume(entry, name, error)) {
