@@ -2,11 +2,13 @@
 
 #include <string>
 
-std::int64_t TotalScanPixels(const std::vector<CImageFile<float>>& images)
+std::int64_t TotalScanPixels(const std::vector<CImageFile<float>>& images, const CZMRArray<int>& included)
 {
     std::int64_t total = 0;
-    for (const CImageFile<float>& image : images) {
-        const CZMRArray<int> size = image.OriginalSize();
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        if (static_cast<int>(i) >= included.m_nData || included[static_cast<int>(i)] == 0)
+            continue;
+        const CZMRArray<int> size = images[i].OriginalSize();
         if (size.m_nData >= 2)
             total += static_cast<std::int64_t>(size[0]) * size[1];
     }

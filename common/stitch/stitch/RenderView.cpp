@@ -9,15 +9,15 @@
 #include "EngineError.h"
 #include "Geometry.h"
 #include "ImageFile.h"
+#include "PictureLimits.h"
 #include "Render.h"
 #include "RenderBoundary.h"
 
 namespace {
 
-// The JPEG format's own limit on a side, and a budget that keeps the blending's
-// float pictures to a few gigabytes.
+// The JPEG format's own limit on a side.
 const float kMaxOutputSide = 65500.0f;
-const float kMaxOutputPixels = 200.0e6f;
+const float kMaxOutputPixels = static_cast<float>(kMaxPicturePixels);
 
 struct Extent {
     float ymin = std::numeric_limits<float>::max(), xmin = std::numeric_limits<float>::max();
