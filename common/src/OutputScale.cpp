@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "Render.h"
+
 std::int64_t TotalScanPixels(const std::vector<CImageFile<float>>& images, const CZMRArray<int>& included)
 {
     std::int64_t total = 0;
@@ -19,7 +21,7 @@ float CapOutputScale(CParameter& renderParams, std::int64_t totalPixels)
 {
     if (renderParams.Gets("sizeSelector") != "scale")
         return 1.0f;
-    float scale = renderParams.Getf("scale");
+    float scale = OutputScaleSetting(renderParams);
     if (static_cast<float>(totalPixels) * scale > static_cast<float>(kMaxOutputPixels)) {
         // The capped factor follows from the scans' size alone, not from the request.
         const std::int64_t q = (2 * totalPixels + kMaxOutputPixels - 1) / kMaxOutputPixels;

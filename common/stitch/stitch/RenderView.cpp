@@ -116,14 +116,14 @@ void CRender::ScaleRenderView(CCamera& renderCam, const std::vector<CImageFile<f
         CZMRArray<float> list;
         Convert(list, ratios.empty() ? wrappedRatios : ratios);
         const float m = Median(list);
-        const float scale = m_params.Getf("scale");
+        const float scale = OutputScaleSetting(m_params);
         width = std::trunc(std::trunc((all.xmax - all.xmin) * m) * scale);
         height = std::trunc(std::trunc((all.ymax - all.ymin) * m) * scale);
     } else if (selector == "height") {
-        height = static_cast<float>(m_params.Geti("height"));
+        height = static_cast<float>(m_params.GetInRange("height", 1, kMaxOutputSide));
         width = std::trunc(height * (all.xmax - all.xmin) / (all.ymax - all.ymin));
     } else {
-        width = static_cast<float>(m_params.Geti("width"));
+        width = static_cast<float>(m_params.GetInRange("width", 1, kMaxOutputSide));
         height = std::trunc(width * (all.ymax - all.ymin) / (all.xmax - all.xmin));
     }
     BoundOutputSize(width, height);

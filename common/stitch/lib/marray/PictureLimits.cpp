@@ -1,5 +1,12 @@
 #include "PictureLimits.h"
 
+#include "Parameter.h"
+
+int DrawImageDim(const CParameter& params)
+{
+    return static_cast<int>(params.GetInRange("drawImageDim", 16, 8000));
+}
+
 std::string PictureSizeProblem(std::int64_t rows, std::int64_t cols)
 {
     const std::string size = std::to_string(cols) + " x " + std::to_string(rows);
