@@ -98,9 +98,11 @@ public:
     void checkVersion() override;
     void backgroundUpdate() override;
 
-    // Update framework delegate.
+    // Update framework delegate, and the version answer it leads to (null: none newer).
     void UpdaterDidFindValidUpdate(const cocoa::AppcastItem& item) override;
     void UpdaterDidNotFindUpdate() override;
+    void finishCheckVersion(const std::string* version);
+    void morvCommandNotify(const std::string& function, const std::string& answer);
 
     AppEnvironment& environment() { return m_env; }
     ProcessPipe* cmdpipe() const { return _cmdpipe.get(); }

@@ -37,12 +37,18 @@ private:
     std::vector<std::pair<std::string, std::vector<cocoa::ScriptValue>>> m_calls;
 };
 
+// No feed unless a body is given.
 class NoFeed final : public cocoa::FeedFetcher {
 public:
-    bool Fetch(const std::string&, std::string&, std::string& error) override
+    std::string body;
+    bool Fetch(const std::string&, std::string& out, std::string& error) override
     {
-        error = "no feed here";
-        return false;
+        if (body.empty()) {
+            error = "no feed here";
+            return false;
+        }
+        out = body;
+        return true;
     }
 };
 
@@ -74,7 +80,7 @@ struct ShellFixture {
         namespace fs = std::filesystem;
         fs::create_directories(resources + "/html");
         fs::create_directories(resources + "/scripts");
-        std::ofstream(bundlePath + "/Info.json") << R"({"CFBundleVersion": "1.2.3"})";
+        std::ofstream(bundlePath + "/Info.json") << R"({"CFBundleVersion": "1.2.3", "updateFeed": "http://feed"})";
         std::ofstream(resources + "/strings.json")
             << R"({"Alert_Version_Label": "Too old", "Alert_Version_Message": "Needs 10.5.8",
                   "Alert_Version_Button": "Quit", "Menu_Quit": "Quit Morvel", "Label_Startup": "Starting"})";
