@@ -84,8 +84,8 @@ TEST_F(ScanSetTest, PiecesAreTheSourceWhereThePlacementFileSays)
             const double placed = scancheck::MismatchWithSource(set.source, set.PathOf(p.file), p, 0.0);
             const double offByOne = scancheck::MismatchWithSource(set.source, set.PathOf(p.file), p, 1.0);
             EXPECT_LT(placed, 6.0) << c.name << " " << p.file;
-            // On snow a shifted piece still lands mostly on flat white.
-            if (c.scene != scangen::SceneKind::Snowfield) {
+            // On snow or a night sky a shifted piece still lands mostly on flat ground.
+            if (c.scene != scangen::SceneKind::Snowfield && c.scene != scangen::SceneKind::StarField) {
                 EXPECT_GT(offByOne, 2.5 * placed) << c.name << " " << p.file;
             }
         }

@@ -90,7 +90,7 @@ void DrawSnowfield(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_
     }
 
     // A few firs and stones stand out of the snow below the ridge, in loose clumps.
-    const int clumps = static_cast<int>(cols / S * 9.0f) + 1;
+    const int clumps = static_cast<int>(cols / S * 40.0f) + 1;
     for (int i = 0; i < clumps; ++i) {
         const float centreCol = static_cast<float>(random.Uniform(0, cols));
         const float centreY = static_cast<float>(random.Uniform(0.45, 0.98));

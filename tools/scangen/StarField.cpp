@@ -9,8 +9,9 @@
 namespace scangen {
 
 namespace {
-// Stars per square picture height: a sparse sky, whatever the size.
-constexpr float kStarsPerArea = 220.0f;
+// Stars are points at any size, so they are counted per pixel: one in about 480,
+// dark sky between them, yet each with neighbours enough to be told apart.
+constexpr double kStarsPerPixel = 1.0 / 480.0;
 }  // namespace
 
 void DrawStarField(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed)
@@ -37,7 +38,7 @@ void DrawStarField(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_
         }
     }
 
-    const int stars = static_cast<int>(kStarsPerArea * cols / S) + 1;
+    const int stars = static_cast<int>(kStarsPerPixel * rows * cols) + 1;
     for (int i = 0; i < stars; ++i) {
         const float row = static_cast<float>(random.Uniform(0, rows));
         const float col = static_cast<float>(random.Uniform(0, cols));
