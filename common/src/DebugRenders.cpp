@@ -70,8 +70,9 @@ DebugRenderRange DebugRenderRangeOf(const CRender& renderer, int includedImages,
                                     bool fixedCamera)
 {
     DebugRenderRange range;
-    range.first = std::max(renderer.m_params.Geti("cameraBegin"), kFirstCamerasFile);
-    range.last = renderer.m_params.Geti("cameraEnd");
+    range.first = std::max(static_cast<int>(renderer.m_params.GetInRange("cameraBegin", 0, kMostImages)),
+                           kFirstCamerasFile);
+    range.last = static_cast<int>(renderer.m_params.GetInRange("cameraEnd", 0, kMostImages));
     if (range.last == 0)
         range.last = includedImages;
     range.bundleResults = bundleResults;

@@ -13,10 +13,11 @@ void FlushErrorStreams()
 }
 }  // namespace
 
-bool CErrorStreamRedirect::Open(const std::string& path)
+bool CErrorStreamRedirect::Open(const std::string& path, Mode mode)
 {
     Restore();
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    const int file = ::open(path.c_str(), flags, 0666);
     if (file < 0)
         return false;
     FlushErrorStreams();

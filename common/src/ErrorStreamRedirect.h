@@ -11,9 +11,11 @@ public:
     CErrorStreamRedirect(const CErrorStreamRedirect&) = delete;
     CErrorStreamRedirect& operator=(const CErrorStreamRedirect&) = delete;
 
-    // Truncates or creates the file and sends standard error there. False, with
-    // standard error left alone, when it cannot be opened.
-    bool Open(const std::string& path);
+    enum class Mode { Truncate, Append };
+
+    // Creates the file, or truncates it or appends to it, and sends standard error
+    // there. False, with errno set and standard error left alone, when it cannot be opened.
+    bool Open(const std::string& path, Mode mode = Mode::Truncate);
 
     // Back to the earlier destination; nothing when not redirected.
     void Restore();

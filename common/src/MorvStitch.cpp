@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "EngineCancel.h"
 #include "EngineError.h"
 #include "ErrorStreamRedirect.h"
 #include "PanoramaStatus.h"
@@ -90,5 +91,10 @@ bool MorvStitch::ManageStitching(std::string& error, std::string& warning)
     status.m_subStepCount = 1;
     status.Create(&dialog, this);
     CPublishedDialog published(*this, dialog);
-    return RunStages(error, warning, dialog, status);
+    const CEngineCancelWatch cancelWatch(dialog.m_canceled);
+    try {
+        return RunStages(error, warning, dialog, status);
+    } catch (const CEngineCanceled&) {
+        return false;
+    }
 }

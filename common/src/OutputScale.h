@@ -10,8 +10,9 @@
 
 constexpr std::int64_t kMaxOutputPixels = 34560000;
 
-// Sum of rows times columns of the scans at full size.
-std::int64_t TotalScanPixels(const std::vector<CImageFile<float>>& images);
+// Sum of rows times columns at full size of the scans that are drawn (`included` set):
+// a scan left out of the picture must not make it smaller.
+std::int64_t TotalScanPixels(const std::vector<CImageFile<float>>& images, const CZMRArray<int>& included);
 
 // The resolution factor of the picture. With "sizeSelector" "scale": "scale", unless
 // totalPixels times it exceeds the cap; then 2 / ceil(2 * totalPixels / cap), which is

@@ -94,7 +94,7 @@ bool MorvStitch::RunStages(std::string& error, std::string& warning, CStatusDlg&
     renderer.Create(RenderParameters(m_params, m_images[groups.front().front()]));
     if (status.IsCanceled())
         return false;
-    const float scale = CapOutputScale(renderer.m_params, TotalScanPixels(images));
+    const float scale = CapOutputScale(renderer.m_params, TotalScanPixels(images, adjuster.m_included));
 
     CCamera renderCamera;
     if (status.IsCanceled())

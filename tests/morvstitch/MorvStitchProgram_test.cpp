@@ -68,13 +68,6 @@ Density JfifDensityOf(const std::string& path)
     return d;
 }
 
-std::string Trimmed(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
 struct QualityCase {
     const char* name;
     scangen::ScanSetOptions options;

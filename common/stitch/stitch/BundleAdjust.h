@@ -30,6 +30,9 @@ struct OptimiseOutcome {
     float worstResidual = 0.0f;
 };
 
+// The most images a setting that counts or numbers them ("cameraEnd", say) may name.
+constexpr int kMostImages = 10000;
+
 class CBundleAdjust : public CameraSet {
 public:
     // Keeps a reference to the image list, which must outlive the adjuster.

@@ -32,7 +32,7 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
     m_params.Set("writeToFile", params.Getb("writeToFile"));
     TakeMatches(matches);
 
-    const int componentNum = m_params.Geti("componentNum");
+    const int componentNum = static_cast<int>(m_params.GetInRange("componentNum", 0, kMostImages));
     const int nGroups = static_cast<int>(matches.components.size());
     if (componentNum < 0 || componentNum >= nGroups)
         throw CEngineError("CBundleAdjust -- componentNum " + NumToString(componentNum) + " is not one of the " +
@@ -51,10 +51,10 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
     int i = StartPlacing(group, placed);
     if (i == 0)
         return;
-    const int cameraEnd = m_params.Geti("cameraEnd");
+    const int cameraEnd = static_cast<int>(m_params.GetInRange("cameraEnd", 0, kMostImages));
     const int end = cameraEnd != 0 ? cameraEnd : groupSize;
     const bool initPairwise = m_params.Getb("initPairwise");
-    const int jointEachIter = m_params.Geti("jointEachIter");
+    const int jointEachIter = static_cast<int>(m_params.GetInRange("jointEachIter", 0, kMostImages));
     const bool writeToFile = m_params.Getb("writeToFile");
     const std::string resultsDir = m_params.Gets("resultsDir");
 
@@ -211,7 +211,7 @@ bool CBundleAdjust::ReadFinishedCameras(const CZMRArray<int>& group)
 // with the most matches. Returns their number; 0 when nothing can be placed.
 int CBundleAdjust::StartPlacing(const CZMRArray<int>& group, CZMRArray<int>& placed)
 {
-    const int cameraBegin = m_params.Geti("cameraBegin");
+    const int cameraBegin = static_cast<int>(m_params.GetInRange("cameraBegin", 0, kMostImages));
     if (cameraBegin > 0) {
         const std::string path = m_params.Gets("resultsDir") + PlacedCamerasFileName(cameraBegin);
         std::ifstream file(path);

@@ -20,9 +20,18 @@ struct LMSettings {
 
 LMSettings ReadSettings(const CParameter& params)
 {
-    return {params.Getf("lambda0"),       params.Getf("dlambda"),         params.Getf("maxError"),
-            params.Getf("maxDError"),     params.Geti("maxIterations"),   params.Geti("maxLMIterations"),
-            params.Getb("drawResiduals"), params.Getb("writeToFile")};
+    const auto number = [&](const char* name, double lowest, double highest) {
+        return static_cast<float>(params.GetInRange(name, lowest, highest));
+    };
+    // Every iteration costs a pass over all tracks: the counts stay within minutes.
+    return {number("lambda0", 0, 1e30),
+            number("dlambda", 1, 1e6),
+            number("maxError", 0, 1e9),
+            number("maxDError", 0, 1e9),
+            static_cast<int>(params.GetInRange("maxIterations", 0, 200)),
+            static_cast<int>(params.GetInRange("maxLMIterations", 0, 100)),
+            params.Getb("drawResiduals"),
+            params.Getb("writeToFile")};
 }
 
 // x = -(N + lambda I)^-1 g
@@ -135,7 +144,8 @@ OptimiseOutcome CBundleAdjust::WorstPlaced(const std::vector<CCamera>& cameras) 
 
 bool CBundleAdjust::FailedToPlace(const OptimiseOutcome& outcome) const
 {
-    return !outcome.converged && outcome.worstResidual > kFarOffFactor * m_params.Getf("maxError");
+    return !outcome.converged &&
+           outcome.worstResidual > kFarOffFactor * static_cast<float>(m_params.GetInRange("maxError", 0, 1e9));
 }
 
 void CBundleAdjust::UpdateCameras(std::vector<CCamera>& cameras, const CMatrix<float>& x) const

@@ -6,6 +6,7 @@
 #include "JpegFile.h"
 #include "NGraphics.h"
 #include "NumberText.h"
+#include "PictureLimits.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ constexpr int kResidualJpegQuality = 80;
 void CBundleAdjust::DrawResiduals(int image, int iteration)
 {
     CImageFile<float>& file = m_imageFiles[image];
-    file.GetMinSize(m_params.Geti("drawImageDim"));
+    file.GetMinSize(DrawImageDim(m_params));
     if (file.m_image.nRows() == 0) {
         std::cerr << "DrawResiduals -- no pixels for " << file.OriginalFilename() << "\n";
         return;

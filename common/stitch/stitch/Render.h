@@ -127,9 +127,10 @@ private:
 
     bool IsUsed(int image) const { return image < m_usedImages.m_nData && m_usedImages[image] != 0; }
 
-    // "nBlendingBands" and "blockSize", with values below 1 refused.
+    // "nBlendingBands", "blockSize" and "blendSigma", each within its range.
     int BlendingBands();
     int BlockSize();
+    float BlendSigma();
     // The render camera's coordinates of one output block in the scan's loaded
     // level, and the scan's tent weights there, raised into the best weight.
     void AddToMaxWeight(ZMR::CImage<float>& maxWeight, ZMR::CImage<float>& coords, ZMR::CImage<float>& weight,
@@ -145,3 +146,6 @@ private:
     void ParkBand(CImageFile<float>& entry, ZMR::CImage<float>& band, const std::string& prefix,
                   const std::string& jpegName, float jpegScale);
 };
+
+// The renderer's "scale", within its range: the picture's resolution over the scans'.
+float OutputScaleSetting(const CParameter& renderParams);

@@ -20,7 +20,7 @@ void CRender::RenderMultiBand(ZMR::CImage<float>& out, ZMR::CImage<unsigned char
     const int height = m_params.Geti("height"), width = m_params.Geti("width");
     const int bands = RenderBandCount(images, m_usedImages);
     const int nBands = BlendingBands();
-    const float sigma = m_params.Getf("blendSigma");
+    const float sigma = BlendSigma();
     ZMR::CImage<float> maxWeight(height, width, 1);
     out.Create(height, width, bands);
     mask.Create(height, width, 1);

@@ -71,7 +71,7 @@ void CRender::RenderMultiBandInBlocks(ZMR::CImage<unsigned char>& out, ZMR::CIma
     const int height = m_params.Geti("height"), width = m_params.Geti("width");
     const int bands = RenderBandCount(images, m_usedImages);
     const int nBands = BlendingBands();
-    const float sigma = m_params.Getf("blendSigma");
+    const float sigma = BlendSigma();
     out.Create(height, width, bands);
     mask.Create(height, width, 1);
 

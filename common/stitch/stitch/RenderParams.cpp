@@ -32,6 +32,11 @@ CRender::CRender() : m_writeToFile(false)
 
 CRender::~CRender() = default;
 
+float OutputScaleSetting(const CParameter& renderParams)
+{
+    return static_cast<float>(renderParams.GetInRange("scale", 0.001, 100));
+}
+
 void CRender::Create(const CParameter& params)
 {
     m_params.Set(params);

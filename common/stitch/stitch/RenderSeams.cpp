@@ -61,18 +61,17 @@ void CRender::SeamMask(ZMR::CImage<float>& seam, const ZMR::CImage<float>& maxWe
 
 int CRender::BlendingBands()
 {
-    const int bands = m_params.Geti("nBlendingBands");
-    if (bands >= 1)
-        return bands;
-    std::fprintf(stderr, "CRender -- nBlendingBands %d is below 1; blending with 1 band\n", bands);
-    return 1;
+    return static_cast<int>(m_params.GetInRange("nBlendingBands", 1, 10));
 }
 
 int CRender::BlockSize()
 {
-    const int size = m_params.Geti("blockSize");
-    if (size >= 1)
-        return size;
-    std::fprintf(stderr, "CRender -- blockSize %d is below 1; using 2048\n", size);
-    return 2048;
+    // Each block reads its bands back from disk: tiny blocks take hours.
+    return static_cast<int>(m_params.GetInRange("blockSize", 64, 65536));
+}
+
+float CRender::BlendSigma()
+{
+    // Wider smoothings cost seconds per band and blur nothing further that shows.
+    return static_cast<float>(m_params.GetInRange("blendSigma", 0.1, 50));
 }

@@ -9,15 +9,15 @@
 #include "EngineError.h"
 #include "Geometry.h"
 #include "ImageFile.h"
+#include "PictureLimits.h"
 #include "Render.h"
 #include "RenderBoundary.h"
 
 namespace {
 
-// The JPEG format's own limit on a side, and a budget that keeps the blending's
-// float pictures to a few gigabytes.
+// The JPEG format's own limit on a side.
 const float kMaxOutputSide = 65500.0f;
-const float kMaxOutputPixels = 200.0e6f;
+const float kMaxOutputPixels = static_cast<float>(kMaxPicturePixels);
 
 struct Extent {
     float ymin = std::numeric_limits<float>::max(), xmin = std::numeric_limits<float>::max();
@@ -116,14 +116,14 @@ void CRender::ScaleRenderView(CCamera& renderCam, const std::vector<CImageFile<f
         CZMRArray<float> list;
         Convert(list, ratios.empty() ? wrappedRatios : ratios);
         const float m = Median(list);
-        const float scale = m_params.Getf("scale");
+        const float scale = OutputScaleSetting(m_params);
         width = std::trunc(std::trunc((all.xmax - all.xmin) * m) * scale);
         height = std::trunc(std::trunc((all.ymax - all.ymin) * m) * scale);
     } else if (selector == "height") {
-        height = static_cast<float>(m_params.Geti("height"));
+        height = static_cast<float>(m_params.GetInRange("height", 1, kMaxOutputSide));
         width = std::trunc(height * (all.xmax - all.xmin) / (all.ymax - all.ymin));
     } else {
-        width = static_cast<float>(m_params.Geti("width"));
+        width = static_cast<float>(m_params.GetInRange("width", 1, kMaxOutputSide));
         height = std::trunc(width * (all.ymax - all.ymin) / (all.xmax - all.xmin));
     }
     BoundOutputSize(width, height);

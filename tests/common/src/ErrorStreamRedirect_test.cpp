@@ -78,4 +78,17 @@ TEST(ErrorStreamRedirect, TruncatesAnEarlierLog)
     EXPECT_EQ(Contents(path), "new\n");
 }
 
+TEST(ErrorStreamRedirect, AppendsToAnEarlierLogWhenAsked)
+{
+    CTempFolder folder;
+    const std::string path = folder.Path("log.txt");
+    std::ofstream(path) << "new\n";
+    for (const char* word : {"second\n", "third\n"}) {
+        CErrorStreamRedirect log;
+        ASSERT_TRUE(log.Open(path, CErrorStreamRedirect::Mode::Append));
+        std::fprintf(stderr, "%s", word);
+    }
+    EXPECT_EQ(Contents(path), "new\nsecond\nthird\n");
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "EngineError.h"
 
+#include <jerror.h>
+
 namespace {
 
 void JumpToTrap(j_common_ptr cinfo)
@@ -11,8 +13,26 @@ void JumpToTrap(j_common_ptr cinfo)
     std::longjmp(trap->jump, 1);
 }
 
-// Only the first warning is shown, as libjpeg does, but with the file it concerns:
-// a truncated scan still decodes (grey at the end) and the user should know which.
+// Warnings after which libjpeg would go on with made-up pixels (grey blocks for a
+// cut-off file, smears after a bad code): the picture is not the scan any more.
+bool DamagesPixels(int code)
+{
+    switch (code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Damage stops the decode at once, as a fatal error does. Other warnings are shown
+// once, as libjpeg does, but with the file they concern.
 void EmitWithFileName(j_common_ptr cinfo, int level)
 {
     jpeg_error_mgr* err = cinfo->err;
@@ -20,6 +40,16 @@ void EmitWithFileName(j_common_ptr cinfo, int level)
     if (level >= 0) {
         trap->libraryEmit(cinfo, level);
         return;
+    }
+    if (DamagesPixels(err->msg_code)) {
+        {
+            // Gone before the jump, which would skip its destructor.
+            char text[JMSG_LENGTH_MAX];
+            (*err->format_message)(cinfo, text);
+            const std::string cause = std::string("the picture data is damaged or cut short (") + text + ")";
+            std::snprintf(trap->message, sizeof trap->message, "%s", cause.c_str());
+        }
+        std::longjmp(trap->jump, 1);
     }
     if (err->num_warnings == 0) {
         char text[JMSG_LENGTH_MAX];

@@ -1,6 +1,5 @@
 #include "JpegFile.h"
 
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -9,7 +8,9 @@
 
 #include "ArrayConvert.h"
 #include "ColourBytes.h"
+#include "EngineCancel.h"
 #include "JpegErrorTrap.h"
+#include "PictureLimits.h"
 #include "UnfinishedFile.h"
 
 void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int height, int quality)
@@ -54,6 +55,9 @@ void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int
 
 namespace {
 
+// A large scan takes seconds to decode; a cancel should not wait for the end.
+constexpr int kRowsPerCancelCheck = 64;
+
 // Decodes the file row by row: begin(rows, cols) once the size has passed the
 // checks, then row(r, bytes) for each row, 3 * cols bytes of RGB. False when the
 // file cannot be opened; a damaged file throws after end(false).
@@ -86,6 +90,12 @@ bool DecodeRows(const std::string& fileName, Begin begin, Row row, End end)
         closeReader();
         ThrowJpegFileError(name, "CMYK JPEG files cannot be read; save the scan in RGB");
     }
+    // Before libjpeg sets up its buffers: a few bytes may claim any size.
+    const std::string tooLarge = PictureSizeProblem(cinfo.image_height, cinfo.image_width);
+    if (!tooLarge.empty()) {
+        closeReader();
+        ThrowJpegFileError(name, tooLarge);
+    }
     cinfo.out_color_space = JCS_RGB;
     if (!RunJpegStep(trap, [&] { jpeg_start_decompress(&cinfo); })) {
         closeReader();
@@ -97,10 +107,6 @@ bool DecodeRows(const std::string& fileName, Begin begin, Row row, End end)
         closeReader();
         ThrowJpegFileError(name, "the JPEG does not decode to RGB");
     }
-    if (static_cast<std::int64_t>(width) * height * 3 > INT_MAX) {
-        closeReader();
-        ThrowJpegFileError(name, "the picture is too large to hold");
-    }
     try {
         begin(height, width);
     } catch (...) {
@@ -108,9 +114,14 @@ bool DecodeRows(const std::string& fileName, Begin begin, Row row, End end)
         throw;
     }
     std::vector<unsigned char> rowBytes(static_cast<std::size_t>(width) * 3);
+    bool canceled = false;
     if (!RunJpegStep(trap, [&] {
             while (cinfo.output_scanline < cinfo.output_height) {
                 const int r = static_cast<int>(cinfo.output_scanline);
+                if (r % kRowsPerCancelCheck == 0 && EngineCancelRequested()) {
+                    canceled = true;
+                    return;
+                }
                 JSAMPROW bytes = rowBytes.data();
                 jpeg_read_scanlines(&cinfo, &bytes, 1);
                 row(r, rowBytes.data());
@@ -122,7 +133,9 @@ bool DecodeRows(const std::string& fileName, Begin begin, Row row, End end)
         ThrowJpegError(trap);
     }
     closeReader();
-    end(true);
+    end(!canceled);
+    if (canceled)
+        throw CEngineCanceled();
     return true;
 }
 
@@ -189,14 +202,15 @@ bool ReadJPEGSize(const std::string& fileName, int& rows, int& cols)
     });
     // Only what decodes to RGB as it stands; anything else is the full reader's to judge.
     const bool rgb = read && cinfo.jpeg_color_space != JCS_CMYK && cinfo.jpeg_color_space != JCS_YCCK &&
-                     (cinfo.num_components == 3 || cinfo.num_components == 1);
+                     (cinfo.num_components == 3 || cinfo.num_components == 1) &&
+                     PictureSizeProblem(cinfo.image_height, cinfo.image_width).empty();
     if (rgb) {
         rows = static_cast<int>(cinfo.image_height);
         cols = static_cast<int>(cinfo.image_width);
     }
     jpeg_destroy_decompress(&cinfo);
     std::fclose(file);
-    return rgb && rows > 0 && cols > 0 && static_cast<std::int64_t>(rows) * cols * 3 <= INT_MAX;
+    return rgb;
 }
 
 int read_JPEG_file(const char* fileName, unsigned char*& buffer, int& width, int& height)

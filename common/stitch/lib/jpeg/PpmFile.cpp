@@ -5,20 +5,32 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "ArrayConvert.h"
 #include "ColourBytes.h"
 #include "EngineError.h"
+#include "PictureLimits.h"
 #include "UnfinishedFile.h"
 
 namespace {
 
 constexpr int kLineLength = 200;
 constexpr int kMaxSkippedLines = 10;
+constexpr int kByteMaximum = 255;
+constexpr int kLargestMaximum = 65535;
 
 void ReportUnreadable()
 {
     std::fprintf(stderr, "ReadPPM -- cannot read PPM file\n");
+}
+
+[[noreturn]] void ThrowDamaged(FILE* file, const std::string& fileName, const std::string& cause)
+{
+    std::fclose(file);
+    const std::string text = fileName + ": " + cause;
+    std::fprintf(stderr, "%s\n", text.c_str());
+    throw CEngineError(text);
 }
 
 bool ReadLine(FILE* file, char* line)
@@ -26,43 +38,71 @@ bool ReadLine(FILE* file, char* line)
     return std::fgets(line, kLineLength, file) != nullptr;
 }
 
-// A cut-off file still reads, its missing bytes 0; but a header announcing far more
-// raster than the file holds is damaged, and believing it would cost gigabytes for a
-// picture of nothing.
-bool RasterMostlyPresent(FILE* file, std::int64_t rasterBytes)
-{
-    const long start = std::ftell(file);
-    if (start < 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return false;
-    const long end = std::ftell(file);
-    if (end < 0 || std::fseek(file, start, SEEK_SET) != 0)
-        return false;
-    return 2 * static_cast<std::int64_t>(end - start) >= rasterBytes;
-}
+struct PpmHeader {
+    int cols = 0, rows = 0, maxValue = 0;
+};
 
-// Reads the header up to the raster; false when it is not one we can trust.
-bool ReadHeader(FILE* file, int& cols, int& rows)
+// Reads the header up to the raster; the reason it cannot be trusted, or empty.
+std::string ReadHeader(FILE* file, PpmHeader& header)
 {
     char line[kLineLength];
     if (std::fgetc(file) != 'P' || std::fgetc(file) != '6')
-        return false;
+        return "not a binary PPM file (it does not start with P6)";
+    const std::string unreadable = "its PPM header cannot be read";
     if (!ReadLine(file, line))
-        return false;
+        return unreadable;
     if (std::strcmp(line, "\n") == 0 && !ReadLine(file, line))
-        return false;
+        return unreadable;
     for (int skipped = 0; !std::isdigit(static_cast<unsigned char>(line[0])); ++skipped) {
         if (skipped == kMaxSkippedLines || !ReadLine(file, line))
-            return false;
+            return unreadable;
     }
-    if (std::sscanf(line, "%d %d", &cols, &rows) != 2 || cols <= 0 || rows <= 0)
-        return false;
-    if (static_cast<std::int64_t>(cols) * rows * 3 > INT_MAX)
-        return false;
-    int maxValue = 0;
-    if (std::fscanf(file, "%d", &maxValue) != 1)
-        return false;
+    long long cols = 0, rows = 0;
+    if (std::sscanf(line, "%lld %lld", &cols, &rows) != 2)
+        return unreadable;
+    const std::string size = PictureSizeProblem(rows, cols);
+    if (!size.empty())
+        return size;
+    header.cols = static_cast<int>(cols);
+    header.rows = static_cast<int>(rows);
+    long long maxValue = 0;
+    if (std::fscanf(file, "%lld", &maxValue) != 1)
+        return unreadable;
+    if (maxValue < 1 || maxValue > kLargestMaximum)
+        return "its maximum sample value " + std::to_string(maxValue) + " is not one of 1 to 65535";
+    if (maxValue > kByteMaximum)
+        return "it holds 16-bit samples (maximum value " + std::to_string(maxValue) +
+               "); only PPM files of 8 bits a sample can be read";
+    header.maxValue = static_cast<int>(maxValue);
     std::fgetc(file);
-    return RasterMostlyPresent(file, static_cast<std::int64_t>(cols) * rows * 3);
+    return "";
+}
+
+// Bytes of the file after the current place; -1 for a file of no fixed size.
+std::int64_t BytesLeft(FILE* file)
+{
+    struct stat info {};
+    const long here = std::ftell(file);
+    if (::fstat(::fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || here < 0)
+        return -1;
+    return static_cast<std::int64_t>(info.st_size) - here;
+}
+
+// Samples of a file whose maximum is below 255 stretched to 0..255; false when one
+// lies above the maximum.
+bool ScaleToBytes(ZMR::CImage<unsigned char>& image, int maxValue)
+{
+    if (maxValue == kByteMaximum)
+        return true;
+    unsigned char table[256];
+    for (int v = 0; v < 256; ++v)
+        table[v] = static_cast<unsigned char>(v > maxValue ? 0 : (v * kByteMaximum + maxValue / 2) / maxValue);
+    for (int i = 0; i < image.nData(); ++i) {
+        if (image.m_pData[i] > maxValue)
+            return false;
+        image.m_pData[i] = table[image.m_pData[i]];
+    }
+    return true;
 }
 
 }  // namespace
@@ -91,21 +131,34 @@ void ReadPPM(ZMR::CImage<unsigned char>& image, const std::string& fileName)
         ReportUnreadable();
         return;
     }
-    int cols = 0;
-    int rows = 0;
-    if (!ReadHeader(file, cols, rows)) {
-        ReportUnreadable();
-        std::fclose(file);
-        return;
-    }
+    PpmHeader header;
+    const std::string problem = ReadHeader(file, header);
+    if (!problem.empty())
+        ThrowDamaged(file, fileName, problem);
+    const std::int64_t rasterBytes = static_cast<std::int64_t>(header.cols) * header.rows * 3;
+    const std::int64_t present = BytesLeft(file);
+    // Checked before any allocation: a header may announce far more than the file holds.
+    if (present < 0)
+        ThrowDamaged(file, fileName, "not a regular file");
+    if (present < rasterBytes)
+        ThrowDamaged(file, fileName,
+                     "cut short: it holds " + std::to_string(present) + " of the " + std::to_string(rasterBytes) +
+                         " bytes of pixels its header announces");
+    ZMR::CImage<unsigned char> read;
     try {
-        image.Create(rows, cols, 3);
+        read.CreateForOverwrite(header.rows, header.cols, 3);
     } catch (...) {
         std::fclose(file);
         throw;
     }
-    std::fread(image.m_pData, 1, static_cast<std::size_t>(image.nData()), file);
+    const std::size_t count = static_cast<std::size_t>(read.nData());
+    if (std::fread(read.m_pData, 1, count, file) != count)
+        ThrowDamaged(file, fileName, "its pixels cannot be read");
+    if (!ScaleToBytes(read, header.maxValue))
+        ThrowDamaged(file, fileName,
+                     "damaged: a sample lies above the maximum value " + std::to_string(header.maxValue));
     std::fclose(file);
+    image = std::move(read);
 }
 
 namespace {

@@ -16,10 +16,12 @@ void WritePPM(const ZMR::CImage<int>& image, const std::string& fileName);
 void WritePPM(const ZMR::CImage<float>& image, const std::string& fileName);
 void WritePPM(const CMatrix<float>& matrix, const std::string& fileName);
 
-// The image becomes rows x cols x 3; a short raster leaves the rest 0. A file that
-// cannot be opened, whose header is not a P6 header of sane size, or that holds less
-// than half the raster its header announces leaves the image unchanged, with
-// "ReadPPM -- cannot read PPM file" on standard error.
+// The image becomes rows x cols x 3, samples of a file whose maximum value is below
+// 255 stretched to 0..255. A file that cannot be opened leaves the image unchanged,
+// with "ReadPPM -- cannot read PPM file" on standard error. Any other file that is
+// not a whole P6 picture of 8-bit samples and sane size (another kind, a damaged or
+// cut-off one, 16-bit samples) throws CEngineError naming the file and the cause,
+// the image unchanged.
 void ReadPPM(ZMR::CImage<unsigned char>& image, const std::string& fileName);
 void ReadPPM(ZMR::CImage<int>& image, const std::string& fileName);
 void ReadPPM(ZMR::CImage<float>& image, const std::string& fileName);

@@ -1,9 +1,13 @@
 #include "Parameter.h"
 
 #include <charconv>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "EngineError.h"
 #include "RuntimeShims.h"
@@ -59,6 +63,14 @@ double ParseDouble(const std::string& text)
     return result.ec == std::errc() ? value : 0.0;
 }
 
+// A range end as a person writes it: 1000000, 0.5, 1e-06.
+std::string FormatNumber(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.10g", value);
+    return buffer;
+}
+
 std::string FormatFloat(float value)
 {
     char buffer[64];
@@ -89,21 +101,39 @@ void ReadParamLine(CParameter& store, const std::string& line)
 
 void CParameter::ReadParamFile(const char* path)
 {
-    FILE* file = nullptr;
-    if (fopen_s(&file, path, "r") != 0 || file == nullptr) {
+    // Without blocking on a pipe; what it is decides whether it is read at all.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    FILE* file = fd >= 0 ? ::fdopen(fd, "r") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0)
+            ::close(fd);
         std::printf("CParameter::ReadParamFile -- Could not open input file\n");
         std::fflush(stdout);
         return;
+    }
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!regular || info.st_size > kMaxParamFileBytes) {
+        std::fclose(file);
+        const std::string message = std::string("CParameter::ReadParamFile -- ") + path +
+                                    (regular ? " holds more than 1 MB"
+                                             : " is not a regular file");
+        std::fprintf(stderr, "%s\n", message.c_str());
+        throw CEngineError(message);
     }
     // Line by line, so that a comment or a name without a value never reaches
     // into the next line, and lines of any length are read whole.
     std::string line;
     bool firstLine = true;
+    long total = 0;
     for (;;) {
         line.clear();
         int c;
-        while ((c = std::getc(file)) != EOF && c != '\n')
+        // The size checked above is not a promise: the file may grow meanwhile.
+        while (total++ <= kMaxParamFileBytes && (c = std::getc(file)) != EOF && c != '\n')
             line.push_back(static_cast<char>(c));
+        if (total > kMaxParamFileBytes)
+            c = EOF;
         if (firstLine && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
             line.erase(0, 3);  // editors on Windows like to start files with a byte-order mark
         firstLine = false;
@@ -116,14 +146,22 @@ void CParameter::ReadParamFile(const char* path)
 
 void CParameter::Set(std::string name, std::string value)
 {
+    SetGiven(std::move(name), std::move(value), std::string());
+}
+
+void CParameter::SetGiven(std::string name, std::string value, std::string given)
+{
+    m_givenNames.resize(m_names.size());
     for (std::size_t i = 0; i < m_names.size(); ++i) {
         if (m_names[i] == name) {
             m_values[i] = std::move(value);
+            m_givenNames[i] = std::move(given);
             return;
         }
     }
     m_names.push_back(std::move(name));
     m_values.push_back(std::move(value));
+    m_givenNames.push_back(std::move(given));
 }
 
 void CParameter::Set(const char* name, const char* value)
@@ -161,7 +199,14 @@ void CParameter::Set(const CParameter& other)
     if (&other == this)
         return;
     for (std::size_t i = 0; i < other.m_names.size(); ++i)
-        Set(other.m_names[i], other.m_values[i]);
+        SetGiven(other.m_names[i], other.m_values[i], i < other.m_givenNames.size() ? other.m_givenNames[i] : "");
+}
+
+void CParameter::SetFrom(const CParameter& other, const char* name)
+{
+    const std::string& value = other.Require(name, "Gets");
+    const std::size_t i = static_cast<std::size_t>(&value - other.m_values.data());
+    SetGiven(name, value, i < other.m_givenNames.size() ? other.m_givenNames[i] : "");
 }
 
 void CParameter::SetNamed(const CParameter& other, std::string prefix)
@@ -174,7 +219,10 @@ void CParameter::SetNamed(const CParameter& other, std::string prefix)
         // The section word alone (nothing after it to keep) is skipped.
         if (name.find(prefix) == std::string::npos || name.size() <= prefix.size())
             continue;
-        Set(name.substr(prefix.size() + 1), values[i]);
+        const std::string& given = i < other.m_givenNames.size() && !other.m_givenNames[i].empty()
+                                       ? other.m_givenNames[i]
+                                       : name;
+        SetGiven(name.substr(prefix.size() + 1), values[i], given);
     }
 }
 
@@ -223,10 +271,26 @@ bool CParameter::Exists(const char* name) const
     return Find(name) != nullptr;
 }
 
+double CParameter::GetInRange(const char* name, double lowest, double highest) const
+{
+    const std::string& text = Require(name, "Getf");
+    const double value = ParseDouble(text);
+    if (std::isfinite(value) && value >= lowest && value <= highest)
+        return value;
+    const std::size_t i = static_cast<std::size_t>(&text - m_values.data());
+    const std::string given = i < m_givenNames.size() && !m_givenNames[i].empty() ? m_givenNames[i] : name;
+    const std::string message = "the setting " + given + " is " + (text.empty() ? "empty" : "\"" + text + "\"") +
+                                "; it must be a number from " + FormatNumber(lowest) + " to " +
+                                FormatNumber(highest);
+    std::fprintf(stderr, "%s\n", message.c_str());
+    throw CEngineError(message);
+}
+
 void CParameter::Clear()
 {
     m_names.clear();
     m_values.clear();
+    m_givenNames.clear();
 }
 
 void CParameter::Dump() const

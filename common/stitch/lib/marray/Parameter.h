@@ -12,8 +12,11 @@ public:
     std::vector<std::string> m_values;  // at the same positions
 
     // Reads "name value" lines over the store; a file that cannot be opened is
-    // reported on standard output and leaves the store as it was.
+    // reported on standard output and leaves the store as it was. Throws CEngineError
+    // for a file that is not a regular one (a pipe, a device) or holds more than
+    // kMaxParamFileBytes: reading it could block or never end.
     void ReadParamFile(const char* path);
+    static constexpr long kMaxParamFileBytes = 1 << 20;
 
     void Set(std::string name, std::string value);
     void Set(const char* name, const char* value);
@@ -27,6 +30,8 @@ public:
     // Copies every pair of other whose name contains prefix, with the first
     // prefix-length-plus-one characters cut off the name.
     void SetNamed(const CParameter& other, std::string prefix);
+    // The value of other's name, which must exist, with the name it was given under.
+    void SetFrom(const CParameter& other, const char* name);
 
     std::string Gets(const char* name) const;
     int Geti(const char* name) const;    // as atoi reads the text
@@ -34,12 +39,22 @@ public:
     bool Getb(const char* name) const;   // Geti's number is not 0
     bool Exists(const char* name) const;
 
+    // The value read as Getf reads it, in double precision, when it is a finite number
+    // from lowest to highest; otherwise throws CEngineError naming the setting as
+    // written in params.txt, its text and the range. Integer settings cast the result.
+    double GetInRange(const char* name, double lowest, double highest) const;
+
     void Clear();
 
     // Every pair on standard error as the name directly followed by the value.
     void Dump() const;
 
 private:
+    // For names copied out of a section: the name as it was given (sift_skipLevels
+    // for skipLevels), so that an error names what the user wrote; else empty.
+    std::vector<std::string> m_givenNames;
+
+    void SetGiven(std::string name, std::string value, std::string given);
     const std::string* Find(const std::string& name) const;
     const std::string& Require(const char* name, const char* getter) const;
 };

@@ -12,6 +12,7 @@
 #include "JpegFile.h"
 #include "MultiImageMatch.h"
 #include "NGraphics.h"
+#include "PictureLimits.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void Place(ZMR::CImage<float>& canvas, const ZMR::CImage<float>& picture, int co
 void CMultiImageMatch::DrawInterestPoints(std::string suffix)
 {
     const std::string folder = m_parameters.Gets("resultsDir");
-    const int drawImageDim = m_parameters.Geti("drawImageDim");
+    const int drawImageDim = DrawImageDim(m_parameters);
     for (int i = 0; i < m_nImages; ++i) {
         m_images[i].GetMinSize(drawImageDim);
         ZMR::CImage<float> picture = m_images[i].m_image;
@@ -81,7 +82,7 @@ void CMultiImageMatch::DrawInterestPoints(std::string suffix)
 void CMultiImageMatch::DrawMatches(std::string suffix)
 {
     const std::string folder = m_parameters.Gets("resultsDir");
-    const int drawImageDim = m_parameters.Geti("drawImageDim");
+    const int drawImageDim = DrawImageDim(m_parameters);
     const bool lines = m_parameters.Getb("drawMatchesLines");
     const CZMRArray<float>& col1 = NGraphics::col1();
     const CZMRArray<float>& col2 = NGraphics::col2();

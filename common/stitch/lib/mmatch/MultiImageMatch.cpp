@@ -45,7 +45,7 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
     CParameter siftParameters;
     siftParameters.SetNamed(parameters, "sift");
     for (const char* name : {"resultsDir", "nOverlap", "nMatchesPerFeature", "maxMemory"})
-        siftParameters.Set(name, m_parameters.Gets(name));
+        siftParameters.SetFrom(m_parameters, name);
     SIFTMatch(m_images, m_interestPoints, m_matches, m_counts, siftParameters, status);
 
     if (m_parameters.Getb("drawInterestPoints"))

@@ -21,6 +21,8 @@ namespace {
 // Any fixed value will do: what matters is that every run draws the same samples.
 constexpr std::mt19937::result_type kRandomSeed = 5489u;
 
+constexpr int kSamplesPerCancelCheck = 256;
+
 float LargerSide(const CZMRArray<int>& size)
 {
     return static_cast<float>(size[0] > size[1] ? size[0] : size[1]);
@@ -93,10 +95,15 @@ void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMat
 {
     logTime();
     std::cerr << "[ Performing RANSAC ]\n";
+    m_status = &status;
+    struct StatusInUse {
+        const CPanoramaStatus*& slot;
+        ~StatusInUse() { slot = nullptr; }
+    } inUse{m_status};
     m_parameters.Set(parameters);
     std::cerr << "RANSAC geom = " << m_parameters.Gets("geom") << "\n";
-    const int nCand = std::min(m_parameters.Geti("nMatchesPerImage"), nImages - 1);
-    const int minNMatches = m_parameters.Geti("minNMatches");
+    const int nCand = std::min(static_cast<int>(m_parameters.GetInRange("nMatchesPerImage", 1, 1000)), nImages - 1);
+    const int minNMatches = static_cast<int>(m_parameters.GetInRange("minNMatches", 0, 1e6));
 
     inliers.assign(nImages, std::vector<CZMRArray<int>>(nImages));
     for (int k = 0; k < nImages; ++k) {
@@ -140,8 +147,8 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
         threshold = std::min(SimilarityThreshold(rank, nInl, nOverlap, pct, bestPct, bestInl),
                              SparseThreshold(nOverlap, sizes[k], sizes[l]));
     } else if (geom == "hom") {
-        const float alpha = m_parameters.Getf("alpha");
-        const float beta = m_parameters.Getf("beta");
+        const float alpha = static_cast<float>(m_parameters.GetInRange("alpha", -1e6, 1e6));
+        const float beta = static_cast<float>(m_parameters.GetInRange("beta", 0, 1));
         found = RANSACHomography(inliers, model, p1, p2, sizes[k], sizes[l]);
         nOverlap = found ? ComputeNOverlapH(p1, p2, m, model, sizes[k], sizes[l]) : 0;
         threshold = static_cast<int>(alpha + beta * static_cast<float>(nOverlap));
@@ -162,16 +169,16 @@ int CRANSAC::SimilarityThreshold(int rank, int nInl, int nOverlap, int pct, int 
                                  int bestInl) const
 {
     const float overlap = static_cast<float>(nOverlap);
-    if (nInl <= m_parameters.Geti("MinNInliers"))
+    if (nInl <= m_parameters.GetInRange("MinNInliers", 0, 1e6))
         return nOverlap;
     if (rank == 0)
-        return static_cast<int>(m_parameters.Getf("alpha0") * overlap);
+        return static_cast<int>(Fraction("alpha0") * overlap);
     if (rank == 1)
-        return static_cast<int>(m_parameters.Getf("alpha1") * overlap);
+        return static_cast<int>(Fraction("alpha1") * overlap);
     const std::string suffix = std::to_string(std::min(rank, 4));
-    const float alpha = m_parameters.Getf(("alpha" + suffix).c_str());
-    const float beta = m_parameters.Getf(("beta" + suffix).c_str());
-    const float share = m_parameters.Getf("PctNInliers");
+    const float alpha = Fraction(("alpha" + suffix).c_str());
+    const float beta = Fraction(("beta" + suffix).c_str());
+    const float share = Fraction("PctNInliers");
     const bool clearlyGood = static_cast<float>(pct) > 100.0f * alpha;
     const bool asGoodAsBest = static_cast<float>(pct) >= 100.0f * beta || pct >= bestPct - 5 ||
                               static_cast<float>(nInl) > share * static_cast<float>(bestInl);
@@ -182,12 +189,14 @@ int CRANSAC::SparseThreshold(int nOverlap, const CZMRArray<int>& size1, const CZ
 {
     // A wrong model explains its two sample matches, and each other match only when it
     // happens to land in the tolerance disc: the disc's share of image l.
-    const float radius = m_parameters.Getf("epsilon") * LargerSide(size1);
+    const float radius = static_cast<float>(m_parameters.GetInRange("epsilon", 1e-6, 1)) * LargerSide(size1);
     const float area = static_cast<float>(size2[0]) * static_cast<float>(size2[1]);
     const float perMatch = area > 0.0f ? std::min(1.0f, 3.14159265f * radius * radius / area) : 1.0f;
     const float chance = 2.0f + static_cast<float>(std::max(nOverlap - 2, 0)) * perMatch;
-    const float needed = std::max(m_parameters.Getf("sparseShare") * static_cast<float>(nOverlap),
-                                  m_parameters.Getf("sparseChance") * chance);
+    // A share above 1 turns the test off.
+    const float share = static_cast<float>(m_parameters.GetInRange("sparseShare", 0, 1e6));
+    const float times = static_cast<float>(m_parameters.GetInRange("sparseChance", 0, 1e6));
+    const float needed = std::max(share * static_cast<float>(nOverlap), times * chance);
     // The allowance keeps a share that is a whole count (0.6 x 100) from rounding up.
     return static_cast<int>(std::ceil(needed - 1e-3f)) - 1;
 }
@@ -205,12 +214,15 @@ bool CRANSAC::SampleBestModel(CZMRArray<int>& inliers, CMatrix<float>& model, co
     if (nMatches < sampleSize)
         return false;
 
-    const float epsilon = m_parameters.Getf("epsilon");
-    const int maxIterations = m_parameters.Geti("maxIterations");
+    const float epsilon = static_cast<float>(m_parameters.GetInRange("epsilon", 1e-6, 1));
+    const int maxIterations = static_cast<int>(m_parameters.GetInRange("maxIterations", 1, 1e6));
     PairWorkspace w(p1, p2, sampleSize);
     CMatrix<float> modelInverse(3, 3);
     int best = 0;
     for (int it = 0; it < maxIterations; ++it) {
+        // Many samples of many matches take seconds: a canceled run finds no model.
+        if (it % kSamplesPerCancelCheck == 0 && m_status != nullptr && m_status->IsCanceled())
+            return false;
         for (int c = 0; c < sampleSize; ++c)
             TakeSample(w, p1, p2, c, static_cast<int>(m_random() % static_cast<unsigned>(nMatches)));
         if (!fit(w))
@@ -235,8 +247,8 @@ bool CRANSAC::RANSACSimilarity(CZMRArray<int>& inliers, CMatrix<float>& model,
                                const CMatrix<float>& p1, const CMatrix<float>& p2,
                                const CZMRArray<int>& size1, const CZMRArray<int>& size2)
 {
-    const float dMin = m_parameters.Getf("minDistSample") * LargerSide(size1);
-    const float maxScale = m_parameters.Getf("maxScaleS");
+    const float dMin = Fraction("minDistSample") * LargerSide(size1);
+    const float maxScale = static_cast<float>(m_parameters.GetInRange("maxScaleS", 1, 1000));
     const float minDet = 1.0f / (maxScale * maxScale), maxDet = maxScale * maxScale;
     return SampleBestModel(inliers, model, p1, p2, size1, size2, 2, [&](PairWorkspace& w) {
         const float spread = std::min(FindMinDist(w.from), FindMinDist(w.to));
@@ -256,10 +268,10 @@ bool CRANSAC::RANSACHomography(CZMRArray<int>& inliers, CMatrix<float>& model,
                                const CZMRArray<int>& size1, const CZMRArray<int>& size2)
 {
     const float d1 = LargerSide(size1);
-    const float dMin = m_parameters.Getf("minDistSample") * d1;
-    const float minAngleSample = m_parameters.Getf("minAngleSample");
-    const float maxScale = m_parameters.Getf("maxScaleH");
-    const float minAngle = m_parameters.Getf("minAngleH");
+    const float dMin = Fraction("minDistSample") * d1;
+    const float minAngleSample = static_cast<float>(m_parameters.GetInRange("minAngleSample", 0, 180));
+    const float maxScale = static_cast<float>(m_parameters.GetInRange("maxScaleH", 1, 1000));
+    const float minAngle = static_cast<float>(m_parameters.GetInRange("minAngleH", 0, 180));
 
     CMatrix<float> corners(2, 4), mapped(2, 4);
     const float rows = static_cast<float>(size1[0]), cols = static_cast<float>(size1[1]);
@@ -290,6 +302,11 @@ bool CRANSAC::RANSACHomography(CZMRArray<int>& inliers, CMatrix<float>& model,
         Inverse3x3(w.fitInverse, w.fit);
         return true;
     });
+}
+
+float CRANSAC::Fraction(const char* name) const
+{
+    return static_cast<float>(m_parameters.GetInRange(name, 0, 1));
 }
 
 std::string RANSACReportLine(int k, int l, int nInl, int nOverlap, int threshold, bool accepted)

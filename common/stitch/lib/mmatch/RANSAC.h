@@ -54,6 +54,9 @@ public:
     CParameter m_parameters;
 
 private:
+    // A setting that is a share of something, from 0 to 1.
+    float Fraction(const char* name) const;
+
     // One candidate pair: fits, counts, decides, reports; returns whether it was accepted.
     bool VerifyPair(CZMRArray<int>& inliers, int k, int l, int rank, const MatchCoords& coords,
                     const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl);
@@ -68,6 +71,8 @@ private:
 
     // The run's own generator: a fixed seed makes every stitch reproducible.
     std::mt19937 m_random;
+    // Of the Create under way, whose cancel the sampling polls; none outside it.
+    const CPanoramaStatus* m_status = nullptr;
 };
 
 // "k>l,  nInl,  nOverlap,  T,  pct% - ACCEPT" (or REJECT): the line reported per

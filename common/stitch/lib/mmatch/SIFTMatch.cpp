@@ -1,5 +1,6 @@
 #include "SIFTMatch.h"
 
+#include "EngineError.h"
 #include "LogTime.h"
 #include "SIFTMatchRun.h"
 
@@ -27,6 +28,9 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
 
         CImageFile<float>& file = images[i];
         file.GetMinSize(settings.minImageDim);
+        // Left out quietly, it would pass for a scan that overlaps nothing.
+        if (file.m_image.isEmpty())
+            throw CEngineError(file.OriginalFilename() + ": cannot be opened or is no picture the engine reads");
         const float scale = file.Scale();
         run.AddImage(i, file.m_image, scale > 0.0f ? 1.0f / scale : 1.0f);
 

@@ -1,6 +1,6 @@
 #include "SIFTMatchSettings.h"
 
-#include <cstdlib>
+#include <cstdint>
 
 SIFTMatchSettings SIFTMatchSettings::FromParameters(const CParameter& given)
 {
@@ -14,13 +14,14 @@ SIFTMatchSettings SIFTMatchSettings::FromParameters(const CParameter& given)
 
     SIFTMatchSettings settings;
     settings.dumpDescriptors = params.Getb("dumpDescriptors");
-    settings.minImageDim = params.Geti("minImageDim");
-    settings.skipLevels = params.Geti("skipLevels");
-    settings.nMatchesPerFeature = params.Geti("nMatchesPerFeature");
-    settings.outlierDist = params.Getf("outlierDist");
-    settings.nOverlap = params.Geti("nOverlap");
+    // Larger levels cost gigabytes and minutes for no better match.
+    settings.minImageDim = static_cast<int>(params.GetInRange("minImageDim", 16, 8000));
+    settings.skipLevels = static_cast<int>(params.GetInRange("skipLevels", 0, 8));
+    settings.nMatchesPerFeature = static_cast<int>(params.GetInRange("nMatchesPerFeature", 1, 100));
+    settings.outlierDist = static_cast<float>(params.GetInRange("outlierDist", 0, 1));
+    settings.nOverlap = static_cast<int>(params.GetInRange("nOverlap", 1, 100));
     // Budgets of several gigabytes do not fit an int.
-    settings.maxMemory = std::strtoll(params.Gets("maxMemory").c_str(), nullptr, 10);
+    settings.maxMemory = static_cast<std::int64_t>(params.GetInRange("maxMemory", 0, 1e15));
     if (settings.dumpDescriptors)
         settings.resultsDir = params.Gets("resultsDir");
     return settings;

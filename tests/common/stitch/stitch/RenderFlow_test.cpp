@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CameraTransfer.h"
+#include "EngineError.h"
 #include "Render.h"
 #include "RenderScene.h"
 
@@ -119,7 +120,7 @@ TEST_F(RenderFlow, WholeAndBlockwiseMultiBandAgree)
         const ZMR::CImage<unsigned char> whole =
             Render(Params({{"blending", "multiband"}, {"minimiseMemory", "0"}, {"nBlendingBands", bands}}));
         const ZMR::CImage<unsigned char> blocks =
-            Render(Params({{"blending", "multiband"}, {"blockSize", "50"}, {"nBlendingBands", bands}}));
+            Render(Params({{"blending", "multiband"}, {"blockSize", "64"}, {"nBlendingBands", bands}}));
         ASSERT_EQ(whole.size()[0], blocks.size()[0]);
         ASSERT_EQ(whole.m_nData, blocks.m_nData);
         int covered = 0;
@@ -206,16 +207,35 @@ TEST_F(RenderFlow, UnknownBlendingGivesAnEmptyPicture)
     EXPECT_EQ(log, "CRender::Render -- blending type feather unknown\n");
 }
 
-TEST_F(RenderFlow, BadSettingsAndUnreadableScansStillGiveAPicture)
+TEST_F(RenderFlow, SettingsOutOfTheirRangeAreAnErrorNamingThem)
+{
+    AddScan(100, 160, 0, 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"nBlendingBands", "0"}, {"nBlendingBands", "11"}, {"blockSize", "1"},
+        {"blendSigma", "nan"},   {"blendSigma", "inf"},    {"blendSigma", "0"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(std::string(name) + " " + value);
+        std::string log;
+        try {
+            Render(Params({{"blending", "multiband"}, {name, value}}), &log);
+            ADD_FAILURE() << "no error raised";
+        } catch (const CEngineError& error) {
+            EXPECT_TRUE(Contains(error.what(), std::string("the setting ") + name + " is \"" + value +
+                                                   "\"; it must be a number from "))
+                << error.what();
+        }
+    }
+}
+
+TEST_F(RenderFlow, UnreadableScansStillGiveAPicture)
 {
     AddScanFile((m_dir / "missing.jpg").string(), 100, 160, 0, 0);
     AddScan(100, 160, 0, 0);
     std::string log;
     const ZMR::CImage<unsigned char> out =
-        Render(Params({{"blending", "multiband"}, {"blockSize", "0"}, {"nBlendingBands", "0"}}), &log);
+        Render(Params({{"blending", "multiband"}, {"nBlendingBands", "1"}}), &log);
     ASSERT_EQ(out.nBands(), 3);
-    EXPECT_TRUE(Contains(log, "blockSize 0 is below 1")) << log;
-    EXPECT_TRUE(Contains(log, "nBlendingBands 0 is below 1")) << log;
     // One band: the tent weights alone, which reproduce the one readable scan.
     float row, col;
     PagePosition(row, col, out.nRows() / 2, out.nCols() / 2);

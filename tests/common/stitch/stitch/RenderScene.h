@@ -90,8 +90,13 @@ protected:
         render.Create(given);
         ZMR::CImage<unsigned char> out;
         testing::internal::CaptureStderr();
-        render.Render(out, m_renderCam, m_scans, m_cameras, Flags(std::vector<int>(m_cameras.size(), 1)), false,
-                      m_status);
+        try {
+            render.Render(out, m_renderCam, m_scans, m_cameras, Flags(std::vector<int>(m_cameras.size(), 1)), false,
+                          m_status);
+        } catch (...) {
+            testing::internal::GetCapturedStderr();
+            throw;
+        }
         const std::string text = testing::internal::GetCapturedStderr();
         if (log != nullptr)
             *log = text;

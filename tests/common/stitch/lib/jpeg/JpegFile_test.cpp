@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EngineCancel.h"
 #include "EngineError.h"
 #include "FullDisk.h"
 #include "JpegTestSupport.h"
@@ -155,15 +156,35 @@ TEST(JpegFile, DamagedFilesRaiseAnErrorNamingTheFile)
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
+        const char* cause;
     };
     std::vector<unsigned char> garbledHeader = good;
     for (std::size_t i = 20; i < 200; ++i)
         garbledHeader[i] = static_cast<unsigned char>(i * 37);
+    // An end-of-image marker early in the pixel data.
+    std::vector<unsigned char> markerInData = good;
+    const std::size_t data = jpegtest::ScanDataAt(good);
+    ASSERT_LT(data + 6, good.size());
+    const std::size_t middle = (data + good.size()) / 2;
+    markerInData[data + 4] = 0xFF;
+    markerInData[data + 5] = 0xD9;
+    // A few bytes whose header declares 20000 x 20000 pixels.
+    std::vector<unsigned char> hugeHeader = good;
+    const std::size_t frame = jpegtest::FrameHeaderAt(good);
+    ASSERT_LT(frame + 9, good.size());
+    for (std::size_t at : {frame + 5, frame + 7}) {
+        hugeHeader[at] = 20000 >> 8;
+        hugeHeader[at + 1] = 20000 & 0xFF;
+    }
     const Case cases[] = {
-        {"empty file", {}},
-        {"not a JPEG", {'P', '6', '\n', '1', ' ', '1', '\n'}},
-        {"garbled tables", garbledHeader},
-        {"cut inside the header", std::vector<unsigned char>(good.begin(), good.begin() + 100)},
+        {"empty file", {}, ""},
+        {"not a JPEG", {'P', '6', '\n', '1', ' ', '1', '\n'}, ""},
+        {"garbled tables", garbledHeader, ""},
+        {"cut inside the header", std::vector<unsigned char>(good.begin(), good.begin() + 100), ""},
+        {"cut inside the pixel data", std::vector<unsigned char>(good.begin(), good.begin() + middle),
+         "damaged or cut short (Premature end of JPEG file)"},
+        {"marker inside the pixel data", markerInData, "damaged or cut short (Corrupt JPEG data"},
+        {"header of 400 megapixels", hugeHeader, "20000 x 20000 pixels, more than the 200 megapixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,6 +197,7 @@ TEST(JpegFile, DamagedFilesRaiseAnErrorNamingTheFile)
             ADD_FAILURE() << "no error raised";
         } catch (const CEngineError& error) {
             EXPECT_EQ(std::string(error.what()).rfind(name + ": ", 0), 0u) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.cause), std::string::npos) << error.what();
         }
         const std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_NE(messages.find(name + ": "), std::string::npos);
@@ -183,21 +205,26 @@ TEST(JpegFile, DamagedFilesRaiseAnErrorNamingTheFile)
     }
 }
 
-TEST(JpegFile, ScanCutInItsPixelDataIsReadWithAWarningNamingIt)
+// Bytes between the pixel data and the end marker leave every pixel as it was: the
+// scan is read, and the warning names it.
+TEST(JpegFile, AWarningThatLeavesThePixelsWholeNamesTheScan)
 {
     TempFolder folder;
-    WriteJPEG(jpegtest::Gradient(64, 64), folder / "good.jpg", 90);
+    const ZMR::CImage<unsigned char> image = jpegtest::Gradient(64, 64);
+    WriteJPEG(image, folder / "good.jpg", 90);
+    ZMR::CImage<unsigned char> expected;
+    ReadJPEG(expected, folder / "good.jpg");
     std::vector<unsigned char> bytes = jpegtest::ReadBytes(folder / "good.jpg");
-    bytes.resize(bytes.size() * 2 / 3);
-    const std::string name = folder / "cut.jpg";
+    bytes.insert(bytes.end() - 2, 64, 0x55);
+    const std::string name = folder / "trailing.jpg";
     jpegtest::WriteBytes(name, bytes);
 
     ZMR::CImage<unsigned char> read;
     testing::internal::CaptureStderr();
     ReadJPEG(read, name);
     const std::string messages = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(read.nRows(), 64);
-    EXPECT_NE(messages.find(name + ": "), std::string::npos) << messages;
+    EXPECT_EQ(read.Dump(), expected.Dump());
+    EXPECT_NE(messages.find(name + ": Corrupt JPEG data"), std::string::npos) << messages;
 }
 
 TEST(JpegFile, WritesThatCannotSucceedRaiseAnError)
@@ -256,3 +283,18 @@ TEST(JpegFile, AWriteCutShortByAFullDiskLeavesNoFileBehind)
 }
 
 }  // namespace
+
+// A canceled run stops a decode on its way and keeps nothing of it.
+TEST(JpegFile, ADecodeStopsWhenTheRunIsCanceled)
+{
+    TempFolder folder;
+    WriteJPEG(jpegtest::Gradient(256, 256), folder / "scan.jpg", 90);
+    std::atomic<bool> canceled{true};
+    const CEngineCancelWatch watch(canceled);
+    ZMR::CImage<float> image;
+    EXPECT_THROW(ReadJPEG(image, folder / "scan.jpg"), CEngineCanceled);
+    EXPECT_TRUE(image.isEmpty());
+    canceled = false;
+    ReadJPEG(image, folder / "scan.jpg");
+    EXPECT_EQ(image.nRows(), 256);
+}

@@ -44,6 +44,24 @@ inline bool FileExists(const std::string& name)
 }
 
 // A smooth colour picture: JPEG keeps it within a few levels.
+// Where the baseline frame header (SOF0) starts; its height and width follow at +5 and +7.
+inline std::size_t FrameHeaderAt(const std::vector<unsigned char>& bytes)
+{
+    for (std::size_t i = 0; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0)
+            return i;
+    return bytes.size();
+}
+
+// Where the entropy-coded pixel data starts: after the start-of-scan segment.
+inline std::size_t ScanDataAt(const std::vector<unsigned char>& bytes)
+{
+    for (std::size_t i = 0; i + 3 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xDA)
+            return i + 2 + (static_cast<std::size_t>(bytes[i + 2]) << 8 | bytes[i + 3]);
+    return bytes.size();
+}
+
 inline ZMR::CImage<unsigned char> Gradient(int rows, int cols)
 {
     ZMR::CImage<unsigned char> image(rows, cols, 3);

@@ -75,8 +75,9 @@ TEST(PpmFile, ReadsHeadersWithCommentsAndRastersStartingWithWhiteSpace)
     }
 }
 
-// Headers that cannot be trusted leave the image as it was, with the message.
-TEST(PpmFile, RefusesBadHeadersAndLeavesTheImageUnchanged)
+// A file that is not a whole 8-bit P6 picture of sane size raises an error naming it
+// and the cause, before the image is touched; one that cannot be opened only says so.
+TEST(PpmFile, RefusesWhatItCannotReadWholeAndLeavesTheImageUnchanged)
 {
     std::string elevenComments;
     for (int i = 0; i < 11; ++i)
@@ -84,28 +85,41 @@ TEST(PpmFile, RefusesBadHeadersAndLeavesTheImageUnchanged)
     struct Case {
         const char* what;
         std::string content;
+        const char* cause;
     };
     const Case cases[] = {
-        {"empty", ""},
-        {"other magic", "P3\n1 1\n255\n1 2 3\n"},
-        {"too many comments", "P6\n" + elevenComments + "1 1\n255\nabc"},
-        {"one number", "P6\n5\n255\nabc"},
-        {"zero columns", "P6\n0 2\n255\n"},
-        {"negative rows", "P6\n2 -2\n255\nabcdefghijkl"},
-        {"overflowing size", "P6\n100000 100000\n255\n"},
-        {"no maximum", "P6\n1 1\n"},
-        {"raster less than half there", "P6\n4 1\n255\nabcde"},
-        {"huge raster, tiny file", "P624 2999999P6\n49 92\n2"},
+        {"empty", "", "not a binary PPM file"},
+        {"other magic", "P3\n1 1\n255\n1 2 3\n", "not a binary PPM file"},
+        {"too many comments", "P6\n" + elevenComments + "1 1\n255\nabc", "header cannot be read"},
+        {"one number", "P6\n5\n255\nabc", "header cannot be read"},
+        {"zero columns", "P6\n0 2\n255\n", "empty picture"},
+        {"negative rows", "P6\n2 -2\n255\nabcdefghijkl", "empty picture"},
+        {"overflowing size", "P6\n100000 100000\n255\n", "more than the 200 megapixels"},
+        {"no maximum", "P6\n1 1\n", "header cannot be read"},
+        {"maximum 0", "P6\n1 1\n0\nabc", "maximum sample value 0 is not one of 1 to 65535"},
+        {"maximum above 16 bits", "P6\n1 1\n70000\nabcdef", "maximum sample value 70000"},
+        {"16-bit samples", "P6\n1 1\n65535\nabcdef", "16-bit samples"},
+        {"sample above the maximum", "P6\n1 1\n100\n\x01\x02\x65", "above the maximum value 100"},
+        {"rows missing", "P6\n2 2\n255\nabcdef", "cut short: it holds 6 of the 12 bytes"},
+        {"one byte missing", "P6\n2 1\n255\nabcde", "cut short: it holds 5 of the 6 bytes"},
+        {"huge raster, tiny file", "P624 2999999P6\n49 92\n2", "cut short"},
     };
     TempFolder folder;
     const ZMR::CImage<unsigned char> before = Numbered(1, 1, 50);
+    const std::string name = folder / "bad.ppm";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        jpegtest::WriteBytes(folder / "bad.ppm", Text(c.content));
+        jpegtest::WriteBytes(name, Text(c.content));
         ZMR::CImage<unsigned char> image = before;
         testing::internal::CaptureStderr();
-        ReadPPM(image, folder / "bad.ppm");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "ReadPPM -- cannot read PPM file\n");
+        try {
+            ReadPPM(image, name);
+            ADD_FAILURE() << "no error raised";
+        } catch (const CEngineError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(name + ": ", 0), 0u) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.cause), std::string::npos) << error.what();
+        }
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(name + ": "), std::string::npos);
         EXPECT_EQ(image.Dump(), before.Dump());
     }
     ZMR::CImage<unsigned char> image = before;
@@ -162,14 +176,28 @@ TEST(PpmFile, IntFloatAndMatrixPicturesAreStoredAsTruncatedBytes)
               Join(Text("P6\n1 2\n255\n"), {12, 12, 12, 232, 232, 232}));
 }
 
-TEST(PpmFile, ShortRasterLeavesTheRestZero)
+// Samples of a file whose maximum is below 255 are stretched to bytes, rounded.
+TEST(PpmFile, SmallerMaximumValuesAreScaledToBytes)
 {
+    struct Case {
+        int maxValue;
+        Bytes samples, expected;
+    };
+    const Case cases[] = {
+        {1, {0, 1, 1}, {0, 255, 255}},
+        {15, {0, 7, 15}, {0, 119, 255}},
+        {254, {0, 127, 254}, {0, 128, 255}},
+        {255, {0, 127, 255}, {0, 127, 255}},
+    };
     TempFolder folder;
-    jpegtest::WriteBytes(folder / "short.ppm", Text("P6\n2 1\n255\nabcd"));
-    ZMR::CImage<unsigned char> image;
-    ReadPPM(image, folder / "short.ppm");
-    ASSERT_EQ(image.nData(), 6);
-    EXPECT_EQ(Bytes(image.m_pData, image.m_pData + 6), (Bytes{'a', 'b', 'c', 'd', 0, 0}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxValue);
+        jpegtest::WriteBytes(folder / "scaled.ppm", Join(Text("P6\n1 1\n" + std::to_string(c.maxValue) + "\n"), c.samples));
+        ZMR::CImage<unsigned char> image;
+        ReadPPM(image, folder / "scaled.ppm");
+        ASSERT_EQ(image.nData(), 3);
+        EXPECT_EQ(Bytes(image.m_pData, image.m_pData + 3), c.expected);
+    }
 }
 
 TEST(PpmFile, UnwritableFileRaisesAnError)

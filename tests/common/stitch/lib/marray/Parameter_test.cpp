@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -219,6 +221,112 @@ TEST(ParameterFile, MissingFileIsReportedOnStandardOutput)
     p.ReadParamFile(TempPath("no_such_params.txt").c_str());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CParameter::ReadParamFile -- Could not open input file\n");
     EXPECT_EQ(PairsOf(p), (Pairs{{"keep", "1"}}));
+}
+
+// Files that could block the reader or never end are refused, naming the file; the
+// store is left as it was.
+TEST(ParameterFile, RefusesWhatIsNoRegularFileOfSaneSize)
+{
+    const std::string folder = TempPath("params_hostile");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string fifo = folder + "/fifo.txt", zero = folder + "/zero.txt", large = folder + "/large.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", zero);
+    std::ofstream(large) << std::string(CParameter::kMaxParamFileBytes, '#') << "\nname 1\n";
+    const std::pair<std::string, const char*> cases[] = {
+        {fifo, " is not a regular file"},
+        {zero, " is not a regular file"},
+        {folder, " is not a regular file"},
+        {large, " holds more than 1 MB"},
+    };
+    for (const auto& [path, cause] : cases) {
+        SCOPED_TRACE(path);
+        CParameter p;
+        p.Set("keep", 1);
+        ::testing::internal::CaptureStderr();
+        try {
+            p.ReadParamFile(path.c_str());
+            ADD_FAILURE() << "no error raised";
+        } catch (const CEngineError& error) {
+            EXPECT_EQ(std::string(error.what()), "CParameter::ReadParamFile -- " + path + cause);
+        }
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(PairsOf(p), (Pairs{{"keep", "1"}}));
+    }
+    std::filesystem::remove_all(folder);
+}
+
+struct RangeCase {
+    const char* text;
+    bool accepted;
+    double value;
+};
+
+TEST(Parameter, GetInRangeTakesFiniteNumbersWithinTheRangeOnly)
+{
+    const RangeCase cases[] = {
+        {"3", true, 3},       {"0.5", true, 0.5},  {"10", true, 10},       {"7abc", true, 7},  {" 7 ", true, 7},
+        {"-1", false, 0},     {"10.01", false, 0}, {"nan", false, 0},      {"inf", false, 0},    {"-inf", false, 0},
+        {"1e999", false, 0},  {"", true, 0},       {"2147483648", false, 0},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        CParameter p;
+        p.Set("level", c.text);
+        ::testing::internal::CaptureStderr();
+        try {
+            EXPECT_EQ(p.GetInRange("level", 0, 10), c.value);
+            EXPECT_TRUE(c.accepted);
+        } catch (const CEngineError& error) {
+            EXPECT_FALSE(c.accepted);
+            const std::string shown = *c.text ? std::string("\"") + c.text + "\"" : "empty";
+            EXPECT_EQ(std::string(error.what()), "the setting level is " + shown + "; it must be a number from 0 to 10");
+        }
+        ::testing::internal::GetCapturedStderr();
+    }
+}
+
+// An error names the setting as params.txt gave it, also after the section was copied
+// out of the run's set and on into a component's own.
+TEST(Parameter, RangeErrorsNameTheSettingAsGiven)
+{
+    CParameter run, section, component, copied;
+    run.Set("sift_skipLevels", "-1");
+    run.Set("mmatch_nOverlap", "0");
+    section.SetNamed(run, "sift");
+    component.Set("skipLevels", 2);  // a default, then the section over it
+    component.Set(section);
+    CParameter mmatch;
+    mmatch.SetNamed(run, "mmatch");
+    copied.SetFrom(mmatch, "nOverlap");
+    const std::pair<const CParameter*, const char*> cases[] = {
+        {&section, "skipLevels"}, {&component, "skipLevels"}, {&copied, "nOverlap"}};
+    for (const auto& [store, name] : cases) {
+        ::testing::internal::CaptureStderr();
+        try {
+            store->GetInRange(name, 1, 8);
+            ADD_FAILURE() << name;
+        } catch (const CEngineError& error) {
+            const std::string given = std::string(name) == "nOverlap" ? "mmatch_nOverlap" : "sift_skipLevels";
+            EXPECT_EQ(std::string(error.what()).rfind("the setting " + given + " is ", 0), 0u) << error.what();
+        }
+        ::testing::internal::GetCapturedStderr();
+    }
+    // A value the program sets itself is named as it is.
+    component.Set("skipLevels", -3);
+    EXPECT_THROW(
+        {
+            ::testing::internal::CaptureStderr();
+            try {
+                component.GetInRange("skipLevels", 1, 8);
+            } catch (...) {
+                EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                          "the setting skipLevels is \"-3\"; it must be a number from 1 to 8\n");
+                throw;
+            }
+        },
+        CEngineError);
 }
 
 }  // namespace

@@ -81,7 +81,12 @@ struct VerificationRun {
     {
         CRANSAC ransac;
         testing::internal::CaptureStderr();
-        ransac.Create(inliers, coords, counts, nImages, sizes, parameters, status);
+        try {
+            ransac.Create(inliers, coords, counts, nImages, sizes, parameters, status);
+        } catch (...) {
+            testing::internal::GetCapturedStderr();
+            throw;
+        }
         return testing::internal::GetCapturedStderr();
     }
     int nImages;
@@ -437,3 +442,54 @@ TEST(RANSACTest, CancelStopsBeforeTheNextImage)
 }
 
 }  // namespace
+
+// Cancels the run as soon as its verification reports: what comes next is the sampling.
+class CancelOnVerification : public CStatusDlg {
+public:
+    void UpdateProgress(int stage, int, int) override
+    {
+        if (stage == eStageRansac)
+            SetCanceled(true);
+    }
+};
+
+TEST(RANSACTest, CancelStopsTheSamplingOfAPair)
+{
+    const SyntheticPair pair = MakePair(kSimilarity, 300, 100, 10);
+    VerificationRun run(2);
+    run.SetPair(0, 1, pair.p1, pair.p2);
+    CancelOnVerification dialog;
+    run.status.Create(&dialog, nullptr);
+    CParameter parameters;
+    parameters.Set("maxIterations", 1000000);
+    const std::string log = run.Verify(parameters);
+    EXPECT_NE(log.find("0>1,     0,     0"), std::string::npos) << log;
+    EXPECT_EQ(run.inliers[0][1].m_nData, 0);
+}
+
+TEST(RANSACTest, SettingsOutOfTheirRangeAreAnErrorNamingThem)
+{
+    const SyntheticPair pair = MakePair(kSimilarity, 200, 0, 11);
+    const std::pair<const char*, const char*> cases[] = {
+        {"maxIterations", "2147483647"}, {"maxIterations", "0"}, {"epsilon", "nan"},
+        {"alpha0", "-0.1"},              {"maxScaleS", "inf"},   {"nMatchesPerImage", "0"},
+    };
+    for (const auto& [name, value] : cases) {
+        SCOPED_TRACE(name);
+        VerificationRun run(2);
+        run.SetPair(0, 1, pair.p1, pair.p2);
+        CParameter given, section;
+        given.Set(std::string("ransac_") + name, value);
+        section.SetNamed(given, "ransac");
+        try {
+            run.Verify(section);
+            ADD_FAILURE() << "no error raised";
+        } catch (const CEngineError& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(std::string("the setting ransac_") + name + " is \"" + value +
+                                                          "\"; it must be a number from ",
+                                                      0),
+                      0u)
+                << error.what();
+        }
+    }
+}

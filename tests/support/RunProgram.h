@@ -28,6 +28,14 @@ inline std::string ReadWhole(const std::string& path)
     return text.str();
 }
 
+// A path as printed on a line of its own, without the line end.
+inline std::string Trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
 inline int ExitCodeOf(int status)
 {
     if (WIFEXITED(status))

@@ -1,0 +1,44 @@
+#include <cstdio>
+#include <memory>
+
+#include "AudioRecorder.h"
+#include "EngineError.h"
+#include "PendingFile.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the raw audio file holds little-endian floats");
+
+namespace {
+constexpr int kSaved = 0;
+constexpr int kCannotMake = 1;
+constexpr int kWriteFailed = 2;
+
+bool WriteBlocks(const CRecording::Blocks& blocks, const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool written = true;
+    for (const auto& block : blocks)
+        written = written && std::fwrite(block->data(), sizeof(float), block->size(), file) == block->size();
+    return std::fclose(file) == 0 && written;
+}
+}  // namespace
+
+int saveAudio(const std::string& path)
+{
+    const CRecording::Blocks blocks = lastRecording.Snapshot();
+    std::unique_ptr<CPendingFile> pending;
+    try {
+        pending = std::make_unique<CPendingFile>(path);
+    } catch (const CEngineError&) {
+        return kCannotMake;
+    }
+    if (!WriteBlocks(blocks, pending->Path()))
+        return kWriteFailed;
+    try {
+        pending->Commit();
+    } catch (const CEngineError&) {
+        return kCannotMake;
+    }
+    return kSaved;
+}

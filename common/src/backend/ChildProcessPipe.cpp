@@ -1,0 +1,154 @@
+#include "ChildProcessPipe.h"
+
+#include "ChannelTexts.h"
+#include "ReplyAssembler.h"
+#include "ReplyJson.h"
+
+#include <cstring>
+
+using Lock = std::lock_guard<std::recursive_timed_mutex>;
+using Outcome = ChildProcess::Outcome;
+
+ChildProcessPipe::ChildProcessPipe(std::string terminator, std::size_t read_piece, std::string interpreter)
+    : m_terminator(std::move(terminator)), m_read_piece(read_piece), m_interpreter(std::move(interpreter))
+{
+}
+
+ChildProcessPipe::~ChildProcessPipe() { close(); }
+
+void ChildProcessPipe::set_interpreter(std::string path)
+{
+    Lock exchange(exchange_mutex());
+    m_interpreter = std::move(path);
+}
+
+std::string ChildProcessPipe::interpreter() const
+{
+    Lock exchange(exchange_mutex());
+    return m_interpreter;
+}
+
+int ChildProcessPipe::open()
+{
+    Lock exchange(exchange_mutex());
+    if (m_opened || m_closing.load())
+        return fail(start_failure_text(ChildProcess::StartFailure::Spawn));
+    int error_number = 0;
+    const ChildProcess::StartFailure failure = m_child.start(backend_arguments(), error_number);
+    if (failure != ChildProcess::StartFailure::None)
+        return fail(start_failure_text(failure));
+    m_opened = true;
+    return kSucceeded;
+}
+
+ChildProcess::Deadline ChildProcessPipe::request_deadline() const
+{
+    const unsigned limit = m_reply_timeout_ms.load();
+    if (limit == 0)
+        return std::nullopt;
+    return ChildProcess::Clock::now() + std::chrono::milliseconds(limit);
+}
+
+void ChildProcessPipe::end_backend()
+{
+    m_child.kill_child();
+    m_child.wait_for_exit(kCloseGrace);
+    m_child.close_pipes();
+}
+
+int ChildProcessPipe::command(const char* line)
+{
+    Lock exchange(exchange_mutex());
+    if (m_closing.load() || line == nullptr || std::strpbrk(line, "\r\n") != nullptr)
+        return fail(channel_text::kWriteFailed);
+    std::string request(line);
+    request += '\n';
+    const Outcome sent = m_child.write_all(request, request_deadline());
+    if (sent == Outcome::Done)
+        return kSucceeded;
+    if (sent == Outcome::TimedOut)
+        end_backend();  // part of a line may have gone: the stream is no longer in step
+    return fail(channel_text::kWriteFailed);
+}
+
+ChildProcessPipe::ReplyRead ChildProcessPipe::read_reply(std::string& text)
+{
+    Lock exchange(exchange_mutex());
+    ReplyAssembler reply(m_terminator);
+    std::string piece(m_read_piece, '\0');
+    const ChildProcess::Deadline deadline = request_deadline();
+    for (;;) {
+        std::size_t got = 0;
+        switch (m_child.read_some(piece.data(), piece.size(), got, deadline)) {
+        case Outcome::Done:
+            reply.append(piece.data(), got);
+            if (reply.complete()) {
+                text = reply.take_reply();
+                return ReplyRead::Complete;
+            }
+            break;
+        case Outcome::Ended:
+            return ReplyRead::BackendEnded;
+        case Outcome::TimedOut:
+            end_backend();
+            return ReplyRead::Failed;
+        default:
+            return ReplyRead::Failed;
+        }
+    }
+}
+
+int ChildProcessPipe::get_json_result(std::string& reply)
+{
+    Lock exchange(exchange_mutex());
+    std::string text;
+    const int code = get_json_result_text(text);
+    if (code == kSucceeded && !text.empty())
+        reply = std::move(text);
+    return code;
+}
+
+int ChildProcessPipe::get_result(Json::Value& reply)
+{
+    Lock exchange(exchange_mutex());
+    std::string text;
+    const int code = get_json_result_text(text);
+    if (code != kSucceeded)
+        return code;
+    if (text.empty())
+        return fail(channel_text::kNoOutput);
+    if (!parse_reply_json(text, reply))
+        return fail(channel_text::kUnparsable);
+    return kSucceeded;
+}
+
+void ChildProcessPipe::close()
+{
+    std::lock_guard<std::mutex> closing(m_close);
+    if (m_closed)
+        return;
+    m_closing.store(true);
+    std::unique_lock<std::recursive_timed_mutex> exchange(exchange_mutex(), std::defer_lock);
+    if (!exchange.try_lock_for(kCloseGrace)) {
+        // The running exchange had its time: it fails, and the backend goes with it.
+        m_child.abort_waits();
+        m_child.kill_child();
+        exchange.lock();
+    }
+    if (m_opened) {
+        const Outcome sent = m_child.write_all("exit\n", ChildProcess::Clock::now() + kCloseGrace);
+        if (sent != Outcome::Done) {
+            end_backend();
+        } else {
+            std::optional<int> status = m_child.wait_for_exit(kCloseGrace);
+            if (!status) {
+                m_child.kill_child();
+                status = m_child.wait_for_exit(kCloseGrace);
+            }
+            if (status)
+                backend_exited(*status);
+        }
+    }
+    m_child.release();
+    m_closed = true;
+}

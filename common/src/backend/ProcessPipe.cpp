@@ -1,0 +1,79 @@
+#include "ProcessPipe.h"
+
+#include "ReplyJson.h"
+
+namespace {
+
+void json_result_to_map(const Json::Value& value, std::map<std::string, std::string>& out)
+{
+    if (!value.isObject())
+        return;
+    for (const std::string& name : value.getMemberNames())
+        out[name] = reply_member_text(value[name]);
+}
+
+std::string status_of(const Json::Value& value)
+{
+    if (!value.isObject() || !value.isMember("status"))
+        return std::string();
+    return reply_member_text(value["status"]);
+}
+
+}  // namespace
+
+const wchar_t* ProcessPipe::error() const { return m_error.load(); }
+
+int ProcessPipe::fail(const wchar_t* text)
+{
+    m_error.store(text);
+    return kFailed;
+}
+
+int ProcessPipe::run_command(const char* line, Json::Value& reply)
+{
+    std::lock_guard<std::recursive_timed_mutex> exchange(m_exchange);
+    const int sent = command(line);
+    if (sent != kSucceeded)
+        return sent;
+    return get_result(reply);
+}
+
+int ProcessPipe::run_command(const char* line, std::string& reply)
+{
+    std::lock_guard<std::recursive_timed_mutex> exchange(m_exchange);
+    const int sent = command(line);
+    if (sent != kSucceeded)
+        return sent;
+    return get_json_result(reply);
+}
+
+int ProcessPipe::command_line(const char* line, std::map<std::string, std::string>& reply, std::string& message)
+{
+    Json::Value value;
+    const int code = run_command(line, value);
+    json_result_to_map(value, reply);
+    if (code == kSucceeded && reply["status"] == "ok")
+        return kSucceeded;
+    // Absent entries are inserted empty: a failure always leaves "message" in the map.
+    message = reply["message"];
+    return kFailed;
+}
+
+int ProcessPipe::command_line(const char* line, std::vector<std::string>& list, std::string& message)
+{
+    Json::Value value;
+    const int code = run_command(line, value);
+    if (code == kSucceeded && status_of(value) == "ok") {
+        const Json::Value& result = value["result"];
+        if (result.isArray())
+            for (const Json::Value& element : result)
+                list.push_back(reply_member_text(element));
+        return kSucceeded;
+    }
+    std::map<std::string, std::string> fields;
+    json_result_to_map(value, fields);
+    const auto sent = fields.find("message");
+    if (sent != fields.end())
+        message = sent->second;
+    return kFailed;
+}

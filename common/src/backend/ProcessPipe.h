@@ -1,0 +1,50 @@
+#pragma once
+// The channel to the backend script: one request line, one JSON reply. The platform
+// forms start the backend and move the bytes; this base turns replies into what the
+// shells read.
+
+#include <json/value.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ProcessPipe {
+public:
+    static constexpr int kSucceeded = 0;
+    static constexpr int kFailed = 3;
+
+    ProcessPipe() = default;
+    virtual ~ProcessPipe() = default;
+    ProcessPipe(const ProcessPipe&) = delete;
+    ProcessPipe& operator=(const ProcessPipe&) = delete;
+
+    virtual int open() = 0;
+    virtual int command(const char* line) = 0;
+    virtual void close() = 0;
+    virtual int get_result(Json::Value& reply) = 0;
+    virtual int get_json_result(std::string& reply) = 0;
+
+    // The last failure's text; no success clears it. Safe to read while another
+    // thread fails: it always points at a constant text.
+    const wchar_t* error() const;
+
+    int run_command(const char* line, Json::Value& reply);
+    int run_command(const char* line, std::string& reply);
+    // Adds to `reply`/`list`, never clears them; 3 with `message` when the backend
+    // answered anything but status "ok".
+    int command_line(const char* line, std::map<std::string, std::string>& reply, std::string& message);
+    int command_line(const char* line, std::vector<std::string>& list, std::string& message);
+
+protected:
+    // `text` must live as long as the channel: pass a constant.
+    int fail(const wchar_t* text);
+    // Held by a whole exchange, so that exchanges of several threads never interleave.
+    std::recursive_timed_mutex& exchange_mutex() const { return m_exchange; }
+
+private:
+    std::atomic<const wchar_t*> m_error{L""};
+    mutable std::recursive_timed_mutex m_exchange;
+};

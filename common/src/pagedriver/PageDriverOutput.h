@@ -1,0 +1,45 @@
+#pragma once
+// Standard output of a headless shell: only JSON lines, each flushed at once.
+//   {"page":NAME,"args":[...]}   a call into the page
+//   {"ui":KIND,...}              what a screen would show
+//   {"stdout":TEXT}              a plain line the program prints
+//   {"error":TEXT}               a bad line, a refused call, a time-out
+// It counts what it wrote, so that a script can wait for it.
+
+#include <json/value.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace pagedriver {
+
+class PageDriverOutput {
+public:
+    explicit PageDriverOutput(std::FILE* out = stdout) : m_out(out) {}
+
+    // Any thread; each line is written whole.
+    void Page(const std::string& function, const Json::Value& args);
+    // fields: an object whose members follow "ui" (a member named "ui" is dropped).
+    void Ui(const std::string& kind, const Json::Value& fields);
+    void Stdout(const std::string& text);
+    void Error(const std::string& text);
+
+    // Calls of that page function, or with "ui:" and a kind, shows of that kind.
+    int Count(const std::string& name) const;
+    // True once Count(name) reaches count; false when timeout passed first.
+    bool WaitFor(const std::string& name, int count, std::chrono::milliseconds timeout) const;
+
+private:
+    void Emit(const std::string& line, const std::string& counted);
+
+    std::FILE* m_out;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_written;
+    std::map<std::string, int> m_counts;
+};
+
+}  // namespace pagedriver

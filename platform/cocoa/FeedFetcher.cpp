@@ -1,0 +1,69 @@
+#include "FeedFetcher.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace cocoa {
+namespace {
+
+struct Received {
+    std::string body;
+    bool tooLarge = false;
+};
+
+size_t Append(char* data, size_t size, size_t count, void* user)
+{
+    auto* received = static_cast<Received*>(user);
+    const size_t bytes = size * count;
+    if (received->body.size() + bytes > CurlFeedFetcher::kMaxBytes) {
+        received->tooLarge = true;
+        return 0;
+    }
+    received->body.append(data, bytes);
+    return bytes;
+}
+
+}  // namespace
+
+bool CurlFeedFetcher::Fetch(const std::string& url, std::string& body, std::string& error)
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        error = "cannot start a transfer";
+        return false;
+    }
+    Received received;
+    char message[CURL_ERROR_SIZE] = "";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    if (received.tooLarge) {
+        error = "the feed is larger than " + std::to_string(kMaxBytes) + " bytes";
+        return false;
+    }
+    if (code != CURLE_OK) {
+        error = message[0] != '\0' ? message : curl_easy_strerror(code);
+        return false;
+    }
+    body = std::move(received.body);
+    return true;
+}
+
+}  // namespace cocoa

@@ -1,0 +1,29 @@
+#include "Settings.h"
+
+namespace cocoa {
+
+bool Settings::SetAssignment(const std::string& assignment, std::string& error)
+{
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos || equals == 0) {
+        error = "a setting is NAME=VALUE, not \"" + assignment + "\"";
+        return false;
+    }
+    Set(assignment.substr(0, equals), assignment.substr(equals + 1));
+    return true;
+}
+
+void Settings::Set(const std::string& name, const std::string& value)
+{
+    m_values[name] = value;
+}
+
+std::optional<std::string> Settings::Find(const std::string& name) const
+{
+    auto it = m_values.find(name);
+    if (it == m_values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+}  // namespace cocoa

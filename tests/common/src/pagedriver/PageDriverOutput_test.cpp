@@ -1,0 +1,141 @@
+#include "PageDriverOutput.h"
+#include "PageDriverScript.h"
+
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+using namespace pagedriver;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Output into a temporary file, read back as lines.
+struct CapturedOutput {
+    std::FILE* file = std::tmpfile();
+    PageDriverOutput out{file};
+    ~CapturedOutput() { std::fclose(file); }
+    std::vector<std::string> Lines()
+    {
+        std::fflush(file);
+        std::rewind(file);
+        std::vector<std::string> lines;
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, file)) {
+            std::string line(buffer);
+            if (!line.empty() && line.back() == '\n')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        std::fseek(file, 0, SEEK_END);
+        return lines;
+    }
+};
+
+}  // namespace
+
+TEST(PageDriverOutput, WritesOneJsonObjectALine)
+{
+    CapturedOutput captured;
+    Json::Value args(Json::arrayValue);
+    args.append(100);
+    args.append(true);
+    args.append("/tmp/Stitch a-b.jpg");
+    args.append(Json::Value());
+    captured.out.Page("morvStitchCallback", args);
+    Json::Value fields;
+    fields["title"] = "Morvel";
+    fields["ui"] = "ignored";
+    captured.out.Ui("title", fields);
+    captured.out.Stdout("Key: hello, value: fake\nbackend");
+    captured.out.Error("bad \xFF");
+    EXPECT_EQ(captured.Lines(),
+              (std::vector<std::string>{
+                  R"({"page":"morvStitchCallback","args":[100,true,"/tmp/Stitch a-b.jpg",null]})",
+                  R"({"ui":"title","title":"Morvel"})",
+                  R"({"stdout":"Key: hello, value: fake\nbackend"})",
+                  "{\"error\":\"bad \xEF\xBF\xBD\"}",
+              }));
+    EXPECT_EQ(captured.out.Count("morvStitchCallback"), 1);
+    EXPECT_EQ(captured.out.Count("ui:title"), 1);
+    EXPECT_EQ(captured.out.Count("title"), 0);
+}
+
+TEST(PageDriverOutput, LinesFromManyThreadsStayWholeAndCount)
+{
+    CapturedOutput captured;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            Json::Value args(Json::arrayValue);
+            args.append(std::string(200, 'x'));
+            for (int i = 0; i < 250; ++i)
+                captured.out.Page("f", args);
+        });
+    EXPECT_TRUE(captured.out.WaitFor("f", 1000, 30s));
+    for (auto& thread : threads)
+        thread.join();
+    const auto lines = captured.Lines();
+    ASSERT_EQ(lines.size(), 1000u);
+    for (const std::string& line : lines)
+        ASSERT_EQ(line, R"({"page":"f","args":[")" + std::string(200, 'x') + R"("]})");
+    EXPECT_FALSE(captured.out.WaitFor("f", 1001, 10ms));
+}
+
+TEST(PageDriverScript, ActsLineByLineReportsBadLinesAndStopsAtAnUnmetWait)
+{
+    CapturedOutput captured;
+    std::istringstream script(
+        "{\"call\":\"sendMessage\",\"args\":[\"a\"]}\n"
+        "\n"
+        "not json\n"
+        "{\"sleep\":1}\r\n"
+        "{\"event\":\"title\",\"title\":\"x\"}\n"
+        "{\"waitFor\":\"answer\",\"count\":1,\"timeout\":30}\n"
+        "{\"waitFor\":\"never\",\"timeout\":0.05}\n"
+        "{\"event\":\"notReached\"}\n");
+    std::vector<std::string> acted;
+    std::vector<std::thread> answering;
+    ScriptOutcome outcome;
+    PlayScript(script, captured.out, [&](const Line& line) {
+        if (const auto* call = std::get_if<CallLine>(&line)) {
+            acted.push_back("call " + call->function);
+            // The answer comes later, from another thread.
+            answering.emplace_back([&] { captured.out.Page("answer", Json::Value(Json::arrayValue)); });
+        } else {
+            acted.push_back("event " + std::get<EventLine>(line).name);
+        }
+    }, outcome);
+    for (auto& thread : answering)
+        thread.join();
+    EXPECT_TRUE(outcome.badLines);
+    EXPECT_TRUE(outcome.timedOut);
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_EQ(acted, (std::vector<std::string>{"call sendMessage", "event title"}));
+    const auto lines = captured.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    // The answer races the report of line 3; the wait comes after both.
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.begin() + 2),
+              (std::set<std::string>{R"({"error":"line 3: not JSON"})", R"({"page":"answer","args":[]})"}));
+    EXPECT_EQ(lines[2], R"x({"error":"line 7: timed out waiting for never (0 of 1)"})x");
+}
+
+TEST(PageDriverScript, CleanScriptHasNoComplaints)
+{
+    CapturedOutput captured;
+    std::istringstream script("{\"event\":\"a\"}\n{\"event\":\"b\"}");
+    int acted = 0;
+    ScriptOutcome outcome;
+    PlayScript(script, captured.out, [&](const Line&) { ++acted; }, outcome);
+    EXPECT_TRUE(outcome.ended);
+    EXPECT_FALSE(outcome.badLines);
+    EXPECT_FALSE(outcome.timedOut);
+    EXPECT_EQ(acted, 2);
+    EXPECT_TRUE(captured.Lines().empty());
+}

@@ -1,0 +1,172 @@
+#include "FolderBrowser.h"
+#include "LastError.h"
+#include "ShellExecute.h"
+#include "WideText.h"
+#include "doubles/FolderAnswers.h"
+#include "doubles/ShellRecorder.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace win32;
+
+namespace {
+
+void WriteScript(const std::string& path, const std::string& body)
+{
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    chmod(path.c_str(), 0755);
+}
+
+// Waits (generously) for a file a started program writes, and reads it.
+std::string WaitForFile(const std::string& path)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().find("end") != std::string::npos)
+            return text.str();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "(never written)";
+}
+
+class PathWithFakeOpener {
+public:
+    explicit PathWithFakeOpener(const std::string& folder) : m_saved(std::getenv("PATH"))
+    {
+        setenv("PATH", (folder + ":" + m_saved).c_str(), 1);
+    }
+    ~PathWithFakeOpener() { setenv("PATH", m_saved.c_str(), 1); }
+
+private:
+    std::string m_saved;
+};
+
+TEST(ShellExecute, AnExecutableStartsWithItsParametersInItsDirectory)
+{
+    CTempFolder folder("shell");
+    const std::string program = folder.Path("winkestrix");
+    const std::string record = folder.Path("record.txt");
+    WriteScript(program, "for a in \"$@\"; do printf '[%s]' \"$a\"; done > " + record + "\npwd >> " + record +
+                             "\necho end >> " + record + "\n");
+    const HINSTANCE result = ShellExecuteW(nullptr, L"open", Utf8ToWide(program).c_str(),
+                                           L"--url=\"a b\" plain", Utf8ToWide(folder.path().string()).c_str(),
+                                           SW_SHOWNORMAL);
+    EXPECT_GT(reinterpret_cast<std::intptr_t>(result), 32);
+    EXPECT_EQ(WaitForFile(record), "[--url=a b][plain]" + folder.path().string() + "\nend\n");
+}
+
+TEST(ShellExecute, DocumentsAndAddressesGoToTheDesktopsOpener)
+{
+    CTempFolder folder("shell");
+    const std::string record = folder.Path("opened.txt");
+    WriteScript(folder.Path("xdg-open"), "printf '%s\\n' \"$1\" > " + record + "\necho end >> " + record + "\n");
+    const std::string document = folder.Path("Quick Start.pdf");
+    std::ofstream(document) << "pdf";
+    PathWithFakeOpener path(folder.path().string());
+
+    SHELLEXECUTEINFOW info;
+    const std::wstring file = Utf8ToWide(document);
+    info.lpFile = file.c_str();
+    info.nShow = SW_HIDE;
+    ASSERT_TRUE(ShellExecuteExW(&info));
+    EXPECT_EQ(WaitForFile(record), document + "\nend\n");
+
+    std::remove(record.c_str());
+    EXPECT_GT(reinterpret_cast<std::intptr_t>(
+                  ShellExecuteW(nullptr, nullptr, L"https://example.invalid/a?b=c", nullptr, nullptr, SW_SHOWNORMAL)),
+              32);
+    EXPECT_EQ(WaitForFile(record), "https://example.invalid/a?b=c\nend\n");
+}
+
+TEST(ShellExecute, FailuresAreResultsAtOrBelow32WithTheirError)
+{
+    CTempFolder folder("shell");
+    struct Case {
+        const wchar_t* verb;
+        std::string file;
+        int result;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {L"open", folder.Path("missing.exe"), SE_ERR_FNF, ERROR_FILE_NOT_FOUND},
+        {L"print", folder.Path("missing.exe"), SE_ERR_NOASSOC, 1155},
+        {L"open", "", SE_ERR_FNF, ERROR_FILE_NOT_FOUND},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        SHELLEXECUTEINFOW info;
+        const std::wstring file = Utf8ToWide(c.file);
+        info.lpVerb = c.verb;
+        info.lpFile = file.c_str();
+        EXPECT_FALSE(ShellExecuteExW(&info));
+        EXPECT_EQ(reinterpret_cast<std::intptr_t>(info.hInstApp), c.result);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+}
+
+TEST(ShellExecute, RecorderReceivesTheRequestInsteadOfTheSystem)
+{
+    doubles::ShellRecorder recorder(SE_ERR_ACCESSDENIED);
+    const HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", L"/x/installer.exe", L"/D=/opt/Morvel", nullptr, SW_SHOWNORMAL);
+    EXPECT_EQ(reinterpret_cast<std::intptr_t>(result), SE_ERR_ACCESSDENIED);
+    const auto requests = recorder.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].verb, L"open");
+    EXPECT_EQ(requests[0].file, L"/x/installer.exe");
+    EXPECT_EQ(requests[0].parameters, L"/D=/opt/Morvel");
+    EXPECT_EQ(requests[0].directory, L"");
+    EXPECT_EQ(requests[0].show, SW_SHOWNORMAL);
+}
+
+TEST(FolderBrowser, AnswersComeFromTheProviderAndNoneIsCancel)
+{
+    const std::wstring tooLong = L"/" + std::wstring(300, L'd');
+    doubles::FolderAnswers answers({std::wstring(L"/home/u/Scans 2"), std::nullopt, tooLong});
+    BROWSEINFOW info;
+    wchar_t display[MAX_PATH];
+    info.pszDisplayName = display;
+    info.lpszTitle = L"";
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_EDITBOX | BIF_NEWDIALOGSTYLE;
+
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
+    ASSERT_NE(chosen, nullptr);
+    wchar_t path[MAX_PATH];
+    ASSERT_TRUE(SHGetPathFromIDListW(chosen, path));
+    EXPECT_STREQ(path, L"/home/u/Scans 2");
+    EXPECT_STREQ(display, L"Scans 2");
+    CoTaskMemFree(chosen);
+
+    EXPECT_EQ(SHBrowseForFolderW(&info), nullptr) << "the user cancelled";
+
+    chosen = SHBrowseForFolderW(&info);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_FALSE(SHGetPathFromIDListW(chosen, path)) << "a path longer than the buffer is refused, not cut";
+    EXPECT_STREQ(path, L"");
+    CoTaskMemFree(chosen);
+
+    EXPECT_EQ(SHBrowseForFolderW(&info), nullptr) << "no answers left";
+    const auto asked = answers.Asked();
+    ASSERT_EQ(asked.size(), 4u);
+    EXPECT_EQ(asked[0].flags, 0x51u);
+}
+
+TEST(FolderBrowser, WithoutAProviderTheUserCancels)
+{
+    BROWSEINFOW info;
+    EXPECT_EQ(SHBrowseForFolderW(&info), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// backendcall run as a person would, against the fake backend.
+
+#include "RunProgram.h"
+#include "fakebackend/FakeBackendFolder.h"
+
+#include <gtest/gtest.h>
+
+TEST(BackendCallProgram, PrintsEachReplyShapeAndStopsAtTheFirstFailure)
+{
+    struct Case {
+        FakeLayout layout;
+        std::vector<std::string> args;  // after --form and --folder
+        int exit_code;
+        std::string out;  // RESOURCE stands for the resource folder
+        std::string err;
+        std::string requests;  // what the fake received
+    };
+    const Case cases[] = {
+        {FakeLayout::Mac, {"--as", "list", "stitch_list"}, 0,
+         "RESOURCE/pictures/scan1.jpg\nRESOURCE/pictures/scan2.jpg\ncommand line exit status: 0\n", "",
+         "stitch_list\nexit\n"},
+        {FakeLayout::Win, {"--as", "map", "update_thumbnail \"/a b/c.jpg\""}, 0,
+         "size=160x120\nstatus=ok\nthumbnail_path=/a b/c_thumb.jpg\n", "", "update_thumbnail \"/a b/c.jpg\"\nexit\n"},
+        {FakeLayout::Win, {"--as", "json", "hello"}, 0, "Key: hello, value: fake backend\nKey: status, value: ok\n",
+         "", "hello\nexit\n"},
+        {FakeLayout::Mac, {"echo one", "bogus", "echo two"}, 3,
+         "{\"echo\":\"one\",\"status\":\"ok\"}\n{\"message\":\"unknown command: bogus\",\"status\":\"error\"}\n"
+         "command line exit status: 0\n",
+         "backendcall: bogus: unknown command: bogus\n", "echo one\nbogus\nexit\n"},
+        {FakeLayout::Win, {"--as", "map", "bogus"}, 3, "", "backendcall: bogus: unknown command: bogus\n",
+         "bogus\nexit\n"},
+        {FakeLayout::Mac, {"--as", "list", "two\nlines"}, 3, "command line exit status: 0\n",
+         "backendcall: two\nlines: failed to write command\n", "exit\n"},
+        {FakeLayout::Win, {"--interpreter", "/no/such/python", "hello"}, 3, "",
+         "backendcall: failed to create child process\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        FakeBackendFolder folder(c.layout);
+        const bool mac = c.layout == FakeLayout::Mac;
+        std::vector<std::string> args{BACKENDCALL_PROGRAM, "--form", mac ? "mac" : "win", "--folder",
+                                      mac ? folder.resource_folder() : folder.program_folder()};
+        if (mac)
+            args.insert(args.end(), {"--interpreter", FakeBackendProgram()});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = RunProgram(args, folder.path(""));
+        std::string out = c.out;
+        for (std::size_t at; (at = out.find("RESOURCE")) != std::string::npos;)
+            out.replace(at, 8, folder.resource_folder());
+        EXPECT_EQ(run.exitCode, c.exit_code);
+        EXPECT_EQ(run.out, out);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(folder.requests(), c.requests);
+    }
+}
+
+TEST(BackendCallProgram, BadUsageSaysWhyAndHowToCallIt)
+{
+    FakeBackendFolder folder(FakeLayout::Mac);
+    const ProgramRun run = RunProgram({BACKENDCALL_PROGRAM, "--form", "mac"}, folder.path(""));
+    EXPECT_EQ(run.exitCode, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("backendcall: give at least one request line\nUsage: backendcall --form mac|win", 0), 0u)
+        << run.err;
+}

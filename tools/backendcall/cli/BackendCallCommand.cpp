@@ -1,0 +1,153 @@
+#include "BackendCallCommand.h"
+
+#include "MacProcessPipe.h"
+#include "ReplyJson.h"
+#include "WinProcessPipe.h"
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+std::string Utf8(const wchar_t* text)
+{
+    std::string out;
+    for (; *text; ++text) {
+        const auto c = static_cast<unsigned long>(*text);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<ChildProcessPipe> MakeChannel(const BackendCallRequest& request)
+{
+    std::unique_ptr<ChildProcessPipe> channel;
+    if (request.form == BackendForm::Mac) {
+        std::error_code ignored;
+        const std::string resources = std::filesystem::absolute(request.folder.value_or("."), ignored).string();
+        channel = std::make_unique<MacProcessPipe>(resources);
+    } else {
+        channel = request.folder ? std::make_unique<WinProcessPipe>(*request.folder) : std::make_unique<WinProcessPipe>();
+    }
+    if (request.interpreter)
+        channel->set_interpreter(*request.interpreter);
+    if (request.timeout_ms)
+        channel->set_reply_timeout_ms(*request.timeout_ms);
+    return channel;
+}
+
+// The reason of a failed exchange: the backend's message, else the channel's text.
+std::string FailureText(const ProcessPipe& channel, const std::string& message)
+{
+    if (!message.empty())
+        return message;
+    const std::string error = Utf8(channel.error());
+    return error.empty() ? "the backend's reply has no status \"ok\"" : error;
+}
+
+bool IsSuccess(const Json::Value& reply)
+{
+    return reply.isObject() && reply.isMember("status") && reply_member_text(reply["status"]) == "ok";
+}
+
+std::string MessageOf(const Json::Value& reply)
+{
+    return reply.isObject() && reply.isMember("message") ? reply_member_text(reply["message"]) : std::string();
+}
+
+// One exchange; false with `failure` set when it failed or the backend refused.
+bool Exchange(ProcessPipe& channel, ReplyShape shape, const std::string& line, std::ostream& out,
+              std::string& failure)
+{
+    std::string message;
+    if (shape == ReplyShape::Map) {
+        std::map<std::string, std::string> reply;
+        const int code = channel.command_line(line.c_str(), reply, message);
+        if (code == 0)
+            for (const auto& [name, value] : reply)
+                out << name << "=" << value << "\n";
+        failure = FailureText(channel, message);
+        return code == 0;
+    }
+    if (shape == ReplyShape::List) {
+        std::vector<std::string> list;
+        const int code = channel.command_line(line.c_str(), list, message);
+        for (const std::string& element : list)
+            out << element << "\n";
+        failure = FailureText(channel, message);
+        return code == 0;
+    }
+    Json::Value reply;
+    if (shape == ReplyShape::Text) {
+        std::string text;
+        if (channel.run_command(line.c_str(), text) != 0) {
+            failure = FailureText(channel, "");
+            return false;
+        }
+        out << text << "\n";
+        parse_reply_json(text, reply);
+    } else {
+        if (channel.run_command(line.c_str(), reply) != 0) {
+            failure = FailureText(channel, "");
+            return false;
+        }
+        if (reply.isObject())
+            for (const std::string& name : reply.getMemberNames())
+                out << "Key: " << name << ", value: " << reply_member_text(reply[name]) << "\n";
+    }
+    failure = FailureText(channel, MessageOf(reply));
+    return IsSuccess(reply);
+}
+
+}  // namespace
+
+int RunBackendCall(const BackendCallRequest& request, std::ostream& out, std::ostream& err)
+{
+    std::unique_ptr<ChildProcessPipe> channel = MakeChannel(request);
+    if (channel->open() != 0) {
+        err << "backendcall: " << Utf8(channel->error()) << "\n";
+        return kBackendCallFailed;
+    }
+    int status = 0;
+    for (const std::string& line : request.lines) {
+        std::string failure;
+        if (!Exchange(*channel, request.shape, line, out, failure)) {
+            err << "backendcall: " << line << ": " << failure << "\n";
+            status = kBackendCallFailed;
+            break;
+        }
+    }
+    out.flush();
+    channel->close();
+    return status;
+}
+
+int RunBackendCallCommand(int argc, char** argv)
+{
+    BackendCallRequest request;
+    std::string error;
+    if (!ParseBackendCallArguments(argc, argv, request, error)) {
+        std::cerr << "backendcall: " << error << "\n" << BackendCallUsage();
+        return kBackendCallUsage;
+    }
+    if (request.help) {
+        std::cout << BackendCallUsage();
+        return 0;
+    }
+    return RunBackendCall(request, std::cout, std::cerr);
+}
