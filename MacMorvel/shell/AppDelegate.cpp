@@ -6,6 +6,7 @@
 #include "AudioRecorder.h"
 #include "FileUrl.h"
 #include "Log.h"
+#include "MorvStitch.h"
 #include "OwnPage.h"
 #include "ProcessPipe.h"
 #include "ReplyJson.h"

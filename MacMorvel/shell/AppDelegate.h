@@ -13,6 +13,7 @@
 #include "AppEnvironment.h"
 #include "AudioSyncData.h"
 #include "PageCommandHandlers.h"
+#include "StitchAnswer.h"
 #include "Updater.h"
 
 class MorvStitch;
@@ -104,12 +105,31 @@ public:
     void finishCheckVersion(const std::string* version);
     void morvCommandNotify(const std::string& function, const std::string& answer);
 
+    // The answers to the page, on the main thread.
+    void stitchNotify(const StitchAnswer& answer);
+    void thumbNotify(const std::vector<cocoa::ScriptValue>& args);
+    void recordNotify(const std::string& text);
+    void playbackNotify(const std::string& text);
+    void saveNotify(const std::string& text);
+    void monitorNotify();
+
     AppEnvironment& environment() { return m_env; }
     ProcessPipe* cmdpipe() const { return _cmdpipe.get(); }
     const std::map<std::string, cocoa::ScriptValue>& jscallbacks() const { return _jscallbacks; }
     AudioSyncData& sync() { return _sync; }
 
 private:
+    friend void stitch_progress_callback(int percent, void* user);
+
+    // Stitch steps, each on the stitch thread.
+    bool ClaimStitch();
+    void RunStitch(const ArgList& paths);
+    void StitchProgressed(int percent);
+    // The result members as an answer; m_stitchMutex held.
+    StitchAnswer StitchSnapshot() const;
+    // Logs "JS <function>", calls it (or logs "wso invalid"), logs the same + " done".
+    void NotifyAudio(const std::string& function, const std::vector<cocoa::ScriptValue>& args);
+
     void Dispatch(const std::string& name, const cocoa::ScriptValue& args);
     // The window object of a frame whose page is one of ours gets `app`.
     bool IsOwnPage(const cocoa::WebFrame& frame) const;
@@ -127,4 +147,22 @@ private:
     std::unique_ptr<cocoa::Updater> m_updater;
     std::mutex m_appcastMutex;
     std::unique_ptr<cocoa::AppcastItem> _appcast;
+
+    // One stitch at a time: the running one's driver and the last one's result, read
+    // by the cancel and the next stitch from other threads.
+    mutable std::mutex m_stitchMutex;
+    bool m_stitchRunning = false;
+    bool m_stitchCancelRequested = false;
+    std::unique_ptr<MorvStitch> _stitchobj;
+    int _stitch_progress = 100;
+    bool _stitch_canceled = false;
+    std::string _stitched_path;
+    std::string _stitched_thumbnail;
+    std::string _stitched_size;
+    std::string _stitch_errmsg;
+    std::string _stitch_warnmsg;
+    bool _stitch_thread_finished = false;
 };
+
+// The stitch driver's progress callback; user is the AppDelegate.
+void stitch_progress_callback(int percent, void* user);

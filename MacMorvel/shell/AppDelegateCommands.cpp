@@ -1,7 +1,8 @@
-// The page commands' work. Those not built yet say so in the log.
+// The page commands' work: folder, launch, manual, versions and the backend command.
 
 #include "AppDelegate.h"
 #include "BackendLine.h"
+#include "HandlerGuard.h"
 #include "Log.h"
 #include "OpenPanel.h"
 #include "ProcessPipe.h"
@@ -14,42 +15,11 @@ namespace {
 
 const char kCommandFailed[] = "{'status':'error', 'message':'command failed'}";
 
-void NotBuilt(const char* name)
-{
-    Log(std::string(name) + ": not built yet");
-}
-
-// Runs work; what it throws is logged as the handler's own exception.
-template <typename Work>
-bool Caught(const char* handler, Work work)
-{
-    try {
-        work();
-        return true;
-    } catch (const std::exception& e) {
-        Log(std::string("Exception in ") + handler + ": " + e.what());
-    } catch (...) {
-        Log(std::string("Exception in ") + handler + ": unknown exception");
-    }
-    return false;
-}
-
 }  // namespace
-
-void AppDelegate::morvStitchThumbsThread() { NotBuilt("morvStitchThumbsThread"); }
-void AppDelegate::morvStitchThread(const ArgList&) { NotBuilt("morvStitchThread"); }
-void AppDelegate::morvStitchCancel() {}
-void AppDelegate::morvRecordAudio() { NotBuilt("morvRecordAudio"); }
-void AppDelegate::morvStopRecordAudio() { NotBuilt("morvStopRecordAudio"); }
-void AppDelegate::morvSaveAudio() { NotBuilt("morvSaveAudio"); }
-void AppDelegate::morvMonitorPlaybackAudio() { NotBuilt("morvMonitorPlaybackAudio"); }
-void AppDelegate::morvPlaybackAudio() { NotBuilt("morvPlaybackAudio"); }
-void AppDelegate::morvStopPlaybackAudio() { NotBuilt("morvStopPlaybackAudio"); }
-void AppDelegate::morvResumeRecord() { NotBuilt("morvResumeRecord"); }
 
 void AppDelegate::morvLaunch(const ArgList& args)
 {
-    Caught("morvLaunch", [&] {
+    CaughtAs("morvLaunch", [&] {
         Log("morvLaunch");
         // An empty list throws as the first element of an empty array would.
         if (args.empty())
@@ -60,7 +30,7 @@ void AppDelegate::morvLaunch(const ArgList& args)
 
 void AppDelegate::morvOpenManual()
 {
-    Caught("morvOpenManual", [&] {
+    CaughtAs("morvOpenManual", [&] {
         Log("morvOpenManual");
         m_env.workspace.OpenFile(m_env.bundle.ResourcePath() + "/docs/QuickStartGuide.pdf");
     });
@@ -127,7 +97,7 @@ void AppDelegate::finishCheckVersion(const std::string* version)
 
 void AppDelegate::morvCommand(const ArgList& args, const std::string& callback)
 {
-    Caught("morvCommand", [&] {
+    CaughtAs("morvCommand", [&] {
         if (args.empty())
             return;
         std::vector<std::string> texts;

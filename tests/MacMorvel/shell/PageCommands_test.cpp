@@ -9,35 +9,6 @@
 using cocoa::ScriptValue;
 using namespace std::chrono_literals;
 
-namespace {
-
-struct CommandsFixture : ShellFixture {
-    CommandsFixture() { Launch(); }
-    void Settle()
-    {
-        EXPECT_TRUE(loop.RunUntil([&] { return threads.Running() == 0; }, 30s));
-        loop.RunPending();
-    }
-    std::vector<std::string> Answers(const std::string& function) const
-    {
-        std::vector<std::string> texts;
-        for (const auto& [name, args] : page.Calls())
-            if (name == function)
-                texts.push_back(args.empty() ? std::string() : args[0].AsString());
-        return texts;
-    }
-    std::string Requests() const { return ReadAll(resources + "/fake-requests.txt"); }
-    static std::string ReadAll(const std::string& path)
-    {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-};
-
-}  // namespace
-
 TEST(BackendLine, QuotesEachArgumentAndRefusesThoseThatCouldEndTheirQuotes)
 {
     std::string line;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -122,4 +123,61 @@ struct ShellFixture {
     }
 
     std::string PageAddress() const { return cocoa::FileUrlFromPath(resources + "/html/index.html"); }
+};
+
+struct BackendSetup {
+    std::string modes;     // the fake backend's mode words
+    bool missing = false;  // no interpreter: the shell runs without a channel
+};
+
+// A launched shell, with what its commands answered and sent.
+struct CommandsFixture : ShellFixture {
+    explicit CommandsFixture(const BackendSetup& backend = BackendSetup())
+    {
+        std::ofstream(resources + "/fake-modes") << backend.modes << "\n";
+        if (backend.missing)
+            interpreter = folder.Path("no-such-python");
+        Launch();
+    }
+    // Runs the main loop until no command thread runs and their answers are in.
+    void Settle()
+    {
+        EXPECT_TRUE(loop.RunUntil([&] { return threads.Running() == 0; }, std::chrono::seconds(60)));
+        loop.RunPending();
+    }
+    // The first argument of each call of the page function, as text ("" for none).
+    std::vector<std::string> Answers(const std::string& function) const
+    {
+        std::vector<std::string> texts;
+        for (const auto& [name, args] : page.Calls())
+            if (name == function)
+                texts.push_back(args.empty() ? std::string() : args[0].AsString());
+        return texts;
+    }
+    std::vector<std::vector<cocoa::ScriptValue>> CallsOf(const std::string& function) const
+    {
+        std::vector<std::vector<cocoa::ScriptValue>> calls;
+        for (const auto& [name, args] : page.Calls())
+            if (name == function)
+                calls.push_back(args);
+        return calls;
+    }
+    std::string Requests() const { return ReadAll(resources + "/fake-requests.txt"); }
+    // The fake backend's reply to the command, in place of its own.
+    void SetReply(const std::string& command, const std::string& text) const
+    {
+        std::filesystem::create_directories(resources + "/fake-replies");
+        std::ofstream(resources + "/fake-replies/" + command + ".json", std::ios::binary) << text;
+    }
+    void Send(const std::string& command, std::vector<cocoa::ScriptValue> args = {})
+    {
+        delegate->sendMessage(cocoa::ScriptValue::String(command), cocoa::ScriptValue::Array(std::move(args)));
+    }
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 };
