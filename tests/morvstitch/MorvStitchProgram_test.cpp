@@ -98,6 +98,13 @@ scangen::ScanSetOptions Turned(scangen::ScanSetOptions o, std::vector<int> turns
     return o;
 }
 
+scangen::ScanSetOptions Drifting(scangen::ScanSetOptions o, double drift)
+{
+    o.maxScaleChange = 0.0;
+    o.scaleDrift = drift;
+    return o;
+}
+
 scangen::ScanSetOptions GridOf(scangen::ScanSetOptions o, int columns, double overlap)
 {
     o.gridColumns = columns;
@@ -185,7 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
         QualityCase{"GridOfNine", Scans(9, 300, 400, Layout::Grid, SceneKind::Landscape, 3.0, false, 35)},
         QualityCase{"PageInThreeRowsOfTwo",
                     GridOf(Scans(6, 450, 600, Layout::Grid, SceneKind::Page, 3.0, false, 37), 2, 0.25)},
-        QualityCase{"StarField", Scans(3, 600, 800, Layout::Row, SceneKind::StarField, 3.0, false, 36)}),
+        QualityCase{"StarField", Scans(3, 600, 800, Layout::Row, SceneKind::StarField, 3.0, false, 36)},
+        // Strips that grow steadily, the last three percent larger than the first.
+        QualityCase{"ScaleDriftingStrips",
+                    Drifting(Scans(4, 900, 300, Layout::Row, SceneKind::Landscape, 3.0, false, 38), 0.03)}),
     [](const ::testing::TestParamInfo<QualityCase>& info) { return std::string(info.param.name); });
 
 // Long strips of a snowy slope: a few dozen matches a pair, nearly all consistent.
