@@ -158,7 +158,7 @@ TEST_P(StitchQuality, AgreesWithTheSourceWithoutSeams)
     if (IsPlain(c.options)) {
         EXPECT_GE(q.stitchedPsnr, 30.0);
     }
-    EXPECT_GE(q.stitchedPsnr, q.ceilingPsnr - 1.5);
+    EXPECT_GE(q.stitchedPsnr, q.ceilingPsnr - 1.0);
     std::printf("%s: %zu matches, rms %.3f px, seams %.3f px (at most %.3f), PSNR %.2f dB (true placement %.2f dB)\n",
                 c.name, alignment.inliers.size(), alignment.rms, seam.rms, seam.largest, q.stitchedPsnr, q.ceilingPsnr);
 }
@@ -183,6 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The scanner turned a quarter for one scan, in a row, a column and a grid.
         QualityCase{"RowWithAQuarterTurn",
                     Turned(Scans(3, 300, 400, Layout::Row, SceneKind::Landscape, 3.0, false, 32), {0, 90, 0})},
+        QualityCase{"RowWithAThreeQuarterTurn",
+                    Turned(Scans(3, 300, 400, Layout::Row, SceneKind::Landscape, 3.0, false, 39), {0, 0, 270})},
+        QualityCase{"ColumnSweptBackInTheMiddle",
+                    Turned(Scans(3, 300, 400, Layout::Column, SceneKind::Landscape, 3.0, false, 40), {0, 180, 0})},
+        QualityCase{"ColumnWithAQuarterTurn",
+                    Turned(Scans(3, 300, 400, Layout::Column, SceneKind::Landscape, 3.0, false, 41), {90, 0, 0})},
         QualityCase{"ColumnWithAThreeQuarterTurn",
                     Turned(Scans(3, 300, 400, Layout::Column, SceneKind::Landscape, 3.0, false, 33), {0, 0, 270})},
         QualityCase{"GridTurnedEveryWay",
