@@ -74,7 +74,8 @@ ScriptValue ScriptValue::Function(std::string name, std::uint64_t context)
 void ScriptValue::Expect(Kind kind) const
 {
     if (m_kind != kind)
-        throw ScriptTypeError(std::string("expected a ") + KindName(kind) + ", got " + KindName(m_kind));
+        throw ScriptTypeError(std::string(kind == Kind::Array ? "expected an " : "expected a ") + KindName(kind) +
+                              ", got " + KindName(m_kind));
 }
 
 bool ScriptValue::AsBool() const

@@ -235,6 +235,34 @@ BOOL GetMessageW(MSG* message, HWND, UINT, UINT)
     }
 }
 
+BOOL PeekMessageW(MSG* message, HWND, UINT, UINT, UINT removeFlags)
+{
+    auto self = detail::CurrentQueue();
+    std::unique_lock<std::mutex> lock(self->mutex);
+    while (!self->sent.empty()) {
+        auto incoming = self->sent.front();
+        self->sent.pop_front();
+        lock.unlock();
+        detail::Deliver(incoming);
+        lock.lock();
+    }
+    if (!self->posted.empty()) {
+        *message = self->posted.front();
+        if (removeFlags & PM_REMOVE)
+            self->posted.pop_front();
+        return TRUE;
+    }
+    if (self->quitPosted) {
+        *message = MSG();
+        message->message = WM_QUIT;
+        message->wParam = static_cast<WPARAM>(self->quitCode);
+        if (removeFlags & PM_REMOVE)
+            self->quitPosted = false;
+        return TRUE;
+    }
+    return FALSE;
+}
+
 void PostQuitMessage(int exitCode)
 {
     auto self = detail::CurrentQueue();

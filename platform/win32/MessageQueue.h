@@ -23,6 +23,11 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Returns 0 for the quit message, whose wParam is the code given to PostQuitMessage.
 BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);
 void PostQuitMessage(int exitCode);
+// Without waiting: handles what was sent to the thread, then gives the next posted
+// message (or the quit message) when there is one. Also makes the thread's queue.
+constexpr UINT PM_NOREMOVE = 0x0000;
+constexpr UINT PM_REMOVE = 0x0001;
+BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
 // A key-down of a printable character also posts its WM_CHAR (WM_SYSCHAR with Alt).
 BOOL TranslateMessage(const MSG* message);
 LRESULT DispatchMessageW(const MSG* message);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cwctype>
+#include <fcntl.h>
 #include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -50,15 +51,19 @@ int ResultForSpawnError(int error, bool viaOpener)
     }
 }
 
-// Starts argv without a shell and reaps it in the background.
-int Spawn(const std::vector<std::string>& argv, const std::string& directory, bool quietStdout)
+// Starts argv without a shell and reaps it in the background. The desktop's opener
+// gets no standard input and writes its chatter to standard error: ours may carry a
+// protocol. A started program inherits both, as a program started by hand would.
+int Spawn(const std::vector<std::string>& argv, const std::string& directory, bool viaOpener)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!directory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    if (quietStdout)
+    if (viaOpener) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    }
     std::vector<char*> args;
     for (const auto& argument : argv)
         args.push_back(const_cast<char*>(argument.c_str()));
@@ -67,7 +72,7 @@ int Spawn(const std::vector<std::string>& argv, const std::string& directory, bo
     const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0)
-        return ResultForSpawnError(error, quietStdout);
+        return ResultForSpawnError(error, viaOpener);
     std::thread([pid] {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -6,15 +6,14 @@
 #include "doubles/ShellRecorder.h"
 
 #include "TempFolder.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
-#include <thread>
 
 using namespace win32;
 
@@ -26,19 +25,20 @@ void WriteScript(const std::string& path, const std::string& body)
     chmod(path.c_str(), 0755);
 }
 
-// Waits (generously) for a file a started program writes, and reads it.
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Waits (generously) for the file a started program writes, ending in "end".
 std::string WaitForFile(const std::string& path)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        if (text.str().find("end") != std::string::npos)
-            return text.str();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return "(never written)";
+    if (!WaitUntil([&] { return ReadFile(path).find("end") != std::string::npos; }, std::chrono::seconds(20)))
+        return "(never written)";
+    return ReadFile(path);
 }
 
 class PathWithFakeOpener {

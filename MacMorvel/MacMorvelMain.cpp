@@ -1,0 +1,6 @@
+#include "HeadlessProgram.h"
+
+int main(int argc, char** argv)
+{
+    return RunHeadlessMacMorvel(argc, argv);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The command line of the headless MacMorvel:
+//   MacMorvel [--bundle DIR] [--script FILE] [--set NAME=VALUE]...
+
+#include <string>
+
+#include "Settings.h"
+
+struct HeadlessRequest {
+    std::string bundle;  // empty: the bundle the build made beside the program
+    std::string script;  // empty: standard input
+    cocoa::Settings settings;
+};
+
+// False with the reason for anything else (an unknown option, a missing value, a
+// setting that is no NAME=VALUE, a system version that is no version).
+bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessRequest& request, std::string& error);
+
+const char* HeadlessUsage();

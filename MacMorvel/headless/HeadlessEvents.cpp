@@ -1,0 +1,93 @@
+#include "HeadlessEvents.h"
+
+#include "AppDelegate.h"
+#include "ScriptValueJson.h"
+
+namespace {
+
+// The member as a text: "" when absent; false when it is there but no text.
+bool OptionalText(const Json::Value& fields, const char* name, std::string& text)
+{
+    if (!fields.isMember(name))
+        return true;
+    if (!fields[name].isString())
+        return false;
+    text = fields[name].asString();
+    return true;
+}
+
+using Handler = HeadlessEvents::EventHandler;
+
+// An event that takes one optional text member.
+Handler WithText(const char* member, std::function<void(cocoa::WebFrame&, const std::string&)> act)
+{
+    return [member, act](const Json::Value& fields, cocoa::WebFrame& frame) -> std::string {
+        std::string text;
+        if (!OptionalText(fields, member, text))
+            return std::string("\"") + member + "\" is not a text";
+        act(frame, text);
+        return "";
+    };
+}
+
+}  // namespace
+
+HeadlessEvents::HeadlessEvents(cocoa::WebView& webview, cocoa::PanelAnswers& panelAnswers, AppDelegate& delegate,
+                               cocoa::Window& window)
+    : m_webview(webview)
+{
+    cocoa::WebView& view = webview;
+    auto plain = [](std::function<void(cocoa::WebFrame&)> act) -> Handler {
+        return [act](const Json::Value&, cocoa::WebFrame& frame) {
+            act(frame);
+            return std::string();
+        };
+    };
+    m_events["windowObjectCleared"] = plain([&view](cocoa::WebFrame& f) { view.ClearWindowObject(f); });
+    m_events["startLoad"] = plain([&view](cocoa::WebFrame& f) { view.StartProvisionalLoad(f); });
+    m_events["commit"] = WithText("address", [&view](cocoa::WebFrame& f, const std::string& a) { view.CommitLoad(f, a); });
+    m_events["willClose"] = plain([&view](cocoa::WebFrame& f) { view.CloseFrame(f); });
+    m_events["finishLoad"] = plain([&view](cocoa::WebFrame& f) { view.FinishLoad(f); });
+    m_events["failLoad"] = WithText("error", [&view](cocoa::WebFrame& f, const std::string& e) { view.FailLoad(f, e); });
+    m_events["failProvisionalLoad"] =
+        WithText("error", [&view](cocoa::WebFrame& f, const std::string& e) { view.FailProvisionalLoad(f, e); });
+    m_events["title"] = WithText("title", [&view](cocoa::WebFrame& f, const std::string& t) { view.ReceiveTitle(f, t); });
+    m_events["alert"] =
+        WithText("message", [&view](cocoa::WebFrame& f, const std::string& m) { view.RunJavaScriptAlert(f, m); });
+    m_events["contextMenu"] = plain([&view](cocoa::WebFrame& f) { view.ShowContextMenu(f); });
+    m_events["openPanel"] = [&panelAnswers](const Json::Value& fields, cocoa::WebFrame&) -> std::string {
+        const Json::Value& path = fields["path"];
+        if (path.isString())
+            panelAnswers.Queue(path.asString());
+        else if (path.isNull())
+            panelAnswers.Queue(std::nullopt);
+        else
+            return "\"path\" is neither a text nor null";
+        return "";
+    };
+    m_events["diagnosticButton"] = plain([&delegate](cocoa::WebFrame&) { delegate.buttonAction(); });
+    m_events["closeWindow"] = plain([&window](cocoa::WebFrame&) { window.Close(); });
+}
+
+void HeadlessEvents::AddEvent(const std::string& name, EventHandler handler)
+{
+    m_events[name] = std::move(handler);
+}
+
+std::string HeadlessEvents::Act(const pagedriver::Line& line)
+{
+    if (const auto* call = std::get_if<pagedriver::CallLine>(&line)) {
+        cocoa::WebFrame& frame = m_webview.FrameAt(call->frame);
+        cocoa::WebScriptObject* window = frame.WindowObject();
+        const std::uint64_t context = window ? window->GlobalContext() : 0;
+        std::vector<cocoa::ScriptValue> args;
+        for (const Json::Value& arg : call->args)
+            args.push_back(ScriptValueFromJson(arg, context));
+        return m_webview.CallFromPage(frame, "app", call->function, args);
+    }
+    const auto& event = std::get<pagedriver::EventLine>(line);
+    auto it = m_events.find(event.name);
+    if (it == m_events.end())
+        return "unknown event \"" + event.name + "\"";
+    return it->second(event.fields, m_webview.FrameAt(event.frame));
+}

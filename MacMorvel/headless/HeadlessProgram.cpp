@@ -1,0 +1,156 @@
+#include "HeadlessProgram.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <thread>
+
+#include "AppDelegate.h"
+#include "ErrorStreamRedirect.h"
+#include "HeadlessArguments.h"
+#include "HeadlessEvents.h"
+#include "HeadlessPage.h"
+#include "MacProcessPipe.h"
+#include "PageDriverScript.h"
+#include "PlainOutputCapture.h"
+
+namespace {
+
+constexpr int kExitTooOld = 1;
+constexpr int kExitScriptError = 2;
+constexpr int kExitUsage = 64;
+
+std::string DefaultBundle()
+{
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (program.parent_path() / "MacMorvel.app").string();
+}
+
+// Ends the process once everything written so far is out; the reader of the script
+// may still be blocked on its input, so no destructors run.
+[[noreturn]] void EndProcess(PlainOutputCapture& capture, int status)
+{
+    capture.Finish();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+}  // namespace
+
+int RunHeadlessMacMorvel(int argc, const char* const* argv)
+{
+    HeadlessRequest request;
+    std::string error;
+    if (!ParseHeadlessArguments(argc, argv, request, error)) {
+        std::fprintf(stderr, "MacMorvel: %s\n%s", error.c_str(), HeadlessUsage());
+        return kExitUsage;
+    }
+    const std::string bundlePath = request.bundle.empty() ? DefaultBundle() : request.bundle;
+    std::unique_ptr<cocoa::Bundle> bundle = cocoa::Bundle::Open(bundlePath, request.settings, error);
+    if (!bundle) {
+        std::fprintf(stderr, "MacMorvel: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    std::ifstream scriptFile;
+    if (!request.script.empty()) {
+        scriptFile.open(request.script, std::ios::binary);
+        if (!scriptFile) {
+            std::fprintf(stderr, "MacMorvel: cannot read the script %s: %s\n", request.script.c_str(),
+                         std::strerror(errno));
+            return kExitUsage;
+        }
+    }
+    std::istream& script = request.script.empty() ? std::cin : scriptFile;
+
+    PlainOutputCapture capture;
+    std::FILE* json = capture.MoveAside(error);
+    if (json == nullptr) {
+        std::fprintf(stderr, "MacMorvel: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    pagedriver::PageDriverOutput out(json);
+    if (!capture.Capture([&out](const std::string& line) { out.Stdout(line); }, error))
+        std::fprintf(stderr, "MacMorvel: plain output is not caught: %s\n", error.c_str());
+
+    cocoa::MainLoop loop;
+    cocoa::BackgroundThreads threads([&loop] { loop.Wake(); });
+    HeadlessPage page(out);
+    cocoa::PanelAnswers panelAnswers;
+    cocoa::SpawningWorkspace workspace(page, bundle->Setting(cocoa::kOpenerSetting, cocoa::kDefaultOpener));
+    cocoa::CurlFeedFetcher feedFetcher;
+    cocoa::WebView webview(loop, page, page);
+    cocoa::Window window(page, "main");
+    cocoa::TextField startupLabel(page, "startupLabel");
+    cocoa::MenuItem menuAbout(page, "about"), menuHide(page, "hide"), menuHideOthers(page, "hideOthers"),
+        menuShowAll(page, "showAll"), menuQuit(page, "quit");
+    CErrorStreamRedirect console;
+
+    AppEnvironment environment{
+        loop, threads, *bundle, page, panelAnswers, workspace, feedFetcher, webview, window, startupLabel,
+        menuAbout, menuHide, menuHideOthers, menuShowAll, menuQuit,
+        [&bundle]() -> std::unique_ptr<ProcessPipe> {
+            auto channel = std::make_unique<MacProcessPipe>(
+                bundle->ResourcePath(), bundle->Setting("interpreter", AppDelegate::kDefaultInterpreter));
+            const std::string timeout = bundle->Setting("replyTimeoutMs");
+            if (!timeout.empty())
+                channel->set_reply_timeout_ms(static_cast<unsigned>(std::strtoul(timeout.c_str(), nullptr, 10)));
+            return channel;
+        },
+        [&console](const std::string& path, std::string& reason) {
+            if (console.Open(path, CErrorStreamRedirect::Mode::Append))
+                return true;
+            reason = std::strerror(errno);
+            return false;
+        },
+        [&capture](int status) { EndProcess(capture, status); },
+    };
+    AppDelegate delegate(environment, nullptr);
+    webview.SetFrameLoadDelegate(&delegate);
+    webview.SetUIDelegate(&delegate);
+    bool closed = false;
+    window.SetCloseHandler([&] {
+        closed = true;
+        loop.Stop();
+    });
+
+    if (!delegate.awakeFromNib())
+        EndProcess(capture, kExitTooOld);
+    delegate.applicationDidFinishLaunching();
+
+    HeadlessEvents events(webview, panelAnswers, delegate, window);
+    pagedriver::ScriptOutcome outcome;
+    std::thread([&] {
+        pagedriver::PlayScript(
+            script, out,
+            [&](const pagedriver::Line& line) {
+                auto acted = std::make_shared<std::promise<void>>();
+                loop.Post([&, acted, line] {
+                    if (closed) {
+                        out.Error("the window is closed");
+                    } else {
+                        const std::string refused = events.Act(line);
+                        if (!refused.empty())
+                            out.Error(refused);
+                    }
+                    acted->set_value();
+                });
+                acted->get_future().wait();
+            },
+            outcome);
+        // The end of the script closes the main window.
+        loop.Post([&] { window.Close(); });
+    }).detach();
+
+    loop.Run();
+    // Threads still running then are left to the end of the process.
+    delegate.applicationWillTerminate();
+    EndProcess(capture, outcome.badLines || outcome.timedOut ? kExitScriptError : 0);
+}

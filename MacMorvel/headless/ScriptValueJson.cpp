@@ -1,0 +1,71 @@
+#include "ScriptValueJson.h"
+
+#include "PageDriverLine.h"
+
+using cocoa::ScriptValue;
+
+ScriptValue ScriptValueFromJson(const Json::Value& json, std::uint64_t context)
+{
+    std::string function;
+    if (pagedriver::IsFunctionReference(json, function))
+        return ScriptValue::Function(function, context);
+    if (pagedriver::IsUndefinedReference(json))
+        return ScriptValue();
+    switch (json.type()) {
+    case Json::nullValue:
+        return ScriptValue::Null();
+    case Json::booleanValue:
+        return ScriptValue::Boolean(json.asBool());
+    case Json::intValue:
+    case Json::uintValue:
+    case Json::realValue:
+        return ScriptValue::Number(json.asDouble());
+    case Json::stringValue:
+        return ScriptValue::String(json.asString());
+    case Json::arrayValue: {
+        std::vector<ScriptValue> elements;
+        for (const Json::Value& element : json)
+            elements.push_back(ScriptValueFromJson(element, context));
+        return ScriptValue::Array(std::move(elements));
+    }
+    case Json::objectValue:
+        break;
+    }
+    // A plain object of the page: nothing the bridge reads takes one.
+    return ScriptValue::Null();
+}
+
+Json::Value JsonFromScriptValue(const ScriptValue& value)
+{
+    switch (value.kind()) {
+    case ScriptValue::Kind::Undefined: {
+        Json::Value tag;
+        tag["$undefined"] = true;
+        return tag;
+    }
+    case ScriptValue::Kind::Null:
+        return Json::Value();
+    case ScriptValue::Kind::Boolean:
+        return value.AsBool();
+    case ScriptValue::Kind::Number: {
+        const double number = value.AsNumber();
+        if (number == static_cast<double>(static_cast<Json::Int64>(number)) && number > -9e18 && number < 9e18)
+            return Json::Value(static_cast<Json::Int64>(number));
+        return number;
+    }
+    case ScriptValue::Kind::String:
+        return value.AsString();
+    case ScriptValue::Kind::Array: {
+        Json::Value array(Json::arrayValue);
+        for (const ScriptValue& element : value.Elements())
+            array.append(JsonFromScriptValue(element));
+        return array;
+    }
+    case ScriptValue::Kind::Function: {
+        Json::Value tag;
+        tag["$function"] = value.FunctionName();
+        return tag;
+    }
+    }
+    return Json::Value();
+}

@@ -1,0 +1,127 @@
+// The page commands' work: folder, launch, manual, versions and the backend command.
+
+#include "AppDelegate.h"
+#include "BackendLine.h"
+#include "HandlerGuard.h"
+#include "Log.h"
+#include "OpenPanel.h"
+#include "ProcessPipe.h"
+#include "VersionAnswers.h"
+
+using cocoa::Log;
+using cocoa::ScriptValue;
+
+namespace {
+
+const char kCommandFailed[] = "{'status':'error', 'message':'command failed'}";
+
+}  // namespace
+
+void AppDelegate::morvLaunch(const ArgList& args)
+{
+    CaughtAs("morvLaunch", [&] {
+        Log("morvLaunch");
+        // An empty list throws as the first element of an empty array would.
+        if (args.empty())
+            throw std::out_of_range("no file to launch");
+        m_env.workspace.OpenFile(args.front().AsString());
+    });
+}
+
+void AppDelegate::morvOpenManual()
+{
+    CaughtAs("morvOpenManual", [&] {
+        Log("morvOpenManual");
+        m_env.workspace.OpenFile(m_env.bundle.ResourcePath() + "/docs/QuickStartGuide.pdf");
+    });
+}
+
+void AppDelegate::morvChooseDir()
+{
+    cocoa::OpenPanel panel(m_env.ui, m_env.panelAnswers);
+    panel.canChooseFiles = false;
+    panel.canChooseDirectories = true;
+    panel.allowsMultipleSelection = false;
+    if (panel.RunModal() != cocoa::OpenPanel::OK || panel.Urls().empty())
+        return;
+    Log("JS morvChooseDirCallback ");
+    CallPage("morvChooseDirCallback", {ScriptValue::String(panel.Urls().front())});
+}
+
+void AppDelegate::currentVersion()
+{
+    const std::string text = VersionAnswer(m_env.bundle.Setting("CFBundleVersion"));
+    Log("JS versionCheckCallback");
+    CallPage("versionCheckCallback", {ScriptValue::String(text)});
+}
+
+void AppDelegate::checkVersion()
+{
+    if (!m_updater)
+        return;
+    m_updater->SetDelegate(this);
+    m_updater->CheckForUpdateInformation();
+}
+
+void AppDelegate::backgroundUpdate()
+{
+    if (m_updater)
+        m_updater->CheckForUpdatesInBackground();
+}
+
+void AppDelegate::UpdaterDidFindValidUpdate(const cocoa::AppcastItem& item)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_appcastMutex);
+        _appcast = std::make_unique<cocoa::AppcastItem>(item);
+    }
+    finishCheckVersion(&item.version);
+}
+
+void AppDelegate::UpdaterDidNotFindUpdate()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_appcastMutex);
+        _appcast.reset();
+    }
+    finishCheckVersion(nullptr);
+}
+
+void AppDelegate::finishCheckVersion(const std::string* version)
+{
+    const std::string current = m_env.bundle.Setting("CFBundleVersion");
+    const std::string text = version ? NewerVersionAnswer(*version, current) : VersionAnswer(current);
+    Log("JS versionCheckCallback");
+    CallPage("versionCheckCallback", {ScriptValue::String(text)});
+}
+
+void AppDelegate::morvCommand(const ArgList& args, const std::string& callback)
+{
+    CaughtAs("morvCommand", [&] {
+        if (args.empty())
+            return;
+        std::vector<std::string> texts;
+        for (const ScriptValue& arg : args)
+            texts.push_back(arg.AsString());
+        std::string line;
+        std::string answer = kCommandFailed;
+        if (!QuotedBackendLine(texts, line)) {
+            Log("command refused: an argument holds a double quote or a line break");
+        } else {
+            Log("command: " + line);
+            std::string reply;
+            ProcessPipe* pipe = _cmdpipe.get();
+            if (pipe && pipe->run_command(line.c_str(), reply) == ProcessPipe::kSucceeded)
+                answer = reply;
+        }
+        Log("result: " + answer);
+        if (!callback.empty())
+            PerformOnMainThread([this, callback, answer] { morvCommandNotify(callback, answer); });
+    });
+}
+
+void AppDelegate::morvCommandNotify(const std::string& function, const std::string& answer)
+{
+    Log("calling: " + function);
+    CallPage(function, {ScriptValue::String(answer)});
+}

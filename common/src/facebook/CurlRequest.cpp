@@ -1,0 +1,110 @@
+#include "CurlRequest.h"
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+
+namespace facebook {
+namespace {
+
+void InitialiseCurlOnce()
+{
+    // curl_global_init is not thread-safe; the first request of the process runs it.
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+CCurlRequest::CCurlRequest(const HttpRequest& request, const HttpSettings& settings, SendProgress progress)
+    : m_request(request), m_maxResponse(settings.maxResponseBytes), m_progress(std::move(progress))
+{
+    InitialiseCurlOnce();
+    m_easy = curl_easy_init();
+    if (m_easy == nullptr)
+        throw std::runtime_error("cannot create an HTTP request");
+    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText);
+    curl_easy_setopt(m_easy, CURLOPT_URL, m_request.url.c_str());
+    curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caFile.empty())
+        curl_easy_setopt(m_easy, CURLOPT_CAINFO, settings.caFile.c_str());
+    curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, settings.stallSeconds);
+    if (!m_request.userAgent.empty())
+        curl_easy_setopt(m_easy, CURLOPT_USERAGENT, m_request.userAgent.c_str());
+
+    for (const std::string& header : m_request.headers)
+        m_headers = curl_slist_append(m_headers, header.c_str());
+    // An empty "Expect:" keeps libcurl from waiting for a "100 Continue".
+    m_headers = curl_slist_append(m_headers, "Expect:");
+    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_headers);
+
+    if (m_request.method == "POST") {
+        curl_easy_setopt(m_easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDS, m_request.body.data());
+        curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_request.body.size()));
+    } else {
+        curl_easy_setopt(m_easy, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &CCurlRequest::Receive);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &CCurlRequest::Progress);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+}
+
+CCurlRequest::~CCurlRequest()
+{
+    curl_easy_cleanup(m_easy);
+    curl_slist_free_all(m_headers);
+}
+
+size_t CCurlRequest::Receive(char* data, size_t size, size_t count, void* self)
+{
+    CCurlRequest& request = *static_cast<CCurlRequest*>(self);
+    const size_t bytes = size * count;
+    // Answers are only logged: a long one is cut rather than held whole.
+    const size_t room = request.m_maxResponse - std::min(request.m_maxResponse, request.m_response.size());
+    request.m_response.append(data, std::min(bytes, room));
+    return bytes;
+}
+
+int CCurlRequest::Progress(void* self, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)
+{
+    CCurlRequest& request = *static_cast<CCurlRequest*>(self);
+    if (request.m_progress && !request.m_progress(sent, total))
+        return 1;
+    return 0;
+}
+
+HttpResult CCurlRequest::Result(CURLcode code) const
+{
+    HttpResult result;
+    if (code != CURLE_OK) {
+        result.error = m_errorText[0] != '\0' ? m_errorText : curl_easy_strerror(code);
+        return result;
+    }
+    result.completed = true;
+    curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &result.status);
+    result.body = m_response;
+    return result;
+}
+
+HttpResult HttpFetch(const HttpRequest& request, const HttpSettings& settings)
+{
+    try {
+        CCurlRequest curl(request, settings);
+        return curl.Result(curl_easy_perform(curl.Handle()));
+    } catch (const std::exception& e) {
+        HttpResult failed;
+        failed.error = e.what();
+        return failed;
+    }
+}
+
+}  // namespace facebook

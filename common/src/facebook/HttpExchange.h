@@ -1,0 +1,37 @@
+#pragma once
+// What every HTTP request of the logins and uploads shares: the request, the network
+// settings, and the result of a finished exchange.
+
+#include <string>
+#include <vector>
+
+namespace facebook {
+
+struct HttpSettings {
+    std::string caFile;               // certificates to trust; empty: the system's
+    long connectTimeoutSeconds = 30;  // a server that does not answer the connection
+    long stallSeconds = 60;           // a transfer that moves no byte this long ends
+    size_t maxResponseBytes = 1 << 20;
+};
+
+struct HttpRequest {
+    std::string method = "GET";       // "GET" or "POST"
+    std::string url;
+    std::vector<std::string> headers; // "Name: value"
+    std::string body;                 // sent with POST
+    std::string userAgent;
+};
+
+struct HttpResult {
+    bool completed = false;  // an answer came; false: error says why
+    long status = 0;
+    std::string body;
+    std::string error;
+
+    bool Succeeded() const { return completed && status >= 200 && status < 300; }
+};
+
+// A synchronous exchange; waits at most as the settings allow.
+HttpResult HttpFetch(const HttpRequest& request, const HttpSettings& settings);
+
+}  // namespace facebook

@@ -1,0 +1,244 @@
+// The headless MacMorvel end to end: a bundle in a temporary folder, the fake
+// backend as its interpreter, a page-driver script.
+
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "fakebackend/FakeBackendFolder.h"
+#include "RunProgram.h"
+
+namespace {
+
+struct PageRun {
+    int exitCode = -1;
+    std::vector<Json::Value> lines;  // standard output, each line parsed
+    std::string err;
+    bool allJson = true;
+
+    std::vector<Json::Value> Of(const std::string& key, const std::string& value) const
+    {
+        std::vector<Json::Value> found;
+        for (const Json::Value& line : lines)
+            if (line.isObject() && line[key].isString() && line[key].asString() == value)
+                found.push_back(line);
+        return found;
+    }
+    std::vector<std::string> Texts(const std::string& key) const
+    {
+        std::vector<std::string> found;
+        for (const Json::Value& line : lines)
+            if (line.isObject() && line[key].isString())
+                found.push_back(line[key].asString());
+        return found;
+    }
+};
+
+class MacMorvelBundle {
+public:
+    MacMorvelBundle()
+    {
+        std::ofstream(backend.path("Info.json")) << R"({"CFBundleVersion": "1.2.3"})";
+        std::filesystem::create_directories(Resources() + "/html");
+        std::ofstream(Resources() + "/html/index.html") << "<html><title>Morvel page</title></html>";
+        std::ofstream(Resources() + "/strings.json")
+            << R"({"Alert_Version_Label": "Too old", "Alert_Version_Message": "Needs 10.5.8",
+                  "Alert_Version_Button": "Quit", "Label_Startup": "Starting"})";
+    }
+
+    std::string Root() const { return backend.path(""); }
+    std::string Resources() const { return backend.resource_folder(); }
+    std::string ConsoleLog() const { return ReadWhole(Resources() + "/console.log"); }
+
+    PageRun Play(const std::string& script, std::vector<std::string> settings = {})
+    {
+        const std::string scriptPath = backend.path("script.jsonl");
+        std::ofstream(scriptPath, std::ios::binary) << script;
+        std::vector<std::string> args{MACMORVEL_PROGRAM, "--bundle", Root(), "--script", scriptPath,
+                                      "--set", std::string("interpreter=") + FAKE_BACKEND_PROGRAM};
+        for (const std::string& setting : settings) {
+            args.push_back("--set");
+            args.push_back(setting);
+        }
+        return Parse(RunProgram(args, backend.path("")));
+    }
+
+    static PageRun Parse(const ProgramRun& program)
+    {
+        PageRun run;
+        run.exitCode = program.exitCode;
+        run.err = program.err;
+        std::istringstream out(program.out);
+        for (std::string line; std::getline(out, line);) {
+            Json::Value value;
+            std::istringstream in(line);
+            if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr) || !value.isObject())
+                run.allJson = false;
+            run.lines.push_back(value);
+        }
+        return run;
+    }
+
+    FakeBackendFolder backend{FakeLayout::Mac};
+};
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+TEST(HeadlessMacMorvel, StartsOnlyOnSystemsFrom10_5_8)
+{
+    struct Case {
+        const char* version;
+        int exitCode;
+    };
+    const Case cases[] = {{"10.4.11", 1}, {"10.5.7", 1}, {"10.5.8", 0}, {"10.6.0", 0}, {"11.0.0", 0}, {"14.2.1", 0}};
+    for (const Case& c : cases) {
+        MacMorvelBundle bundle;
+        const PageRun run = bundle.Play("", {std::string("systemVersion=") + c.version});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.version;
+        EXPECT_TRUE(run.allJson) << c.version;
+        EXPECT_NE(run.err.find(std::string("Mac OX-X Version: ") + c.version), std::string::npos) << c.version;
+        const auto alerts = run.Of("ui", "alert");
+        if (c.exitCode == 1) {
+            ASSERT_EQ(alerts.size(), 1u) << c.version;
+            EXPECT_EQ(alerts[0]["style"].asString(), "critical");
+            EXPECT_EQ(alerts[0]["message"].asString(), "Too old");
+            EXPECT_EQ(alerts[0]["informative"].asString(), "Needs 10.5.8");
+            EXPECT_EQ(alerts[0]["buttons"][0].asString(), "Quit");
+            EXPECT_TRUE(run.Of("ui", "title").empty()) << c.version;
+        } else {
+            EXPECT_TRUE(alerts.empty()) << c.version;
+            ASSERT_EQ(run.Of("ui", "title").size(), 1u) << c.version;
+            EXPECT_EQ(run.Of("ui", "title")[0]["title"].asString(), "Morvel page");
+            const auto labels = run.Of("ui", "label");
+            ASSERT_EQ(labels.size(), 2u) << c.version;
+            EXPECT_EQ(labels[0]["text"].asString(), "Starting");
+            EXPECT_TRUE(labels[1]["hidden"].asBool());
+        }
+    }
+}
+
+TEST(HeadlessMacMorvel, ConsoleLogGathersTheDelegateAndTheBackendAcrossRuns)
+{
+    MacMorvelBundle bundle;
+    bundle.backend.set_modes("stderr-noise");
+    const std::string script = R"({"call":"sendMessage","args":["morvstitch",[]]})"
+                               "\n"
+                               R"({"event":"diagnosticButton"})"
+                               "\n";
+    for (int run = 1; run <= 2; ++run) {
+        const PageRun result = bundle.Play(script);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_TRUE(result.allJson);
+        const std::string log = bundle.ConsoleLog();
+        EXPECT_EQ(Occurrences(log, "didClearWindowObject:forFrame: index.html\n"), static_cast<size_t>(run));
+        EXPECT_EQ(Occurrences(log, "sendMessage 'morvstitch'\n"), static_cast<size_t>(run));
+        EXPECT_EQ(Occurrences(log, "fake backend noise on stderr\n"), static_cast<size_t>(run));
+    }
+    // Only what the program logs before the log is open stays on standard error.
+    EXPECT_EQ(bundle.ConsoleLog().find("Mac OX-X Version"), std::string::npos);
+}
+
+TEST(HeadlessMacMorvel, DiagnosticButtonPrintsTheHelloReplyAsJsonLines)
+{
+    MacMorvelBundle bundle;
+    const PageRun run = bundle.Play(R"({"event":"diagnosticButton"})" "\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.allJson);
+    const auto printed = run.Texts("stdout");
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "Key: hello, value: fake backend"), printed.end());
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "Key: status, value: ok"), printed.end());
+    EXPECT_EQ(printed.back(), "command line exit status: 0");
+    EXPECT_EQ(bundle.backend.requests(), "hello\nexit\n");
+}
+
+TEST(HeadlessMacMorvel, WithoutAnInterpreterThePageLoadsAndNothingBreaks)
+{
+    MacMorvelBundle bundle;
+    const PageRun run = bundle.Play(R"({"event":"diagnosticButton"})" "\n" R"({"call":"sendMessage","args":["morvstitchthumbs",[]]})" "\n",
+                                {"interpreter=" + bundle.backend.path("no-such-python")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.allJson);
+    EXPECT_EQ(run.Of("ui", "title").size(), 1u);
+    EXPECT_TRUE(run.Texts("stdout").empty());
+}
+
+TEST(HeadlessMacMorvel, ScriptEndingDuringASlowReplyStillGetsItsLines)
+{
+    MacMorvelBundle bundle;
+    bundle.backend.set_modes("slow");
+    const PageRun run = bundle.Play(R"({"event":"diagnosticButton"})");
+    EXPECT_EQ(run.exitCode, 0);
+    const auto printed = run.Texts("stdout");
+    EXPECT_NE(std::find(printed.begin(), printed.end(), "Key: hello, value: fake backend"), printed.end());
+}
+
+TEST(HeadlessMacMorvel, BadLinesAreReportedAndAnUnmetWaitEndsTheRun)
+{
+    MacMorvelBundle bundle;
+    const PageRun run = bundle.Play(
+        "not json\n"
+        R"({"call":"sendMessage","frame":"https://ads.example/x.html","args":["morvstitchthumbs",[]]})" "\n"
+        R"({"call":"dealloc"})" "\n"
+        R"({"event":"nothing"})" "\n"
+        R"({"waitFor":"morvStitchCallback","timeout":0.2})" "\n"
+        R"({"event":"alert","message":"never shown"})" "\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.allJson);
+    EXPECT_EQ(run.Texts("error"),
+              (std::vector<std::string>{"line 1: not JSON", "app is undefined", "app.dealloc is not a function",
+                                        "unknown event \"nothing\"",
+                                        "line 5: timed out waiting for morvStitchCallback (0 of 1)"}));
+    EXPECT_TRUE(run.Of("ui", "sheet").empty());
+    EXPECT_EQ(Occurrences(bundle.ConsoleLog(), "sendMessage"), 0u);
+}
+
+TEST(HeadlessMacMorvel, PageEventsShowWhatAScreenWould)
+{
+    MacMorvelBundle bundle;
+    const PageRun run = bundle.Play(R"({"event":"alert","message":"Done \u00e9"})" "\n"
+                                R"({"event":"contextMenu"})" "\n"
+                                R"({"event":"title","title":"New title"})" "\n"
+                                R"({"waitFor":"ui:sheet","timeout":30})" "\n"
+                                R"({"event":"closeWindow"})" "\n");
+    EXPECT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.Of("ui", "sheet").size(), 1u);
+    EXPECT_EQ(run.Of("ui", "sheet")[0]["message"].asString(), "Done \xC3\xA9");
+    ASSERT_EQ(run.Of("ui", "sheet")[0]["buttons"].size(), 1u);
+    EXPECT_EQ(run.Of("ui", "sheet")[0]["buttons"][0].asString(), "Close");
+    ASSERT_EQ(run.Of("ui", "contextMenu").size(), 1u);
+    EXPECT_EQ(run.Of("ui", "contextMenu")[0]["items"].size(), 0u);
+    const auto titles = run.Of("ui", "title");
+    ASSERT_EQ(titles.size(), 2u);
+    EXPECT_EQ(titles[1]["title"].asString(), "New title");
+    EXPECT_EQ(run.Of("ui", "window").size(), 1u);
+}
+
+TEST(HeadlessMacMorvel, BadUsageOrNoBundleIs64)
+{
+    CTempFolder folder;
+    const std::vector<std::vector<std::string>> cases = {
+        {MACMORVEL_PROGRAM, "--frobnicate"},
+        {MACMORVEL_PROGRAM, "--bundle", folder.Path("missing")},
+        {MACMORVEL_PROGRAM, "--bundle", folder.Path("")},
+        {MACMORVEL_PROGRAM, "--set", "systemVersion=new"},
+        {MACMORVEL_PROGRAM, "--script", folder.Path("missing.jsonl")},
+    };
+    for (const auto& args : cases) {
+        const ProgramRun run = RunProgram(args, folder.Path(""));
+        EXPECT_EQ(run.exitCode, 64) << args[1];
+        EXPECT_TRUE(run.out.empty()) << args[1];
+        EXPECT_NE(run.err.find("MacMorvel: "), std::string::npos) << args[1];
+    }
+}

@@ -1,0 +1,48 @@
+#include "FacebookEndpoints.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace facebook;
+
+TEST(FacebookEndpoints, BuildsTheAddressesOfBothPrograms)
+{
+    FacebookEndpoints mainProgram;
+    EXPECT_EQ(mainProgram.LoginDialogAddress(),
+              std::string("https://www.facebook.com/dialog/oauth?response_type=token&display=popup&scope=publish_actions"
+                          "&client_id=") + kMainProgramsAppId +
+                  "&redirect_uri=https://www.facebook.com/connect/login_success.html");
+    EXPECT_EQ(mainProgram.LoginPageAddress(), "https://www.facebook.com/login.php");
+    EXPECT_EQ(mainProgram.LogoutAddress("T1"),
+              "https://m.facebook.com/logout.php?confirm=1&access_token=T1&next=https://www.facebook.com/login.php");
+    EXPECT_EQ(mainProgram.PhotoUploadAddress(), "https://graph.facebook.com/me/photos");
+    EXPECT_EQ(mainProgram.ProfileAddress("T1"), "https://graph.facebook.com/me?access_token=T1");
+
+    FacebookEndpoints utility;
+    utility.appId = kUploadUtilityAppId;
+    utility.scope = kUploadUtilityScope;
+    EXPECT_EQ(utility.LoginDialogAddress(),
+              std::string("https://www.facebook.com/dialog/oauth?response_type=token&display=popup"
+                          "&scope=user_about_me,publish_stream&client_id=") + kUploadUtilityAppId +
+                  "&redirect_uri=https://www.facebook.com/connect/login_success.html");
+    EXPECT_NE(std::string(kMainProgramsAppId), kUploadUtilityAppId);
+    EXPECT_EQ(std::string(kMainProgramsAppId).size(), 15u);
+    EXPECT_EQ(std::string(kUploadUtilityAppId).size(), 15u);
+}
+
+TEST(FacebookEndpoints, TakesTheAddressesAndIdFromSettings)
+{
+    FacebookEndpoints endpoints;
+    EXPECT_TRUE(ApplyFacebookSetting(endpoints, "FacebookWebBase", "http://127.0.0.1:8001/"));
+    EXPECT_TRUE(ApplyFacebookSetting(endpoints, "FacebookMobileBase", "http://127.0.0.1:8002"));
+    EXPECT_TRUE(ApplyFacebookSetting(endpoints, "FacebookGraphBase", "http://127.0.0.1:8003//"));
+    EXPECT_TRUE(ApplyFacebookSetting(endpoints, "FacebookAppId", "123"));
+    EXPECT_FALSE(ApplyFacebookSetting(endpoints, "FacebookHost", "x"));
+    EXPECT_EQ(endpoints.LoginPageAddress(), "http://127.0.0.1:8001/login.php");
+    EXPECT_EQ(endpoints.LogoutAddress("T"), "http://127.0.0.1:8002/logout.php?confirm=1&access_token=T&next=http://127.0.0.1:8001/login.php");
+    EXPECT_EQ(endpoints.PhotoUploadAddress(), "http://127.0.0.1:8003/me/photos");
+    EXPECT_NE(endpoints.LoginDialogAddress().find("&client_id=123&"), std::string::npos);
+}
+
+}  // namespace
