@@ -9,7 +9,8 @@
 #include <string>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <thread>
+
+#include "WaitUntil.h"
 
 // Entries of /proc/self/fd, not counting the one that lists them.
 inline int CountOpenDescriptors()
@@ -35,20 +36,17 @@ inline bool NoChildrenLeft()
 // True when `pid` names no process any more (it was reaped).
 inline bool ProcessGone(pid_t pid) { return pid > 0 && kill(pid, 0) != 0 && errno == ESRCH; }
 
-// Waits until `pid` has ended (a zombie, or gone); false if it still runs at `limit`.
+// Whether `pid` has ended (a zombie, or gone) within `limit`.
 inline bool WaitUntilEnded(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(30))
 {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            return true;
-        const std::size_t close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    return WaitUntil(
+        [pid] {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string line;
+            if (!std::getline(stat, line))
+                return true;
+            const std::size_t close = line.rfind(')');
+            return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+        },
+        limit);
 }

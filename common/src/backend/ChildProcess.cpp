@@ -103,9 +103,12 @@ ChildProcess::~ChildProcess()
 ChildProcess::StartFailure ChildProcess::start(const std::vector<std::string>& argv, int& error_number)
 {
     error_number = 0;
-    if (argv.empty() || m_pid != 0 || m_status) {
-        error_number = EINVAL;
-        return StartFailure::Spawn;
+    {
+        std::lock_guard<std::mutex> state(m_state);
+        if (argv.empty() || m_pid != 0 || m_status) {
+            error_number = EINVAL;
+            return StartFailure::Spawn;
+        }
     }
     int reply[2] = {-1, -1}, request[2] = {-1, -1};
     auto give_up = [&](StartFailure failure) {

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-using Lock = std::lock_guard<std::recursive_timed_mutex>;
+using Lock = std::lock_guard<ExchangeLock>;
 using Outcome = ChildProcess::Outcome;
 
 ChildProcessPipe::ChildProcessPipe(std::string terminator, std::size_t read_piece, std::string interpreter)
@@ -18,19 +18,19 @@ ChildProcessPipe::~ChildProcessPipe() { close(); }
 
 void ChildProcessPipe::set_interpreter(std::string path)
 {
-    Lock exchange(exchange_mutex());
+    Lock exchange(exchange_lock());
     m_interpreter = std::move(path);
 }
 
 std::string ChildProcessPipe::interpreter() const
 {
-    Lock exchange(exchange_mutex());
+    Lock exchange(exchange_lock());
     return m_interpreter;
 }
 
 int ChildProcessPipe::open()
 {
-    Lock exchange(exchange_mutex());
+    Lock exchange(exchange_lock());
     if (m_opened || m_closing.load())
         return fail(start_failure_text(ChildProcess::StartFailure::Spawn));
     int error_number = 0;
@@ -58,7 +58,7 @@ void ChildProcessPipe::end_backend()
 
 int ChildProcessPipe::command(const char* line)
 {
-    Lock exchange(exchange_mutex());
+    Lock exchange(exchange_lock());
     if (m_closing.load() || line == nullptr || std::strpbrk(line, "\r\n") != nullptr)
         return fail(channel_text::kWriteFailed);
     std::string request(line);
@@ -73,7 +73,7 @@ int ChildProcessPipe::command(const char* line)
 
 ChildProcessPipe::ReplyRead ChildProcessPipe::read_reply(std::string& text)
 {
-    Lock exchange(exchange_mutex());
+    Lock exchange(exchange_lock());
     ReplyAssembler reply(m_terminator);
     std::string piece(m_read_piece, '\0');
     const ChildProcess::Deadline deadline = request_deadline();
@@ -100,7 +100,7 @@ ChildProcessPipe::ReplyRead ChildProcessPipe::read_reply(std::string& text)
 
 int ChildProcessPipe::get_json_result(std::string& reply)
 {
-    Lock exchange(exchange_mutex());
+    Lock exchange(exchange_lock());
     std::string text;
     const int code = get_json_result_text(text);
     if (code == kSucceeded && !text.empty())
@@ -110,7 +110,7 @@ int ChildProcessPipe::get_json_result(std::string& reply)
 
 int ChildProcessPipe::get_result(Json::Value& reply)
 {
-    Lock exchange(exchange_mutex());
+    Lock exchange(exchange_lock());
     std::string text;
     const int code = get_json_result_text(text);
     if (code != kSucceeded)
@@ -128,7 +128,7 @@ void ChildProcessPipe::close()
     if (m_closed)
         return;
     m_closing.store(true);
-    std::unique_lock<std::recursive_timed_mutex> exchange(exchange_mutex(), std::defer_lock);
+    std::unique_lock<ExchangeLock> exchange(exchange_lock(), std::defer_lock);
     if (!exchange.try_lock_for(kCloseGrace)) {
         // The running exchange had its time: it fails, and the backend goes with it.
         m_child.abort_waits();

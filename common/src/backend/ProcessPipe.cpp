@@ -31,7 +31,7 @@ int ProcessPipe::fail(const wchar_t* text)
 
 int ProcessPipe::run_command(const char* line, Json::Value& reply)
 {
-    std::lock_guard<std::recursive_timed_mutex> exchange(m_exchange);
+    std::lock_guard<ExchangeLock> exchange(m_exchange);
     const int sent = command(line);
     if (sent != kSucceeded)
         return sent;
@@ -40,7 +40,7 @@ int ProcessPipe::run_command(const char* line, Json::Value& reply)
 
 int ProcessPipe::run_command(const char* line, std::string& reply)
 {
-    std::lock_guard<std::recursive_timed_mutex> exchange(m_exchange);
+    std::lock_guard<ExchangeLock> exchange(m_exchange);
     const int sent = command(line);
     if (sent != kSucceeded)
         return sent;

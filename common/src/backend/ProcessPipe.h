@@ -3,11 +3,12 @@
 // forms start the backend and move the bytes; this base turns replies into what the
 // shells read.
 
+#include "ExchangeLock.h"
+
 #include <json/value.h>
 
 #include <atomic>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,9 @@ protected:
     // `text` must live as long as the channel: pass a constant.
     int fail(const wchar_t* text);
     // Held by a whole exchange, so that exchanges of several threads never interleave.
-    std::recursive_timed_mutex& exchange_mutex() const { return m_exchange; }
+    ExchangeLock& exchange_lock() const { return m_exchange; }
 
 private:
     std::atomic<const wchar_t*> m_error{L""};
-    mutable std::recursive_timed_mutex m_exchange;
+    mutable ExchangeLock m_exchange;
 };

@@ -12,11 +12,6 @@ struct MacForm {
     {
         return std::make_unique<MacProcessPipe>(folder.resource_folder(), FakeBackendProgram());
     }
-    static std::vector<std::string> expected_arguments(const FakeBackendFolder& folder)
-    {
-        const std::string& resources = folder.resource_folder();
-        return {FakeBackendProgram(), resources + "/scripts/main.py", resources, "no_prompt"};
-    }
     static std::string close_report(int status)
     {
         return "command line exit status: " + std::to_string(status) + "\n";

@@ -3,7 +3,7 @@
 // test program instantiates the suite with a traits type:
 //   kLayout, kTerminator, kDeadText (a read from a backend that ended), kStartText,
 //   make(folder) -> std::unique_ptr<ChildProcessPipe> speaking to the fake,
-//   expected_arguments(folder), close_report(status) (what close prints).
+//   close_report(status) (what close prints).
 // Test names carry "Backend", so that `scripts/tsan.sh -R Backend` runs them.
 
 #include "ChildProcessPipe.h"
@@ -245,7 +245,7 @@ TYPED_TEST_P(BackendChannel, StartsBackendAsTheFormSaysAndSendsLinesWhole)
     EXPECT_EQ(reply.at("echo"), long_text);
     channel->close();
     EXPECT_EQ(this->m_folder.requests(), "update_thumbnail \"/a b/c.jpg\"\necho " + long_text + "\nexit\n");
-    EXPECT_EQ(this->m_folder.arguments(), TypeParam::expected_arguments(this->m_folder));
+    EXPECT_EQ(this->m_folder.arguments(), this->m_folder.expected_arguments());
 }
 
 TYPED_TEST_P(BackendChannel, ChannelWithoutItsInterpreterFailsEveryCall)

@@ -5,13 +5,13 @@
 // Needs FAKE_BACKEND_PROGRAM (CMake: morvel_use_fake_backend).
 
 #include "TempFolder.h"
+#include "WaitUntil.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 enum class FakeLayout { Mac, Win };
@@ -61,19 +61,21 @@ public:
             lines.push_back(line);
         return lines;
     }
+    // The arguments the layout's form of the channel starts the fake with (the macOS
+    // form told to take the fake as its interpreter).
+    std::vector<std::string> expected_arguments() const
+    {
+        const std::string interpreter =
+            m_layout == FakeLayout::Mac ? FakeBackendProgram() : m_resource + "/python/python.exe";
+        return {interpreter, m_resource + "/scripts/main.py", m_resource, "no_prompt"};
+    }
     // "N target" a line: the descriptors the fake found open when it started.
     std::string descriptors() const { return read("fake-fds.txt"); }
 
     // Whether the fake has received `bytes` within `limit`.
     bool wait_for_requests(const std::string& bytes, std::chrono::seconds limit = std::chrono::seconds(30)) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (requests().find(bytes) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return WaitUntil([&] { return requests().find(bytes) != std::string::npos; }, limit);
     }
 
 private:

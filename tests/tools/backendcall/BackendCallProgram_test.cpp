@@ -51,6 +51,9 @@ TEST(BackendCallProgram, PrintsEachReplyShapeAndStopsAtTheFirstFailure)
         EXPECT_EQ(run.out, out);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(folder.requests(), c.requests);
+        if (!c.requests.empty()) {
+            EXPECT_EQ(folder.arguments(), folder.expected_arguments());
+        }
     }
 }
 

@@ -14,12 +14,6 @@ struct WinForm {
     {
         return std::make_unique<WinProcessPipe>(folder.program_folder());
     }
-    static std::vector<std::string> expected_arguments(const FakeBackendFolder& folder)
-    {
-        const std::string& program = folder.program_folder();
-        return {program + "/resource/python/python.exe", program + "/resource/scripts/main.py",
-                program + "/resource", "no_prompt"};
-    }
     static std::string close_report(int) { return ""; }
 };
 INSTANTIATE_TYPED_TEST_SUITE_P(BackendWin, BackendChannel, WinForm);

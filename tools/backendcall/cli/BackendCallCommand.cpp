@@ -10,27 +10,12 @@
 
 namespace {
 
-std::string Utf8(const wchar_t* text)
+// The channel's failure texts are ASCII constants.
+std::string Narrow(const wchar_t* text)
 {
     std::string out;
-    for (; *text; ++text) {
-        const auto c = static_cast<unsigned long>(*text);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    for (; *text; ++text)
+        out += static_cast<char>(*text);
     return out;
 }
 
@@ -56,7 +41,7 @@ std::string FailureText(const ProcessPipe& channel, const std::string& message)
 {
     if (!message.empty())
         return message;
-    const std::string error = Utf8(channel.error());
+    const std::string error = Narrow(channel.error());
     return error.empty() ? "the backend's reply has no status \"ok\"" : error;
 }
 
@@ -120,7 +105,7 @@ int RunBackendCall(const BackendCallRequest& request, std::ostream& out, std::os
 {
     std::unique_ptr<ChildProcessPipe> channel = MakeChannel(request);
     if (channel->open() != 0) {
-        err << "backendcall: " << Utf8(channel->error()) << "\n";
+        err << "backendcall: " << Narrow(channel->error()) << "\n";
         return kBackendCallFailed;
     }
     int status = 0;
