@@ -11,6 +11,18 @@ inline constexpr const char* kFacebookAppIdSetting = "facebook-app-id";
 inline constexpr const char* kDropboxAppKeySetting = "dropbox-app-key";
 // The whole client id, its domain suffix included.
 inline constexpr const char* kGoogleClientIdSetting = "google-client-id";
+// The login services' hosts, each a name perhaps with a port, reached over https. Each
+// must hold its service's word ("facebook", "dropbox", "google", "evernote"): the login
+// window tells a service's own pages by it, and any other page ends the login. The
+// redirect hosts (Facebook, Dropbox and Google web, Evernote) begin with "www.";
+// a redirect to the same host without it is taken as well.
+inline constexpr const char* kFacebookWebHostSetting = "facebook-web-host";
+inline constexpr const char* kFacebookMobileHostSetting = "facebook-mobile-host";
+inline constexpr const char* kDropboxWebHostSetting = "dropbox-web-host";
+inline constexpr const char* kGoogleWebHostSetting = "google-web-host";
+inline constexpr const char* kGoogleAccountsHostSetting = "google-accounts-host";
+inline constexpr const char* kPicasaWebHostSetting = "picasa-web-host";
+inline constexpr const char* kEvernoteWebHostSetting = "evernote-web-host";
 
 struct ProgramSetting {
     const char* name;
