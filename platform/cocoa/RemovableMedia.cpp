@@ -1,0 +1,81 @@
+#include "RemovableMedia.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace cocoa {
+namespace {
+
+// The kernel writes space, tab, newline and backslash in mount paths as \ooo.
+std::string DecodeOctalEscapes(const std::string& field)
+{
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        const auto octal = [&](size_t at) { return at < field.size() && field[at] >= '0' && field[at] <= '7'; };
+        if (field[i] == '\\' && octal(i + 1) && octal(i + 2) && octal(i + 3)) {
+            const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+            if (value > 0 && value < 256) {
+                out += static_cast<char>(value);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+bool IsBelow(const std::string& path, const std::string& folder)
+{
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
+}
+
+}  // namespace
+
+RemovableMedia::RemovableMedia(std::string mountTable, std::string mediaRoot) : m_mountTable(std::move(mountTable))
+{
+    while (!mediaRoot.empty() && mediaRoot.back() == '/')
+        mediaRoot.pop_back();
+    m_mediaFolders = {mediaRoot + "/media", mediaRoot + "/run/media"};
+}
+
+std::vector<std::string> RemovableMedia::MountedRemovableMedia() const
+{
+    std::ifstream in(m_mountTable, std::ios::binary);
+    if (!in)
+        return {};
+    std::ostringstream table;
+    table << in.rdbuf();
+    std::vector<std::string> media;
+    for (const std::string& mountPoint : MountPoints(table.str()))
+        for (const std::string& folder : m_mediaFolders)
+            if (IsBelow(mountPoint, folder)) {
+                media.push_back(mountPoint);
+                break;
+            }
+    return media;
+}
+
+std::vector<std::string> RemovableMedia::MountPoints(const std::string& table)
+{
+    std::vector<std::string> points;
+    std::istringstream lines(table);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;)
+            words.push_back(word);
+        // mountinfo: "id parent major:minor root mount-point options ... - type source options"
+        bool mountinfo = false;
+        for (size_t i = 6; i < words.size(); ++i)
+            mountinfo = mountinfo || words[i] == "-";
+        if (mountinfo && words.size() >= 5)
+            points.push_back(DecodeOctalEscapes(words[4]));
+        else if (!mountinfo && words.size() >= 3)
+            points.push_back(DecodeOctalEscapes(words[1]));
+    }
+    return points;
+}
+
+}  // namespace cocoa

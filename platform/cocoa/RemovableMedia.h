@@ -1,0 +1,32 @@
+#pragma once
+// NSWorkspace mountedRemovableMedia: the mount points of removable media. Here those
+// are the mounts under the media folders (/media and /run/media, where desktops mount
+// cards and sticks), read from the kernel's mount table. Tests give a mount table of
+// their own and a root that the media folders are looked for under.
+
+#include <string>
+#include <vector>
+
+namespace cocoa {
+
+inline const char* const kMountTableSetting = "mountTable";
+inline const char* const kDefaultMountTable = "/proc/self/mountinfo";
+inline const char* const kMediaRootSetting = "mediaRoot";
+
+class RemovableMedia {
+public:
+    explicit RemovableMedia(std::string mountTable = kDefaultMountTable, std::string mediaRoot = "");
+
+    // In the table's order; empty when the table cannot be read. Any thread.
+    std::vector<std::string> MountedRemovableMedia() const;
+
+    // The mount points of a table's text: /proc/self/mountinfo lines (the fifth field)
+    // or /proc/mounts lines (the second), octal escapes such as \040 decoded.
+    static std::vector<std::string> MountPoints(const std::string& table);
+
+private:
+    std::string m_mountTable;
+    std::vector<std::string> m_mediaFolders;
+};
+
+}  // namespace cocoa

@@ -1,0 +1,44 @@
+#include "RemovableMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "TempFolder.h"
+
+namespace {
+
+using cocoa::RemovableMedia;
+
+TEST(RemovableMedia, ReadsMountPointsOfBothTableForms)
+{
+    const std::string mountinfo =
+        "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+        "40 22 8:17 / /media/ann/SCAN\\040CARD rw,nosuid shared:20 - vfat /dev/sdb1 rw,uid=1000\n"
+        "41 22 8:33 / /run/media/bo/tab\\011and\\134slash rw shared:21 master:3 - exfat /dev/sdc1 rw\n";
+    EXPECT_EQ(RemovableMedia::MountPoints(mountinfo),
+              (std::vector<std::string>{"/", "/media/ann/SCAN CARD", "/run/media/bo/tab\tand\\slash"}));
+
+    const std::string mounts = "/dev/sda1 / ext4 rw 0 0\n/dev/sdb1 /media/SCAN\\040CARD vfat rw 0 0\n\nbroken\n";
+    EXPECT_EQ(RemovableMedia::MountPoints(mounts), (std::vector<std::string>{"/", "/media/SCAN CARD"}));
+    // A backslash that starts no escape stays.
+    EXPECT_EQ(RemovableMedia::MountPoints("d /media/a\\x9 t o 0 0\n"), std::vector<std::string>{"/media/a\\x9"});
+}
+
+TEST(RemovableMedia, KeepsOnlyWhatIsMountedInTheMediaFolders)
+{
+    CTempFolder folder("media");
+    const std::string root = folder.path().string();
+    const std::string table = folder.Path("mountinfo");
+    std::ofstream(table) << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                         << "2 1 8:2 / " << root << "/media rw - tmpfs none rw\n"
+                         << "3 1 8:3 / " << root << "/media/ann/CARD\\040A rw - vfat /dev/sdb1 rw\n"
+                         << "4 1 8:4 / " << root << "/mediaX/other rw - vfat /dev/sdc1 rw\n"
+                         << "5 1 8:5 / " << root << "/run/media/bo/CARD rw - vfat /dev/sdd1 rw\n"
+                         << "6 1 8:6 / /media/not-under-the-root rw - vfat /dev/sde1 rw\n";
+    EXPECT_EQ(RemovableMedia(table, root + "/").MountedRemovableMedia(),
+              (std::vector<std::string>{root + "/media/ann/CARD A", root + "/run/media/bo/CARD"}));
+    EXPECT_TRUE(RemovableMedia(folder.Path("missing"), root).MountedRemovableMedia().empty());
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "AppExtensionHandler.h"
+
+#include "BridgeNames.h"
+#include "ListConversion.h"
+
+namespace winkestrix {
+namespace {
+
+bool SendMessage(CefRefPtr<CefBrowser> browser, const CefV8ValueList& arguments)
+{
+    if ((arguments.size() != 1 && arguments.size() != 2) || !arguments[0]->IsString())
+        return false;
+    const CefString name = arguments[0]->GetStringValue();
+    if (name.empty())
+        return false;
+    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
+    if (arguments.size() == 2 && arguments[1]->IsArray())
+        CopyV8ArrayToList(arguments[1], message->GetArgumentList());
+    browser->SendProcessMessage(PID_BROWSER, message);
+    return true;
+}
+
+}  // namespace
+
+bool AppExtensionHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
+                                  CefRefPtr<CefV8Value>& retval, CefString& exception)
+{
+    CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
+    CefRefPtr<CefBrowser> browser = context ? context->GetBrowser() : nullptr;
+    const std::string function = name.ToString();
+    bool accepted = false;
+    if (browser && function == "sendMessage") {
+        accepted = SendMessage(browser, arguments);
+    } else if (browser && function == "setMessageCallback") {
+        accepted = arguments.size() == 2 && arguments[0]->IsString() && arguments[1]->IsFunction();
+        if (accepted)
+            m_app->AddPageCallback(arguments[0]->GetStringValue().ToString(), browser->GetIdentifier(), context,
+                                   arguments[1]);
+    } else if (browser && function == "removeMessageCallback") {
+        accepted = arguments.size() == 1 && arguments[0]->IsString();
+        if (accepted)
+            retval = CefV8Value::CreateBool(
+                m_app->RemovePageCallback(arguments[0]->GetStringValue().ToString(), browser->GetIdentifier()));
+    }
+    if (!accepted)
+        exception = kInvalidArguments;
+    return true;
+}
+
+}  // namespace winkestrix

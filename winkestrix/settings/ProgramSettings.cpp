@@ -1,0 +1,29 @@
+#include "ProgramSettings.h"
+
+#include "CommandLineSettings.h"
+#include "FacebookEndpoints.h"
+
+namespace winkestrix {
+
+const std::vector<ProgramSetting>& ProgramSettingsTable()
+{
+    static const std::vector<ProgramSetting> table = {
+        {kFacebookAppIdSetting, facebook::kMainProgramsAppId},
+        {kDropboxAppKeySetting, "k7q2m9x4w1z8p3r"},
+        {kGoogleClientIdSetting, "318402576193-a7k2m9q4w1z8p3r6t5y0u2i9o4e7n1b3.apps.googleusercontent.com"},
+    };
+    return table;
+}
+
+std::string SettingValue(const std::string& name)
+{
+    for (const ProgramSetting& setting : ProgramSettingsTable()) {
+        if (name != setting.name)
+            continue;
+        const std::string given = g_commandLine ? g_commandLine->GetSwitchValue(name).ToString() : std::string();
+        return given.empty() ? setting.defaultValue : given;
+    }
+    return std::string();
+}
+
+}  // namespace winkestrix

@@ -1,0 +1,26 @@
+#pragma once
+// The values the program is configured with, in one table: each can be given by the
+// switch of its name; without it, or with an empty value, its default stands.
+
+#include <string>
+#include <vector>
+
+namespace winkestrix {
+
+inline constexpr const char* kFacebookAppIdSetting = "facebook-app-id";
+inline constexpr const char* kDropboxAppKeySetting = "dropbox-app-key";
+// The whole client id, its domain suffix included.
+inline constexpr const char* kGoogleClientIdSetting = "google-client-id";
+
+struct ProgramSetting {
+    const char* name;
+    const char* defaultValue;
+};
+
+const std::vector<ProgramSetting>& ProgramSettingsTable();
+
+// The switch's value from g_commandLine when given, else the default; the empty text
+// for a name that is not in the table.
+std::string SettingValue(const std::string& name);
+
+}  // namespace winkestrix
