@@ -20,6 +20,18 @@ bool CErrorStreamRedirect::Open(const std::string& path, Mode mode)
     const int file = ::open(path.c_str(), flags, 0666);
     if (file < 0)
         return false;
+    return SendTo(file);
+}
+
+bool CErrorStreamRedirect::Discard()
+{
+    Restore();
+    const int file = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return file >= 0 && SendTo(file);
+}
+
+bool CErrorStreamRedirect::SendTo(int file)
+{
     FlushErrorStreams();
     m_saved = ::dup(STDERR_FILENO);
     if (m_saved < 0 || ::dup2(file, STDERR_FILENO) < 0) {

@@ -17,11 +17,17 @@ public:
     // there. False, with errno set and standard error left alone, when it cannot be opened.
     bool Open(const std::string& path, Mode mode = Mode::Truncate);
 
+    // Sends standard error to /dev/null.
+    bool Discard();
+
     // Back to the earlier destination; nothing when not redirected.
     void Restore();
 
     bool IsRedirected() const { return m_saved >= 0; }
 
 private:
+    // Standard error onto `file`, which is closed either way.
+    bool SendTo(int file);
+
     int m_saved = -1;  // duplicate of the earlier descriptor 2
 };

@@ -1,0 +1,51 @@
+#include "StitchCore.h"
+
+#include <cstdio>
+
+#include "EngineCancel.h"
+#include "EngineError.h"
+#include "ErrorStreamRedirect.h"
+#include "PanoramaStatus.h"
+#include "RunParameters.h"
+#include "RuntimeShims.h"
+#include "SameFile.h"
+
+StitchEnd CStitchCore::Run(const StitchRequest& request, CParameter& params, CWindowsParameters& settings,
+                           CStatusDlg& dialog, CStitchProgress* progress)
+{
+    if (request.scans.empty())
+        throw CEngineError("no scans to stitch");
+    // An earlier picture among the scans can carry the very name this one gets.
+    for (const std::string& scan : request.scans)
+        if (IsSameFile(scan, request.output))
+            throw CEngineError("the stitched picture " + request.output + " would replace the scan " + scan +
+                               "; rename that scan first");
+    m_stageTimes = StitchStageTimes();
+    const StitchRules& rules = m_policy.Rules();
+
+    const std::string results =
+        LoadRunParameters(params, settings, request.appDir, request.imageDir, rules.results);
+    CErrorStreamRedirect log;
+    if (settings.logType == 1) {
+        _mkdir(results.c_str());
+        if (!log.Open(results + "log.txt"))
+            std::fprintf(stderr, "cannot write the log %slog.txt\n", results.c_str());
+    } else if (settings.logType == 2 && rules.discardLogOfType2) {
+        log.Discard();
+    }
+    std::fprintf(stderr, "App directory = %s\n", request.appDir.c_str());
+    std::fprintf(stderr, "Image directory = %s\n", request.imageDir.c_str());
+
+    dialog.Create(progress);
+    dialog.ShowWindow();
+    CPanoramaStatus status;
+    status.m_subStep = 0;
+    status.m_subStepCount = 1;
+    status.Create(&dialog, progress);
+    const CEngineCancelWatch cancelWatch(dialog.m_canceled);
+    try {
+        return RunStages(request, params, dialog, status);
+    } catch (const CEngineCanceled&) {
+        return StitchEnd::Canceled;
+    }
+}
