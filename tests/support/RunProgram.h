@@ -52,13 +52,15 @@ inline std::vector<char*> ArgvOf(std::vector<std::string>& args)
     return argv;
 }
 
-// Standard output and error go to files in `folder`, so that nothing can block.
-inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& folder)
+// Standard output and error go to files in `folder`, so that nothing can block;
+// standard input comes from the file `input`.
+inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& folder,
+                             const std::string& input = "/dev/null")
 {
     const std::string outPath = folder + "/program.out", errPath = folder + "/program.err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> argv = ArgvOf(args);
