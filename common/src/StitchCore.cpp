@@ -10,16 +10,23 @@
 #include "RuntimeShims.h"
 #include "SameFile.h"
 
+std::string OutputReplacingScan(const std::vector<std::string>& scans, const std::string& output)
+{
+    for (const std::string& scan : scans)
+        if (IsSameFile(scan, output))
+            return "the stitched picture " + output + " would replace the scan " + scan + "; rename that scan first";
+    return "";
+}
+
 StitchEnd CStitchCore::Run(const StitchRequest& request, CParameter& params, CWindowsParameters& settings,
                            CStatusDlg& dialog, CStitchProgress* progress)
 {
     if (request.scans.empty())
         throw CEngineError("no scans to stitch");
     // An earlier picture among the scans can carry the very name this one gets.
-    for (const std::string& scan : request.scans)
-        if (IsSameFile(scan, request.output))
-            throw CEngineError("the stitched picture " + request.output + " would replace the scan " + scan +
-                               "; rename that scan first");
+    const std::string replaced = OutputReplacingScan(request.scans, request.output);
+    if (!replaced.empty())
+        throw CEngineError(replaced);
     m_stageTimes = StitchStageTimes();
     const StitchRules& rules = m_policy.Rules();
 

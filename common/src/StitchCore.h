@@ -37,6 +37,10 @@ enum class StitchEnd {
     Canceled,   // nothing written
 };
 
+// Empty when writing `output` replaces none of the scans (however they are spelt);
+// otherwise why it may not be written, in words for a person.
+std::string OutputReplacingScan(const std::vector<std::string>& scans, const std::string& output);
+
 class CStitchCore {
 public:
     explicit CStitchCore(CStitchPolicy& policy) : m_policy(policy) {}
