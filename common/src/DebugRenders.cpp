@@ -61,7 +61,7 @@ void WriteDebugPicture(const ZMR::CImage<unsigned char>& picture, const std::str
     if (picture.isEmpty())
         std::fprintf(stderr, "Skipping %s: nothing was rendered\n", path.c_str());
     else
-        WriteJPEG(picture, path, kDebugQuality);
+        WriteDiagnosticJPEG(picture, path, kDebugQuality, "Render");
 }
 
 }  // namespace

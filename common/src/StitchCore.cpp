@@ -6,8 +6,9 @@
 #include "EngineError.h"
 #include "ErrorStreamRedirect.h"
 #include "PanoramaStatus.h"
+#include "PendingFile.h"
+#include "ResultsFolder.h"
 #include "RunParameters.h"
-#include "RuntimeShims.h"
 #include "SameFile.h"
 
 std::string OutputReplacingScan(const std::vector<std::string>& scans, const std::string& output)
@@ -16,6 +17,18 @@ std::string OutputReplacingScan(const std::vector<std::string>& scans, const std
         if (IsSameFile(scan, output))
             return "the stitched picture " + output + " would replace the scan " + scan + "; rename that scan first";
     return "";
+}
+
+void CStitchCore::OpenLog(CErrorStreamRedirect& log, const std::string& results)
+{
+    std::string problem = MakeResultsFolder(results);
+    if (problem.empty())
+        log.Open(results + "log.txt", CErrorStreamRedirect::Mode::Truncate, &problem);
+    if (problem.empty())
+        return;
+    const std::string note = problem + "; the log is not written";
+    m_policy.Note(note);
+    std::fprintf(stderr, "%s\n", note.c_str());
 }
 
 StitchEnd CStitchCore::Run(const StitchRequest& request, CParameter& params, CWindowsParameters& settings,
@@ -29,14 +42,14 @@ StitchEnd CStitchCore::Run(const StitchRequest& request, CParameter& params, CWi
         throw CEngineError(replaced);
     m_stageTimes = StitchStageTimes();
     const StitchRules& rules = m_policy.Rules();
+    // Now, not after minutes of work: a folder that takes no picture fails the run here.
+    CPendingFile picture(request.output, LinkAtTarget::Replace);
 
     const std::string results =
         LoadRunParameters(params, settings, request.appDir, request.imageDir, rules.results);
     CErrorStreamRedirect log;
     if (settings.logType == 1) {
-        _mkdir(results.c_str());
-        if (!log.Open(results + "log.txt"))
-            std::fprintf(stderr, "cannot write the log %slog.txt\n", results.c_str());
+        OpenLog(log, results);
     } else if (settings.logType == 2 && rules.discardLogOfType2) {
         log.Discard();
     }
@@ -51,7 +64,7 @@ StitchEnd CStitchCore::Run(const StitchRequest& request, CParameter& params, CWi
     status.Create(&dialog, progress);
     const CEngineCancelWatch cancelWatch(dialog.m_canceled);
     try {
-        return RunStages(request, params, dialog, status);
+        return RunStages(request, params, dialog, status, picture);
     } catch (const CEngineCanceled&) {
         return StitchEnd::Canceled;
     }

@@ -12,6 +12,7 @@
 #include "StitchProgress.h"
 #include "WindowsParameters.h"
 
+class CErrorStreamRedirect;
 class CPanoramaStatus;
 class CPendingFile;
 
@@ -57,7 +58,10 @@ public:
 
 private:
     StitchEnd RunStages(const StitchRequest& request, CParameter& params, CStatusDlg& dialog,
-                        CPanoramaStatus& status);
+                        CPanoramaStatus& status, CPendingFile& written);
+    // Sends standard error to the results folder's log.txt when logType asks for it
+    // and nothing hostile stands in the way; otherwise tells the policy why.
+    void OpenLog(CErrorStreamRedirect& log, const std::string& results);
 
     CStitchPolicy& m_policy;
 };

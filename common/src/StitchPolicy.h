@@ -2,6 +2,7 @@
 // What tells one program's stitch from another's, around the stages they share:
 // where results go, how the log is kept, and what a stitch without full overlap does.
 
+#include <string>
 #include <utility>
 
 #include "ResultsLayout.h"
@@ -27,6 +28,9 @@ public:
     virtual bool GoOnWithLargestGroup() = 0;
     // The adjustment placed fewer scans than were given: the picture lacks some.
     virtual void PictureLacksScans() = 0;
+    // Something went wrong without stopping the run (a log that could not be
+    // written), for the person who started it.
+    virtual void Note(const std::string& note) = 0;
 
 private:
     StitchRules m_rules;

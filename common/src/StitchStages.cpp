@@ -64,7 +64,7 @@ private:
 }  // namespace
 
 StitchEnd CStitchCore::RunStages(const StitchRequest& request, CParameter& params, CStatusDlg& dialog,
-                                 CPanoramaStatus& status)
+                                 CPanoramaStatus& status, CPendingFile& written)
 {
     const StitchRules& rules = m_policy.Rules();
     const std::vector<std::string>& scans = request.scans;
@@ -147,15 +147,14 @@ StitchEnd CStitchCore::RunStages(const StitchRequest& request, CParameter& param
     std::fprintf(stderr, "Writing stitch result\n");
     if (status.IsCanceled())
         return StitchEnd::Canceled;
-    std::unique_ptr<CPendingFile> written;
     {
         const CExifIdentityScope names(rules.exif);
-        written = WriteStitchedPicture(picture, request.output, scans.front(), scale);
+        WriteStitchedPicture(picture, written, scans.front(), scale);
     }
     // A cancel seen now still leaves nothing behind: the picture is not yet in place.
     if (status.IsCanceled())
         return StitchEnd::Canceled;
-    written->Commit();
+    written.Commit();
     m_stageTimes.writing = SecondsSince(start);
     if (rules.destroyWindowAtEnd)
         dialog.DestroyWindow();

@@ -10,7 +10,10 @@ namespace {
 // The shells hear of partial overlap as a warning and go on with the largest group.
 class CDriverPolicy final : public CStitchPolicy {
 public:
-    explicit CDriverPolicy(std::string& warning) : CStitchPolicy(DriverRules()), m_warning(warning) {}
+    CDriverPolicy(std::string& warning, std::vector<std::string>& notes)
+        : CStitchPolicy(DriverRules()), m_warning(warning), m_notes(notes)
+    {
+    }
 
     bool GoOnWithLargestGroup() override
     {
@@ -18,6 +21,7 @@ public:
         return true;
     }
     void PictureLacksScans() override { Warn(); }
+    void Note(const std::string& note) override { m_notes.push_back(note); }
 
 private:
     static StitchRules DriverRules()
@@ -34,6 +38,7 @@ private:
     }
 
     std::string& m_warning;
+    std::vector<std::string>& m_notes;
 };
 
 }  // namespace
@@ -93,8 +98,9 @@ bool MorvStitch::ManageStitching(std::string& error, std::string& warning)
     m_progressStep = 100.0f / static_cast<float>(4 * m_images.size() + 3);
     m_progress = 0.0f;
     m_stageTimes = StitchStageTimes();
+    m_notes.clear();
 
-    CDriverPolicy policy(warning);
+    CDriverPolicy policy(warning, m_notes);
     CStitchCore core(policy);
     CStatusDlg dialog;
     StitchEnd end = StitchEnd::Canceled;

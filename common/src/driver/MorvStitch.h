@@ -58,6 +58,9 @@ public:
     float m_progressStep = 0.0f;
     float m_progress = 0.0f;
     StitchStageTimes m_stageTimes;
+    // What went wrong without stopping the run (a log that could not be written), for
+    // the person who started it.
+    std::vector<std::string> m_notes;
 
 private:
     friend class CPublishedDialog;

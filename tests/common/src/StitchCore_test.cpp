@@ -28,8 +28,10 @@ public:
         return m_goOn;
     }
     void PictureLacksScans() override { ++lacking; }
+    void Note(const std::string& note) override { notes.push_back(note); }
 
     int asked = 0, lacking = 0;
+    std::vector<std::string> notes;
 
 private:
     static StitchRules Rules(bool checkAfterMatching)
