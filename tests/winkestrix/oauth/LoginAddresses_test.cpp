@@ -1,4 +1,5 @@
 #include "LoginAddresses.h"
+#include "TestServiceHosts.h"
 #include "WideText.h"
 
 #include <gtest/gtest.h>
@@ -7,24 +8,10 @@ using namespace winkestrix;
 
 namespace {
 
-ServiceHosts TestHosts()
-{
-    ServiceHosts hosts;
-    hosts.facebookWeb = "www.facebook.example";
-    hosts.facebookMobile = "m.facebook.example";
-    hosts.dropboxWeb = "www.dropbox.example";
-    hosts.googleWeb = "www.google.example";
-    hosts.googleAccounts = "accounts.google.example";
-    hosts.picasaWeb = "picasaweb.google.example";
-    hosts.evernoteWeb = "www.evernote.example";
-    hosts.facebookAppId = "123456789012345";
-    return hosts;
-}
-
-const OAuthService kFacebook = MakeFacebookService(TestHosts());
-const OAuthService kDropbox = MakeDropboxService(TestHosts());
-const OAuthService kPicasa = MakePicasaService(TestHosts());
-const OAuthService kEvernote = MakeEvernoteService(TestHosts());
+const OAuthService kFacebook = MakeFacebookService(TestServiceHosts());
+const OAuthService kDropbox = MakeDropboxService(TestServiceHosts());
+const OAuthService kPicasa = MakePicasaService(TestServiceHosts());
+const OAuthService kEvernote = MakeEvernoteService(TestServiceHosts());
 
 std::wstring W(const std::string& utf8) { return win32::Utf8ToWide(utf8); }
 

@@ -2,6 +2,7 @@
 #include "LoginServices.h"
 #include "ProcessInfo.h"
 #include "ProgramSettings.h"
+#include "TestServiceHosts.h"
 #include "WideText.h"
 
 #include <gtest/gtest.h>
@@ -9,22 +10,6 @@
 using namespace winkestrix;
 
 namespace {
-
-ServiceHosts TestHosts()
-{
-    ServiceHosts hosts;
-    hosts.facebookWeb = "www.facebook.example";
-    hosts.facebookMobile = "m.facebook.example:8443";
-    hosts.dropboxWeb = "www.dropbox.example";
-    hosts.googleWeb = "www.google.example";
-    hosts.googleAccounts = "accounts.google.example";
-    hosts.picasaWeb = "picasaweb.google.example";
-    hosts.evernoteWeb = "www.evernote.example";
-    hosts.facebookAppId = "123456789012345";
-    hosts.dropboxAppKey = "abcdefghij12345";
-    hosts.googleClientId = "123456789012-abcdefghijklmnopqrstuvwxyz123456.apps.googleusercontent.com";
-    return hosts;
-}
 
 struct ExpectedService {
     OAuthService (*make)(const ServiceHosts&);
@@ -54,7 +39,7 @@ TEST(LoginServices, AddressesAreMadeOfTheHostsToTheByte)
     };
     for (const ExpectedService& expected : cases) {
         SCOPED_TRACE(expected.name);
-        const OAuthService service = expected.make(TestHosts());
+        const OAuthService service = expected.make(TestServiceHosts());
         EXPECT_EQ(service.m_name, expected.name);
         EXPECT_EQ(win32::WideToUtf8(service.m_redirectUri), expected.redirect);
         EXPECT_EQ(service.m_authorizeUrl, expected.authorize);
