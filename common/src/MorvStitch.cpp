@@ -7,8 +7,9 @@
 #include "EngineError.h"
 #include "ErrorStreamRedirect.h"
 #include "PanoramaStatus.h"
+#include "PendingFile.h"
+#include "ResultsFolder.h"
 #include "RunParameters.h"
-#include "RuntimeShims.h"
 #include "SameFile.h"
 #include "StitchNames.h"
 
@@ -56,6 +57,17 @@ void MorvStitch::CancelStitching()
         m_statusDlg->SetCanceled(true);
 }
 
+void MorvStitch::OpenLog(CErrorStreamRedirect& log, const std::string& results)
+{
+    std::string problem = MakeResultsFolder(results);
+    if (problem.empty())
+        log.Open(results + "log.txt", CErrorStreamRedirect::Mode::Truncate, &problem);
+    if (problem.empty())
+        return;
+    m_notes.push_back(problem + "; the log is not written");
+    std::fprintf(stderr, "%s\n", m_notes.back().c_str());
+}
+
 bool MorvStitch::ManageStitching(std::string& error, std::string& warning)
 {
     if (m_images.empty())
@@ -72,14 +84,14 @@ bool MorvStitch::ManageStitching(std::string& error, std::string& warning)
     m_progressStep = 100.0f / static_cast<float>(4 * m_images.size() + 3);
     m_progress = 0.0f;
     m_stageTimes = StitchStageTimes();
+    m_notes.clear();
+    // Now, not after minutes of work: a folder that takes no picture fails the run here.
+    CPendingFile picture(m_outputPath, LinkAtTarget::Replace);
 
     const std::string results = LoadRunParameters(m_params, m_windowsParams, m_appDir, m_imageDir);
     CErrorStreamRedirect log;
-    if (m_windowsParams.logType == 1) {
-        _mkdir(results.c_str());
-        if (!log.Open(results + "log.txt"))
-            std::fprintf(stderr, "cannot write the log %slog.txt\n", results.c_str());
-    }
+    if (m_windowsParams.logType == 1)
+        OpenLog(log, results);
     std::fprintf(stderr, "App directory = %s\n", m_appDir.c_str());
     std::fprintf(stderr, "Image directory = %s\n", m_imageDir.c_str());
 
@@ -93,7 +105,7 @@ bool MorvStitch::ManageStitching(std::string& error, std::string& warning)
     CPublishedDialog published(*this, dialog);
     const CEngineCancelWatch cancelWatch(dialog.m_canceled);
     try {
-        return RunStages(error, warning, dialog, status);
+        return RunStages(error, warning, dialog, status, picture);
     } catch (const CEngineCanceled&) {
         return false;
     }

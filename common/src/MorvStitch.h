@@ -14,7 +14,9 @@
 #include "StitchProgress.h"
 #include "WindowsParameters.h"
 
+class CErrorStreamRedirect;
 class CPanoramaStatus;
+class CPendingFile;
 
 // Wall-clock seconds of the stages of the latest run, for the log and the benchmark.
 struct StitchStageTimes {
@@ -68,12 +70,19 @@ public:
     float m_progressStep = 0.0f;
     float m_progress = 0.0f;
     StitchStageTimes m_stageTimes;
+    // What went wrong without stopping the run (a log that could not be written), for
+    // the person who started it.
+    std::vector<std::string> m_notes;
 
 private:
     friend class CPublishedDialog;
 
     // Matching to the written picture, once the run's dialog is published.
-    bool RunStages(std::string& error, std::string& warning, CStatusDlg& dialog, CPanoramaStatus& status);
+    bool RunStages(std::string& error, std::string& warning, CStatusDlg& dialog, CPanoramaStatus& status,
+                   CPendingFile& picture);
+    // Sends standard error to the results folder's log.txt when logType asks for it
+    // and nothing hostile stands in the way; otherwise says why in m_notes.
+    void OpenLog(CErrorStreamRedirect& log, const std::string& results);
 
     // Set and cleared by the worker while CancelStitching may read it from another
     // thread; the lock keeps a late cancel off a dialog that is going away.

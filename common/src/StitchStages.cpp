@@ -46,7 +46,8 @@ int IncludedCount(const CZMRArray<int>& included)
 
 }  // namespace
 
-bool MorvStitch::RunStages(std::string& error, std::string& warning, CStatusDlg& dialog, CPanoramaStatus& status)
+bool MorvStitch::RunStages(std::string& error, std::string& warning, CStatusDlg& dialog, CPanoramaStatus& status,
+                           CPendingFile& written)
 {
     const int n = static_cast<int>(m_images.size());
     logTime(true);
@@ -122,11 +123,11 @@ bool MorvStitch::RunStages(std::string& error, std::string& warning, CStatusDlg&
     std::fprintf(stderr, "Writing stitch result\n");
     if (status.IsCanceled())
         return false;
-    std::unique_ptr<CPendingFile> written = WriteStitchedPicture(picture, m_outputPath, m_images.front(), scale);
+    WriteStitchedPicture(picture, written, m_images.front(), scale);
     // A cancel seen now still leaves nothing behind: the picture is not yet in place.
     if (status.IsCanceled())
         return false;
-    written->Commit();
+    written.Commit();
     m_stageTimes.writing = SecondsSince(start);
     dialog.DestroyWindow();
     return true;

@@ -52,13 +52,15 @@ inline std::vector<char*> ArgvOf(std::vector<std::string>& args)
     return argv;
 }
 
-// Standard output and error go to files in `folder`, so that nothing can block.
-inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& folder)
+// Standard output and error go to files in `folder`, so that nothing can block;
+// standard input comes from the file `input`.
+inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& folder,
+                             const std::string& input = "/dev/null")
 {
     const std::string outPath = folder + "/program.out", errPath = folder + "/program.err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> argv = ArgvOf(args);
@@ -77,7 +79,21 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
     return run;
 }
 
-// Runs the program with standard error on a pipe, and sends it `signal` once its
+// Two interrupts that arrive together, as from a person pressing Ctrl-C twice: the
+// program is stopped, both are sent (two kinds, which do not merge while pending),
+// and it goes on with both waiting.
+inline void InterruptTwice(pid_t pid)
+{
+    kill(pid, SIGSTOP);
+    int status = 0;
+    waitpid(pid, &status, WUNTRACED);
+    kill(pid, SIGINT);
+    kill(pid, SIGTERM);
+    kill(pid, SIGCONT);
+}
+
+// Runs the program with standard error on a pipe, and sends it `signal` (0: two
+// interrupts at once, InterruptTwice) once its
 // standard error has shown `cue`.
 inline ProgramRun RunProgramAndSignalOnCue(std::vector<std::string> args, const std::string& cue, int signal)
 {
@@ -106,7 +122,10 @@ inline ProgramRun RunProgramAndSignalOnCue(std::vector<std::string> args, const 
     while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
         run.err.append(buffer, static_cast<std::size_t>(got));
         if (!signalled && run.err.find(cue) != std::string::npos) {
-            kill(pid, signal);
+            if (signal == 0)
+                InterruptTwice(pid);
+            else
+                kill(pid, signal);
             signalled = true;
         }
     }
