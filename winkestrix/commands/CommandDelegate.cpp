@@ -117,7 +117,7 @@ bool CommandDelegate::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, Ce
     return false;
 }
 
-ProcessPipe* CommandDelegate::Channel() const
+std::shared_ptr<ProcessPipe> CommandDelegate::Channel() const
 {
     return m_environment.channel ? m_environment.channel() : nullptr;
 }
@@ -174,7 +174,7 @@ void CommandDelegate::Launch(const std::string&, CefRefPtr<CefBrowser>, const Ar
 void CommandDelegate::CheckNetwork(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments&)
 {
     if (!m_networkAvailable)
-        m_networkAvailable = std::make_unique<bool>(QueryNetworkAvailable(Channel()));
+        m_networkAvailable = std::make_unique<bool>(QueryNetworkAvailable(Channel().get()));
     const bool available = *m_networkAvailable;
     Reply(browser, name, [available](CefListValue& args) { args.SetBool(0, available); });
 }

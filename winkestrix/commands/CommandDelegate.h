@@ -68,7 +68,7 @@ private:
     void PlayBack(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments& args);
     // A job of that name with no arguments.
     void StartPlainJob(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments& args);
-    ProcessPipe* Channel() const;
+    std::shared_ptr<ProcessPipe> Channel() const;
 
     CommandEnvironment m_environment;
     std::unique_ptr<bool> m_networkAvailable;

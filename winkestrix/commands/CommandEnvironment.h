@@ -9,6 +9,7 @@
 #include "Win32Types.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class ProcessPipe;
@@ -16,9 +17,9 @@ class ProcessPipe;
 namespace winkestrix {
 
 struct CommandEnvironment {
-    // The backend channel (g_backend); null when there is none. It must outlive every
-    // job that took it.
-    std::function<ProcessPipe*()> channel;
+    // The backend channel (g_backend); null when there is none. Each job holds the one
+    // it was created with.
+    std::function<std::shared_ptr<ProcessPipe>()> channel;
     // The main window (MainWindowHandle), closed once the installer has started.
     std::function<win32::HWND()> mainWindow;
     // The folder chooser (ChooseFolder): true with the chosen folder.

@@ -4,8 +4,9 @@
 
 namespace winkestrix {
 
-CommandJob::CommandJob(CommandDelegate* owner, CefRefPtr<CefBrowser> browser, ProcessPipe* channel, std::string name)
-    : m_owner(owner), m_browser(std::move(browser)), m_channel(channel), m_name(std::move(name))
+CommandJob::CommandJob(CommandDelegate* owner, CefRefPtr<CefBrowser> browser, std::shared_ptr<ProcessPipe> channel,
+                       std::string name)
+    : m_owner(owner), m_browser(std::move(browser)), m_channel(std::move(channel)), m_name(std::move(name))
 {
 }
 

@@ -5,6 +5,7 @@
 #include "PlatformNames.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,7 +28,8 @@ struct ThreadStartBlock {
 
 class CommandJob {
 public:
-    CommandJob(CommandDelegate* owner, CefRefPtr<CefBrowser> browser, ProcessPipe* channel, std::string name);
+    CommandJob(CommandDelegate* owner, CefRefPtr<CefBrowser> browser, std::shared_ptr<ProcessPipe> channel,
+               std::string name);
     ~CommandJob();
     CommandJob(const CommandJob&) = delete;
     CommandJob& operator=(const CommandJob&) = delete;
@@ -44,7 +46,8 @@ public:
 
     CommandDelegate* m_owner;
     CefRefPtr<CefBrowser> m_browser;
-    ProcessPipe* m_channel;
+    // Held, so that it outlives the job even when the browser closes meanwhile.
+    std::shared_ptr<ProcessPipe> m_channel;
     std::string m_name;
     bool m_done = false;
     std::string m_latestVersion;

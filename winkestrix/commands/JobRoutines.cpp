@@ -69,7 +69,7 @@ void RunCheckVersionJob(CommandJob& job, ThreadStartBlock& block)
     job.m_latestVersion.clear();
     job.m_currentVersion.clear();
     GetProgramVersion(job.m_currentVersion);
-    QueryLatestVersion(job.m_channel, job.m_latestVersion);
+    QueryLatestVersion(job.m_channel.get(), job.m_latestVersion);
     Finish(job, block);
 }
 

@@ -38,7 +38,7 @@ void RunStitchJob(CommandJob& job, ThreadStartBlock& block)
                 job.m_errorText = "canceled";
             } else if (job.m_errorText.empty()) {
                 job.m_outputPath = driver->GetOutputImage();
-                RequestThumbnail(job.m_channel, job.m_outputPath, job.m_thumbnail, job.m_size, true);
+                RequestThumbnail(job.m_channel.get(), job.m_outputPath, job.m_thumbnail, job.m_size, true);
                 driver->ProgressIncrement();
             }
         } catch (...) {

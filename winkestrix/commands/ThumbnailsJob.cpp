@@ -43,7 +43,7 @@ void RunThumbnailsJob(CommandJob& job, ThreadStartBlock& block)
         return;
     }
     for (std::size_t i = 0; i < pictures.size(); ++i) {
-        if (QueryThumbnailsCanceled(job.m_channel)) {
+        if (QueryThumbnailsCanceled(job.m_channel.get())) {
             job.m_count = -1;
             job.m_done = true;
             block.stepCallback(&job);
@@ -52,7 +52,7 @@ void RunThumbnailsJob(CommandJob& job, ThreadStartBlock& block)
         job.m_index = static_cast<int>(i);
         job.m_item = pictures[i];
         job.m_thumbnail.clear();
-        RequestThumbnail(job.m_channel, job.m_item, job.m_thumbnail, job.m_size, false);
+        RequestThumbnail(job.m_channel.get(), job.m_item, job.m_thumbnail, job.m_size, false);
         if (i + 1 == pictures.size())
             job.m_done = true;
         block.stepCallback(&job);

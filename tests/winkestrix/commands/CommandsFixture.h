@@ -81,7 +81,7 @@ class CommandsTest : public ::testing::Test {
 protected:
     CommandsTest()
     {
-        m_environment.channel = [this] { return m_pipe.get(); };
+        m_environment.channel = [this] { return m_pipe; };
         m_environment.programFile = m_folder.Path("program/winkestrix");
         m_environment.chooseFolder = [this](std::wstring& folder) { return m_chooser.Choose(folder); };
         m_environment.cancelFolderChoice = [this] { m_chooser.AnswerAll(std::nullopt); };
@@ -96,7 +96,7 @@ protected:
         win32::ResetResources();
     }
 
-    void Script(std::deque<ScriptedPipe::Step> steps) { m_pipe = std::make_unique<ScriptedPipe>(std::move(steps)); }
+    void Script(std::deque<ScriptedPipe::Step> steps) { m_pipe = std::make_shared<ScriptedPipe>(std::move(steps)); }
     void RegisterVersion(win32::WORD a, win32::WORD b, win32::WORD c, win32::WORD d)
     {
         win32::VS_FIXEDFILEINFO info;
@@ -138,7 +138,7 @@ protected:
     }
 
     CTempFolder m_folder{"commands"};
-    std::unique_ptr<ScriptedPipe> m_pipe;
+    std::shared_ptr<ScriptedPipe> m_pipe;
     AudioSyncData m_audio;
     WaitingChooser m_chooser;
     CommandEnvironment m_environment;
