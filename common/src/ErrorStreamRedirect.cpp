@@ -55,6 +55,18 @@ bool CErrorStreamRedirect::Open(const std::string& path, Mode mode, std::string*
         return Refuse(file, path + ": " + std::strerror(errno), problem);
     if (!refusal.empty())
         return Refuse(file, refusal, problem);
+    return SendTo(file);
+}
+
+bool CErrorStreamRedirect::Discard()
+{
+    Restore();
+    const int file = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return file >= 0 && SendTo(file);
+}
+
+bool CErrorStreamRedirect::SendTo(int file)
+{
     FlushErrorStreams();
     m_saved = ::dup(STDERR_FILENO);
     if (m_saved < 0 || ::dup2(file, STDERR_FILENO) < 0) {

@@ -20,11 +20,17 @@ public:
     // when it cannot be opened or is refused.
     bool Open(const std::string& path, Mode mode = Mode::Truncate, std::string* problem = nullptr);
 
+    // Sends standard error to /dev/null.
+    bool Discard();
+
     // Back to the earlier destination; nothing when not redirected.
     void Restore();
 
     bool IsRedirected() const { return m_saved >= 0; }
 
 private:
+    // Standard error onto `file`, which is closed either way.
+    bool SendTo(int file);
+
     int m_saved = -1;  // duplicate of the earlier descriptor 2
 };

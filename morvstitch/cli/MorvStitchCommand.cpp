@@ -58,7 +58,7 @@ int RunMorvStitchCommand(int argc, char** argv)
 
     StitchOutcome outcome;
     {
-        CEngineOutput output(request.verbose);
+        CEngineOutput output(request.verbose, "morvstitch");
         MorvStitch driver;
         driver.SetAppDirectory(ProgramFile(argv[0]));
         // Interleaved with the engine's log, a bar would be torn apart.
