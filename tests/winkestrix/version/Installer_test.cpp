@@ -5,6 +5,7 @@
 #include "WideText.h"
 #include "doubles/ShellRecorder.h"
 
+#include "RunProgram.h"
 #include "TempFolder.h"
 #include "WaitUntil.h"
 
@@ -12,20 +13,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
 using namespace winkestrix;
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void WriteFile(const std::string& path, const std::string& content, mode_t mode = 0755)
 {
@@ -169,8 +161,8 @@ TEST_F(InstallerStart, RunsTheInstallerWithoutAShell)
                          record + "'\n");
 
     ASSERT_TRUE(StartInstaller(win32::Utf8ToWide(setup)));
-    ASSERT_TRUE(WaitUntil([&] { return ReadFile(record).find("end") != std::string::npos; }, std::chrono::seconds(20)));
-    EXPECT_EQ(ReadFile(record), "[/D=" + install + "]end\n");
+    ASSERT_TRUE(WaitUntil([&] { return ReadWhole(record).find("end") != std::string::npos; }, std::chrono::seconds(20)));
+    EXPECT_EQ(ReadWhole(record), "[/D=" + install + "]end\n");
     EXPECT_FALSE(StartInstaller(win32::Utf8ToWide(folder.Path("missing.exe"))));
 }
 
