@@ -134,14 +134,12 @@ struct ShellFixture {
         loop.RunPending();
     }
 
-    std::string PageAddress() const { return cocoa::FileUrlFromPath(resources + "/html/index.html"); }
-
-    // What the page would do: a command through app.sendMessage.
+    // The page's `app.sendMessage(command, args)`.
     void Send(const std::string& command, std::vector<cocoa::ScriptValue> args = {})
     {
         delegate->sendMessage(cocoa::ScriptValue::String(command), cocoa::ScriptValue::Array(std::move(args)));
     }
-    // The calls of a page function, each as its arguments.
+    // The arguments of each call of the page function.
     std::vector<std::vector<cocoa::ScriptValue>> CallsOf(const std::string& function) const
     {
         std::vector<std::vector<cocoa::ScriptValue>> calls;
@@ -150,6 +148,8 @@ struct ShellFixture {
                 calls.push_back(args);
         return calls;
     }
+
+    std::string PageAddress() const { return cocoa::FileUrlFromPath(resources + "/html/index.html"); }
 };
 
 struct BackendSetup {
