@@ -11,6 +11,13 @@ inline constexpr const char* kFacebookAppIdSetting = "facebook-app-id";
 inline constexpr const char* kDropboxAppKeySetting = "dropbox-app-key";
 // The whole client id, its domain suffix included.
 inline constexpr const char* kGoogleClientIdSetting = "google-client-id";
+// The photo upload: the whole address of the photo edge, the seconds a connection may
+// take to open and a post may go without moving a byte, and the certificates to
+// trust (empty: the system's).
+inline constexpr const char* kUploadAddressSetting = "upload-address";
+inline constexpr const char* kUploadConnectTimeoutSetting = "upload-connect-timeout";
+inline constexpr const char* kUploadStallTimeoutSetting = "upload-stall-timeout";
+inline constexpr const char* kCertificatesSetting = "ca-file";
 
 struct ProgramSetting {
     const char* name;
