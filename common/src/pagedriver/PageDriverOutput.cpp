@@ -42,6 +42,16 @@ void PageDriverOutput::Error(const std::string& text)
     Emit("{\"error\":" + QuoteJson(text) + "}", "");
 }
 
+void PageDriverOutput::Result(const Json::Value& value)
+{
+    Emit("{\"result\":" + CompactJson(value) + "}", "");
+}
+
+void PageDriverOutput::Exception(const std::string& text)
+{
+    Emit("{\"exception\":" + QuoteJson(text) + "}", "");
+}
+
 int PageDriverOutput::Count(const std::string& name) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

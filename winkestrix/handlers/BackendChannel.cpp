@@ -1,0 +1,7 @@
+#include "BackendChannel.h"
+
+namespace winkestrix {
+
+SharedChannel g_backend;
+
+}  // namespace winkestrix
