@@ -53,6 +53,16 @@ ScanSetOptions Realistic(int pieces, Layout layout, std::uint32_t seed)
     return o;
 }
 
+// Long strips side by side, a quarter shared, as a sweep down a tall picture gives.
+ScanSetOptions Strips(int pieces, int rows, int cols, std::uint32_t seed)
+{
+    ScanSetOptions o = Realistic(pieces, Layout::Row, seed);
+    o.pieceRows = rows;
+    o.pieceCols = cols;
+    o.overlap = 0.25;
+    return o;
+}
+
 const std::vector<StressCase>& Cases()
 {
     static const std::vector<StressCase> cases = {
@@ -101,6 +111,42 @@ const std::vector<StressCase>& Cases()
          [](ScanSetOptions& o) {
              o = Realistic(5, Layout::Row, 127);
              o.overlap = 0.2, o.maxRotation = 20, o.maxScaleChange = 0.05, o.maxBrightness = 30, o.noise = 5;
+         }},
+        // What users scan: sweeps both ways, a turned scanner, grids, long runs,
+        // little texture, drifting scale, and strangers that look alike.
+        {"sweep180_strips3",
+         [](ScanSetOptions& o) { o = Strips(3, 2400, 900, 140), o.pieceTurns = {0, 180, 0}; }},
+        {"turned90_middle_3row", [](ScanSetOptions& o) { o = Realistic(3, Layout::Row, 141), o.pieceTurns = {0, 90, 0}; }},
+        {"turned270_last_3column",
+         [](ScanSetOptions& o) { o = Realistic(3, Layout::Column, 142), o.pieceTurns = {0, 0, 270}; }},
+        {"turns_grid9",
+         [](ScanSetOptions& o) {
+             o = Realistic(9, Layout::Grid, 143), o.pieceRows = 900, o.pieceCols = 1200;
+             o.pieceTurns = {0, 180, 0, 90, 0, 270, 180, 0, 90};
+         }},
+        {"grid9", [](ScanSetOptions& o) { o = Realistic(9, Layout::Grid, 144), o.pieceRows = 900, o.pieceCols = 1200; }},
+        {"page_grid6_3x2",
+         [](ScanSetOptions& o) {
+             o = Realistic(6, Layout::Grid, 145), o.scene = SceneKind::Page, o.gridColumns = 2, o.overlap = 0.25;
+         }},
+        {"page_grid6_turned",
+         [](ScanSetOptions& o) {
+             o = Realistic(6, Layout::Grid, 146), o.scene = SceneKind::Page, o.gridColumns = 2, o.overlap = 0.25;
+             o.pieceTurns = {0, 180, 0, 180, 0, 180};
+         }},
+        {"snow_strips8", [](ScanSetOptions& o) { o = Strips(8, 2900, 800, 147), o.scene = SceneKind::Snowfield; }},
+        {"stars_grid4", [](ScanSetOptions& o) { o = Realistic(4, Layout::Grid, 148), o.scene = SceneKind::StarField; }},
+        {"pattern_3row", [](ScanSetOptions& o) { o = Realistic(3, Layout::Row, 149), o.scene = SceneKind::Pattern; }},
+        {"scaledrift3_strips5",
+         [](ScanSetOptions& o) { o = Strips(5, 3000, 700, 150), o.maxScaleChange = 0.0, o.scaleDrift = 0.03; }},
+        {"row10", [](ScanSetOptions& o) { o = Realistic(10, Layout::Row, 151), o.pieceRows = 900, o.pieceCols = 1200; }},
+        {"unrelated_alike_page",
+         [](ScanSetOptions& o) {
+             o = Realistic(3, Layout::Column, 152), o.scene = SceneKind::Page, o.unrelated = 1, o.unrelatedAlike = true;
+         }},
+        {"unrelated_alike_pattern",
+         [](ScanSetOptions& o) {
+             o = Realistic(3, Layout::Row, 153), o.scene = SceneKind::Pattern, o.unrelated = 1, o.unrelatedAlike = true;
          }},
     };
     return cases;

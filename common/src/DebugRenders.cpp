@@ -21,7 +21,8 @@ constexpr int kDebugQuality = 85;
 enum class CamerasRead { Missing, Unreadable, Read };
 
 // A file that opens but does not hold one camera and flag per image, some placed,
-// each placed one complete, would render nothing sensible or fail the whole stitch.
+// each placed one complete and made for its scan's size, would render nothing
+// sensible or fail the whole stitch.
 CamerasRead ReadCameras(const std::string& path, CBundleAdjust& adjuster)
 {
     std::ifstream file(path);
@@ -31,8 +32,13 @@ CamerasRead ReadCameras(const std::string& path, CBundleAdjust& adjuster)
     file >> adjuster;
     CZMRArray<int> anyImage(static_cast<int>(adjuster.m_imageFiles.size()));
     anyImage = 1;
-    const bool fits = !file.fail() && CamerasFitRun(adjuster.m_cameras, adjuster.m_included, anyImage, false);
-    return fits ? CamerasRead::Read : CamerasRead::Unreadable;
+    if (file.fail() || !CamerasFitRun(adjuster.m_cameras, adjuster.m_included, anyImage, false))
+        return CamerasRead::Unreadable;
+    std::vector<CZMRArray<int>> sizes;
+    for (const CImageFile<float>& image : adjuster.m_imageFiles)
+        sizes.push_back(image.OriginalSize());
+    return CamerasFitImageSizes(adjuster.m_cameras, adjuster.m_included, sizes) ? CamerasRead::Read
+                                                                                 : CamerasRead::Unreadable;
 }
 
 void ReportSkipped(const std::string& path, CamerasRead read)

@@ -67,7 +67,9 @@ int RunMorvStitchCommand(int argc, char** argv)
         for (const std::string& scan : request.scans)
             driver.AddImage(std::filesystem::absolute(scan).lexically_normal().string());
         {
-            CInterruptWatcher watcher(driver, output.UserFd());
+            // Again on every poll: a cancel that came before the run published its
+            // dialog would otherwise be lost.
+            CInterruptWatcher watcher([&driver] { driver.CancelStitching(); }, output.UserFd(), "morvstitch");
             outcome = Stitch(driver);
         }
         if (outcome.exitCode == kExitStitched)

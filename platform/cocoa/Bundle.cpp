@@ -34,6 +34,26 @@ bool ReadTextTable(const fs::path& file, std::map<std::string, std::string>& tab
     return true;
 }
 
+// Every "NAME.strings.json" of the folder, by NAME.
+bool ReadNamedTables(const fs::path& folder, std::map<std::string, std::map<std::string, std::string>>& tables,
+                     std::string& error)
+{
+    static const std::string suffix = ".strings.json";
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        if (!ReadTextTable(entry.path(), tables[name.substr(0, name.size() - suffix.size())], error))
+            return false;
+    }
+    if (ec) {
+        error = "cannot list " + folder.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Bundle> Bundle::Open(const std::string& dir, Settings settings, std::string& error)
@@ -59,7 +79,16 @@ std::unique_ptr<Bundle> Bundle::Open(const std::string& dir, Settings settings, 
     const fs::path strings = fs::path(bundle->m_resources) / "strings.json";
     if (fs::exists(strings, ec) && !ReadTextTable(strings, bundle->m_strings, error))
         return nullptr;
+    if (!ReadNamedTables(bundle->m_resources, bundle->m_tables, error))
+        return nullptr;
     return bundle;
+}
+
+std::string Bundle::MainBundleFolder()
+{
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path(ec).string() : self.parent_path().string();
 }
 
 std::string Bundle::PathForResource(const std::string& name, const std::string& type,
@@ -85,6 +114,15 @@ std::string Bundle::LocalizedString(const std::string& key) const
 {
     auto it = m_strings.find(key);
     return it == m_strings.end() ? std::string() : it->second;
+}
+
+std::string Bundle::LocalizedString(const std::string& key, const std::string& table) const
+{
+    auto found = m_tables.find(table);
+    if (found == m_tables.end())
+        return std::string();
+    auto it = found->second.find(key);
+    return it == found->second.end() ? std::string() : it->second;
 }
 
 }  // namespace cocoa

@@ -19,6 +19,14 @@ void Window::MakeKeyAndOrderFront()
     m_ui.Show("window", fields);
 }
 
+void Window::Center()
+{
+    Json::Value fields;
+    fields["window"] = m_name;
+    fields["action"] = "center";
+    m_ui.Show("window", fields);
+}
+
 void Window::Close()
 {
     if (m_closed)

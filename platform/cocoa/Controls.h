@@ -16,6 +16,7 @@ public:
     void SetTitle(const std::string& title);
     const std::string& Title() const { return m_title; }
     void MakeKeyAndOrderFront();
+    void Center();
     // Closing shows once and then calls the close handler (the application ends when
     // its last window closes); a closed window stays closed.
     void Close();

@@ -41,16 +41,24 @@ RemovableMedia::RemovableMedia(std::string mountTable, std::string mediaRoot) : 
 
 std::vector<std::string> RemovableMedia::MountedRemovableMedia() const
 {
+    std::vector<std::string> media;
+    for (MountEntry& volume : MountedVolumes())
+        media.push_back(std::move(volume.mountPoint));
+    return media;
+}
+
+std::vector<MountEntry> RemovableMedia::MountedVolumes() const
+{
     std::ifstream in(m_mountTable, std::ios::binary);
     if (!in)
         return {};
     std::ostringstream table;
     table << in.rdbuf();
-    std::vector<std::string> media;
-    for (const std::string& mountPoint : MountPoints(table.str()))
+    std::vector<MountEntry> media;
+    for (MountEntry& entry : MountEntries(table.str()))
         for (const std::string& folder : m_mediaFolders)
-            if (IsBelow(mountPoint, folder)) {
-                media.push_back(mountPoint);
+            if (IsBelow(entry.mountPoint, folder)) {
+                media.push_back(std::move(entry));
                 break;
             }
     return media;
@@ -59,6 +67,14 @@ std::vector<std::string> RemovableMedia::MountedRemovableMedia() const
 std::vector<std::string> RemovableMedia::MountPoints(const std::string& table)
 {
     std::vector<std::string> points;
+    for (MountEntry& entry : MountEntries(table))
+        points.push_back(std::move(entry.mountPoint));
+    return points;
+}
+
+std::vector<MountEntry> RemovableMedia::MountEntries(const std::string& table)
+{
+    std::vector<MountEntry> entries;
     std::istringstream lines(table);
     std::string line;
     while (std::getline(lines, line)) {
@@ -67,15 +83,26 @@ std::vector<std::string> RemovableMedia::MountPoints(const std::string& table)
         for (std::string word; fields >> word;)
             words.push_back(word);
         // mountinfo: "id parent major:minor root mount-point options ... - type source options"
-        bool mountinfo = false;
-        for (size_t i = 6; i < words.size(); ++i)
-            mountinfo = mountinfo || words[i] == "-";
-        if (mountinfo && words.size() >= 5)
-            points.push_back(DecodeOctalEscapes(words[4]));
-        else if (!mountinfo && words.size() >= 3)
-            points.push_back(DecodeOctalEscapes(words[1]));
+        size_t separator = 0;
+        for (size_t i = 6; i < words.size() && separator == 0; ++i)
+            if (words[i] == "-")
+                separator = i;
+        std::string mountPoint, type, source;
+        if (separator != 0) {
+            mountPoint = words[4];
+            type = separator + 1 < words.size() ? words[separator + 1] : "";
+            source = separator + 2 < words.size() ? words[separator + 2] : "";
+        } else if (words.size() >= 3) {
+            // mounts: "source mount-point type options dump pass"
+            mountPoint = words[1];
+            type = words[2];
+            source = words[0];
+        } else {
+            continue;
+        }
+        entries.push_back({DecodeOctalEscapes(mountPoint), DecodeOctalEscapes(type), DecodeOctalEscapes(source)});
     }
-    return points;
+    return entries;
 }
 
 }  // namespace cocoa

@@ -13,16 +13,25 @@ inline const char* const kMountTableSetting = "mountTable";
 inline const char* const kDefaultMountTable = "/proc/self/mountinfo";
 inline const char* const kMediaRootSetting = "mediaRoot";
 
+struct MountEntry {
+    std::string mountPoint;
+    std::string fileSystemType;
+    std::string source;  // the device, as the table names it
+};
+
 class RemovableMedia {
 public:
     explicit RemovableMedia(std::string mountTable = kDefaultMountTable, std::string mediaRoot = "");
 
     // In the table's order; empty when the table cannot be read. Any thread.
     std::vector<std::string> MountedRemovableMedia() const;
+    // The same with each volume's file system and device.
+    std::vector<MountEntry> MountedVolumes() const;
 
     // The mount points of a table's text: /proc/self/mountinfo lines (the fifth field)
     // or /proc/mounts lines (the second), octal escapes such as \040 decoded.
     static std::vector<std::string> MountPoints(const std::string& table);
+    static std::vector<MountEntry> MountEntries(const std::string& table);
 
 private:
     std::string m_mountTable;

@@ -70,14 +70,44 @@ Density JfifDensityOf(const std::string& path)
 
 struct QualityCase {
     const char* name;
-    int pieces;
-    int rows, cols;
-    scangen::Layout layout;
-    scangen::SceneKind scene;
-    double maxRotation;
-    bool plain;  // placement and compression only
-    unsigned seed;
+    scangen::ScanSetOptions options;
 };
+
+void PrintTo(const QualityCase& c, std::ostream* os) { *os << c.name; }
+
+// A set of `pieces` pieces of rows x cols; plain: placement and compression only.
+scangen::ScanSetOptions Scans(int pieces, int rows, int cols, scangen::Layout layout, scangen::SceneKind scene,
+                              double maxRotation, bool plain, unsigned seed)
+{
+    scangen::ScanSetOptions o;
+    o.pieces = pieces;
+    o.pieceRows = rows;
+    o.pieceCols = cols;
+    o.layout = layout;
+    o.scene = scene;
+    o.maxRotation = maxRotation;
+    o.seed = seed;
+    if (plain)
+        o.MakePlain();
+    return o;
+}
+
+scangen::ScanSetOptions Turned(scangen::ScanSetOptions o, std::vector<int> turns)
+{
+    o.pieceTurns = std::move(turns);
+    return o;
+}
+
+scangen::ScanSetOptions GridOf(scangen::ScanSetOptions o, int columns, double overlap)
+{
+    o.gridColumns = columns;
+    o.overlap = overlap;
+    return o;
+}
+
+
+
+bool IsPlain(const scangen::ScanSetOptions& o) { return o.noise == 0 && o.maxBrightness == 0 && o.maxContrast == 0; }
 
 class StitchQuality : public ::testing::TestWithParam<QualityCase> {};
 
@@ -85,17 +115,7 @@ TEST_P(StitchQuality, AgreesWithTheSourceWithoutSeams)
 {
     const QualityCase& c = GetParam();
     CTempFolder folder;
-    scangen::ScanSetOptions options;
-    options.pieces = c.pieces;
-    options.pieceRows = c.rows;
-    options.pieceCols = c.cols;
-    options.layout = c.layout;
-    options.scene = c.scene;
-    options.maxRotation = c.maxRotation;
-    options.seed = c.seed;
-    if (c.plain)
-        options.MakePlain();
-    const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), options);
+    const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), c.options);
 
     const ProgramRun run = RunProgram(Command(set.PiecePaths()), folder.path().string());
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -128,7 +148,7 @@ TEST_P(StitchQuality, AgreesWithTheSourceWithoutSeams)
 
     const stitchcheck::Quality q = stitchcheck::MeasureQuality(set, stitched, alignment.sourceToStitched);
     EXPECT_GT(q.pixels, stitched.nRows() * stitched.nCols() / 2);
-    if (c.plain) {
+    if (IsPlain(c.options)) {
         EXPECT_GE(q.stitchedPsnr, 30.0);
     }
     EXPECT_GE(q.stitchedPsnr, q.ceilingPsnr - 1.5);
@@ -136,25 +156,80 @@ TEST_P(StitchQuality, AgreesWithTheSourceWithoutSeams)
                 c.name, alignment.inliers.size(), alignment.rms, seam.rms, seam.largest, q.stitchedPsnr, q.ceilingPsnr);
 }
 
+using scangen::Layout;
+using scangen::SceneKind;
+
 INSTANTIATE_TEST_SUITE_P(
     GeneratedScans, StitchQuality,
     ::testing::Values(
-        QualityCase{"TwoPlain", 2, 300, 400, scangen::Layout::Row, scangen::SceneKind::Landscape, 3.0, true, 11},
-        QualityCase{"ThreePlain", 3, 300, 400, scangen::Layout::Row, scangen::SceneKind::Landscape, 3.0, true, 12},
-        QualityCase{"FourGridPlain", 4, 300, 400, scangen::Layout::Grid, scangen::SceneKind::Landscape, 3.0, true, 16},
-        QualityCase{"ThreeHandHeld", 3, 300, 400, scangen::Layout::Row, scangen::SceneKind::Landscape, 3.0, false, 13},
-        QualityCase{"FourGridHandHeld", 4, 300, 400, scangen::Layout::Grid, scangen::SceneKind::Landscape, 3.0, false, 14},
+        QualityCase{"TwoPlain", Scans(2, 300, 400, Layout::Row, SceneKind::Landscape, 3.0, true, 11)},
+        QualityCase{"ThreePlain", Scans(3, 300, 400, Layout::Row, SceneKind::Landscape, 3.0, true, 12)},
+        QualityCase{"FourGridPlain", Scans(4, 300, 400, Layout::Grid, SceneKind::Landscape, 3.0, true, 16)},
+        QualityCase{"ThreeHandHeld", Scans(3, 300, 400, Layout::Row, SceneKind::Landscape, 3.0, false, 13)},
+        QualityCase{"FourGridHandHeld", Scans(4, 300, 400, Layout::Grid, SceneKind::Landscape, 3.0, false, 14)},
         // A printed page, swept down the page and turned further than a steady hand;
         // its text needs pieces large enough to be legible.
-        QualityCase{"ThreeColumnTurnedPage", 3, 600, 800, scangen::Layout::Column, scangen::SceneKind::Page, 10.0, false, 15}),
+        QualityCase{"ThreeColumnTurnedPage", Scans(3, 600, 800, Layout::Column, SceneKind::Page, 10.0, false, 15)},
+        // Strips swept both ways: the middle one bottom to top.
+        QualityCase{"MiddleStripSweptBack",
+                    Turned(Scans(3, 800, 300, Layout::Row, SceneKind::Landscape, 3.0, false, 31), {0, 180, 0})},
+        // The scanner turned a quarter for one scan, in a row, a column and a grid.
+        QualityCase{"RowWithAQuarterTurn",
+                    Turned(Scans(3, 300, 400, Layout::Row, SceneKind::Landscape, 3.0, false, 32), {0, 90, 0})},
+        QualityCase{"ColumnWithAThreeQuarterTurn",
+                    Turned(Scans(3, 300, 400, Layout::Column, SceneKind::Landscape, 3.0, false, 33), {0, 0, 270})},
+        QualityCase{"GridTurnedEveryWay",
+                    Turned(Scans(4, 300, 400, Layout::Grid, SceneKind::Landscape, 3.0, false, 34), {0, 90, 180, 270})},
+        // Small tiles and little texture give pairs of few matches, nearly all of
+        // them consistent: each pair must join all the same.
+        QualityCase{"GridOfNine", Scans(9, 300, 400, Layout::Grid, SceneKind::Landscape, 3.0, false, 35)},
+        QualityCase{"PageInThreeRowsOfTwo",
+                    GridOf(Scans(6, 450, 600, Layout::Grid, SceneKind::Page, 3.0, false, 37), 2, 0.25)},
+        QualityCase{"StarField", Scans(3, 600, 800, Layout::Row, SceneKind::StarField, 3.0, false, 36)}),
     [](const ::testing::TestParamInfo<QualityCase>& info) { return std::string(info.param.name); });
 
-TEST(MorvStitchProgram, UnrelatedPicturesDoNotOverlap)
+// Long strips of a snowy slope: a few dozen matches a pair, nearly all consistent.
+// Every strip must join; the judge's own feature matching finds too little on snow
+// to tie the picture to its source, so the picture's extent shows what was joined.
+TEST(MorvStitchProgram, LowTextureStripsAreAllJoined)
 {
+    CTempFolder folder;
+    scangen::ScanSetOptions options = Scans(3, 2000, 600, Layout::Row, SceneKind::Snowfield, 3.0, false, 50);
+    options.overlap = 0.25;
+    const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), options);
+
+    const ProgramRun run = RunProgram(Command(set.PiecePaths()), folder.path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err.find("insufficient_overlap"), std::string::npos) << run.err;
+    ZMR::CImage<float> stitched;
+    ReadJPEG(stitched, Trimmed(run.out));
+    // Two strips of three would cover no more than 1050 columns.
+    EXPECT_NEAR(stitched.nCols(), set.sourceCols, 0.04 * set.sourceCols);
+    EXPECT_NEAR(stitched.nRows(), set.sourceRows, 0.04 * set.sourceRows);
+}
+
+struct StrangerCase {
+    const char* name;
+    SceneKind scene;
+    bool alike;  // the stranger is of the scan's own kind
+    int rows, cols;
+};
+
+void PrintTo(const StrangerCase& c, std::ostream* os) { *os << c.name; }
+
+class Strangers : public ::testing::TestWithParam<StrangerCase> {};
+
+TEST_P(Strangers, DoNotOverlap)
+{
+    const StrangerCase& c = GetParam();
     CTempFolder folder;
     scangen::ScanSetOptions options;
     options.pieces = 1;
     options.unrelated = 1;
+    options.scene = c.scene;
+    options.unrelatedAlike = c.alike;
+    options.pieceRows = c.rows;
+    options.pieceCols = c.cols;
     const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), options);
     std::vector<std::string> scans = set.PiecePaths();
     scans.push_back(set.UnrelatedPaths().front());
@@ -165,6 +240,15 @@ TEST(MorvStitchProgram, UnrelatedPicturesDoNotOverlap)
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(StitchedFiles(folder.path().string()).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, Strangers,
+    ::testing::Values(StrangerCase{"PhotoAndPage", SceneKind::Landscape, false, 300, 400},
+                      StrangerCase{"TwoPhotos", SceneKind::Landscape, true, 300, 400},
+                      StrangerCase{"TwoPagesInOneType", SceneKind::Page, true, 600, 800},
+                      StrangerCase{"TwoPrintsOfOnePattern", SceneKind::Pattern, true, 300, 400},
+                      StrangerCase{"TwoStarFields", SceneKind::StarField, true, 300, 400}),
+    [](const ::testing::TestParamInfo<StrangerCase>& info) { return std::string(info.param.name); });
 
 TEST(MorvStitchProgram, AScanThatOverlapsNothingIsLeftOutWithAWarning)
 {
@@ -200,6 +284,40 @@ TEST(MorvStitchProgram, AScanThatOverlapsNothingIsLeftOutWithAWarning)
     EXPECT_GE(q.stitchedPsnr, q.ceilingPsnr - 1.5);
     std::printf("seams %.3f px (at most %.3f), PSNR %.2f dB (true placement %.2f dB)\n", seam.rms, seam.largest,
                 q.stitchedPsnr, q.ceilingPsnr);
+}
+
+// With "writeToFile" on, a run leaves its finished cameras in the results folder,
+// which every run shares. A later set of as many scans of the same size must get
+// cameras of its own, not the earlier set's.
+TEST(MorvStitchProgram, AnEarlierSetsCamerasAreNotTakenForANewSet)
+{
+    CTempFolder app, first, second;
+    const std::string program = app.Path("morvstitch");
+    fs::copy_file(kProgram, program);
+    const std::string shipped = ReadWhole((fs::path(kProgram).parent_path() / "params.txt").string());
+    std::ofstream(app.Path("params.txt")) << shipped << "\nlogType 1\nwriteToFile 1\nresultsDir " << app.Path("out")
+                                          << "\n";
+    const std::string results = app.Path("out") + "\\results\\";
+    scangen::ScanSetOptions options;
+    options.seed = 61;
+    const scangen::ScanSet earlier = scangen::MakeScanSet(first.path().string(), options);
+    options.seed = 62;
+    const scangen::ScanSet set = scangen::MakeScanSet(second.path().string(), options);
+    ASSERT_EQ(RunProgram(Command(earlier.PiecePaths(), program), first.path().string()).exitCode, 0);
+    ASSERT_TRUE(fs::exists(results + "bundle\\cameras\\cameras.txt"));
+
+    const ProgramRun run = RunProgram(Command(set.PiecePaths(), program), second.path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string log = ReadWhole(results + "log.txt");
+    EXPECT_NE(log.find("cameras.txt does not fit the images of this run; ignored"), std::string::npos) << log;
+    const std::string picture = Trimmed(run.out);
+    const stitchcheck::Alignment alignment =
+        stitchcheck::Align(stitchcheck::MatchToSource(picture, set.PathOf(set.sourceFile)));
+    ASSERT_GE(alignment.inliers.size(), 50u);
+    const std::vector<stitchcheck::Alignment> pieces = stitchcheck::PieceFits(alignment, set);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        ASSERT_GE(pieces[i].inliers.size(), 20u) << "piece " << i;
+    EXPECT_LT(stitchcheck::MeasureSeams(pieces, set).rms, 1.0);
 }
 
 TEST(MorvStitchProgram, ACorruptScanIsNamedInAClearError)

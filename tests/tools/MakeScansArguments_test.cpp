@@ -20,7 +20,8 @@ TEST(MakeScansArguments, ReadsEveryOption)
     ASSERT_TRUE(Parse({"--pieces", "4", "out", "--layout", "grid", "--size", "640x480", "--seed", "4000000000",
                        "--scene", "page", "--overlap", "0.4", "--rotation", "2.5", "--turn", "-90", "--scale", "0.02", "--brightness",
                        "6", "--contrast", "0.1", "--noise", "1.5", "--quality", "92", "--unrelated", "1", "--prefix",
-                       "part_", "--source-format", "ppm"},
+                       "part_", "--source-format", "ppm", "--grid-columns", "2", "--scale-drift", "-0.03",
+                       "--piece-turns", "0,180,90,270", "--unrelated-alike"},
                       request, error))
         << error;
     const scangen::ScanSetOptions& o = request.options;
@@ -43,6 +44,10 @@ TEST(MakeScansArguments, ReadsEveryOption)
     EXPECT_EQ(o.unrelated, 1);
     EXPECT_EQ(o.prefix, "part_");
     EXPECT_EQ(o.sourceFormat, scangen::SourceFormat::Ppm);
+    EXPECT_EQ(o.gridColumns, 2);
+    EXPECT_DOUBLE_EQ(o.scaleDrift, -0.03);
+    EXPECT_EQ(o.pieceTurns, (std::vector<int>{0, 180, 90, 270}));
+    EXPECT_TRUE(o.unrelatedAlike);
 }
 
 TEST(MakeScansArguments, PlainAndHelp)
@@ -86,6 +91,11 @@ TEST(MakeScansArguments, RefusesWhatMakesNoSet)
         {{"out", "--prefix", "../x"}, "plain name"},
         {{"out", "--source-format", "png"}, "bad value for --source-format"},
         {{"out", "--colour"}, "unknown option --colour"},
+        {{"out", "--piece-turns", "0,45"}, "must be 0, 90, 180 or 270"},
+        {{"out", "--piece-turns", "0,,180"}, "bad value for --piece-turns"},
+        {{"out", "--pieces", "2", "--piece-turns", "0,90,180"}, "more piece turns than pieces"},
+        {{"out", "--pieces", "4", "--grid-columns", "5"}, "grid columns must be"},
+        {{"out", "--scale-drift", "0.8"}, "scale drift must be"},
     };
     for (const Case& c : cases) {
         scangen::MakeScansRequest request;

@@ -14,6 +14,7 @@ namespace {
 struct LayoutCase {
     Layout layout;
     int pieces, gridRows, gridCols;
+    int columns = 0;  // asked of a grid; 0 lets the layout choose
 };
 
 ScanSetOptions OptionsFor(const LayoutCase& c)
@@ -24,6 +25,7 @@ ScanSetOptions OptionsFor(const LayoutCase& c)
     o.pieceRows = 120;
     o.pieceCols = 160;
     o.seed = 21;
+    o.gridColumns = c.columns;
     return o;
 }
 
@@ -53,7 +55,7 @@ TEST_P(EachLayout, PiecesLieInsideTheSourceAndOverlapTheirNeighbours)
     const scangen::PieceLayout layout = scangen::PlanPieces(o);
     ASSERT_EQ(static_cast<int>(layout.pieces.size()), c.pieces);
     int gridRows = 0, gridCols = 0;
-    scangen::LayoutGrid(c.layout, c.pieces, gridRows, gridCols);
+    scangen::LayoutGrid(c.layout, c.pieces, gridRows, gridCols, c.columns);
     EXPECT_EQ(gridRows, c.gridRows);
     EXPECT_EQ(gridCols, c.gridCols);
 
@@ -95,7 +97,8 @@ TEST_P(EachLayout, PiecesLieInsideTheSourceAndOverlapTheirNeighbours)
 INSTANTIATE_TEST_SUITE_P(Layouts, EachLayout,
                          testing::Values(LayoutCase{Layout::Row, 2, 1, 2}, LayoutCase{Layout::Row, 4, 1, 4},
                                          LayoutCase{Layout::Column, 3, 3, 1}, LayoutCase{Layout::Grid, 4, 2, 2},
-                                         LayoutCase{Layout::Grid, 5, 2, 3}, LayoutCase{Layout::Row, 1, 1, 1}));
+                                         LayoutCase{Layout::Grid, 5, 2, 3}, LayoutCase{Layout::Row, 1, 1, 1},
+                                         LayoutCase{Layout::Grid, 9, 3, 3}, LayoutCase{Layout::Grid, 6, 3, 2, 2}));
 
 TEST(PlanPieces, SeedDecidesTheLayoutAndScannerOptionsDoNotMoveIt)
 {
@@ -149,5 +152,35 @@ TEST(PlanPieces, ATurnedSweepTurnsEveryPieceAndKeepsItsOverlaps)
             EXPECT_GE(r, 0.0);
             EXPECT_GE(c, 0.0);
         }
+    }
+}
+
+// Scans that grow steadily along the sweep, and scans turned in the scanner: the
+// turned ones swap their sides but cover what the unturned ones would.
+TEST(PlanPieces, ScaleDriftsAlongTheSweepAndTurnedPiecesKeepTheirPlace)
+{
+    ScanSetOptions o = OptionsFor({Layout::Row, 4, 1, 4});
+    o.maxScaleChange = 0.0;
+    o.scaleDrift = 0.03;
+    const scangen::PieceLayout plain = scangen::PlanPieces(o);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(1.0 / plain.pieces[k].transform.SourceStep(), 1.0 + 0.01 * k, 1e-9) << k;
+
+    o.pieceTurns = {90, 180, 0, 270};
+    const scangen::PieceLayout turned = scangen::PlanPieces(o);
+    EXPECT_EQ(turned.sourceRows, plain.sourceRows);
+    EXPECT_EQ(turned.sourceCols, plain.sourceCols);
+    for (int k = 0; k < 4; ++k) {
+        const PiecePlacement& t = turned.pieces[k];
+        const PiecePlacement& p = plain.pieces[k];
+        const bool quarter = o.pieceTurns[k] % 180 != 0;
+        EXPECT_EQ(t.rows, quarter ? p.cols : p.rows) << k;
+        EXPECT_EQ(t.cols, quarter ? p.rows : p.cols) << k;
+        // The centre pixel of either lies on the same source point.
+        double tr = 0, tc = 0, pr = 0, pc = 0;
+        t.transform.Map(0.5 * (t.rows - 1), 0.5 * (t.cols - 1), tr, tc);
+        p.transform.Map(0.5 * (p.rows - 1), 0.5 * (p.cols - 1), pr, pc);
+        EXPECT_NEAR(tr, pr, 1e-9) << k;
+        EXPECT_NEAR(tc, pc, 1e-9) << k;
     }
 }

@@ -42,3 +42,33 @@ TEST(PieceTransform, InverseUndoesMapAndShiftMoves)
     EXPECT_NEAR(after_r - before_r, -2.0, 1e-12);
     EXPECT_NEAR(after_c - before_c, 5.5, 1e-12);
 }
+
+// A piece turned in the scanner: its pixels turn, the part of the source it shows
+// does not. Each turn's first pixel is a corner of the unturned piece.
+TEST(PieceTransform, TurnedPixelsShowTheSameFootprint)
+{
+    const int rows = 11, cols = 21;
+    const PieceTransform t = PieceTransform::Place(7.0, 1.1, 80.0, 90.0, rows, cols);
+    struct Case {
+        int degrees;
+        double firstRow, firstCol;  // where the turned (0, 0) was
+        double nextRow, nextCol;    // where the turned (0, 1) was
+    };
+    const Case cases[] = {{0, 0, 0, 0, 1},
+                          {90, rows - 1, 0, rows - 2, 0},
+                          {180, rows - 1, cols - 1, rows - 1, cols - 2},
+                          {270, 0, cols - 1, 1, cols - 1}};
+    for (const Case& c : cases) {
+        const PieceTransform turned = t.TurnedPixels(c.degrees, rows, cols);
+        double r = 0, col = 0, er = 0, ec = 0;
+        turned.Map(0, 0, r, col);
+        t.Map(c.firstRow, c.firstCol, er, ec);
+        EXPECT_NEAR(r, er, 1e-9) << c.degrees;
+        EXPECT_NEAR(col, ec, 1e-9) << c.degrees;
+        turned.Map(0, 1, r, col);
+        t.Map(c.nextRow, c.nextCol, er, ec);
+        EXPECT_NEAR(r, er, 1e-9) << c.degrees;
+        EXPECT_NEAR(col, ec, 1e-9) << c.degrees;
+        EXPECT_NEAR(turned.SourceStep(), t.SourceStep(), 1e-12) << c.degrees;
+    }
+}

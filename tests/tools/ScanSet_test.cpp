@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "EngineError.h"
 #include "JpegFile.h"
@@ -42,17 +43,31 @@ std::string Contents(const std::string& path)
 TEST_F(ScanSetTest, PiecesAreTheSourceWhereThePlacementFileSays)
 {
     struct Case {
+        const char* name;
         scangen::Layout layout;
         int pieces;
         bool plain;
+        std::vector<int> turns;
+        int gridColumns;
+        scangen::SceneKind scene;
     };
-    const Case cases[] = {{scangen::Layout::Row, 3, true}, {scangen::Layout::Grid, 4, false}};
+    const Case cases[] = {
+        {"row", scangen::Layout::Row, 3, true, {}, 0, scangen::SceneKind::Landscape},
+        {"grid", scangen::Layout::Grid, 4, false, {}, 0, scangen::SceneKind::Landscape},
+        {"turned", scangen::Layout::Grid, 4, true, {0, 90, 180, 270}, 2, scangen::SceneKind::Landscape},
+        {"snow", scangen::Layout::Row, 2, false, {180}, 0, scangen::SceneKind::Snowfield},
+        {"stars", scangen::Layout::Column, 2, false, {}, 0, scangen::SceneKind::StarField},
+    };
     for (const Case& c : cases) {
         ScanSetOptions o = SmallSet(c.pieces);
         o.layout = c.layout;
+        o.pieceTurns = c.turns;
+        o.gridColumns = c.gridColumns;
+        o.scene = c.scene;
+        o.scaleDrift = 0.03;
         if (c.plain)
             o.MakePlain();
-        const std::string folder = Path(scangen::LayoutName(c.layout));
+        const std::string folder = Path(c.name);
         const ScanSet set = scangen::MakeScanSet(folder, o);
         ASSERT_EQ(set.pieces.size(), static_cast<std::size_t>(c.pieces));
         ASSERT_EQ(set.source.nRows(), set.sourceRows);
@@ -68,8 +83,11 @@ TEST_F(ScanSetTest, PiecesAreTheSourceWhereThePlacementFileSays)
             // a few levels; a placement one pixel off leaves several times more.
             const double placed = scancheck::MismatchWithSource(set.source, set.PathOf(p.file), p, 0.0);
             const double offByOne = scancheck::MismatchWithSource(set.source, set.PathOf(p.file), p, 1.0);
-            EXPECT_LT(placed, 6.0) << p.file;
-            EXPECT_GT(offByOne, 2.5 * placed) << p.file;
+            EXPECT_LT(placed, 6.0) << c.name << " " << p.file;
+            // On snow or a night sky a shifted piece still lands mostly on flat ground.
+            if (c.scene != scangen::SceneKind::Snowfield && c.scene != scangen::SceneKind::StarField) {
+                EXPECT_GT(offByOne, 2.5 * placed) << c.name << " " << p.file;
+            }
         }
         ZMR::CImage<unsigned char> source;
         ReadJPEG(source, set.PathOf(set.sourceFile));
@@ -90,6 +108,30 @@ TEST_F(ScanSetTest, SameSeedWritesTheSameFilesAnotherSeedOthers)
         EXPECT_EQ(Contents(a.PathOf(name)), Contents(b.PathOf(name))) << name;
         EXPECT_NE(Contents(a.PathOf(name)), Contents(c.PathOf(name))) << name;
     }
+}
+
+// Pieces of another picture of the set's own kind: alike in texture, not in content.
+TEST_F(ScanSetTest, UnrelatedPiecesCanBeOfTheSameKind)
+{
+    ScanSetOptions o = SmallSet(1);
+    o.scene = scangen::SceneKind::Page;
+    o.unrelated = 1;
+    o.MakePlain();
+    const ScanSet other = scangen::MakeScanSet(Path("other"), o);
+    o.unrelatedAlike = true;
+    const ScanSet alike = scangen::MakeScanSet(Path("alike"), o);
+    // Paper is bright: a page piece is mostly light, a landscape piece is not.
+    auto lightShare = [](const std::string& path) {
+        ZMR::CImage<unsigned char> scan;
+        ReadJPEG(scan, path);
+        int light = 0;
+        for (int i = 0; i < scan.nData(); i += 3)
+            light += scan[i] > 200 && scan[i + 1] > 200 && scan[i + 2] > 190;
+        return 3.0 * light / scan.nData();
+    };
+    EXPECT_GT(lightShare(alike.UnrelatedPaths()[0]), 0.5);
+    EXPECT_LT(lightShare(other.UnrelatedPaths()[0]), 0.5);
+    EXPECT_NE(Contents(alike.UnrelatedPaths()[0]), Contents(alike.PiecePaths()[0]));
 }
 
 TEST_F(ScanSetTest, UnrelatedPiecesAndLosslessSource)

@@ -77,7 +77,41 @@ INSTANTIATE_TEST_SUITE_P(Scenes, EachScene,
                          testing::Values(SceneCase{SceneKind::Landscape, 240, 720},
                                          SceneCase{SceneKind::Landscape, 500, 380},
                                          SceneCase{SceneKind::Page, 400, 300},
-                                         SceneCase{SceneKind::Page, 300, 900}));
+                                         SceneCase{SceneKind::Page, 300, 900},
+                                         SceneCase{SceneKind::Pattern, 300, 500}));
+
+// Scenes a stitcher finds little to hold on to in: they must still be what they
+// say, reproducible, and leave something to match.
+class SparseScene : public testing::TestWithParam<SceneKind> {};
+
+TEST_P(SparseScene, IsReproducibleMostlyFlatButNotEmpty)
+{
+    const int rows = 300, cols = 600;
+    ZMR::CImage<float> a, b, other;
+    scangen::DrawScene(a, GetParam(), rows, cols, 11);
+    scangen::DrawScene(b, GetParam(), rows, cols, 11);
+    scangen::DrawScene(other, GetParam(), rows, cols, 12);
+    int differing = 0;
+    for (int i = 0; i < a.nData(); ++i) {
+        ASSERT_EQ(a[i], b[i]);
+        ASSERT_GE(a[i], 0.0f);
+        ASSERT_LE(a[i], 255.0f);
+        differing += std::fabs(a[i] - other[i]) > 8.0f;
+    }
+    EXPECT_GT(differing, 0);
+    // Blocks of 6 x 6 pixels: most are flat, a few hold detail.
+    int flat = 0, detailed = 0, blocks = 0;
+    for (int r = 0; r + 6 <= rows; r += 6)
+        for (int c = 0; c + 6 <= cols; c += 6, ++blocks) {
+            const double deviation = BlockDeviation(a, r, c, 6, 6);
+            flat += deviation < 4.0;
+            detailed += deviation > 15.0;
+        }
+    EXPECT_GT(flat, blocks / 2);
+    EXPECT_GT(detailed, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, SparseScene, testing::Values(SceneKind::Snowfield, SceneKind::StarField));
 
 TEST(Landscape, HasSkyAboveAndGroundBelow)
 {
@@ -110,7 +144,8 @@ TEST(Page, IsInkOnPaper)
 
 TEST(SceneNames, RoundTripAndRefuseUnknown)
 {
-    for (SceneKind kind : {SceneKind::Landscape, SceneKind::Page}) {
+    for (SceneKind kind :
+         {SceneKind::Landscape, SceneKind::Page, SceneKind::Snowfield, SceneKind::StarField, SceneKind::Pattern}) {
         SceneKind back = kind == SceneKind::Page ? SceneKind::Landscape : SceneKind::Page;
         ASSERT_TRUE(scangen::SceneFromName(scangen::SceneName(kind), back));
         EXPECT_EQ(back, kind);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <locale>
 #include <sstream>
+#include <vector>
 
 namespace scangen {
 
@@ -29,6 +30,21 @@ bool ParseSize(const std::string& text, int& cols, int& rows)
     return x != std::string::npos && ParseNumber(text.substr(0, x), cols) && ParseNumber(text.substr(x + 1), rows);
 }
 
+// Comma-separated degrees, one a piece: 0,180,0.
+bool ParseTurns(const std::string& text, std::vector<int>& turns)
+{
+    turns.clear();
+    std::istringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        int turn = 0;
+        if (!ParseNumber(item, turn))
+            return false;
+        turns.push_back(turn);
+    }
+    return !turns.empty();
+}
+
 bool ParseSeed(const std::string& text, std::uint32_t& seed)
 {
     long long value = 0;
@@ -50,19 +66,24 @@ const char* MakeScansUsage()
            "\n"
            "  --pieces N          number of pieces (default 3)\n"
            "  --layout L          row, column or grid (default row)\n"
+           "  --grid-columns N    pieces a grid row holds (default: about a square)\n"
            "  --size WxH          size of each piece in pixels (default 400x300)\n"
            "  --seed S            the same seed makes the same set (default 1)\n"
-           "  --scene K           landscape or page (default landscape)\n"
+           "  --scene K           landscape, page, snow, stars or pattern (default landscape)\n"
            "  --overlap F         share of a piece its neighbour covers (default 0.35)\n"
            "  --rotation DEG      largest turn of a piece (default 3)\n"
            "  --turn DEG          turn of the whole sweep on the picture (default 0)\n"
            "  --scale F           largest scale change of a piece (default 0.03)\n"
+           "  --scale-drift F     scale change from the first piece to the last (default 0)\n"
+           "  --piece-turns LIST  degrees each piece is turned clockwise, as 0,180,0:\n"
+           "                      swept the other way (180) or with the scanner turned\n"
            "  --brightness L      largest brightness change in levels (default 10)\n"
            "  --contrast F        largest contrast change (default 0.06)\n"
            "  --noise SIGMA       sensor noise in levels (default 2)\n"
            "  --plain             no brightness, contrast or noise changes\n"
            "  --quality Q         JPEG quality of the pieces (default 90)\n"
            "  --unrelated N       add N pieces of another picture (default 0)\n"
+           "  --unrelated-alike   that picture of the same kind as the set's\n"
            "  --prefix NAME       piece names NAME01.jpg, NAME02.jpg... (default scan_)\n"
            "  --source-format F   jpg or ppm (lossless) for the picture (default jpg)\n"
            "  --help              this text\n";
@@ -82,6 +103,10 @@ bool ParseMakeScansArguments(int argc, const char* const* argv, MakeScansRequest
             o.MakePlain();
             continue;
         }
+        if (arg == "--unrelated-alike") {
+            o.unrelatedAlike = true;
+            continue;
+        }
         if (arg.rfind("--", 0) != 0) {
             if (!request.folder.empty()) {
                 error = "more than one output folder: " + request.folder + " and " + arg;
@@ -90,9 +115,11 @@ bool ParseMakeScansArguments(int argc, const char* const* argv, MakeScansRequest
             request.folder = arg;
             continue;
         }
-        static const char* const kValued[] = {"--pieces", "--layout", "--size", "--seed", "--scene",
-                                              "--overlap", "--rotation", "--turn", "--scale", "--brightness", "--contrast",
-                                              "--noise", "--quality", "--unrelated", "--prefix", "--source-format"};
+        static const char* const kValued[] = {
+            "--pieces",     "--layout",      "--size",        "--seed",       "--scene",    "--overlap",
+            "--rotation",   "--turn",        "--scale",       "--brightness", "--contrast", "--noise",
+            "--quality",    "--unrelated",   "--prefix",      "--source-format", "--grid-columns",
+            "--scale-drift", "--piece-turns"};
         if (std::find(std::begin(kValued), std::end(kValued), arg) == std::end(kValued)) {
             error = "unknown option " + arg;
             return false;
@@ -107,6 +134,12 @@ bool ParseMakeScansArguments(int argc, const char* const* argv, MakeScansRequest
             ok = ParseNumber(value, o.pieces);
         else if (arg == "--layout")
             ok = LayoutFromName(value, o.layout);
+        else if (arg == "--grid-columns")
+            ok = ParseNumber(value, o.gridColumns);
+        else if (arg == "--scale-drift")
+            ok = ParseNumber(value, o.scaleDrift);
+        else if (arg == "--piece-turns")
+            ok = ParseTurns(value, o.pieceTurns);
         else if (arg == "--size")
             ok = ParseSize(value, o.pieceCols, o.pieceRows);
         else if (arg == "--seed")

@@ -15,14 +15,14 @@ constexpr double kSourceMargin = 6.0;
 constexpr double kMaxSourcePixels = 250e6;
 }  // namespace
 
-void LayoutGrid(Layout layout, int pieces, int& gridRows, int& gridCols)
+void LayoutGrid(Layout layout, int pieces, int& gridRows, int& gridCols, int columns)
 {
     if (layout == Layout::Row) {
         gridRows = 1, gridCols = pieces;
     } else if (layout == Layout::Column) {
         gridRows = pieces, gridCols = 1;
     } else {
-        gridCols = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(pieces)) - 1e-9));
+        gridCols = columns > 0 ? columns : static_cast<int>(std::ceil(std::sqrt(static_cast<double>(pieces)) - 1e-9));
         gridRows = (pieces + gridCols - 1) / gridCols;
     }
 }
@@ -32,7 +32,7 @@ PieceLayout PlanPieces(const ScanSetOptions& o)
     CScanRandom place = CScanRandom::Stream(o.seed, 1);
     CScanRandom response = CScanRandom::Stream(o.seed, 2);
     int gridRows = 0, gridCols = 0;
-    LayoutGrid(o.layout, o.pieces, gridRows, gridCols);
+    LayoutGrid(o.layout, o.pieces, gridRows, gridCols, o.gridColumns);
     const double stepRows = o.pieceRows * (1.0 - o.overlap), stepCols = o.pieceCols * (1.0 - o.overlap);
     // The turn of the whole sweep, in the sense a piece's own turn has.
     const double turn = o.turn * 3.14159265358979323846 / 180.0;
@@ -48,7 +48,8 @@ PieceLayout PlanPieces(const ScanSetOptions& o)
         const double centreRow = turnCos * alongRows - turnSin * alongCols;
         const double centreCol = turnSin * alongRows + turnCos * alongCols;
         const double degrees = o.turn + place.Uniform(-o.maxRotation, o.maxRotation);
-        const double scale = 1.0 + place.Uniform(-o.maxScaleChange, o.maxScaleChange);
+        const double along = o.pieces > 1 ? static_cast<double>(k) / (o.pieces - 1) : 0.0;
+        const double scale = (1.0 + place.Uniform(-o.maxScaleChange, o.maxScaleChange)) * (1.0 + o.scaleDrift * along);
         PiecePlacement piece;
         piece.rows = o.pieceRows;
         piece.cols = o.pieceCols;
@@ -64,6 +65,10 @@ PieceLayout PlanPieces(const ScanSetOptions& o)
             top = std::min(top, r), bottom = std::max(bottom, r);
             left = std::min(left, c), right = std::max(right, c);
         }
+        const int turned = k < static_cast<int>(o.pieceTurns.size()) ? o.pieceTurns[k] : 0;
+        piece.transform = piece.transform.TurnedPixels(turned, o.pieceRows, o.pieceCols);
+        if (turned == 90 || turned == 270)
+            std::swap(piece.rows, piece.cols);
         layout.pieces.push_back(piece);
     }
 

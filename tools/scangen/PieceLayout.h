@@ -16,7 +16,8 @@ struct PieceLayout {
 
 PieceLayout PlanPieces(const ScanSetOptions& options);
 
-// Rows and columns of the grid a layout puts `pieces` pieces on.
-void LayoutGrid(Layout layout, int pieces, int& gridRows, int& gridCols);
+// Rows and columns of the grid a layout puts `pieces` pieces on; a grid has
+// `columns` pieces a row, or ceil(sqrt(pieces)) when that is 0.
+void LayoutGrid(Layout layout, int pieces, int& gridRows, int& gridCols, int columns = 0);
 
 }  // namespace scangen

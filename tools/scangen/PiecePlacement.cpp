@@ -47,4 +47,23 @@ void PieceTransform::Shift(double rows, double cols)
     m[1][2] += cols;
 }
 
+PieceTransform PieceTransform::TurnedPixels(int degrees, int rows, int cols) const
+{
+    // Where turned pixel (r', c') was before the turn: (a r' + b c' + c, d r' + e c' + f).
+    double a = 1, b = 0, c = 0, d = 0, e = 1, f = 0;
+    if (degrees == 90)
+        a = 0, b = -1, c = rows - 1, d = 1, e = 0, f = 0;
+    else if (degrees == 180)
+        a = -1, b = 0, c = rows - 1, d = 0, e = -1, f = cols - 1;
+    else if (degrees == 270)
+        a = 0, b = 1, c = 0, d = -1, e = 0, f = cols - 1;
+    PieceTransform t;
+    for (int i = 0; i < 2; ++i) {
+        t.m[i][0] = m[i][0] * a + m[i][1] * d;
+        t.m[i][1] = m[i][0] * b + m[i][1] * e;
+        t.m[i][2] = m[i][0] * c + m[i][1] * f + m[i][2];
+    }
+    return t;
+}
+
 }  // namespace scangen

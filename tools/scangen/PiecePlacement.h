@@ -22,6 +22,9 @@ struct PieceTransform {
     // Source pixels per piece pixel along each axis (the geometric mean of both).
     double SourceStep() const;
     void Shift(double rows, double cols);
+    // The same footprint for the piece's pixels turned clockwise by `degrees` (0, 90,
+    // 180 or 270); rows x cols is the unturned piece, which 90 and 270 make cols x rows.
+    PieceTransform TurnedPixels(int degrees, int rows, int cols) const;
 };
 
 struct PiecePlacement {

@@ -95,13 +95,16 @@ ScanSet MakeScanSet(const std::string& folder, const ScanSetOptions& options)
     }
 
     for (int k = 0; k < options.unrelated; ++k) {
-        // A picture of the other kind, so that nothing in it can match the set.
+        // A picture of the other kind, so that nothing in it can match the set; or of
+        // the same kind, so that only its texture is alike.
         ScanSetOptions single = options;
         single.pieces = 1;
+        single.pieceTurns.clear();
+        single.gridColumns = 0;
         single.seed = static_cast<std::uint32_t>(CScanRandom::Stream(options.seed, kUnrelatedStream + k).Next());
         const PieceLayout alone = PlanPieces(single);
         ZMR::CImage<float> other;
-        DrawScene(other, OtherScene(options.scene), alone.sourceRows, alone.sourceCols, single.seed);
+        DrawScene(other, options.unrelatedAlike ? options.scene : OtherScene(options.scene), alone.sourceRows, alone.sourceCols, single.seed);
         const std::string name = Numbered("unrelated_", k + 1);
         WriteScan(set.PathOf(name), other, alone.pieces[0], CScanRandom::Stream(single.seed, kNoiseStream).Next(),
                   options.quality);

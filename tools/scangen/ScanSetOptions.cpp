@@ -29,6 +29,15 @@ std::string CheckOptions(const ScanSetOptions& o)
         return "the turn of the whole set must be -360 to 360 degrees";
     if (!Within(o.maxScaleChange, 0.0, 0.5))
         return "the scale change must be 0 to 0.5";
+    if (!Within(o.scaleDrift, -0.5, 0.5))
+        return "the scale drift must be -0.5 to 0.5";
+    if (o.gridColumns < 0 || o.gridColumns > o.pieces)
+        return "the grid columns must be 0 (automatic) to the number of pieces";
+    if (o.pieceTurns.size() > static_cast<std::size_t>(o.pieces))
+        return "more piece turns than pieces";
+    for (int turn : o.pieceTurns)
+        if (turn != 0 && turn != 90 && turn != 180 && turn != 270)
+            return "a piece turn must be 0, 90, 180 or 270 degrees";
     if (!Within(o.maxBrightness, 0.0, 128.0))
         return "the brightness change must be 0 to 128 levels";
     if (!Within(o.maxContrast, 0.0, 0.9))

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Scene.h"
 
@@ -15,7 +16,8 @@ enum class SourceFormat { Jpeg, Ppm };
 
 struct ScanSetOptions {
     int pieces = 3;
-    Layout layout = Layout::Row;  // Grid fills rows of ceil(sqrt(pieces)) pieces
+    Layout layout = Layout::Row;  // Grid fills rows of gridColumns pieces
+    int gridColumns = 0;          // 0: ceil(sqrt(pieces))
     int pieceRows = 300, pieceCols = 400;
     std::uint32_t seed = 1;
     SceneKind scene = SceneKind::Landscape;
@@ -23,11 +25,16 @@ struct ScanSetOptions {
     double maxRotation = 3.0;       // degrees; each piece turned at random within +-
     double turn = 0.0;              // degrees the whole sweep is turned on the picture
     double maxScaleChange = 0.03;   // each piece's scale at random within 1 +-
+    double scaleDrift = 0.0;        // the last piece's scale is 1 + this times the first's, steadily
+    // Degrees (0, 90, 180 or 270) that piece k's pixels are turned clockwise: a scan
+    // swept the other way, or with the scanner turned. Pieces past the list are not.
+    std::vector<int> pieceTurns;
     double maxBrightness = 10.0;    // levels added, at random within +-
     double maxContrast = 0.06;      // gain at random within 1 +-
     double noise = 2.0;             // deviation of the sensor noise, levels
     int quality = 90;               // JPEG quality of the pieces
     int unrelated = 0;              // pieces of other pictures, overlapping nothing
+    bool unrelatedAlike = false;    // those pictures of the set's own kind, not the other
     std::string prefix = "scan_";
     SourceFormat sourceFormat = SourceFormat::Jpeg;
 

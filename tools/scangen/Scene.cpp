@@ -2,25 +2,45 @@
 
 namespace scangen {
 
-void DrawScene(ZMR::CImage<float>& picture, SceneKind kind, int rows, int cols, std::uint32_t seed)
+namespace {
+
+struct SceneEntry {
+    SceneKind kind;
+    const char* name;
+    void (*draw)(ZMR::CImage<float>&, int, int, std::uint32_t);
+};
+
+const SceneEntry kScenes[] = {
+    {SceneKind::Landscape, "landscape", DrawLandscape}, {SceneKind::Page, "page", DrawPage},
+    {SceneKind::Snowfield, "snow", DrawSnowfield},      {SceneKind::StarField, "stars", DrawStarField},
+    {SceneKind::Pattern, "pattern", DrawPattern},
+};
+
+const SceneEntry& EntryOf(SceneKind kind)
 {
-    if (kind == SceneKind::Page)
-        DrawPage(picture, rows, cols, seed);
-    else
-        DrawLandscape(picture, rows, cols, seed);
+    for (const SceneEntry& entry : kScenes)
+        if (entry.kind == kind)
+            return entry;
+    return kScenes[0];
 }
 
-const char* SceneName(SceneKind kind) { return kind == SceneKind::Page ? "page" : "landscape"; }
+}  // namespace
+
+void DrawScene(ZMR::CImage<float>& picture, SceneKind kind, int rows, int cols, std::uint32_t seed)
+{
+    EntryOf(kind).draw(picture, rows, cols, seed);
+}
+
+const char* SceneName(SceneKind kind) { return EntryOf(kind).name; }
 
 bool SceneFromName(const std::string& name, SceneKind& kind)
 {
-    if (name == "landscape")
-        kind = SceneKind::Landscape;
-    else if (name == "page")
-        kind = SceneKind::Page;
-    else
-        return false;
-    return true;
+    for (const SceneEntry& entry : kScenes)
+        if (name == entry.name) {
+            kind = entry.kind;
+            return true;
+        }
+    return false;
 }
 
 }  // namespace scangen

@@ -9,7 +9,7 @@
 
 namespace scangen {
 
-enum class SceneKind { Landscape, Page };
+enum class SceneKind { Landscape, Page, Snowfield, StarField, Pattern };
 
 // A countryside photograph: sky with clouds, ridged mountains, forest, a village,
 // a patchwork of fields with crop rows, a road, trees, rocks and flowers.
@@ -18,6 +18,16 @@ void DrawLandscape(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_
 // A printed page: paper grain, a headline, columns of text in a small bitmap font,
 // a halftone-printed photograph with its caption, rules and a page number.
 void DrawPage(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
+
+// Few things to hold on to: a snowy mountain under a clear sky, with large flat
+// areas of snow and sky and a few firs and stones.
+void DrawSnowfield(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
+
+// A sparse field of small dots: stars on a dark sky with a faint band of glow.
+void DrawStarField(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
+
+// A printed fabric: one motif repeated on a lattice, each print slightly off.
+void DrawPattern(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
 
 void DrawScene(ZMR::CImage<float>& picture, SceneKind kind, int rows, int cols, std::uint32_t seed);
 

@@ -1,6 +1,8 @@
 #include "CurlRequest.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <stdexcept>
 
@@ -93,6 +95,24 @@ HttpResult CCurlRequest::Result(CURLcode code) const
     curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &result.status);
     result.body = m_response;
     return result;
+}
+
+bool ApplyHttpSetting(HttpSettings& settings, const std::string& name, const std::string& value)
+{
+    if (name == "caFile") {
+        settings.caFile = value;
+        return true;
+    }
+    long HttpSettings::*const seconds = name == "connectTimeoutSeconds" ? &HttpSettings::connectTimeoutSeconds
+                                        : name == "stallSeconds"        ? &HttpSettings::stallSeconds
+                                                                        : nullptr;
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(value.c_str(), &end, 10);
+    if (seconds == nullptr || value.empty() || *end != '\0' || errno != 0 || number <= 0 || number > 86400)
+        return false;
+    settings.*seconds = number;
+    return true;
 }
 
 HttpResult HttpFetch(const HttpRequest& request, const HttpSettings& settings)

@@ -26,10 +26,10 @@ std::string FacebookEndpoints::ProfileAddress(const std::string& token) const
 
 bool ApplyFacebookSetting(FacebookEndpoints& endpoints, const std::string& name, const std::string& value)
 {
-    std::string FacebookEndpoints::*const member = name == "FacebookWebBase"      ? &FacebookEndpoints::webBase
-                                                   : name == "FacebookMobileBase" ? &FacebookEndpoints::mobileBase
-                                                   : name == "FacebookGraphBase"  ? &FacebookEndpoints::graphBase
-                                                   : name == "FacebookAppId"      ? &FacebookEndpoints::appId
+    std::string FacebookEndpoints::*const member = name == "facebookWebBase"      ? &FacebookEndpoints::webBase
+                                                   : name == "facebookMobileBase" ? &FacebookEndpoints::mobileBase
+                                                   : name == "facebookGraphBase"  ? &FacebookEndpoints::graphBase
+                                                   : name == "facebookAppId"      ? &FacebookEndpoints::appId
                                                                                   : nullptr;
     if (member == nullptr)
         return false;

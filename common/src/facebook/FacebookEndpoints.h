@@ -29,8 +29,8 @@ struct FacebookEndpoints {
     std::string ProfileAddress(const std::string& token) const;
 };
 
-// Takes one setting by name ("FacebookWebBase", "FacebookMobileBase",
-// "FacebookGraphBase", "FacebookAppId"); false when the name is none of these.
+// Takes one setting by name ("facebookWebBase", "facebookMobileBase",
+// "facebookGraphBase", "facebookAppId"); false when the name is none of these.
 bool ApplyFacebookSetting(FacebookEndpoints& endpoints, const std::string& name, const std::string& value);
 
 }  // namespace facebook

@@ -31,6 +31,10 @@ struct HttpResult {
     bool Succeeded() const { return completed && status >= 200 && status < 300; }
 };
 
+// Takes one setting by name ("caFile", "connectTimeoutSeconds", "stallSeconds"); false
+// when the name is none of these or a time is not a whole number of seconds above 0.
+bool ApplyHttpSetting(HttpSettings& settings, const std::string& name, const std::string& value);
+
 // A synchronous exchange; waits at most as the settings allow.
 HttpResult HttpFetch(const HttpRequest& request, const HttpSettings& settings);
 

@@ -20,22 +20,21 @@ CBundleAdjust::CBundleAdjust(std::vector<CImageFile<float>>& images) : m_imageFi
     m_params.Set("drawResiduals", false);
 }
 
-void CBundleAdjust::SetInitImage(int image)
+CZMRArray<int> CBundleAdjust::ImageSize(int image)
 {
     CImageFile<float>& file = m_imageFiles[image];
     // The matcher has normally read every scan; a size still unknown is read here.
     if (file.OriginalSize().m_nData < 2)
         file.Get();
-    const CZMRArray<int> size = file.OriginalSize();
+    CZMRArray<int> size = file.OriginalSize();
     if (size.m_nData < 2 || size[0] <= 0 || size[1] <= 0)
         throw CEngineError("CBundleAdjust -- cannot read the size of " + file.OriginalFilename());
-    m_cameras[image].Create(m_params.Gets("geom"), size);
+    return size;
 }
 
-void CBundleAdjust::InitialiseImage(int next, int ref)
+void CBundleAdjust::SetInitImage(int image)
 {
-    m_cameras[next] = m_cameras[ref];
-    m_cameras[next].SetDefaultFreeParams();
+    m_cameras[image].Create(m_params.Gets("geom"), ImageSize(image));
 }
 
 void CBundleAdjust::TakeMatches(const BundleMatches& matches)

@@ -1,6 +1,7 @@
 #include "BundleCamerasFit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Camera.h"
@@ -52,4 +53,25 @@ bool CamerasFitRun(const std::vector<CCamera>& cameras, const CZMRArray<int>& in
         count += included[i];
     }
     return count > 0;
+}
+
+bool CamerasFitImageSizes(const std::vector<CCamera>& cameras, const CZMRArray<int>& included,
+                          const std::vector<CZMRArray<int>>& sizes)
+{
+    // Centres of sizes a pixel apart lie half a pixel apart.
+    constexpr float kHalfPixel = 0.5f;
+    const int n = included.m_nData;
+    if (static_cast<int>(cameras.size()) < n || static_cast<int>(sizes.size()) < n)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        if (!included[i])
+            continue;
+        if (sizes[i].m_nData < 2)
+            return false;
+        const float centreX = (sizes[i][1] - 1) / 2.0f, centreY = (sizes[i][0] - 1) / 2.0f;
+        if (!(std::fabs(cameras[i].GetParam("cx") - centreX) < kHalfPixel) ||
+            !(std::fabs(cameras[i].GetParam("cy") - centreY) < kHalfPixel))
+            return false;
+    }
+    return true;
 }

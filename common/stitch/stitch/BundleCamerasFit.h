@@ -13,3 +13,8 @@ class CCamera;
 // otherwise at least one image.
 bool CamerasFitRun(const std::vector<CCamera>& cameras, const CZMRArray<int>& included,
                    const CZMRArray<int>& group, bool wholeGroup);
+
+// Every included camera was made for an image of its scan's size: its principal point
+// is that image's centre. sizes: [rows, columns, ...] per image.
+bool CamerasFitImageSizes(const std::vector<CCamera>& cameras, const CZMRArray<int>& included,
+                          const std::vector<CZMRArray<int>>& sizes);

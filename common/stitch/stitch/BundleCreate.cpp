@@ -14,13 +14,6 @@ namespace {
 // A similarity needs two points to be fixed.
 constexpr int kFewestLinkingTracks = 2;
 
-// Reads an opened cameras file; false when it does not read or does not fit.
-bool ReadFittingCameras(std::istream& file, const CZMRArray<int>& group, bool wholeGroup, CameraSet& set)
-{
-    file >> set;
-    return !file.fail() && CamerasFitRun(set.m_cameras, set.m_included, group, wholeGroup);
-}
-
 void ReportMisfit(const std::string& path)
 {
     std::cerr << "CBundleAdjust -- " << path << " does not fit the images of this run; ignored\n";
@@ -45,7 +38,8 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
         throw CEngineError("CBundleAdjust -- componentNum " + NumToString(componentNum) + " is not one of the " +
                            NumToString(nGroups) + " groups of overlapping images");
     const std::vector<int>& members = matches.components[componentNum];
-    int groupSize = static_cast<int>(members.size());
+    const int wholeGroup = static_cast<int>(members.size());
+    int groupSize = wholeGroup;
     CZMRArray<int> group(m_nImages);
     for (int image : members)
         group[image] = 1;
@@ -87,7 +81,7 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
             reference = placed;
         m_included = placed;
         m_included[next] = 1;
-        Optimise(optimise, reference, status);
+        const OptimiseOutcome outcome = Optimise(optimise, reference, status);
         if (status.IsCanceled())
             return;
         if (LinkingTracks() < kFewestLinkingTracks) {
@@ -95,10 +89,14 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
             // two points of one image): the camera would stay a copy of its
             // neighbour's, and the picture would show it on top of that one.
             std::cerr << " Image " << next << " shares no usable track with the placed images; left out\n";
-            m_cameras[next] = CCamera();
-            m_included[next] = 0;
-            group[next] = 0;
-            --groupSize;
+            LeaveOut(next, group, groupSize);
+            continue;
+        }
+        if (FailedToPlace(outcome)) {
+            std::cerr << " Image " << next << " (" << m_imageFiles[next].OriginalFilename()
+                      << ") cannot be placed: after the adjustment its matches still lie " << outcome.worstResidual
+                      << " pixels apart; left out\n";
+            LeaveOut(next, group, groupSize);
             continue;
         }
 
@@ -106,7 +104,7 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
         ++i;
         if (jointEachIter > 0 && i % jointEachIter == 0) {
             std::cerr << " Optimise all images\n";
-            Optimise(placed, placed, status);
+            i = OptimisePlaced(placed, group, groupSize, status);
             if (status.IsCanceled())
                 return;
         }
@@ -122,11 +120,41 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
     // A run resumed with the whole group placed has named no image yet.
     if (!m_params.Exists("resultsName"))
         m_params.Set("resultsName", "final");
-    Optimise(placed, placed, status);
+    i = OptimisePlaced(placed, group, groupSize, status);
     if (status.IsCanceled())
         return;
+    // One scan alone is no stitch: better a clear error than a copy of it.
+    if (groupSize < wholeGroup && i < 2)
+        throw CEngineError("No two of the scans can be placed together: the matches between them disagree, so "
+                           "they cannot be joined into one picture");
     if (i == groupSize && writeToFile)
         WriteCamerasFile(resultsDir + FinalCamerasFileName(), *this);
+}
+
+void CBundleAdjust::LeaveOut(int image, CZMRArray<int>& group, int& groupSize)
+{
+    m_cameras[image] = CCamera();
+    m_included[image] = 0;
+    group[image] = 0;
+    --groupSize;
+}
+
+int CBundleAdjust::OptimisePlaced(CZMRArray<int>& placed, CZMRArray<int>& group, int& groupSize,
+                                  CPanoramaStatus& status)
+{
+    OptimiseOutcome outcome = Optimise(placed, placed, status);
+    while (!status.IsCanceled() && FailedToPlace(outcome) && IncludedCount() >= 2) {
+        const int worst = outcome.worstImage;
+        std::cerr << " Image " << worst << " (" << m_imageFiles[worst].OriginalFilename()
+                  << ") does not fit the others: after the adjustment its matches still lie "
+                  << outcome.worstResidual << " pixels apart; left out\n";
+        LeaveOut(worst, group, groupSize);
+        placed[worst] = 0;
+        if (IncludedCount() < 2)
+            break;
+        outcome = Optimise(placed, placed, status);
+    }
+    return IncludedCount();
 }
 
 int CBundleAdjust::LinkingTracks() const
@@ -135,6 +163,31 @@ int CBundleAdjust::LinkingTracks() const
     for (const BundleActiveTrack& track : m_observations.tracks)
         linking += track.end - track.first >= 2 ? 1 : 0;
     return linking;
+}
+
+bool CBundleAdjust::ReadFittingCameras(std::istream& file, const CZMRArray<int>& group, bool finished,
+                                       CameraSet& set)
+{
+    file >> set;
+    if (file.fail() || !CamerasFitRun(set.m_cameras, set.m_included, group, finished))
+        return false;
+    std::vector<CZMRArray<int>> sizes(m_nImages);
+    for (int i = 0; i < m_nImages; ++i)
+        if (set.m_included[i])
+            sizes[i] = ImageSize(i);
+    if (!CamerasFitImageSizes(set.m_cameras, set.m_included, sizes))
+        return false;
+    // Used as it is, a finished file must also place this run's matches: scans of the
+    // same sizes from another set would otherwise be rendered with its cameras.
+    return !finished || !FailedToPlace(PlacementUnder(set));
+}
+
+OptimiseOutcome CBundleAdjust::PlacementUnder(const CameraSet& set)
+{
+    m_optimise = set.m_included;
+    m_reference = set.m_included;
+    AssignReferencePoints();
+    return WorstPlaced(set.m_cameras);
 }
 
 bool CBundleAdjust::ReadFinishedCameras(const CZMRArray<int>& group)

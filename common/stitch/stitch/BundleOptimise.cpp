@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kTracksPerReport = 2500;
+constexpr float kFarOffFactor = 4.0f;
 
 struct LMSettings {
     float lambda0, dlambda, maxError, maxDError;
@@ -46,9 +47,10 @@ void SolveDamped(CMatrix<float>& x, const CMatrix<float>& N, const CMatrix<float
 
 }  // namespace
 
-void CBundleAdjust::Optimise(const CZMRArray<int>& optimise, const CZMRArray<int>& reference,
-                             CPanoramaStatus& status)
+OptimiseOutcome CBundleAdjust::Optimise(const CZMRArray<int>& optimise, const CZMRArray<int>& reference,
+                                        CPanoramaStatus& status)
 {
+    OptimiseOutcome outcome;
     m_optimise = optimise;
     m_reference = reference;
     for (int i = 0; i < m_nImages; ++i)
@@ -57,7 +59,7 @@ void CBundleAdjust::Optimise(const CZMRArray<int>& optimise, const CZMRArray<int
     AssignReferencePoints();
     if (!AnyOptimised()) {
         std::cerr << "Optimise -- no free camera parameters\n";
-        return;
+        return outcome;
     }
 
     const LMSettings settings = ReadSettings(m_params);
@@ -79,7 +81,7 @@ void CBundleAdjust::Optimise(const CZMRArray<int>& optimise, const CZMRArray<int
             if (c % kTracksPerReport == 0) {
                 std::cerr << "   point " << c << " of " << nTracks << "\n";
                 if (status.IsCanceled())
-                    return;
+                    return outcome;
                 if (status.m_stage == eStageBundleFinal)
                     status.Update(eStageOptimise, iteration * nTracks + c, settings.maxIterations * nTracks);
             }
@@ -123,6 +125,27 @@ void CBundleAdjust::Optimise(const CZMRArray<int>& optimise, const CZMRArray<int
         logTime(false);
         std::cerr << "BundleAdjust failed to converge\n";
     }
+    outcome = WorstPlaced(m_cameras);
+    outcome.converged = converged;
+    return outcome;
+}
+
+OptimiseOutcome CBundleAdjust::WorstPlaced(const std::vector<CCamera>& cameras) const
+{
+    const std::vector<float> residuals = ImageResiduals(cameras);
+    OptimiseOutcome outcome;
+    for (int i = 0; i < m_nImages; ++i)
+        if (m_inUse[i] && (outcome.worstImage < 0 || residuals[i] > outcome.worstResidual)) {
+            outcome.worstImage = i;
+            outcome.worstResidual = residuals[i];
+        }
+    return outcome;
+}
+
+bool CBundleAdjust::FailedToPlace(const OptimiseOutcome& outcome) const
+{
+    return !outcome.converged &&
+           outcome.worstResidual > kFarOffFactor * static_cast<float>(m_params.GetInRange("maxError", 0, 1e9));
 }
 
 void CBundleAdjust::UpdateCameras(std::vector<CCamera>& cameras, const CMatrix<float>& x) const

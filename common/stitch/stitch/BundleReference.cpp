@@ -57,23 +57,60 @@ void CBundleAdjust::AssignReferencePoints()
     }
 }
 
-float CBundleAdjust::ComputeResidual(const std::vector<CCamera>& cameras) const
+namespace {
+
+// Calls visit(observation, reference image, squared transfer error) for every
+// observation of the active tracks in an image in use; the reference observation of
+// each track lands on itself with error 0.
+template <class Visit>
+void ForEachTransferError(const BundleObservations& selection, const std::vector<CCamera>& cameras,
+                          const CZMRArray<int>& inUse, Visit visit)
 {
-    const BundleTransfers transfers(cameras, m_inUse);
-    float sum = 0;
-    int count = 0;
-    for (const BundleActiveTrack& track : m_observations.tracks) {
+    const BundleTransfers transfers(cameras, inUse);
+    for (const BundleActiveTrack& track : selection.tracks) {
         for (int o = track.first; o < track.end; ++o) {
-            const BundleObservation& observation = m_observations.observations[o];
-            ++count;
-            if (observation.image == track.refImage)
-                continue;  // lands on itself
+            const BundleObservation& observation = selection.observations[o];
+            if (observation.image == track.refImage) {
+                visit(observation.image, track.refImage, 0.0f);
+                continue;
+            }
             float t[2];
             transfers.Between(observation.image, track.refImage).Apply(t, track.refPoint);
             const float dx = t[0] - observation.point[0];
             const float dy = t[1] - observation.point[1];
-            sum += dx * dx + dy * dy;
+            visit(observation.image, track.refImage, dx * dx + dy * dy);
         }
     }
+}
+
+}  // namespace
+
+float CBundleAdjust::ComputeResidual(const std::vector<CCamera>& cameras) const
+{
+    float sum = 0;
+    int count = 0;
+    ForEachTransferError(m_observations, cameras, m_inUse, [&](int, int, float squared) {
+        sum += squared;
+        ++count;
+    });
     return static_cast<float>(std::sqrt(static_cast<double>(sum / static_cast<float>(count))));
+}
+
+std::vector<float> CBundleAdjust::ImageResiduals(const std::vector<CCamera>& cameras) const
+{
+    std::vector<float> sum(m_nImages, 0.0f);
+    std::vector<int> count(m_nImages, 0);
+    ForEachTransferError(m_observations, cameras, m_inUse, [&](int image, int reference, float squared) {
+        if (image == reference)
+            return;
+        for (int i : {image, reference}) {
+            sum[i] += squared;
+            ++count[i];
+        }
+    });
+    std::vector<float> rms(m_nImages, 0.0f);
+    for (int i = 0; i < m_nImages; ++i)
+        if (count[i] > 0)
+            rms[i] = static_cast<float>(std::sqrt(static_cast<double>(sum[i] / static_cast<float>(count[i]))));
+    return rms;
 }

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include "BackendLine.h"
+#include "ScanSet.h"
 #include "ShellFixture.h"
 #include "VersionAnswers.h"
 
@@ -116,4 +117,63 @@ TEST(PageCommands, CommandLineWithoutABackendAnswersTheFailureText)
     const auto calls = shell.page.Calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].second[0].AsString(), "{'status':'error', 'message':'command failed'}");
+}
+
+TEST(PageCommands, WithoutABackendEachCommandAnswersAsAfterAFailedExchange)
+{
+    BackendSetup none;
+    none.missing = true;
+    CommandsFixture shell(none);
+    scangen::ScanSetOptions options;
+    options.pieces = 2;
+    options.seed = 5;
+    const std::vector<std::string> scans = scangen::MakeScanSet(shell.folder.Path("scans"), options).PiecePaths();
+    shell.Send("morvstitchthumbs");
+    shell.Send("morvsaveaudio");
+    shell.Send("morvstitch", {ScriptValue::String(scans[0]), ScriptValue::String(scans[1])});
+    shell.delegate->commandLine(ScriptValue::Array({ScriptValue::String("hello")}), ScriptValue::String("cb"));
+    shell.Settle();
+
+    EXPECT_TRUE(shell.CallsOf("morvStitchThumbsCallback").empty());
+    EXPECT_EQ(shell.Answers("morvSaveAudioCallback"), std::vector<std::string>{"SaveFailure"});
+    EXPECT_EQ(shell.Answers("cb"), std::vector<std::string>{"{'status':'error', 'message':'command failed'}"});
+    const auto stitched = shell.CallsOf("morvStitchCallback");
+    ASSERT_FALSE(stitched.empty());
+    const auto& final = stitched.back();
+    EXPECT_TRUE(final[1].AsBool());
+    EXPECT_EQ(final[2].AsString(), shell.folder.Path("scans/Stitchscan_01-scan_02.jpg"));
+    EXPECT_EQ(final[3].AsString(), "");
+    EXPECT_EQ(final[4].AsString(), "");
+}
+
+TEST(PageCommands, CommandsAtOnceOnASlowBackendEachGetTheirOwnReply)
+{
+    BackendSetup slow;
+    slow.modes = "slow";
+    CommandsFixture shell(slow);
+    std::filesystem::create_directories(shell.resources + "/audio");
+    shell.Send("morvstitchthumbs");
+    shell.Send("morvsaveaudio");
+    for (const char* word : {"one", "two", "three"})
+        shell.delegate->commandLine(ScriptValue::Array({ScriptValue::String(word)}),
+                                    ScriptValue::String(std::string("cb_") + word));
+    shell.Send("morvstitchthumbs");
+    shell.Settle();
+
+    for (const char* word : {"one", "two", "three"}) {
+        const auto answers = shell.Answers(std::string("cb_") + word);
+        ASSERT_EQ(answers.size(), 1u) << word;
+        EXPECT_NE(answers[0].find(std::string("unknown command: \\\"") + word + "\\\""), std::string::npos)
+            << answers[0];
+    }
+    EXPECT_EQ(shell.Answers("morvSaveAudioCallback"), std::vector<std::string>{"SaveSuccess"});
+    const std::string pictures = shell.resources + "/pictures/";
+    const auto thumbs = shell.CallsOf("morvStitchThumbsCallback");
+    ASSERT_EQ(thumbs.size(), 4u);
+    for (const auto& args : thumbs) {
+        const std::string picture = args[0].AsString();
+        EXPECT_TRUE(picture == pictures + "scan1.jpg" || picture == pictures + "scan2.jpg") << picture;
+        EXPECT_EQ(args[1].AsString(), picture.substr(0, picture.size() - 4) + "_thumb.jpg");
+        EXPECT_EQ(args[2].AsString(), "160x120");
+    }
 }

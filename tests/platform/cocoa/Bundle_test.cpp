@@ -111,6 +111,24 @@ TEST(Bundle, MissingStringsTableGivesEmptyTexts)
     EXPECT_EQ(bundle->LocalizedString("Menu_Quit"), "");
 }
 
+TEST(Bundle, NamedTablesLieBesideTheStringsTable)
+{
+    CTempFolder folder;
+    MakeBundle(folder.path());
+    Write(folder.path() / "Resources" / "Information.strings.json", R"({"NoCardsFound": "none"})");
+    std::string error;
+    auto bundle = Bundle::Open(folder.path().string(), Settings(), error);
+    ASSERT_TRUE(bundle) << error;
+    EXPECT_EQ(bundle->LocalizedString("NoCardsFound", "Information"), "none");
+    EXPECT_EQ(bundle->LocalizedString("Menu_Quit", "Information"), "");
+    EXPECT_EQ(bundle->LocalizedString("NoCardsFound", "Other"), "");
+    EXPECT_EQ(bundle->LocalizedString("NoCardsFound"), "");
+
+    Write(folder.path() / "Resources" / "Broken.strings.json", "{");
+    EXPECT_FALSE(Bundle::Open(folder.path().string(), Settings(), error));
+    EXPECT_NE(error.find("Broken.strings.json"), std::string::npos) << error;
+}
+
 TEST(SystemVersion, ParsesOneToThreeNumbers)
 {
     struct Case {

@@ -42,3 +42,32 @@ TEST(RemovableMedia, KeepsOnlyWhatIsMountedInTheMediaFolders)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RemovableMedia, EachVolumeComesWithItsFileSystemAndDevice)
+{
+    const auto entries = cocoa::RemovableMedia::MountEntries(
+        "40 22 8:17 / /media/ann/SCAN\\040CARD rw shared:20 - vfat /dev/sdb1 rw,uid=1000\n"
+        "41 22 0:5 / /media/ann/odd rw -\n"
+        "/dev/sdc1 /media/STICK exfat rw 0 0\n");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].mountPoint, "/media/ann/SCAN CARD");
+    EXPECT_EQ(entries[0].fileSystemType, "vfat");
+    EXPECT_EQ(entries[0].source, "/dev/sdb1");
+    EXPECT_EQ(entries[1].fileSystemType, "");
+    EXPECT_EQ(entries[1].source, "");
+    EXPECT_EQ(entries[2].mountPoint, "/media/STICK");
+    EXPECT_EQ(entries[2].fileSystemType, "exfat");
+    EXPECT_EQ(entries[2].source, "/dev/sdc1");
+
+    CTempFolder folder("media");
+    std::ofstream(folder.Path("mountinfo")) << "3 1 8:3 / " << folder.path().string()
+                                           << "/media/CARD rw - vfat /dev/sdb1 rw\n";
+    const auto volumes = cocoa::RemovableMedia(folder.Path("mountinfo"), folder.path().string()).MountedVolumes();
+    ASSERT_EQ(volumes.size(), 1u);
+    EXPECT_EQ(volumes[0].mountPoint, folder.path().string() + "/media/CARD");
+    EXPECT_EQ(volumes[0].source, "/dev/sdb1");
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "Alert.h"
+#include "Button.h"
 #include "Controls.h"
 #include "OpenPanel.h"
 
@@ -117,4 +118,23 @@ TEST(OpenPanel, TakesQueuedAnswersThatItCouldOffer)
         // Each answer is used once.
         EXPECT_FALSE(answers.Next()) << c.what;
     }
+}
+
+TEST(Controls, AButtonShowsItsWholeStateOnEachChange)
+{
+    RecordingUi ui;
+    Button logout(ui, "logoutButton", "Log out");
+    Window window(ui, "main");
+    logout.SetEnabled(false);
+    logout.SetTitle("Not Ann?");
+    window.Center();
+    const auto buttons = ui.OfKind("button");
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(buttons[0]["button"].asString(), "logoutButton");
+    EXPECT_EQ(buttons[0]["title"].asString(), "Log out");
+    EXPECT_FALSE(buttons[0]["enabled"].asBool());
+    EXPECT_EQ(buttons[1]["title"].asString(), "Not Ann?");
+    EXPECT_FALSE(buttons[1]["enabled"].asBool());
+    EXPECT_EQ(ui.OfKind("window").back()["action"].asString(), "center");
+    EXPECT_FALSE(logout.IsEnabled());
 }

@@ -77,7 +77,7 @@ public:
     {
         const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
         setenv("HOME", Home().c_str(), 1);
-        const ProgramRun program = RunProgram(args, backend.path(""), WorkingDirectory());
+        const ProgramRun program = RunProgram(args, backend.path(""), "/dev/null", WorkingDirectory());
         setenv("HOME", savedHome.c_str(), 1);
         WinkestrixRun run;
         run.exitCode = program.exitCode;

@@ -6,6 +6,7 @@
 #include "DenseKernels.h"
 #include "EngineAssert.h"
 #include "Linalg.h"
+#include "MatrixFun.h"
 #include "Matrixf.h"
 #include "ScratchBuffer.h"
 
@@ -150,6 +151,20 @@ CMatrix<float> ComputeSimilarity(const CMatrix<float>& u0, const CMatrix<float>&
     CMatrix<float> H;
     ComputeSimilarity(H, u0, u1);
     return H;
+}
+
+void ComputeSimilarityAboutCentroids(CMatrix<float>& H, const CMatrix<float>& u0, const CMatrix<float>& u1)
+{
+    const CMatrix<float> m0 = ColMean(u0), m1 = ColMean(u1);
+    const float r0 = m0[0], c0 = m0[1], r1 = m1[0], c1 = m1[1];
+    CMatrix<float> a = u0, b = u1;
+    for (int i = 0; i < a.nCols(); ++i) {
+        a(0, i) -= r0, a(1, i) -= c0;
+        b(0, i) -= r1, b(1, i) -= c1;
+    }
+    ComputeSimilarity(H, a, b);
+    H(0, 2) += r1 - (H(0, 0) * r0 + H(0, 1) * c0);
+    H(1, 2) += c1 - (H(1, 0) * r0 + H(1, 1) * c0);
 }
 
 void ComputeAffine(CMatrix<float>& H, const CMatrix<float>& u0, const CMatrix<float>& u1)

@@ -26,6 +26,10 @@ CMatrix<float> ComputeTranslationScale(const CMatrix<float>& u0, const CMatrix<f
 void ComputeSimilarity(CMatrix<float>& H, const CMatrix<float>& u0, const CMatrix<float>& u1);
 CMatrix<float> ComputeSimilarity(const CMatrix<float>& u0, const CMatrix<float>& u1);
 
+// The same least squares on the points moved to their centroids, which keeps the
+// float normal equations well conditioned for points far from the origin.
+void ComputeSimilarityAboutCentroids(CMatrix<float>& H, const CMatrix<float>& u0, const CMatrix<float>& u1);
+
 // [p0, p1, p2; p3, p4, p5; 0, 0, 1]; at least three points, exact for three.
 void ComputeAffine(CMatrix<float>& H, const CMatrix<float>& u0, const CMatrix<float>& u1);
 CMatrix<float> ComputeAffine(const CMatrix<float>& u0, const CMatrix<float>& u1);

@@ -1,6 +1,7 @@
 #include "RANSAC.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -84,6 +85,8 @@ CRANSAC::CRANSAC() : m_random(kRandomSeed)
     p.Set("nMatchesLocal", 50);
     p.Set("maxDistLocal", 0.15f);
     p.Set("maxIterationsLocal", 10);
+    p.Set("sparseShare", 0.6f);
+    p.Set("sparseChance", 8.0f);
 }
 
 void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMatrix<int>& counts,
@@ -141,7 +144,8 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
         const int pct = nOverlap > 0 ? nInl * 100 / nOverlap : 0;
         bestInl = std::max(bestInl, nInl);
         bestPct = std::max(bestPct, pct);
-        threshold = SimilarityThreshold(rank, nInl, nOverlap, pct, bestPct, bestInl);
+        threshold = std::min(SimilarityThreshold(rank, nInl, nOverlap, pct, bestPct, bestInl),
+                             SparseThreshold(nOverlap, sizes[k], sizes[l]));
     } else if (geom == "hom") {
         const float alpha = static_cast<float>(m_parameters.GetInRange("alpha", -1e6, 1e6));
         const float beta = static_cast<float>(m_parameters.GetInRange("beta", 0, 1));
@@ -179,6 +183,22 @@ int CRANSAC::SimilarityThreshold(int rank, int nInl, int nOverlap, int pct, int 
     const bool asGoodAsBest = static_cast<float>(pct) >= 100.0f * beta || pct >= bestPct - 5 ||
                               static_cast<float>(nInl) > share * static_cast<float>(bestInl);
     return clearlyGood && asGoodAsBest ? static_cast<int>(alpha * overlap) : nOverlap;
+}
+
+int CRANSAC::SparseThreshold(int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const
+{
+    // A wrong model explains its two sample matches, and each other match only when it
+    // happens to land in the tolerance disc: the disc's share of image l.
+    const float radius = static_cast<float>(m_parameters.GetInRange("epsilon", 1e-6, 1)) * LargerSide(size1);
+    const float area = static_cast<float>(size2[0]) * static_cast<float>(size2[1]);
+    const float perMatch = area > 0.0f ? std::min(1.0f, 3.14159265f * radius * radius / area) : 1.0f;
+    const float chance = 2.0f + static_cast<float>(std::max(nOverlap - 2, 0)) * perMatch;
+    // A share above 1 turns the test off.
+    const float share = static_cast<float>(m_parameters.GetInRange("sparseShare", 0, 1e6));
+    const float times = static_cast<float>(m_parameters.GetInRange("sparseChance", 0, 1e6));
+    const float needed = std::max(share * static_cast<float>(nOverlap), times * chance);
+    // The allowance keeps a share that is a whole count (0.6 x 100) from rounding up.
+    return static_cast<int>(std::ceil(needed - 1e-3f)) - 1;
 }
 
 template <class Fit>

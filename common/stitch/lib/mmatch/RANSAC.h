@@ -1,7 +1,8 @@
 #pragma once
 // Geometric verification of the raw matches: for each image, its best candidate images
 // are fitted with a similarity (or a homography) by random sampling, and a pair is
-// accepted when its inliers pass a test that grows stricter down the candidate ranking.
+// accepted when its inliers pass a test that grows stricter down the candidate ranking,
+// or (similarity) when they are nearly all of the matches in its overlap.
 
 #include <cstdint>
 #include <random>
@@ -43,6 +44,12 @@ public:
     // The inlier count a similarity pair must exceed at this rank. bestPct and bestInl
     // are the image's best percentage and inlier count so far, this candidate included.
     int SimilarityThreshold(int rank, int nInl, int nOverlap, int pct, int bestPct, int bestInl) const;
+    // The inlier count a similarity pair must exceed to pass on the strength of its
+    // matches alone, below the staged test's minimum and at any rank: at least
+    // "sparseShare" of the matches in the overlap and "sparseChance" times what a wrong
+    // model would explain by chance. Sparse true pairs (little texture, small scans)
+    // explain nearly all of theirs; strangers explain a few, however alike they look.
+    int SparseThreshold(int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const;
 
     CParameter m_parameters;
 

@@ -27,24 +27,13 @@ void FitSample(CMatrix<float>& model, const CMatrix<float>& from, const CMatrix<
         ComputeSimilarity(model, from, to);
 }
 
-// Least squares through many matches. The similarity is fitted about the
-// centroids, which keeps its float normal equations well conditioned.
+// Least squares through many matches.
 void Fit(CMatrix<float>& model, const CMatrix<float>& from, const CMatrix<float>& to, bool homography)
 {
-    if (homography) {
+    if (homography)
         ComputeHomography(model, from, to);
-        return;
-    }
-    const CMatrix<float> m0 = ColMean(from), m1 = ColMean(to);
-    const float r0 = m0[0], c0 = m0[1], r1 = m1[0], c1 = m1[1];
-    CMatrix<float> a = from, b = to;
-    for (int i = 0; i < a.nCols(); ++i) {
-        a(0, i) -= r0, a(1, i) -= c0;
-        b(0, i) -= r1, b(1, i) -= c1;
-    }
-    ComputeSimilarity(model, a, b);
-    model(0, 2) += r1 - (model(0, 0) * r0 + model(0, 1) * c0);
-    model(1, 2) += c1 - (model(1, 0) * r0 + model(1, 1) * c0);
+    else
+        ComputeSimilarityAboutCentroids(model, from, to);
 }
 
 float Distance(const CMatrix<float>& model, float r, float c, float r2, float c2)

@@ -1,4 +1,5 @@
 #include "FacebookEndpoints.h"
+#include "HttpExchange.h"
 
 #include <gtest/gtest.h>
 
@@ -34,15 +35,34 @@ TEST(FacebookEndpoints, BuildsTheAddressesOfBothPrograms)
 TEST(FacebookEndpoints, TakesTheAddressesAndIdFromSettings)
 {
     FacebookEndpoints endpoints;
-    EXPECT_TRUE(ApplyFacebookSetting(endpoints, "FacebookWebBase", "http://127.0.0.1:8001/"));
-    EXPECT_TRUE(ApplyFacebookSetting(endpoints, "FacebookMobileBase", "http://127.0.0.1:8002"));
-    EXPECT_TRUE(ApplyFacebookSetting(endpoints, "FacebookGraphBase", "http://127.0.0.1:8003//"));
-    EXPECT_TRUE(ApplyFacebookSetting(endpoints, "FacebookAppId", "123"));
-    EXPECT_FALSE(ApplyFacebookSetting(endpoints, "FacebookHost", "x"));
+    EXPECT_TRUE(ApplyFacebookSetting(endpoints, "facebookWebBase", "http://127.0.0.1:8001/"));
+    EXPECT_TRUE(ApplyFacebookSetting(endpoints, "facebookMobileBase", "http://127.0.0.1:8002"));
+    EXPECT_TRUE(ApplyFacebookSetting(endpoints, "facebookGraphBase", "http://127.0.0.1:8003//"));
+    EXPECT_TRUE(ApplyFacebookSetting(endpoints, "facebookAppId", "123"));
+    EXPECT_FALSE(ApplyFacebookSetting(endpoints, "facebookHost", "x"));
     EXPECT_EQ(endpoints.LoginPageAddress(), "http://127.0.0.1:8001/login.php");
     EXPECT_EQ(endpoints.LogoutAddress("T"), "http://127.0.0.1:8002/logout.php?confirm=1&access_token=T&next=http://127.0.0.1:8001/login.php");
     EXPECT_EQ(endpoints.PhotoUploadAddress(), "http://127.0.0.1:8003/me/photos");
     EXPECT_NE(endpoints.LoginDialogAddress().find("&client_id=123&"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HttpSettings, TakesTheCertificatesAndTimesFromSettings)
+{
+    facebook::HttpSettings settings;
+    EXPECT_TRUE(facebook::ApplyHttpSetting(settings, "caFile", "/etc/test.pem"));
+    EXPECT_TRUE(facebook::ApplyHttpSetting(settings, "connectTimeoutSeconds", "7"));
+    EXPECT_TRUE(facebook::ApplyHttpSetting(settings, "stallSeconds", "9"));
+    EXPECT_EQ(settings.caFile, "/etc/test.pem");
+    EXPECT_EQ(settings.connectTimeoutSeconds, 7);
+    EXPECT_EQ(settings.stallSeconds, 9);
+    for (const char* bad : {"", "0", "-3", "5s", "99999999999999999999", "86401"})
+        EXPECT_FALSE(facebook::ApplyHttpSetting(settings, "stallSeconds", bad)) << bad;
+    EXPECT_FALSE(facebook::ApplyHttpSetting(settings, "timeout", "5"));
+    EXPECT_EQ(settings.stallSeconds, 9);
 }
 
 }  // namespace

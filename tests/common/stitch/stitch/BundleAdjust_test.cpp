@@ -339,6 +339,7 @@ struct MisfitCase {
     const char* name;
     std::vector<ScenePose> otherRun;  // the run that left the file, empty: damaged text
     int otherCameraEnd;
+    int rows = BundleScene::kRows;  // of this run's scans
 };
 
 void PrintTo(const MisfitCase& c, std::ostream* os) { *os << c.name; }
@@ -367,6 +368,8 @@ TEST_P(MisfitFinishedFileTest, IsIgnoredAndTheAdjustmentRuns)
 
     const BundleScene scene = MakeScene(kRowOf3, 0.3f, 22);
     std::vector<CImageFile<float>> files = scene.files;
+    for (CImageFile<float>& file : files)
+        file.m_sizes.front()[0] = c.rows;
     CBundleAdjust adjuster(files);
     RecordingDialog dialog;
     const std::string log = RunCreate(adjuster, scene, BundleParams(dir, false), dialog);
@@ -379,7 +382,12 @@ TEST_P(MisfitFinishedFileTest, IsIgnoredAndTheAdjustmentRuns)
 INSTANTIATE_TEST_SUITE_P(Files, MisfitFinishedFileTest,
                          testing::Values(MisfitCase{"OtherImageCount", {{0, 0, 0}, {0, -0.4f, 0}}, 0},
                                          MisfitCase{"NotTheWholeGroup", kRowOf3, 2},
-                                         MisfitCase{"DamagedText", {}, 0}),
+                                         MisfitCase{"DamagedText", {}, 0},
+                                         // As many scans, as large, but of another set.
+                                         MisfitCase{"OtherScansOfTheSameSize",
+                                                    {{0, 0, 0}, {-0.03f, 0.2f, -0.3f}, {0.02f, -0.3f, -0.35f}},
+                                                    0},
+                                         MisfitCase{"ScansOfAnotherSize", kRowOf3, 0, BundleScene::kRows + 20}),
                          [](const testing::TestParamInfo<MisfitCase>& info) { return info.param.name; });
 
 TEST(BundleAdjustTest, CancelDuringTheFinalAdjustmentReturnsWithThePlacedCameras)

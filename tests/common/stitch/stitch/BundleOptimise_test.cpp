@@ -187,7 +187,7 @@ TEST_P(ComputeResidualTest, IsTheRootMeanOverObservationsInUseReferencesIncluded
             points(1, p) = xy[i][p][0];
         }
         scene.points.push_back(points);
-        scene.truth.push_back(EuclideanCamera({0, 0, 0}));
+        scene.truth.push_back(SceneCamera({0, 0, 0}));
     }
     auto observation = [](int image, int point) {
         CMatrix<int> o(2, 1);

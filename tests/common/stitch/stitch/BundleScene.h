@@ -1,7 +1,8 @@
 #pragma once
-// Synthetic matcher output for the bundle adjustment tests: euclidean cameras of
-// known pose looking at random points of a flat page, each point's projections
-// (with Gaussian noise) linked into a track. Image files carry only their size.
+// Synthetic matcher output for the bundle adjustment tests: euclidean (or
+// similarity) cameras of known pose looking at random points of a flat page, each
+// point's projections (with Gaussian noise) linked into a track. Image files carry
+// only their size.
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 
 struct ScenePose {
     float rz, tx, ty;
+    float scale = 1.0f;  // other than 1: a similarity camera, its focal length scaled
 };
 
 struct BundleScene {
@@ -43,10 +45,11 @@ inline CZMRArray<int> SceneImageSize()
 }
 
 // The camera the adjuster gives its first image, moved to a pose.
-inline CCamera EuclideanCamera(const ScenePose& pose)
+inline CCamera SceneCamera(const ScenePose& pose)
 {
     CCamera camera;
-    camera.Create("euclidean", SceneImageSize());
+    camera.Create(pose.scale == 1.0f ? "euclidean" : "similarity", SceneImageSize());
+    camera.SetParam("f", camera.GetParam("f") * pose.scale);
     camera.SetParam("rz", pose.rz);
     camera.SetParam("tx", pose.tx);
     camera.SetParam("ty", pose.ty);
@@ -62,7 +65,7 @@ inline BundleScene MakeScene(const std::vector<ScenePose>& poses, float noise, u
     BundleScene scene;
     const int n = static_cast<int>(poses.size());
     for (const ScenePose& pose : poses)
-        scene.truth.push_back(EuclideanCamera(pose));
+        scene.truth.push_back(SceneCamera(pose));
     scene.files.resize(n);
     for (int i = 0; i < n; ++i) {
         scene.files[i].m_filenames = {"scan" + std::to_string(i) + ".jpg"};

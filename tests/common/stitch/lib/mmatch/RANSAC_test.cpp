@@ -291,7 +291,9 @@ TEST(RANSACTest, ReportLineFieldsAndPercentage)
 
 TEST(RANSACTest, OnlyCandidatesWithEnoughMatchesAreExamined)
 {
-    const SyntheticPair pair = MakePair(kSimilarity, 20, 0, 5);
+    // 20 raw matches, only 8 of them true: neither enough for the staged test nor
+    // nearly all of the pair's matches.
+    const SyntheticPair pair = MakePair(kSimilarity, 8, 12, 5);
     CMatrix<float> p1, p2;
     VerificationRun run(3);
     run.SetPair(0, 1, pair.p1, pair.p2);
@@ -304,10 +306,69 @@ TEST(RANSACTest, OnlyCandidatesWithEnoughMatchesAreExamined)
     const std::string log = run.Verify();
     EXPECT_NE(log.find("0>1, "), std::string::npos);
     EXPECT_EQ(log.find("0>2"), std::string::npos);
-    // 20 inliers are far from the 74 a pair needs.
-    EXPECT_NE(log.find("0>1,    20, "), std::string::npos);
     EXPECT_NE(log.find(" - REJECT\n"), std::string::npos);
     EXPECT_EQ(run.inliers[0][1].m_nData, 0);
+}
+
+// Pairs with few matches, below the staged test's minimum: accepted when nearly all
+// of the matches in their overlap agree, many times more than chance would give.
+struct SparseCase {
+    const char* name;
+    int nTrue;
+    int nMismatched;  // of the true matches, paired with another's place in the overlap
+    int nStrays;      // joining unrelated places anywhere
+    bool accepted;
+};
+
+void PrintTo(const SparseCase& c, std::ostream* os) { *os << c.name; }
+
+class SparsePairTest : public ::testing::TestWithParam<SparseCase> {};
+
+TEST_P(SparsePairTest, AcceptedOnlyWhenNearlyAllMatchesAgree)
+{
+    const SparseCase& c = GetParam();
+    SyntheticPair pair = MakePair(kSimilarity, c.nTrue, c.nStrays, 31);
+    // Each mismatched match takes the image-l place of the next one: still inside
+    // the overlap, but hundreds of pixels from where its own feature lies.
+    const int first = c.nTrue - c.nMismatched;
+    const CMatrix<float> places = pair.p2;
+    for (int i = first; i < c.nTrue; ++i)
+        for (int r = 0; r < 2; ++r)
+            pair.p2(r, i) = places(r, first + (i - first + 1) % c.nMismatched);
+    VerificationRun run(2);
+    run.SetPair(0, 1, pair.p1, pair.p2);
+    const std::string log = run.Verify();
+    EXPECT_EQ(run.inliers[0][1].m_nData > 0, c.accepted) << log;
+    EXPECT_NE(log.find(c.accepted ? " - ACCEPT\n" : " - REJECT\n"), std::string::npos) << log;
+    if (c.accepted)
+        EXPECT_GE(CountBelow(run.inliers[0][1], first), first - 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, SparsePairTest,
+    ::testing::Values(SparseCase{"FortyAllAgree", 40, 0, 0, true}, SparseCase{"FortyAndAFewStrays", 40, 0, 8, true},
+                      SparseCase{"TwentyAllAgree", 20, 0, 0, true},
+                      SparseCase{"FortyOfFiftyAgree", 50, 10, 0, true},
+                      // No more than a wrong model's two samples and a few chance hits
+                      // would give.
+                      SparseCase{"FourteenOfTwenty", 14, 0, 6, false},
+                      // A minority of the matches in the overlap.
+                      SparseCase{"TwentyOfFiftyAgree", 50, 30, 0, false},
+                      SparseCase{"OnlyStrays", 0, 0, 70, false}),
+    [](const ::testing::TestParamInfo<SparseCase>& info) { return std::string(info.param.name); });
+
+TEST(RANSACTest, SparseThresholdIsTheShareOfTheOverlapOrManyTimesChance)
+{
+    CRANSAC ransac;
+    const CZMRArray<int> size = Size(1000, 1500);
+    // Tolerance disc of radius 0.03 x 1500 = 45: 0.42% of the image.
+    EXPECT_EQ(ransac.SparseThreshold(20, size, size), 16);    // 8 x (2 + 18 x 0.0042) = 16.6
+    EXPECT_EQ(ransac.SparseThreshold(100, size, size), 59);   // 0.6 x 100
+    EXPECT_EQ(ransac.SparseThreshold(2000, size, size), 1199);
+    CParameter off;
+    off.Set("sparseShare", 2.0f);
+    ransac.m_parameters.Set(off);
+    EXPECT_GE(ransac.SparseThreshold(50, size, size), 50);  // a share above 1 turns it off
 }
 
 TEST(RANSACTest, CandidatesTakenByDecreasingCount)

@@ -5,8 +5,6 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "MorvStitch.h"
-
 namespace {
 
 constexpr long kPollNanoseconds = 50 * 1000 * 1000;
@@ -23,7 +21,8 @@ sigset_t WatchedSignals()
 
 }  // namespace
 
-CInterruptWatcher::CInterruptWatcher(MorvStitch& driver, int messageFd) : m_driver(driver), m_messageFd(messageFd)
+CInterruptWatcher::CInterruptWatcher(std::function<void()> cancel, int messageFd, const std::string& program)
+    : m_cancel(std::move(cancel)), m_messageFd(messageFd), m_stoppedMessage("\n" + program + ": stopped\n")
 {
     const sigset_t set = WatchedSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
@@ -44,13 +43,10 @@ void CInterruptWatcher::Watch()
     const timespec poll = {0, kPollNanoseconds};
     while (!m_stop) {
         if (sigtimedwait(&set, nullptr, &poll) > 0 && ++m_signals >= 2) {
-            static const char kMessage[] = "\nmorvstitch: stopped\n";
-            (void)!::write(m_messageFd, kMessage, sizeof kMessage - 1);
+            (void)!::write(m_messageFd, m_stoppedMessage.data(), m_stoppedMessage.size());
             ::_exit(kForcedExitStatus);
         }
-        // Again on every poll: a cancel that came before the run published its
-        // dialog would otherwise be lost.
         if (m_signals > 0)
-            m_driver.CancelStitching();
+            m_cancel();
     }
 }

@@ -1,0 +1,34 @@
+#pragma once
+// Turns Ctrl-C (SIGINT) and SIGTERM into a cancel of what a terminal program runs.
+// After the first signal the cancel is called on every poll (so a cancel that came
+// before the work could take it is not lost); a second signal ends the process at
+// once with status 130.
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+class CInterruptWatcher {
+public:
+    // Blocks the two signals in the calling thread (and so in every thread started
+    // after it) and watches for them on a thread of its own, where `cancel` runs. The
+    // forced exit is told on messageFd as "<program>: stopped".
+    CInterruptWatcher(std::function<void()> cancel, int messageFd, const std::string& program);
+    // Stops watching and unblocks the signals.
+    ~CInterruptWatcher();
+    CInterruptWatcher(const CInterruptWatcher&) = delete;
+    CInterruptWatcher& operator=(const CInterruptWatcher&) = delete;
+
+    bool Interrupted() const { return m_signals.load() > 0; }
+
+private:
+    void Watch();
+
+    std::function<void()> m_cancel;
+    int m_messageFd;
+    std::string m_stoppedMessage;
+    std::atomic<int> m_signals{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};

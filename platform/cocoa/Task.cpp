@@ -1,0 +1,110 @@
+#include "Task.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace cocoa {
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& argv, int& error)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+bool Reap(pid_t pid, int options, int& status)
+{
+    pid_t got;
+    while ((got = waitpid(pid, &status, options)) < 0 && errno == EINTR) {
+    }
+    return got == pid;
+}
+
+// Waits for the child's end without polling where the kernel offers a process handle.
+bool EndsWithin(pid_t pid, std::chrono::milliseconds limit, int& status)
+{
+    const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (handle >= 0) {
+        pollfd ready{handle, POLLIN, 0};
+        int rc;
+        while ((rc = poll(&ready, 1, static_cast<int>(limit.count()))) < 0 && errno == EINTR) {
+        }
+        close(handle);
+        return rc > 0 && Reap(pid, 0, status);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!Reap(pid, WNOHANG, status)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string TaskResult::Describe() const
+{
+    switch (end) {
+    case End::Exited:
+        return "exited with status " + std::to_string(status);
+    case End::Signalled:
+        return "ended by signal " + std::to_string(status);
+    case End::TimedOut:
+        return "did not end in time";
+    case End::NotStarted:
+        break;
+    }
+    return std::string("could not start: ") + std::strerror(status);
+}
+
+TaskResult RunTask(const std::vector<std::string>& argv, std::chrono::milliseconds limit)
+{
+    TaskResult result;
+    if (argv.empty() || argv[0].empty()) {
+        result.status = ENOENT;
+        return result;
+    }
+    const pid_t pid = Spawn(argv, result.status);
+    if (pid < 0)
+        return result;
+    int status = 0;
+    if (!EndsWithin(pid, limit, status)) {
+        kill(pid, SIGKILL);
+        Reap(pid, 0, status);
+        result.end = TaskResult::End::TimedOut;
+        result.status = 0;
+        return result;
+    }
+    if (WIFSIGNALED(status)) {
+        result.end = TaskResult::End::Signalled;
+        result.status = WTERMSIG(status);
+    } else {
+        result.end = TaskResult::End::Exited;
+        result.status = WEXITSTATUS(status);
+    }
+    return result;
+}
+
+}  // namespace cocoa

@@ -1,0 +1,264 @@
+// The updater run as a program over media of folders listed in a test mount table.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "CardMedia.h"
+
+namespace {
+
+const char* const kUpdated =
+    "Updated\nYour Morvel SD card has been updated. Look for the Morvel drive icon on your desktop.\n";
+const char* const kNoCard =
+    "No Morvel SD card found.\nPlease be sure the card is properly inserted. If you are loading Morvel software "
+    "onto a new SD card, please be sure that the card is empty first.\n";
+
+// Every name in the folder, hidden ones too.
+std::set<std::string> Names(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+bool IsLink(const fs::path& path) { return fs::is_symlink(fs::symlink_status(path)); }
+
+}  // namespace
+
+TEST(UpdaterProgram, UpdatesTheFirstCardAndLeavesTheOtherMediaAlone)
+{
+    CardMedia media;
+    const fs::path other = media.Volume("NO", {"Photos/a.jpg", "KestrixFiles.txt"});
+    media.Volume("NO NAME", {"DCIM/100_SCAN/scan1.jpg", "KestrixFiles/bin/deep/lib.dll", "KestrixFiles/readme.txt",
+                             "autorun.aru", "Mac/UsersGuide.pdf", "Mac/keep.txt"});
+
+    const ProgramRun run = media.Run();
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, kUpdated);
+    EXPECT_EQ(run.err, "");
+    const fs::path card = media.MediaRoot() / "MORVEL";
+    ASSERT_TRUE(fs::is_directory(card));
+    EXPECT_FALSE(fs::exists(media.MediaRoot() / "NO NAME"));
+    EXPECT_EQ(ReadWhole((card / ".VolumeIcon.icns").string()), CardMedia::IconBytes());
+    EXPECT_EQ(Names(card), (std::set<std::string>{".VolumeIcon.icns", "DCIM", "Mac"}));
+    EXPECT_EQ(Names(card / "Mac"), std::set<std::string>{"keep.txt"});
+    EXPECT_TRUE(fs::exists(card / "DCIM" / "100_SCAN" / "scan1.jpg"));
+    EXPECT_EQ(Names(other), (std::set<std::string>{"Photos", "KestrixFiles.txt"}));
+    EXPECT_TRUE(fs::exists(other / "Photos" / "a.jpg"));
+    EXPECT_EQ(media.SetFileCalls(), "SetFile -a C " + card.string() + "\n");
+}
+
+TEST(UpdaterProgram, LinksOnTheCardAreRemovedOrReplacedNeverFollowed)
+{
+    CardMedia media;
+    const fs::path outside = media.Root() / "outside";
+    MakeItems(outside, {"software/program.dll", "mac/UsersGuide.pdf", "icon.txt", "autorun.txt"});
+    media.Volume("NO NAME", {"DCIM/100_SCAN/", "KestrixFiles->" + (outside / "software").string(),
+                             "Mac->" + (outside / "mac").string(),
+                             ".VolumeIcon.icns->" + (outside / "icon.txt").string(),
+                             "autorun.aru->" + (outside / "autorun.txt").string()});
+
+    const ProgramRun run = media.Run();
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const fs::path card = media.MediaRoot() / "MORVEL";
+    EXPECT_EQ(Names(card), (std::set<std::string>{".VolumeIcon.icns", "DCIM", "Mac"}));
+    EXPECT_TRUE(IsLink(card / "Mac"));
+    EXPECT_FALSE(IsLink(card / ".VolumeIcon.icns"));
+    EXPECT_EQ(ReadWhole((card / ".VolumeIcon.icns").string()), CardMedia::IconBytes());
+    EXPECT_EQ(ReadWhole((outside / "software" / "program.dll").string()), "software/program.dll");
+    EXPECT_EQ(ReadWhole((outside / "mac" / "UsersGuide.pdf").string()), "mac/UsersGuide.pdf");
+    EXPECT_EQ(ReadWhole((outside / "icon.txt").string()), "icon.txt");
+    EXPECT_EQ(ReadWhole((outside / "autorun.txt").string()), "autorun.txt");
+}
+
+TEST(UpdaterProgram, ListsTheCardsAmongTheMedia)
+{
+    struct Medium {
+        std::string name;
+        std::vector<std::string> items;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Medium> media;
+        std::vector<std::string> cards;
+        std::string information;
+    };
+    const std::vector<Case> cases = {
+        {"the scan folder marks a card", {{"A", {"DCIM/100_SCAN/", "Photos/"}}}, {"A"}, "wrong name"},
+        {"the software folder marks a card", {{"A", {"KestrixFiles/", "Photos/"}}}, {"A"}, "wrong name"},
+        {"the software program marks a card", {{"A", {"Kestrix.exe", "Photos/"}}}, {"A"}, "wrong name"},
+        {"a folder named like the program marks none", {{"A", {"Kestrix.exe/"}}}, {}, "no cards"},
+        {"a scan folder that is a file marks none", {{"A", {"DCIM/100_SCAN", "Photos/"}}}, {}, "no cards"},
+        {"an empty volume is offered", {{"A", {}}}, {"A"}, "wrong name"},
+        {"a volume of files only is offered", {{"A", {"a.txt", "b.jpg"}}}, {"A"}, "wrong name"},
+        {"a visible folder without marks is not", {{"A", {"Photos/", "a.txt"}}}, {}, "no cards"},
+        {"hidden folders are not looked at", {{"A", {".Trashes/x", ".Spotlight/", "a.txt"}}}, {"A"}, "wrong name"},
+        {"a link to a folder is no folder", {{"A", {"Photos->/"}}}, {"A"}, "wrong name"},
+        {"a card as the second medium", {{"B", {"Photos/"}}, {"A", {"DCIM/100_SCAN/"}}}, {"A"}, "wrong name"},
+        {"the order of the media is kept",
+         {{"C", {}}, {"X", {"Photos/"}}, {"A", {"KestrixFiles/"}}, {"MORVEL", {"DCIM/100_SCAN/"}}},
+         {"C", "A", "MORVEL"},
+         "wrong name"},
+        {"a first card named MORVEL", {{"MORVEL", {"DCIM/100_SCAN/"}}, {"A", {}}}, {"MORVEL", "A"}, ""},
+        {"escaped names", {{"NO NAME", {}}, {"tab\there", {}}, {"back\\slash", {}}},
+         {"NO NAME", "tab\there", "back\\slash"}, "wrong name"},
+        {"no media", {}, {}, "no cards"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CardMedia media;
+        for (const Medium& medium : c.media)
+            media.Volume(medium.name, medium.items);
+        std::string expected;
+        for (const std::string& card : c.cards)
+            expected += (media.MediaRoot() / card).string() + "\n";
+        expected += c.information + "\n";
+
+        const ProgramRun run = media.Run({"--list"});
+
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, expected);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(UpdaterProgram, OnlyMountsInsideTheMediaFoldersAreMedia)
+{
+    CardMedia media;
+    const fs::path elsewhere = media.Root() / "elsewhere" / "CARD";
+    MakeItems(elsewhere, {"DCIM/100_SCAN/"});
+    media.Mount(elsewhere);
+    media.Mount(media.MediaRoot());
+    media.Mount(media.MediaRoot() / "gone");
+    const fs::path card = media.Volume("CARD", {"KestrixFiles/"});
+
+    const ProgramRun run = media.Run({"--list"});
+
+    EXPECT_EQ(run.out, card.string() + "\nwrong name\n");
+}
+
+TEST(UpdaterProgram, WithoutACardNothingChanges)
+{
+    CardMedia media;
+    const fs::path other = media.Volume("NO", {"Photos/a.jpg", "autorun.aru"});
+
+    const ProgramRun run = media.Run();
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, kNoCard);
+    EXPECT_EQ(Names(other), (std::set<std::string>{"Photos", "autorun.aru"}));
+    EXPECT_FALSE(fs::exists(media.CallLog()));
+}
+
+TEST(UpdaterProgram, AFailedStepIsReportedAndEndsTheUpdate)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CardMedia&)> arrange;
+        std::string error;  // with <card>, <media> and <bundle> for their paths
+        const char* volumeAfter;
+        std::string setFileCalls;
+    };
+    const std::vector<Case> cases = {
+        {"the bundle has no icon", [](CardMedia& m) { fs::remove(m.Resources() / "icon.icns"); },
+         "copy icon \"<bundle>/Resources/icon.icns\": No such file or directory", "NO NAME", ""},
+        {"the card's icon name is a folder",
+         [](CardMedia& m) { MakeItems(m.MediaRoot() / "NO NAME", {".VolumeIcon.icns/"}); },
+         "copy icon \"<card>/.VolumeIcon.icns\": Is a directory", "NO NAME", ""},
+        {"the volume name is taken", [](CardMedia& m) { MakeItems(m.MediaRoot() / "MORVEL", {"mine.txt"}); },
+         "rename volume \"<card>\": File exists (renaming to <media>/MORVEL)", "NO NAME", ""},
+        {"SetFile fails", [](CardMedia& m) { m.SetFileExits(1); },
+         "SetFile \"<media>/MORVEL\": <bundle>/Resources/SetFile exited with status 1", "MORVEL",
+         "SetFile -a C <media>/MORVEL\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CardMedia media;
+        const fs::path card = media.Volume("NO NAME", {"KestrixFiles/a.dll", "DCIM/100_SCAN/"});
+        c.arrange(media);
+        auto paths = [&](std::string text) {
+            for (const auto& [mark, path] : {std::pair<std::string, std::string>{"<card>", card.string()},
+                                             {"<media>", media.MediaRoot().string()},
+                                             {"<bundle>", media.BundleFolder()}})
+                for (size_t at; (at = text.find(mark)) != std::string::npos;)
+                    text.replace(at, mark.size(), path);
+            return text;
+        };
+
+        const ProgramRun run = media.Run();
+
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "The Morvel SD card was not updated: " + paths(c.error) + "\n");
+        const fs::path after = media.MediaRoot() / c.volumeAfter;
+        EXPECT_TRUE(fs::exists(after / "DCIM" / "100_SCAN"));
+        EXPECT_FALSE(fs::exists(after / "KestrixFiles"));
+        EXPECT_EQ(ReadWhole(media.CallLog()), paths(c.setFileCalls));
+        // No half-written icon is left behind.
+        for (const std::string& name : Names(after))
+            EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+    }
+}
+
+TEST(UpdaterProgram, TheSystemVersionChoosesTheSetFileTool)
+{
+    const struct {
+        const char* version;
+        const char* tool;  // empty: none runs
+    } cases[] = {{"10.4", ""}, {"10.4.11", ""}, {"10.5", "SetFile2"}, {"10.6.8", "SetFile2"},
+                 {"10.7", "SetFile"}, {"11.0", "SetFile"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        CardMedia media;
+        media.Volume("NO NAME", {"DCIM/100_SCAN/"});
+
+        const ProgramRun run = media.Run({"--set", std::string("systemVersion=") + c.version});
+
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string card = (media.MediaRoot() / "MORVEL").string();
+        EXPECT_EQ(ReadWhole(media.CallLog()), *c.tool ? std::string(c.tool) + " -a C " + card + "\n" : "");
+    }
+}
+
+TEST(UpdaterProgram, ACardNamedMorvelKeepsItsName)
+{
+    CardMedia media;
+    const fs::path card = media.Volume("MORVEL", {"KestrixFiles/", "Kestrix.exe"});
+
+    const ProgramRun run = media.Run();
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Names(card), (std::set<std::string>{".VolumeIcon.icns", "Kestrix.exe"}));
+    EXPECT_EQ(media.SetFileCalls(), "SetFile -a C " + card.string() + "\n");
+}
+
+TEST(UpdaterProgram, RefusesWhatItCannotDo)
+{
+    CardMedia media;
+    media.Volume("NO NAME");
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string error;
+    } cases[] = {
+        {{"--frobnicate"}, 64, "updater: unknown argument \"--frobnicate\"\n"},
+        {{"--set"}, 64, "updater: --set needs a value\n"},
+        {{"--set", "=x"}, 64, "updater: a setting is NAME=VALUE, not \"=x\"\n"},
+        {{"--set", "systemVersion=ten"}, 64, "updater: the system version \"ten\" is not one like 10.7\n"},
+        {{"--bundle", media.Root().string() + "/none"},
+         2,
+         "updater: no bundle folder at " + media.Root().string() + "/none\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const ProgramRun run = media.Run(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err.substr(0, c.error.size()), c.error);
+        EXPECT_TRUE(fs::exists(media.MediaRoot() / "NO NAME"));
+    }
+}

@@ -1,0 +1,6 @@
+#include "UpdaterCommand.h"
+
+int main(int argc, char** argv)
+{
+    return updater::RunUpdaterCommand(argc, argv);
+}

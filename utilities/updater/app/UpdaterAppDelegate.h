@@ -1,0 +1,87 @@
+#pragma once
+// The updater's application delegate: finds the scanner cards among the mounted
+// media, offers them in its card menu and updates the chosen one. At launch it
+// updates the first card it finds and tells how that went.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Bundle.h"
+#include "Button.h"
+#include "CardFolder.h"
+#include "Controls.h"
+#include "PopUpButton.h"
+#include "RemovableMedia.h"
+#include "StepFailure.h"
+#include "SystemVersion.h"
+#include "UiSink.h"
+#include "VolumeRenamer.h"
+
+namespace updater {
+
+enum class LaunchResult { Updated, NoCard, Failed };
+
+struct LaunchOutcome {
+    LaunchResult result = LaunchResult::NoCard;
+    StepFailure failure;  // when Failed
+};
+
+class UpdaterAppDelegate {
+public:
+    UpdaterAppDelegate(cocoa::UiSink& ui, const cocoa::Bundle& bundle, cocoa::RemovableMedia media,
+                       VolumeRenamer& renamer, cocoa::SystemVersionTriple system);
+
+    LaunchOutcome applicationDidFinishLaunching();
+
+    // Rebuilds the card list and the menu.
+    void RescanButton();
+    // Updates the card chosen in the menu, then rescans; false with the failed step,
+    // after which no later step runs.
+    bool InstallerButton(StepFailure& failure);
+    void MountedCardMenu();
+
+    // The paths of the media that are cards, in the order of the media; a medium whose
+    // mount point is no folder is passed over.
+    std::vector<std::string> mountedCards() const;
+    // The names of the volume's visible top-level folders; nothing when it cannot be
+    // opened.
+    static std::optional<std::vector<std::string>> fileListFromPath(const std::string& volume);
+    // The same for an opened folder, in listing order; a listing that fails part-way
+    // gives what it found so far.
+    static std::vector<std::string> generateDirectoryList(int folder);
+
+    // The bundle's resource folder, with a trailing "/".
+    std::string internalPath() const;
+    bool removeObjectWithPath(CardFolder& card, const std::string& name, StepFailure& failure);
+    bool copyFileFrom(CardFolder& card, const std::string& bundleName, const std::string& cardName,
+                      StepFailure& failure);
+    // Marks the volume's icon as custom with the bundle's SetFile tool.
+    bool setFileWithPath(const std::string& path, StepFailure& failure);
+    bool isLeopardOrGreater() const;
+    bool isLionOrGreater() const;
+
+    // The window's controls.
+    const cocoa::PopUpButton& CardsMenu() const { return mMountedCardsMenu; }
+    cocoa::PopUpButton& CardsMenu() { return mMountedCardsMenu; }
+    const cocoa::Button& RescanControl() const { return mRescanButton; }
+    const cocoa::Button& InstallControl() const { return mInstallButton; }
+    const cocoa::TextField& InformationLine() const { return mInfoText; }
+    const std::vector<std::string>& VolumeList() const { return mVolumeList; }
+
+private:
+    std::string Information(const char* key) const;
+
+    const cocoa::Bundle& m_bundle;
+    cocoa::RemovableMedia m_media;
+    VolumeRenamer& m_renamer;
+    cocoa::SystemVersionTriple m_system;
+
+    cocoa::PopUpButton mMountedCardsMenu;
+    cocoa::Button mRescanButton;
+    cocoa::Button mInstallButton;
+    cocoa::TextField mInfoText;
+    std::vector<std::string> mVolumeList;
+};
+
+}  // namespace updater
