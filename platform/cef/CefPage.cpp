@@ -4,8 +4,10 @@
 #include "CefScreen.h"
 #include "CefThreads.h"
 #include "RendererSide.h"
+#include "MessageQueue.h"
 #include "RuntimeState.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -358,14 +360,19 @@ bool Drain(CefThreadId thread, std::chrono::milliseconds timeout)
     if (!target->Post(CefCreateClosureTask([reached] { reached->set_value(); }), false))
         return false;
     reached.reset();
+    const auto start = std::chrono::steady_clock::now();
     if (done.wait_for(timeout) != std::future_status::ready)
         return false;
     try {
         done.get();
-        return true;
     } catch (const std::future_error&) {
         return false;
     }
+    // Tasks run in batches, so a window message posted before the barrier may still
+    // wait in the thread's queue: wait for that too.
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const long long left = std::max<long long>((timeout - spent).count(), 1);
+    return win32::DrainThreadQueue(target->Win32Id(), static_cast<unsigned>(left));
 }
 
 }  // namespace cef::page

@@ -167,10 +167,11 @@ TEST(CefRuntime, MessagesAreCopiesDeliveredLaterOnTheReceivingThread)
     EXPECT_EQ(messages[0].browserId, 1);
     EXPECT_EQ(messages[0].arguments->GetList(0)->GetString(0).ToString(), "as sent");
     EXPECT_EQ(messages[0].thread, ThreadOfTask(TID_UI));
+    const win32::DWORD renderer = ThreadOfTask(TID_RENDERER);  // not under the lock the renderer takes
     std::lock_guard<std::mutex> lock(app->mutex);
     ASSERT_EQ(app->received.size(), 1u);
     EXPECT_EQ(app->received[0], "as sent");
-    EXPECT_EQ(app->receivedThread, ThreadOfTask(TID_RENDERER));
+    EXPECT_EQ(app->receivedThread, renderer);
     EXPECT_EQ(app->receivedFrom, PID_BROWSER);
 }
 

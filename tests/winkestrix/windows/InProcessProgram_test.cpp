@@ -160,7 +160,10 @@ TEST_P(InProcessTest, ALoginWindowShowsItsTextAndFinishesOnceOnClose)
     EXPECT_EQ(loginPainted[0].x, 10);
     EXPECT_EQ(loginPainted[0].y, 40);
 
-    EXPECT_EQ(PageCalls(), (std::vector<std::string>{"share[\"morvsharetest\",[\"\"]]\n"})) << "one answer";
+    std::string everything;
+    for (const Json::Value& line : program.Lines())
+        everything += Json::FastWriter().write(line);
+    EXPECT_EQ(PageCalls(), (std::vector<std::string>{"share[\"morvsharetest\",[\"\"]]\n"})) << everything;
     bool removed = false;
     for (const Json::Value& line : program.Lines())
         if (line.isMember("result") && line["result"].isBool())
