@@ -1,5 +1,7 @@
 #include "CefScreen.h"
 
+#include "Guarded.h"
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -8,8 +10,7 @@
 namespace cef {
 namespace {
 
-std::mutex g_sinkMutex;
-ScreenSink g_sink;
+win32::Guarded<ScreenSink> g_sink;
 std::mutex g_logMutex;
 std::string g_logFile;
 
@@ -29,22 +30,13 @@ std::string TimeStamp()
 
 }  // namespace
 
-ScreenSink SetScreenSink(ScreenSink sink)
-{
-    std::lock_guard<std::mutex> lock(g_sinkMutex);
-    std::swap(g_sink, sink);
-    return sink;
-}
+ScreenSink SetScreenSink(ScreenSink sink) { return g_sink.exchange(std::move(sink)); }
 
 namespace detail {
 
 void Show(const std::string& kind, const Json::Value& fields)
 {
-    ScreenSink sink;
-    {
-        std::lock_guard<std::mutex> lock(g_sinkMutex);
-        sink = g_sink;
-    }
+    const ScreenSink sink = g_sink.load();
     if (sink)
         sink(kind, fields);
 }

@@ -7,40 +7,14 @@
 namespace cef {
 namespace {
 
-class DataReader : public CefStreamReader {
+// The bytes a reader made with CreateForData keeps.
+class OwnedBytes : public virtual CefBase {
 public:
-    DataReader(const void* data, std::size_t size)
-        : m_copy(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size),
-          m_data(m_copy.data()), m_size(size)
+    OwnedBytes(const void* data, std::size_t size)
+        : bytes(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size)
     {
     }
-    std::size_t Read(void* ptr, std::size_t size, std::size_t n) override
-    {
-        if (size == 0 || ptr == nullptr)
-            return 0;
-        const std::size_t items = std::min(n, (m_size - m_offset) / size);
-        std::memcpy(ptr, m_data + m_offset, items * size);
-        m_offset += items * size;
-        return items;
-    }
-    int Seek(std::int64_t offset, int whence) override
-    {
-        const std::int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<std::int64_t>(m_offset)
-                                                                              : static_cast<std::int64_t>(m_size);
-        const std::int64_t target = base + offset;
-        if (target < 0 || target > static_cast<std::int64_t>(m_size))
-            return -1;
-        m_offset = static_cast<std::size_t>(target);
-        return 0;
-    }
-    std::int64_t Tell() override { return static_cast<std::int64_t>(m_offset); }
-    int Eof() override { return m_offset >= m_size ? 1 : 0; }
-
-private:
-    std::vector<unsigned char> m_copy;
-    const unsigned char* m_data;
-    std::size_t m_size;
-    std::size_t m_offset = 0;
+    const std::vector<unsigned char> bytes;
 };
 
 class HandlerReader : public CefStreamReader {
@@ -70,11 +44,33 @@ private:
 
 }  // namespace
 
+std::size_t CefByteReadHandler::Read(void* ptr, std::size_t size, std::size_t n)
+{
+    if (size == 0 || ptr == nullptr)
+        return 0;
+    const std::size_t items = std::min(n, (m_size - m_offset) / size);
+    std::memcpy(ptr, m_bytes + m_offset, items * size);
+    m_offset += items * size;
+    return items;
+}
+
+int CefByteReadHandler::Seek(std::int64_t offset, int whence)
+{
+    const std::int64_t base = whence == SEEK_SET   ? 0
+                              : whence == SEEK_CUR ? static_cast<std::int64_t>(m_offset)
+                                                   : static_cast<std::int64_t>(m_size);
+    if (base + offset < 0 || base + offset > static_cast<std::int64_t>(m_size))
+        return -1;
+    m_offset = static_cast<std::size_t>(base + offset);
+    return 0;
+}
+
 CefRefPtr<CefStreamReader> CefStreamReader::CreateForData(const void* data, std::size_t size)
 {
     if (data == nullptr && size != 0)
         return nullptr;
-    return new DataReader(data, size);
+    CefRefPtr<OwnedBytes> copy = new OwnedBytes(data, size);
+    return CreateForHandler(new CefByteReadHandler(copy->bytes.data(), copy->bytes.size(), copy.get()));
 }
 
 CefRefPtr<CefStreamReader> CefStreamReader::CreateForHandler(CefRefPtr<CefReadHandler> handler)

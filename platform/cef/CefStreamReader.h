@@ -19,6 +19,25 @@ public:
     virtual int Eof() = 0;
 };
 
+// Reads an array of bytes in place; the source, when given, is kept alive with it.
+class CefByteReadHandler : public CefReadHandler {
+public:
+    CefByteReadHandler(const unsigned char* bytes, std::size_t size, CefRefPtr<CefBase> source)
+        : m_bytes(bytes), m_size(size), m_source(source)
+    {
+    }
+    std::size_t Read(void* ptr, std::size_t size, std::size_t n) override;
+    int Seek(std::int64_t offset, int whence) override;
+    std::int64_t Tell() override { return static_cast<std::int64_t>(m_offset); }
+    int Eof() override { return m_offset >= m_size ? 1 : 0; }
+
+private:
+    const unsigned char* m_bytes;
+    std::size_t m_size;
+    std::size_t m_offset = 0;
+    CefRefPtr<CefBase> m_source;
+};
+
 class CefStreamReader : public virtual CefBase {
 public:
     // The reader keeps its own copy of the bytes.

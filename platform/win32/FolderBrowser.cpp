@@ -1,5 +1,6 @@
 #include "FolderBrowser.h"
 
+#include "Guarded.h"
 #include "WideText.h"
 
 #include <cstdlib>
@@ -19,8 +20,7 @@ struct ITEMIDLIST {
 
 namespace {
 
-std::mutex g_providerMutex;
-FolderProvider g_provider;
+Guarded<FolderProvider> g_provider;
 
 void CopyWithin(const std::wstring& text, LPWSTR buffer)
 {
@@ -50,22 +50,13 @@ std::string HomeFolder()
 
 }  // namespace
 
-FolderProvider SetFolderProvider(FolderProvider provider)
-{
-    std::lock_guard<std::mutex> lock(g_providerMutex);
-    std::swap(g_provider, provider);
-    return provider;
-}
+FolderProvider SetFolderProvider(FolderProvider provider) { return g_provider.exchange(std::move(provider)); }
 
 PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info)
 {
     if (info == nullptr)
         return nullptr;
-    FolderProvider provider;
-    {
-        std::lock_guard<std::mutex> lock(g_providerMutex);
-        provider = g_provider;
-    }
+    const FolderProvider provider = g_provider.load();
     const FolderRequest request{info->hwndOwner, info->lpszTitle ? info->lpszTitle : L"", info->ulFlags};
     const std::optional<std::wstring> chosen = provider ? provider(request) : std::nullopt;
     if (!chosen)

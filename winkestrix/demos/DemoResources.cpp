@@ -2,44 +2,11 @@
 
 #include "DemoPages.h"
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
 namespace winkestrix {
 namespace {
-
-// Reads a resource's bytes where they are.
-class InPlaceReader : public CefReadHandler {
-public:
-    InPlaceReader(const unsigned char* data, std::size_t size) : m_data(data), m_size(size) {}
-    std::size_t Read(void* ptr, std::size_t size, std::size_t n) override
-    {
-        if (size == 0 || ptr == nullptr)
-            return 0;
-        const std::size_t items = std::min(n, (m_size - m_offset) / size);
-        std::memcpy(ptr, m_data + m_offset, items * size);
-        m_offset += items * size;
-        return items;
-    }
-    int Seek(std::int64_t offset, int whence) override
-    {
-        const std::int64_t base = whence == SEEK_SET   ? 0
-                                  : whence == SEEK_CUR ? static_cast<std::int64_t>(m_offset)
-                                                       : static_cast<std::int64_t>(m_size);
-        if (base + offset < 0 || base + offset > static_cast<std::int64_t>(m_size))
-            return -1;
-        m_offset = static_cast<std::size_t>(base + offset);
-        return 0;
-    }
-    std::int64_t Tell() override { return static_cast<std::int64_t>(m_offset); }
-    int Eof() override { return m_offset >= m_size ? 1 : 0; }
-
-private:
-    const unsigned char* m_data;
-    std::size_t m_size;
-    std::size_t m_offset = 0;
-};
 
 // The names the built-in pages are found by.
 const std::pair<const char*, int> kNamedResources[] = {
@@ -77,7 +44,8 @@ CefRefPtr<CefStreamReader> OpenResourceStream(int id)
     const DWORD size = SizeofResource(module, resource);
     if (bytes == nullptr || size == 0)
         return nullptr;
-    return CefStreamReader::CreateForHandler(new InPlaceReader(bytes, size));
+    // Read in place: the resource's bytes live as long as the program.
+    return CefStreamReader::CreateForHandler(new CefByteReadHandler(bytes, size, nullptr));
 }
 
 CefRefPtr<CefStreamReader> OpenNamedResourceStream(const std::string& name)

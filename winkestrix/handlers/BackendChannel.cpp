@@ -2,6 +2,6 @@
 
 namespace winkestrix {
 
-SharedChannel g_backend;
+win32::Guarded<std::shared_ptr<WinProcessPipe>> g_backend;
 
 }  // namespace winkestrix

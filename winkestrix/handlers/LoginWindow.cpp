@@ -6,7 +6,6 @@
 
 #include <cwchar>
 #include <map>
-#include <mutex>
 
 namespace winkestrix {
 
@@ -16,23 +15,11 @@ CefRefPtr<CefBrowser> g_requestingBrowser;
 
 namespace {
 
-std::mutex g_handlerMutex;
-CefRefPtr<LoginWindowHandler> g_loginHandler;
 std::map<const OAuthService*, CefRefPtr<LoginWindowHandler>> g_handlers;  // UI thread
 
 }  // namespace
 
-CefRefPtr<LoginWindowHandler> LoginHandler()
-{
-    std::lock_guard<std::mutex> lock(g_handlerMutex);
-    return g_loginHandler;
-}
-
-void SetLoginHandler(CefRefPtr<LoginWindowHandler> handler)
-{
-    std::lock_guard<std::mutex> lock(g_handlerMutex);
-    g_loginHandler = handler;
-}
+win32::Guarded<CefRefPtr<LoginWindowHandler>> g_loginHandler;
 
 CefRefPtr<LoginWindowHandler> LoginHandlerFor(const OAuthService* service)
 {
@@ -66,7 +53,7 @@ void OpenLoginWindow(CefRefPtr<CefBrowser> browser, const OAuthService* service,
 
 std::string LoginStartAddress()
 {
-    CefRefPtr<LoginWindowHandler> handler = LoginHandler();
+    CefRefPtr<LoginWindowHandler> handler = g_loginHandler.load();
     return handler ? handler->StartUrl() : std::string();
 }
 
@@ -74,8 +61,8 @@ void DetectLoginRedirect(CefRefPtr<LoginWindowHandler>, CefRefPtr<CefBrowser>, C
 
 void FinishLogin()
 {
-    CefRefPtr<LoginWindowHandler> handler = LoginHandler();
-    CefRefPtr<MainWindowHandler> main = MainHandler();
+    CefRefPtr<LoginWindowHandler> handler = g_loginHandler.load();
+    CefRefPtr<MainWindowHandler> main = g_mainHandler.load();
     if (handler && main && handler->Service())
         main->SendShareResult(handler->Service()->m_name, handler->Token(), g_requestingBrowser);
     g_requestingBrowser = nullptr;

@@ -2,6 +2,7 @@
 // The login window's life: which service it serves, who asked, its handler, opening it
 // and finishing it. UI thread.
 
+#include "Guarded.h"
 #include "LoginWindowHandler.h"
 
 #include <string>
@@ -13,8 +14,7 @@ extern std::string g_logoutToken;
 extern CefRefPtr<CefBrowser> g_requestingBrowser;
 
 // The open (or last) login window's handler. Any thread.
-CefRefPtr<LoginWindowHandler> LoginHandler();
-void SetLoginHandler(CefRefPtr<LoginWindowHandler> handler);
+extern win32::Guarded<CefRefPtr<LoginWindowHandler>> g_loginHandler;
 // The service's handler, made on first use and kept.
 CefRefPtr<LoginWindowHandler> LoginHandlerFor(const OAuthService* service);
 

@@ -11,9 +11,6 @@
 namespace winkestrix {
 namespace {
 
-std::mutex g_handlerMutex;
-CefRefPtr<MainWindowHandler> g_mainHandler;
-
 std::string StartAddress()
 {
     CefRefPtr<CefCommandLine> global = CefCommandLine::GetGlobalCommandLine();
@@ -72,21 +69,11 @@ void MainWindowHandler::SendShareResult(const std::string& serviceName, const st
         requestingBrowser->SendProcessMessage(PID_RENDERER, message);
 }
 
-CefRefPtr<MainWindowHandler> MainHandler()
-{
-    std::lock_guard<std::mutex> lock(g_handlerMutex);
-    return g_mainHandler;
-}
-
-void SetMainHandler(CefRefPtr<MainWindowHandler> handler)
-{
-    std::lock_guard<std::mutex> lock(g_handlerMutex);
-    g_mainHandler = handler;
-}
+win32::Guarded<CefRefPtr<MainWindowHandler>> g_mainHandler;
 
 HWND MainWindowHandle()
 {
-    CefRefPtr<MainWindowHandler> handler = MainHandler();
+    CefRefPtr<MainWindowHandler> handler = g_mainHandler.load();
     return handler ? handler->WindowHandle() : nullptr;
 }
 

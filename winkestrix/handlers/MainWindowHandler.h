@@ -5,6 +5,7 @@
 
 #include "BackendChannel.h"
 #include "BrowserWindowHandler.h"
+#include "Guarded.h"
 
 #include <memory>
 
@@ -29,8 +30,7 @@ private:
 };
 
 // The one main window handler, set when the main window is made and never cleared.
-CefRefPtr<MainWindowHandler> MainHandler();
-void SetMainHandler(CefRefPtr<MainWindowHandler> handler);
+extern win32::Guarded<CefRefPtr<MainWindowHandler>> g_mainHandler;
 // The main handler's window, or null when there is none.
 HWND MainWindowHandle();
 

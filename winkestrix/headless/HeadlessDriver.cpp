@@ -56,7 +56,7 @@ bool HeadlessDriver::WaitForMainPage()
 {
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
-        const int id = BrowserIdOf(MainHandler().get());
+        const int id = BrowserIdOf(g_mainHandler.load().get());
         bool ready = false;
         if (id != 0)
             cef::page::InMainFrame(id, [&](CefRefPtr<CefV8Context> context) { ready = context != nullptr; });
@@ -78,8 +78,8 @@ int HeadlessDriver::BrowserFor(const Json::Value& fields) const
     if (fields.isMember("browser"))
         return fields["browser"].isInt() ? fields["browser"].asInt() : 0;
     if (fields.isMember("window") && fields["window"] == "login")
-        return BrowserIdOf(LoginHandler().get());
-    return BrowserIdOf(MainHandler().get());
+        return BrowserIdOf(g_loginHandler.load().get());
+    return BrowserIdOf(g_mainHandler.load().get());
 }
 
 void HeadlessDriver::Act(const pagedriver::Line& line)

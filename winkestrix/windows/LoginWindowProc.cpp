@@ -1,6 +1,6 @@
 #include "Windows.h"
 
-#include "CommandLineSettings.h"
+#include "ChildBrowser.h"
 #include "LoginWindow.h"
 #include "ProgramResources.h"
 #include "ProgramState.h"
@@ -12,7 +12,7 @@ namespace {
 
 CefRefPtr<CefBrowser> LoginBrowser()
 {
-    CefRefPtr<LoginWindowHandler> handler = LoginHandler();
+    CefRefPtr<LoginWindowHandler> handler = g_loginHandler.load();
     return handler ? handler->GetBrowser() : nullptr;
 }
 
@@ -20,14 +20,7 @@ CefRefPtr<CefBrowser> LoginBrowser()
 
 ATOM RegisterLoginWindowClass(HINSTANCE instance)
 {
-    WNDCLASSEXW windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = LoginWindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_WINDOW + 1));
-    windowClass.lpszClassName = g_loginWindowClass.c_str();
-    return RegisterClassExW(&windowClass);
+    return RegisterProgramWindowClass(instance, LoginWindowProc, g_loginWindowClass);
 }
 
 LRESULT LoginWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -35,24 +28,17 @@ LRESULT LoginWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE: {
         CefRefPtr<LoginWindowHandler> handler = LoginHandlerFor(g_currentService);
-        SetLoginHandler(handler);
+        g_loginHandler.store(handler);
         handler->SetWindowHandle(window);
-        RECT client_area;
-        GetClientRect(window, &client_area);
-        CefWindowInfo info;
-        info.SetAsChild(window, client_area);
-        CefBrowserSettings browserSettings;
-        FillBrowserSettings(browserSettings);
-        CefBrowserHost::CreateBrowser(info, handler.get(), LoginStartAddress(), browserSettings);
+        CreateChildBrowser(window, handler.get(), LoginStartAddress());
         return 0;
     }
     case WM_PAINT:
         PaintLoadingText(window, IDS_LOGIN_LOADING);
         return 0;
     case WM_SETFOCUS:
-        if (CefRefPtr<CefBrowser> browser = LoginBrowser())
-            if (const HWND browserWindow = browser->GetHost()->GetWindowHandle())
-                PostMessageW(browserWindow, WM_SETFOCUS, wParam, 0);
+        if (const HWND browserWindow = BrowserWindowOf(LoginBrowser()))
+            PostMessageW(browserWindow, WM_SETFOCUS, wParam, 0);
         return 0;
     case WM_ERASEBKGND:
         if (LoginBrowser())
@@ -67,7 +53,7 @@ LRESULT LoginWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         g_loginWindow = nullptr;
         return 0;
     case WM_COMMAND:
-        if (HandleSharedCommand(window, LOWORD(wParam), LoginHandler().get()))
+        if (HandleSharedCommand(window, LOWORD(wParam), g_loginHandler.load().get()))
             return 0;
         return DefWindowProcW(window, message, wParam, lParam);
     default:

@@ -1,6 +1,6 @@
 #include "Windows.h"
 
-#include "CommandLineSettings.h"
+#include "ChildBrowser.h"
 #include "DemoActions.h"
 #include "MainWindowHandler.h"
 #include "ProgramResources.h"
@@ -26,28 +26,14 @@ int NumberString(UINT id) { return static_cast<int>(std::wcstol(LoadLocalizedStr
 
 CefRefPtr<CefBrowser> MainBrowser()
 {
-    CefRefPtr<MainWindowHandler> handler = MainHandler();
+    CefRefPtr<MainWindowHandler> handler = g_mainHandler.load();
     return handler ? handler->GetBrowser() : nullptr;
-}
-
-HWND BrowserWindowOf(CefRefPtr<CefBrowser> browser) { return browser ? browser->GetHost()->GetWindowHandle() : nullptr; }
-
-// Makes the browser as a child over the window's client area.
-void CreateBrowserIn(HWND window, CefRefPtr<CefClient> client, const std::string& url)
-{
-    RECT client_area;
-    GetClientRect(window, &client_area);
-    CefWindowInfo info;
-    info.SetAsChild(window, client_area);
-    CefBrowserSettings browserSettings;
-    FillBrowserSettings(browserSettings);
-    CefBrowserHost::CreateBrowser(info, client, url, browserSettings);
 }
 
 LRESULT OnMainCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const int command = LOWORD(wParam);
-    CefRefPtr<MainWindowHandler> handler = MainHandler();
+    CefRefPtr<MainWindowHandler> handler = g_mainHandler.load();
     if (HandleSharedCommand(window, command, handler.get()))
         return 0;
     CefRefPtr<CefBrowser> browser = MainBrowser();
@@ -83,16 +69,21 @@ void LoadWindowStrings()
     g_loginWindowClass = LoadLocalizedString(IDS_LOGIN_CLASS);
 }
 
-ATOM RegisterMainWindowClass(HINSTANCE instance)
+ATOM RegisterProgramWindowClass(HINSTANCE instance, WNDPROC procedure, const std::wstring& className)
 {
     WNDCLASSEXW windowClass;
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = MainWindowProc;
+    windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(COLOR_WINDOW + 1));
-    windowClass.lpszClassName = g_mainWindowClass.c_str();
+    windowClass.lpszClassName = className.c_str();
     return RegisterClassExW(&windowClass);
+}
+
+ATOM RegisterMainWindowClass(HINSTANCE instance)
+{
+    return RegisterProgramWindowClass(instance, MainWindowProc, g_mainWindowClass);
 }
 
 bool CreateMainWindow(HINSTANCE instance, int showCommand)
@@ -115,9 +106,9 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE: {
         CefRefPtr<MainWindowHandler> handler = new MainWindowHandler;
-        SetMainHandler(handler);
+        g_mainHandler.store(handler);
         handler->SetWindowHandle(window);
-        CreateBrowserIn(window, handler.get(), handler->StartUrl());
+        CreateChildBrowser(window, handler.get(), handler->StartUrl());
         return 0;
     }
     case WM_PAINT:

@@ -23,6 +23,9 @@ extern std::wstring g_mainWindowClass;
 extern std::wstring g_loginWindowClass;
 void LoadWindowStrings();
 
+// Both classes: redrawn when resized, the arrow cursor, the window colour, no menu
+// and no icons.
+ATOM RegisterProgramWindowClass(HINSTANCE instance, WNDPROC procedure, const std::wstring& className);
 ATOM RegisterMainWindowClass(HINSTANCE instance);
 ATOM RegisterLoginWindowClass(HINSTANCE instance);
 // True when the main window exists and is shown.

@@ -1,7 +1,7 @@
 // The headless Windows program end to end, in both message-loop modes: the program
 // run with page-driver scripts and the fake backend.
 
-#include "WinkestrixRun.h"
+#include "WinkestrixFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ protected:
             more.push_back(kLoopSwitch);
         return more;
     }
-    WinkestrixRun Play(const std::string& script, std::vector<std::string> more = {})
+    PageRun Play(const std::string& script, std::vector<std::string> more = {})
     {
         return folder.Play(script, Switches(std::move(more)));
     }
@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(LoopModes, WinkestrixProgram, ::testing::Values(false, 
 
 TEST_P(WinkestrixProgram, EmptyInputShowsTheMainWindowStartsTheBackendAndEnds)
 {
-    const WinkestrixRun run = Play("");
+    const PageRun run = Play("");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.allJson);
     const auto windows = run.Of("ui", "window");
@@ -58,7 +58,7 @@ TEST_P(WinkestrixProgram, EmptyInputShowsTheMainWindowStartsTheBackendAndEnds)
 
 TEST_P(WinkestrixProgram, AppCallsAnswerAsThePageSeesThem)
 {
-    const WinkestrixRun run = Play(Script({
+    const PageRun run = Play(Script({
         R"({"call":"sendMessage","args":[""]})",
         R"({"call":"sendMessage","args":[3]})",
         R"({"call":"setMessageCallback","args":["netcheck",{"$function":"first"}]})",
@@ -88,7 +88,7 @@ TEST_P(WinkestrixProgram, AppCallsAnswerAsThePageSeesThem)
 
 TEST_P(WinkestrixProgram, AfterACrashTheStartPageReloadsWithoutItsOldCallbacks)
 {
-    const WinkestrixRun run = Play(Script({
+    const PageRun run = Play(Script({
         R"({"call":"setMessageCallback","args":["netcheck",{"$function":"f"}]})",
         R"({"event":"crash"})",
         R"({"call":"removeMessageCallback","args":["netcheck"]})",
@@ -109,7 +109,7 @@ TEST_P(WinkestrixProgram, AfterACrashTheStartPageReloadsWithoutItsOldCallbacks)
 TEST_P(WinkestrixProgram, TitlesConsoleMessagesAndLoadErrors)
 {
     std::ofstream(folder.WorkingDirectory() + "/console.log", std::ios::binary) << "earlier\r\n";
-    const WinkestrixRun run = Play(Script({
+    const PageRun run = Play(Script({
         R"({"event":"title","title":"Morvel \u00e9 page"})",
         R"({"event":"console","message":"first","source":"file:///index.html","line":12})",
         R"({"event":"console","message":"second <b>","source":"app.js","line":0})",
@@ -141,7 +141,7 @@ TEST_P(WinkestrixProgram, TitlesConsoleMessagesAndLoadErrors)
 
 TEST_P(WinkestrixProgram, SpaceIsConsumedOnlyOutsideEditableFieldsAndQuotaStopsAt20MiB)
 {
-    const WinkestrixRun run = Play(Script({
+    const PageRun run = Play(Script({
         R"({"event":"key","code":32,"editable":false})",
         R"({"event":"key","code":32,"editable":true})",
         R"({"event":"key","code":65,"editable":false})",
@@ -180,7 +180,7 @@ TEST_P(WinkestrixProgram, CommandsComeOnlyFromTheProgramsOwnPage)
     });
     const std::string again = R"({"event":"load","url":"file://)" + folder.Page() + R"(?x=1#top"})";
     script.replace(script.find("PAGE_AGAIN"), 10, again);
-    const WinkestrixRun run = Play(script);
+    const PageRun run = Play(script);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const auto popups = run.Of("ui", "popup");
     ASSERT_EQ(popups.size(), 1u);
@@ -208,7 +208,7 @@ TEST_P(WinkestrixProgram, CommandsComeOnlyFromTheProgramsOwnPage)
 
 TEST_P(WinkestrixProgram, DownloadsLandInTheDocumentsFolderUnderTheirLastName)
 {
-    const WinkestrixRun run = Play(Script({
+    const PageRun run = Play(Script({
         R"({"event":"command","id":32001})",
         R"({"event":"download","name":"report.pdf","data":"first"})",
         R"({"event":"download","name":"../report.pdf","data":"second"})",
@@ -233,7 +233,7 @@ TEST_P(WinkestrixProgram, DownloadsLandInTheDocumentsFolderUnderTheirLastName)
 
 TEST_P(WinkestrixProgram, ZoomAndTheDemonstrationPages)
 {
-    const WinkestrixRun run = Play(Script({
+    const PageRun run = Play(Script({
         R"({"event":"command","id":32777})",
         R"({"event":"command","id":32778})",
         R"({"event":"command","id":32779})",
@@ -270,7 +270,7 @@ TEST_P(WinkestrixProgram, ZoomAndTheDemonstrationPages)
 
 TEST_P(WinkestrixProgram, ThePageClosingItselfEndsTheProgram)
 {
-    const WinkestrixRun run = Play(Script({R"({"event":"scriptClose"})"}));
+    const PageRun run = Play(Script({R"({"event":"scriptClose"})"}));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.Of("ui", "window").back()["event"].asString(), "closed");
     EXPECT_EQ(folder.backend.requests(), "exit\n");
@@ -278,12 +278,12 @@ TEST_P(WinkestrixProgram, ThePageClosingItselfEndsTheProgram)
 
 TEST_P(WinkestrixProgram, BadLinesAndUnmetWaitsEndWithStatus2)
 {
-    const WinkestrixRun bad = Play(Script({"not json", R"({"event":"nosuchevent"})"}));
+    const PageRun bad = Play(Script({"not json", R"({"event":"nosuchevent"})"}));
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_EQ(bad.With("error").size(), 2u);
     EXPECT_EQ(bad.Of("ui", "window").back()["event"].asString(), "closed") << "the window still closed";
 
-    const WinkestrixRun waited = Play(Script({R"({"waitFor":"never","timeout":0.2})"}));
+    const PageRun waited = Play(Script({R"({"waitFor":"never","timeout":0.2})"}));
     EXPECT_EQ(waited.exitCode, 2);
     ASSERT_EQ(waited.With("error").size(), 1u);
     EXPECT_NE(waited.With("error")[0]["error"].asString().find("timed out"), std::string::npos);
@@ -292,7 +292,7 @@ TEST_P(WinkestrixProgram, BadLinesAndUnmetWaitsEndWithStatus2)
 TEST(WinkestrixStart, ASubProcessEndsAtOnceWritingNothing)
 {
     WinkestrixFolder folder;
-    const WinkestrixRun run = folder.Run({folder.Program(), "--type=renderer", "--lang=en"});
+    const PageRun run = folder.Run({folder.Program(), "--type=renderer", "--lang=en"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.lines.empty());
     EXPECT_TRUE(run.err.empty());
@@ -309,7 +309,7 @@ TEST(WinkestrixStart, WindowsOlderThanXpServicePack3GetsTheVersionBox)
     for (const Case& c : {Case{"5.1.2.0", 1}, Case{"5.0.4.0", 1}, Case{"5.1.3.0", 0}, Case{"6.0.0.0", 0}}) {
         WinkestrixFolder folder;
         setenv("MORVEL_WINDOWS_VERSION", c.version, 1);
-        const WinkestrixRun run = folder.Play("");
+        const PageRun run = folder.Play("");
         unsetenv("MORVEL_WINDOWS_VERSION");
         EXPECT_EQ(run.exitCode, c.exitCode) << c.version;
         const auto boxes = run.Of("ui", "messagebox");
@@ -329,7 +329,7 @@ TEST(WinkestrixStart, WindowsOlderThanXpServicePack3GetsTheVersionBox)
 TEST(WinkestrixStart, AScriptThatCannotBeReadEndsWith64)
 {
     WinkestrixFolder folder;
-    const WinkestrixRun run = folder.Run({folder.Program(), "--page-script=" + folder.backend.path("missing.jsonl")});
+    const PageRun run = folder.Run({folder.Program(), "--page-script=" + folder.backend.path("missing.jsonl")});
     EXPECT_EQ(run.exitCode, 64);
     EXPECT_TRUE(run.lines.empty());
     EXPECT_NE(run.err.find("missing.jsonl"), std::string::npos);

@@ -37,7 +37,7 @@ public:
         SetProcessArguments(argv);
         RegisterProgramResources();
         RegisterDemoResources();
-        SetMainHandler(nullptr);
+        g_mainHandler.store(nullptr);
     }
     ~InProcessProgram()
     {

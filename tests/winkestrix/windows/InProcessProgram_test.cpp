@@ -39,11 +39,11 @@ protected:
     InProcessTest()
     {
         program.Driver().AddEvent("addEcho", [](const Json::Value&, int) {
-            MainHandler()->AddMessageDelegate(new EchoDelegate);
+            g_mainHandler.load()->AddMessageDelegate(new EchoDelegate);
             return std::string();
         });
         program.Driver().AddEvent("openLogin", [](const Json::Value&, int) {
-            CefRefPtr<CefBrowser> browser = MainHandler()->GetBrowser();
+            CefRefPtr<CefBrowser> browser = g_mainHandler.load()->GetBrowser();
             CefPostTask(TID_UI, CefCreateClosureTask([browser] { OpenLoginWindow(browser, &kTestService, ""); }));
             return std::string();
         });
@@ -60,7 +60,7 @@ protected:
         });
         program.Driver().AddEvent("lookAtBrowser", [this](const Json::Value&, int) {
             RECT rect;
-            GetWindowRect(MainHandler()->GetBrowser()->GetHost()->GetWindowHandle(), &rect);
+            GetWindowRect(g_mainHandler.load()->GetBrowser()->GetHost()->GetWindowHandle(), &rect);
             browserSizes.emplace_back(rect.right - rect.left, rect.bottom - rect.top);
             return std::string();
         });

@@ -3,7 +3,7 @@
 // program, its page, the fake backend as its Python), a home and a working directory
 // of its own, a page-driver script, and what the program wrote.
 
-#include "RunProgram.h"
+#include "PageRun.h"
 #include "fakebackend/FakeBackendFolder.h"
 
 #include <gtest/gtest.h>
@@ -15,32 +15,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-struct WinkestrixRun {
-    int exitCode = -1;
-    std::vector<Json::Value> lines;  // standard output, each line parsed
-    std::string err;
-    bool allJson = true;
-
-    // The lines whose member key holds the text.
-    std::vector<Json::Value> Of(const std::string& key, const std::string& value) const
-    {
-        std::vector<Json::Value> found;
-        for (const Json::Value& line : lines)
-            if (line.isObject() && line[key].isString() && line[key].asString() == value)
-                found.push_back(line);
-        return found;
-    }
-    // The lines that have the member.
-    std::vector<Json::Value> With(const std::string& key) const
-    {
-        std::vector<Json::Value> found;
-        for (const Json::Value& line : lines)
-            if (line.isObject() && line.isMember(key))
-                found.push_back(line);
-        return found;
-    }
-};
 
 class WinkestrixFolder {
 public:
@@ -64,7 +38,7 @@ public:
     std::string ConsoleLog() const { return ReadWhole(WorkingDirectory() + "/console.log"); }
 
     // Runs the program with the script (and the switches), HOME set to its own home.
-    WinkestrixRun Play(const std::string& script, std::vector<std::string> switches = {})
+    PageRun Play(const std::string& script, std::vector<std::string> switches = {})
     {
         const std::string scriptPath = backend.path("script.jsonl");
         std::ofstream(scriptPath, std::ios::binary) << script;
@@ -73,24 +47,13 @@ public:
         return Run(args);
     }
 
-    WinkestrixRun Run(const std::vector<std::string>& args)
+    PageRun Run(const std::vector<std::string>& args)
     {
         const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
         setenv("HOME", Home().c_str(), 1);
         const ProgramRun program = RunProgram(args, backend.path(""), "/dev/null", WorkingDirectory());
         setenv("HOME", savedHome.c_str(), 1);
-        WinkestrixRun run;
-        run.exitCode = program.exitCode;
-        run.err = program.err;
-        std::istringstream out(program.out);
-        for (std::string line; std::getline(out, line);) {
-            Json::Value value;
-            std::istringstream in(line);
-            if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr) || !value.isObject())
-                run.allJson = false;
-            run.lines.push_back(value);
-        }
-        return run;
+        return ParsePageRun(program);
     }
 
     FakeBackendFolder backend{FakeLayout::Win};
