@@ -13,10 +13,12 @@
 #include <thread>
 
 #include "AppDelegate.h"
+#include "AppDelegateFacebook.h"
 #include "ErrorStreamRedirect.h"
 #include "HeadlessArguments.h"
 #include "HeadlessEvents.h"
 #include "HeadlessPage.h"
+#include "LoginWindow.h"
 #include "MacProcessPipe.h"
 #include "PageDriverScript.h"
 #include "PlainOutputCapture.h"
@@ -112,7 +114,9 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
         },
         [&capture](int status) { EndProcess(capture, status); },
     };
-    AppDelegate delegate(environment, nullptr);
+    AppDelegateFacebook facebook(environment);
+    AppDelegate delegate(environment, &facebook);
+    facebook.setAppDelegate(&delegate);
     webview.SetFrameLoadDelegate(&delegate);
     webview.SetUIDelegate(&delegate);
     bool closed = false;
@@ -126,6 +130,10 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
     delegate.applicationDidFinishLaunching();
 
     HeadlessEvents events(webview, panelAnswers, delegate, window);
+    for (const std::string name : cocoa::kLoginNavigationEvents)
+        events.AddEvent(name, [&facebook, name](const Json::Value& fields, cocoa::WebFrame&) {
+            return facebook.playLoginNavigation(name, fields["url"].asString());
+        });
     pagedriver::ScriptOutcome outcome;
     std::thread([&] {
         pagedriver::PlayScript(

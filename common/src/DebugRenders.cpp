@@ -61,13 +61,13 @@ void WriteDebugPicture(const ZMR::CImage<unsigned char>& picture, const std::str
     if (picture.isEmpty())
         std::fprintf(stderr, "Skipping %s: nothing was rendered\n", path.c_str());
     else
-        WriteJPEG(picture, path, kDebugQuality);
+        WriteDiagnosticJPEG(picture, path, kDebugQuality, "Render");
 }
 
 }  // namespace
 
 DebugRenderRange DebugRenderRangeOf(const CRender& renderer, int includedImages, const std::string& bundleResults,
-                                    bool fixedCamera)
+                                    char separator, bool fixedCamera)
 {
     DebugRenderRange range;
     range.first = std::max(static_cast<int>(renderer.m_params.GetInRange("cameraBegin", 0, kMostImages)),
@@ -76,6 +76,7 @@ DebugRenderRange DebugRenderRangeOf(const CRender& renderer, int includedImages,
     if (range.last == 0)
         range.last = includedImages;
     range.bundleResults = bundleResults;
+    range.separator = separator;
     range.fixedCamera = fixedCamera;
     return range;
 }
@@ -84,9 +85,11 @@ bool RenderDebugPictures(CRender& renderer, CCamera& renderCamera, std::vector<C
                          const DebugRenderRange& range, CPanoramaStatus& status)
 {
     const std::string& b = range.bundleResults;
+    const std::string camerasFolder = b + "cameras" + range.separator;
+    const std::string iterationFolder = b + "iteration" + range.separator;
     if (renderer.m_params.Getb("renderEachImage")) {
         for (int i = range.first; i <= range.last; ++i) {
-            const std::string stem = b + "cameras\\cameras" + NumToStringWidth(i, 3);
+            const std::string stem = camerasFolder + "cameras" + NumToStringWidth(i, 3);
             CBundleAdjust adjuster(images);
             const CamerasRead read = ReadCameras(stem + ".txt", adjuster);
             if (status.IsCanceled())
@@ -107,10 +110,10 @@ bool RenderDebugPictures(CRender& renderer, CCamera& renderCamera, std::vector<C
     if (renderer.m_params.Getb("renderEachIteration")) {
         for (int i = range.first; i <= range.last; ++i) {
             for (int j = 0;; ++j) {
-                const std::string cameras = b + "iteration\\cameras" + NumToStringWidth(i, 3) + "_it" +
+                const std::string cameras = iterationFolder + "cameras" + NumToStringWidth(i, 3) + "_it" +
                                             NumToStringWidth(j, 2) + ".txt";
                 const std::string picture =
-                    b + "iteration\\" + NumToStringWidth(i, 3) + "_" + NumToStringWidth(j, 2) + ".jpg";
+                    iterationFolder + NumToStringWidth(i, 3) + "_" + NumToStringWidth(j, 2) + ".jpg";
                 CBundleAdjust adjuster(images);
                 const CamerasRead read = ReadCameras(cameras, adjuster);
                 if (read == CamerasRead::Missing)

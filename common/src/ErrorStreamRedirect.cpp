@@ -1,7 +1,10 @@
 #include "ErrorStreamRedirect.h"
 
 #include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -11,15 +14,59 @@ void FlushErrorStreams()
     std::cerr.flush();
     std::fflush(stderr);
 }
+
+std::string OpenProblem(const std::string& path, int error)
+{
+    if (error == ELOOP)
+        return path + " is a link; nothing is written through it";
+    return path + ": " + std::strerror(error);
+}
+
+std::string FileProblem(int file, const std::string& path)
+{
+    struct stat info {};
+    if (::fstat(file, &info) != 0)
+        return path + ": " + std::strerror(errno);
+    if (!S_ISREG(info.st_mode))
+        return path + " is not a file";
+    if (info.st_nlink != 1 || info.st_uid != ::geteuid())
+        return path + " is not a file of this user's alone; it is not written to";
+    return "";
+}
+
+bool Refuse(int file, const std::string& why, std::string* problem)
+{
+    if (file >= 0)
+        ::close(file);
+    if (problem != nullptr)
+        *problem = why;
+    return false;
+}
 }  // namespace
 
-bool CErrorStreamRedirect::Open(const std::string& path, Mode mode)
+bool CErrorStreamRedirect::Open(const std::string& path, Mode mode, std::string* problem)
 {
     Restore();
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+    // Not truncated before it is known to be ours to truncate.
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : 0);
     const int file = ::open(path.c_str(), flags, 0666);
-    if (file < 0)
-        return false;
+    const std::string refusal = file < 0 ? OpenProblem(path, errno) : FileProblem(file, path);
+    if (refusal.empty() && mode == Mode::Truncate && ::ftruncate(file, 0) != 0)
+        return Refuse(file, path + ": " + std::strerror(errno), problem);
+    if (!refusal.empty())
+        return Refuse(file, refusal, problem);
+    return SendTo(file);
+}
+
+bool CErrorStreamRedirect::Discard()
+{
+    Restore();
+    const int file = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return file >= 0 && SendTo(file);
+}
+
+bool CErrorStreamRedirect::SendTo(int file)
+{
     FlushErrorStreams();
     m_saved = ::dup(STDERR_FILENO);
     if (m_saved < 0 || ::dup2(file, STDERR_FILENO) < 0) {

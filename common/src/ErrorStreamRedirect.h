@@ -14,8 +14,14 @@ public:
     enum class Mode { Truncate, Append };
 
     // Creates the file, or truncates it or appends to it, and sends standard error
-    // there. False, with errno set and standard error left alone, when it cannot be opened.
-    bool Open(const std::string& path, Mode mode = Mode::Truncate);
+    // there. Only a plain file of this user's with no other name is taken: never a
+    // link, a pipe or a file linked in from elsewhere, which may be someone else's.
+    // False, with standard error left alone and `problem` (when given) saying why,
+    // when it cannot be opened or is refused.
+    bool Open(const std::string& path, Mode mode = Mode::Truncate, std::string* problem = nullptr);
+
+    // Sends standard error to /dev/null.
+    bool Discard();
 
     // Back to the earlier destination; nothing when not redirected.
     void Restore();
@@ -23,5 +29,8 @@ public:
     bool IsRedirected() const { return m_saved >= 0; }
 
 private:
+    // Standard error onto `file`, which is closed either way.
+    bool SendTo(int file);
+
     int m_saved = -1;  // duplicate of the earlier descriptor 2
 };

@@ -5,6 +5,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "TemporaryFiles.h"
+
 namespace {
 
 constexpr long kPollNanoseconds = 50 * 1000 * 1000;
@@ -43,6 +45,8 @@ void CInterruptWatcher::Watch()
     const timespec poll = {0, kPollNanoseconds};
     while (!m_stop) {
         if (sigtimedwait(&set, nullptr, &poll) > 0 && ++m_signals >= 2) {
+            // Half-written pictures and band files would pile up otherwise.
+            RemoveTemporariesNow();
             (void)!::write(m_messageFd, m_stoppedMessage.data(), m_stoppedMessage.size());
             ::_exit(kForcedExitStatus);
         }

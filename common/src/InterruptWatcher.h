@@ -1,8 +1,8 @@
 #pragma once
 // Turns Ctrl-C (SIGINT) and SIGTERM into a cancel of what a terminal program runs.
 // After the first signal the cancel is called on every poll (so a cancel that came
-// before the work could take it is not lost); a second signal ends the process at
-// once with status 130.
+// before the work could take it is not lost); a second signal removes the run's
+// temporary files (TemporaryFiles.h) and ends the process at once with status 130.
 
 #include <atomic>
 #include <functional>

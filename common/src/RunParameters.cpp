@@ -1,38 +1,34 @@
 #include "RunParameters.h"
 
 namespace {
-// The results tree is joined with backslashes on every platform.
-constexpr char kResultsSeparator = '\\';
-constexpr const char* kResultsFolderName = "results\\";
-constexpr const char* kFixedResultsFolder = "c:\\results\\";
 constexpr const char* kParamsFileName = "params.txt";
 }  // namespace
 
 std::string ResultsFolder(std::string resultsDir, int resultsLoc, const std::string& appDir,
-                          const std::string& imageDir)
+                          const std::string& imageDir, const ResultsLayout& layout)
 {
     if (resultsDir.empty()) {
         switch (resultsLoc) {
         case 1:
-            return imageDir + kResultsFolderName;
+            return imageDir + layout.besideScans;
         case 2:
-            return kFixedResultsFolder;
+            return layout.fixedFolder;
         default:
-            return appDir + kResultsFolderName;
+            return appDir + layout.besideProgram;
         }
     }
-    if (resultsDir.back() != kResultsSeparator)
-        resultsDir += kResultsSeparator;
+    if (resultsDir.back() != layout.separator)
+        resultsDir += layout.separator;
     // "results" must stand in the last eight characters, as in "...results\".
     const std::string::size_type found = resultsDir.find("results");
     const long lastFolderStart = static_cast<long>(resultsDir.size()) - 8;
     if (found == std::string::npos || static_cast<long>(found) < lastFolderStart)
-        resultsDir += kResultsFolderName;
+        resultsDir += layout.ResultsFolderName();
     return resultsDir;
 }
 
 std::string LoadRunParameters(CParameter& params, CWindowsParameters& defaults, const std::string& appDir,
-                              const std::string& imageDir)
+                              const std::string& imageDir, const ResultsLayout& layout)
 {
     params.Clear();
     params.Set("logType", defaults.logType);
@@ -45,9 +41,9 @@ std::string LoadRunParameters(CParameter& params, CWindowsParameters& defaults, 
     defaults.logType = params.Geti("logType");
     defaults.resultsLoc = params.Geti("resultsLoc");
     const std::string given = params.Gets("resultsDir");
-    const std::string results = ResultsFolder(given, defaults.resultsLoc, appDir, imageDir);
+    const std::string results = ResultsFolder(given, defaults.resultsLoc, appDir, imageDir, layout);
     if (given.empty())
         params.Set("resultsDir", results);
-    params.Set("bundle_resultsDir", results + "bundle\\");
+    params.Set("bundle_resultsDir", results + layout.Sub("bundle"));
     return results;
 }

@@ -1,5 +1,7 @@
 #include "StitchNames.h"
 
+#include "SmallHelpers.h"
+
 namespace {
 constexpr std::string::size_type kExtensionLength = 4;  // ".jpg", whatever the real length
 }
@@ -22,5 +24,14 @@ std::string StitchOutputPath(const std::string& firstScan, const std::string& la
     const std::string::size_type dot = firstName.rfind('.');
     if (dot != std::string::npos)
         firstName.erase(dot, kExtensionLength);
-    return FolderOf(firstScan) + "Stitch" + firstName + "-" + FileNameOf(lastScan);
+    std::string lastName = FileNameOf(lastScan);
+    // The picture is a JPEG: a name ending as a PPM would lie about it.
+    const std::string extension = GetFileExtension(lastName);
+    if (extension != "jpg" && extension != "jpeg") {
+        const std::string::size_type lastDot = lastName.rfind('.');
+        if (lastDot != std::string::npos)
+            lastName.erase(lastDot);
+        lastName += ".jpg";
+    }
+    return FolderOf(firstScan) + "Stitch" + firstName + "-" + lastName;
 }

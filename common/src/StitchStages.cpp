@@ -7,12 +7,13 @@
 #include "BundleAdjust.h"
 #include "Camera.h"
 #include "DebugRenders.h"
+#include "ExifIdentity.h"
 #include "LogTime.h"
-#include "MorvStitch.h"
 #include "MultiImageMatch.h"
 #include "OutputScale.h"
 #include "PanoramaStatus.h"
 #include "Render.h"
+#include "StitchCore.h"
 #include "StitchedPicture.h"
 
 namespace {
@@ -44,35 +45,58 @@ int IncludedCount(const CZMRArray<int>& included)
     return count;
 }
 
+// The program's names in the picture for as long as it is being written.
+class CExifIdentityScope {
+public:
+    explicit CExifIdentityScope(const ExifIdentity* identity) : m_previous(GetExifIdentity())
+    {
+        if (identity)
+            SetExifIdentity(*identity);
+    }
+    ~CExifIdentityScope() { SetExifIdentity(m_previous); }
+    CExifIdentityScope(const CExifIdentityScope&) = delete;
+    CExifIdentityScope& operator=(const CExifIdentityScope&) = delete;
+
+private:
+    ExifIdentity m_previous;
+};
+
 }  // namespace
 
-bool MorvStitch::RunStages(std::string& error, std::string& warning, CStatusDlg& dialog, CPanoramaStatus& status)
+StitchEnd CStitchCore::RunStages(const StitchRequest& request, CParameter& params, CStatusDlg& dialog,
+                                 CPanoramaStatus& status, CPendingFile& written)
 {
-    const int n = static_cast<int>(m_images.size());
+    const StitchRules& rules = m_policy.Rules();
+    const std::vector<std::string>& scans = request.scans;
+    const int n = static_cast<int>(scans.size());
     logTime(true);
     std::fprintf(stderr, "Starting Match\n");
 
     Clock::time_point start = Clock::now();
-    const CParameter matchParams = m_params;
+    const CParameter matchParams = params;
     if (status.IsCanceled())
-        return false;
+        return StitchEnd::Canceled;
     CMultiImageMatch matcher;
-    matcher.Create(m_images, matchParams, status);
+    matcher.Create(scans, matchParams, status);
     m_stageTimes.matching = SecondsSince(start);
-    if (status.IsCanceled())
-        return false;
+    if (rules.checkCancelAfterMatching && status.IsCanceled())
+        return StitchEnd::Canceled;
 
     const ComponentList& groups = matcher.m_components.m_components;
     logTime(false);
     std::fprintf(stderr, "[ Found %d matches from %d interest points ]\n", matcher.nMatchesTotal(),
                  matcher.nInterestPointsTotal());
     std::fprintf(stderr, "[ Found %d connected images among %dfiles ]\n", static_cast<int>(groups.size()), n);
-    if (groups.empty()) {
-        error = "no_overlap";
-        return true;
+    // A matcher stopped by a cancel may have found no group, or only part of one:
+    // that is no answer to ask the person about.
+    if (groups.empty())
+        return status.IsCanceled() ? StitchEnd::Canceled : StitchEnd::NoOverlap;
+    if (static_cast<int>(groups.front().size()) < n) {
+        if (status.IsCanceled())
+            return StitchEnd::Canceled;
+        if (!m_policy.GoOnWithLargestGroup())
+            return StitchEnd::Declined;
     }
-    if (static_cast<int>(groups.front().size()) < n && warning.empty())
-        warning = "insufficient_overlap";
 
     start = Clock::now();
     logTime(false);
@@ -80,38 +104,39 @@ bool MorvStitch::RunStages(std::string& error, std::string& warning, CStatusDlg&
     std::vector<CImageFile<float>>& images = matcher.m_images;
     CBundleAdjust adjuster(images);
     if (status.IsCanceled())
-        return false;
-    adjuster.Create(MatchesOf(matcher), m_params, status);
+        return StitchEnd::Canceled;
+    adjuster.Create(MatchesOf(matcher), params, status);
     m_stageTimes.adjustment = SecondsSince(start);
     // A scan of the group that the adjuster could not place is left out as well.
-    if (!status.IsCanceled() && IncludedCount(adjuster.m_included) < n && warning.empty())
-        warning = "insufficient_overlap";
+    if (!status.IsCanceled() && IncludedCount(adjuster.m_included) < n)
+        m_policy.PictureLacksScans();
 
     start = Clock::now();
     logTime(false);
     std::fprintf(stderr, "[ Rendering result ]\n");
     CRender renderer;
-    renderer.Create(RenderParameters(m_params, m_images[groups.front().front()]));
+    renderer.Create(RenderParameters(params, scans[groups.front().front()]));
     if (status.IsCanceled())
-        return false;
+        return StitchEnd::Canceled;
     const float scale = CapOutputScale(renderer.m_params, TotalScanPixels(images, adjuster.m_included));
 
     CCamera renderCamera;
     if (status.IsCanceled())
-        return false;
+        return StitchEnd::Canceled;
     const bool fixedCamera = renderer.m_params.Getb("renderCamIsFixed");
     if (fixedCamera)
         renderer.SetRenderCamera(renderCamera, images, adjuster.m_cameras, adjuster.m_included);
 
-    const DebugRenderRange range = DebugRenderRangeOf(renderer, IncludedCount(adjuster.m_included),
-                                                      adjuster.m_params.Gets("resultsDir"), fixedCamera);
+    const DebugRenderRange range =
+        DebugRenderRangeOf(renderer, IncludedCount(adjuster.m_included), adjuster.m_params.Gets("resultsDir"),
+                           rules.results.separator, fixedCamera);
     if (status.IsCanceled())
-        return false;
+        return StitchEnd::Canceled;
     if (!RenderDebugPictures(renderer, renderCamera, images, range, status))
-        return false;
+        return StitchEnd::Canceled;
 
     if (status.IsCanceled())
-        return false;
+        return StitchEnd::Canceled;
     ZMR::CImage<unsigned char> picture;
     // The picture always gets a camera of its own, also after a fixed one above.
     renderer.Render(picture, renderCamera, images, adjuster.m_cameras, adjuster.m_included, false, status);
@@ -121,13 +146,17 @@ bool MorvStitch::RunStages(std::string& error, std::string& warning, CStatusDlg&
     logTime(false);
     std::fprintf(stderr, "Writing stitch result\n");
     if (status.IsCanceled())
-        return false;
-    std::unique_ptr<CPendingFile> written = WriteStitchedPicture(picture, m_outputPath, m_images.front(), scale);
+        return StitchEnd::Canceled;
+    {
+        const CExifIdentityScope names(rules.exif);
+        WriteStitchedPicture(picture, written, scans.front(), scale);
+    }
     // A cancel seen now still leaves nothing behind: the picture is not yet in place.
     if (status.IsCanceled())
-        return false;
-    written->Commit();
+        return StitchEnd::Canceled;
+    written.Commit();
     m_stageTimes.writing = SecondsSince(start);
-    dialog.DestroyWindow();
-    return true;
+    if (rules.destroyWindowAtEnd)
+        dialog.DestroyWindow();
+    return StitchEnd::Written;
 }

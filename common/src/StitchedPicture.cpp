@@ -17,10 +17,10 @@ FileStart ProbeFileStart(const std::string& path)
     return jpeg ? FileStart::Jpeg : FileStart::Other;
 }
 
-std::unique_ptr<CPendingFile> WriteStitchedPicture(const ZMR::CImage<unsigned char>& picture,
-                                                   const std::string& target, const std::string& densitySource,
-                                                   float scale)
+void WriteStitchedPicture(const ZMR::CImage<unsigned char>& picture, CPendingFile& pending,
+                          const std::string& densitySource, float scale)
 {
+    const std::string& target = pending.Target();
     if (picture.isEmpty())
         throw CEngineError("the stitch rendered no picture for " + target);
     const char* source = densitySource.c_str();
@@ -28,8 +28,6 @@ std::unique_ptr<CPendingFile> WriteStitchedPicture(const ZMR::CImage<unsigned ch
         std::fprintf(stderr, "%s is not a JPEG: the picture gets a plain density\n", source);
         source = nullptr;
     }
-    auto pending = std::make_unique<CPendingFile>(target);
-    if (!WriteJPEGwHeader(picture, pending->Path().c_str(), source, kStitchedPictureQuality, scale))
+    if (!WriteJPEGwHeader(picture, pending, source, kStitchedPictureQuality, scale))
         throw CEngineError("the stitched picture could not be written to " + target);
-    return pending;
 }

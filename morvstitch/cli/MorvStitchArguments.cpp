@@ -11,6 +11,9 @@ namespace {
 std::string ScanProblem(const std::string& path)
 {
     std::error_code ec;
+    // The picture's path is printed on a line of its own, for scripts to read.
+    if (std::filesystem::absolute(path, ec).string().find('\n') != std::string::npos)
+        return path + ": a line break in a scan's path would break the printed path of the picture; rename it";
     const std::filesystem::file_status status = std::filesystem::status(path, ec);
     if (ec || !std::filesystem::exists(status))
         return path + ": no such file";

@@ -58,7 +58,7 @@ int RunMorvStitchCommand(int argc, char** argv)
 
     StitchOutcome outcome;
     {
-        CEngineOutput output(request.verbose);
+        CEngineOutput output(request.verbose, "morvstitch");
         MorvStitch driver;
         driver.SetAppDirectory(ProgramFile(argv[0]));
         // Interleaved with the engine's log, a bar would be torn apart.
@@ -75,6 +75,8 @@ int RunMorvStitchCommand(int argc, char** argv)
         if (outcome.exitCode == kExitStitched)
             progress.Show(100);
         progress.Finish();
+        for (const std::string& note : driver.m_notes)
+            std::fprintf(output.User(), "morvstitch: %s\n", note.c_str());
         if (!outcome.message.empty())
             std::fprintf(output.User(), "morvstitch: %s\n", outcome.message.c_str());
         if (!outcome.output.empty())

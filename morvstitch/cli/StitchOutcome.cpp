@@ -16,8 +16,8 @@ StitchOutcome OutcomeOfRun(bool returned, const std::string& error, const std::s
         outcome.exitCode = kExitStitched;
         outcome.output = picture;
         if (warning == "insufficient_overlap")
-            outcome.message = "insufficient_overlap: some scans overlap none of the others; the picture joins "
-                              "only the largest group of overlapping scans";
+            outcome.message = "insufficient_overlap: some scans overlap none of the others or do not fit with "
+                              "them; the picture joins only the largest group of scans that fit together";
         else
             outcome.message = warning;
     }

@@ -33,8 +33,7 @@ Json::Value Alert::Fields() const
 
 int Alert::RunModal()
 {
-    m_ui.Show("alert", Fields());
-    return 0;
+    return m_ui.Ask("alert", Fields());
 }
 
 void Alert::BeginSheetModalForWindow(const Window& window)

@@ -1,6 +1,6 @@
 #pragma once
 // NSAlert: a message with buttons, run modally or shown as a sheet on a window. Here
-// it shows on the UiSink and the first button answers.
+// it shows on the UiSink, which answers it (a sink nobody can answer takes the first button).
 
 #include <string>
 #include <vector>
@@ -21,7 +21,7 @@ public:
     AlertStyle style = AlertStyle::Warning;
     void AddButton(const std::string& title) { m_buttons.push_back(title); }
 
-    // Shows as "alert"; the index of the button that answered (0, the first).
+    // Asks as "alert"; the index of the button that answered (0, the first).
     int RunModal();
     // Shows as "sheet" on the window and returns at once.
     void BeginSheetModalForWindow(const Window& window);

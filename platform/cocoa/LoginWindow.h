@@ -62,6 +62,10 @@ private:
     bool m_closed = false;
 };
 
+inline const char* const kLoginNavigationEvents[] = {"login.serverRedirect", "login.clientRedirect",
+                                                     "login.finishLoad",     "login.willCloseFrame",
+                                                     "login.title",          "login.userClose"};
+
 // Plays a page-driver navigation on a login window: "login.serverRedirect",
 // "login.clientRedirect", "login.finishLoad", "login.willCloseFrame" (each with its
 // url; the last two may leave it empty for the load under way), "login.title" (the

@@ -39,6 +39,12 @@ RemovableMedia::RemovableMedia(std::string mountTable, std::string mediaRoot) : 
     m_mediaFolders = {mediaRoot + "/media", mediaRoot + "/run/media"};
 }
 
+RemovableMedia RemovableMedia::FromSettings(const Settings& settings)
+{
+    return RemovableMedia(settings.Find(kMountTableSetting).value_or(kDefaultMountTable),
+                          settings.Find(kMediaRootSetting).value_or(""));
+}
+
 std::vector<std::string> RemovableMedia::MountedRemovableMedia() const
 {
     std::vector<std::string> media;

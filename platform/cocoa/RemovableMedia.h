@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Settings.h"
+
 namespace cocoa {
 
 inline const char* const kMountTableSetting = "mountTable";
@@ -22,6 +24,8 @@ struct MountEntry {
 class RemovableMedia {
 public:
     explicit RemovableMedia(std::string mountTable = kDefaultMountTable, std::string mediaRoot = "");
+    // From the settings "mountTable" and "mediaRoot", each defaulting as above.
+    static RemovableMedia FromSettings(const Settings& settings);
 
     // In the table's order; empty when the table cannot be read. Any thread.
     std::vector<std::string> MountedRemovableMedia() const;

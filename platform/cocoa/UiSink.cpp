@@ -8,6 +8,23 @@ void RecordingUi::Show(const std::string& kind, const Json::Value& fields)
     m_items.emplace_back(kind, fields);
 }
 
+int RecordingUi::Ask(const std::string& kind, const Json::Value& fields)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_items.emplace_back(kind, fields);
+    if (m_answers.empty())
+        return 0;
+    const int answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+void RecordingUi::ScriptAnswer(int button)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers.push_back(button);
+}
+
 std::vector<std::pair<std::string, Json::Value>> RecordingUi::Items() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -4,6 +4,7 @@
 
 #include <json/value.h>
 
+#include <deque>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -16,11 +17,21 @@ public:
     virtual ~UiSink() = default;
     // Any thread.
     virtual void Show(const std::string& kind, const Json::Value& fields) = 0;
+    // Shows a question with buttons ("buttons" in the fields) and waits for its answer:
+    // the index of the button chosen. A sink nobody can answer takes the first.
+    virtual int Ask(const std::string& kind, const Json::Value& fields)
+    {
+        Show(kind, fields);
+        return 0;
+    }
 };
 
 class RecordingUi final : public UiSink {
 public:
     void Show(const std::string& kind, const Json::Value& fields) override;
+    // Records the question and gives the next scripted answer, else the first button.
+    int Ask(const std::string& kind, const Json::Value& fields) override;
+    void ScriptAnswer(int button);
 
     std::vector<std::pair<std::string, Json::Value>> Items() const;
     // The fields of every item of that kind, in order.
@@ -29,6 +40,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<std::pair<std::string, Json::Value>> m_items;
+    std::deque<int> m_answers;
 };
 
 }  // namespace cocoa

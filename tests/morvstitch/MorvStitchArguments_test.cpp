@@ -30,7 +30,7 @@ class MorvStitchArguments : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"a.jpg", "b.JPG", "c.ppm", "notes.txt", "photo.jpeg"})
+        for (const char* name : {"a.jpg", "b.JPG", "c.ppm", "notes.txt", "photo.jpeg", "two\nlines.jpg"})
             std::ofstream(folder.Path(name)) << "x";
     }
     std::string P(const char* name) const { return folder.Path(name); }
@@ -63,6 +63,7 @@ TEST_F(MorvStitchArguments, RefusesWhatCannotBeStitchedWithAReason)
         {{P("a.jpg"), folder.Path("")}, "not a file"},
         {{P("a.jpg"), P("notes.txt")}, "notes.txt: only .jpg (JPEG) and .ppm scans"},
         {{P("a.jpg"), P("photo.jpeg")}, "photo.jpeg: only .jpg (JPEG) and .ppm scans"},
+        {{P("a.jpg"), P("two\nlines.jpg")}, "lines.jpg: a line break in a scan's path"},
     };
     for (const Case& c : cases) {
         const Parsed p = Parse(c.args);

@@ -98,6 +98,13 @@ scangen::ScanSetOptions Turned(scangen::ScanSetOptions o, std::vector<int> turns
     return o;
 }
 
+scangen::ScanSetOptions Drifting(scangen::ScanSetOptions o, double drift)
+{
+    o.maxScaleChange = 0.0;
+    o.scaleDrift = drift;
+    return o;
+}
+
 scangen::ScanSetOptions GridOf(scangen::ScanSetOptions o, int columns, double overlap)
 {
     o.gridColumns = columns;
@@ -151,7 +158,7 @@ TEST_P(StitchQuality, AgreesWithTheSourceWithoutSeams)
     if (IsPlain(c.options)) {
         EXPECT_GE(q.stitchedPsnr, 30.0);
     }
-    EXPECT_GE(q.stitchedPsnr, q.ceilingPsnr - 1.5);
+    EXPECT_GE(q.stitchedPsnr, q.ceilingPsnr - 1.0);
     std::printf("%s: %zu matches, rms %.3f px, seams %.3f px (at most %.3f), PSNR %.2f dB (true placement %.2f dB)\n",
                 c.name, alignment.inliers.size(), alignment.rms, seam.rms, seam.largest, q.stitchedPsnr, q.ceilingPsnr);
 }
@@ -176,6 +183,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The scanner turned a quarter for one scan, in a row, a column and a grid.
         QualityCase{"RowWithAQuarterTurn",
                     Turned(Scans(3, 300, 400, Layout::Row, SceneKind::Landscape, 3.0, false, 32), {0, 90, 0})},
+        QualityCase{"RowWithAThreeQuarterTurn",
+                    Turned(Scans(3, 300, 400, Layout::Row, SceneKind::Landscape, 3.0, false, 39), {0, 0, 270})},
+        QualityCase{"ColumnSweptBackInTheMiddle",
+                    Turned(Scans(3, 300, 400, Layout::Column, SceneKind::Landscape, 3.0, false, 40), {0, 180, 0})},
+        QualityCase{"ColumnWithAQuarterTurn",
+                    Turned(Scans(3, 300, 400, Layout::Column, SceneKind::Landscape, 3.0, false, 41), {90, 0, 0})},
         QualityCase{"ColumnWithAThreeQuarterTurn",
                     Turned(Scans(3, 300, 400, Layout::Column, SceneKind::Landscape, 3.0, false, 33), {0, 0, 270})},
         QualityCase{"GridTurnedEveryWay",
@@ -185,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         QualityCase{"GridOfNine", Scans(9, 300, 400, Layout::Grid, SceneKind::Landscape, 3.0, false, 35)},
         QualityCase{"PageInThreeRowsOfTwo",
                     GridOf(Scans(6, 450, 600, Layout::Grid, SceneKind::Page, 3.0, false, 37), 2, 0.25)},
-        QualityCase{"StarField", Scans(3, 600, 800, Layout::Row, SceneKind::StarField, 3.0, false, 36)}),
+        QualityCase{"StarField", Scans(3, 600, 800, Layout::Row, SceneKind::StarField, 3.0, false, 36)},
+        // Strips that grow steadily, the last three percent larger than the first.
+        QualityCase{"ScaleDriftingStrips",
+                    Drifting(Scans(4, 900, 300, Layout::Row, SceneKind::Landscape, 3.0, false, 38), 0.03)}),
     [](const ::testing::TestParamInfo<QualityCase>& info) { return std::string(info.param.name); });
 
 // Long strips of a snowy slope: a few dozen matches a pair, nearly all consistent.

@@ -34,6 +34,14 @@ struct PageRun {
                 found.push_back(line[key].asString());
         return found;
     }
+    // The argument lists of the calls of that page function, in order.
+    std::vector<Json::Value> ArgsOf(const std::string& function) const
+    {
+        std::vector<Json::Value> found;
+        for (const Json::Value& line : Of("page", function))
+            found.push_back(line["args"]);
+        return found;
+    }
     // The lines that have the member.
     std::vector<Json::Value> With(const std::string& key) const
     {

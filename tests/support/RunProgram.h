@@ -83,7 +83,21 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
     return run;
 }
 
-// Runs the program with standard error on a pipe, and sends it `signal` once its
+// Two interrupts that arrive together, as from a person pressing Ctrl-C twice: the
+// program is stopped, both are sent (two kinds, which do not merge while pending),
+// and it goes on with both waiting.
+inline void InterruptTwice(pid_t pid)
+{
+    kill(pid, SIGSTOP);
+    int status = 0;
+    waitpid(pid, &status, WUNTRACED);
+    kill(pid, SIGINT);
+    kill(pid, SIGTERM);
+    kill(pid, SIGCONT);
+}
+
+// Runs the program with standard error on a pipe, and sends it `signal` (0: two
+// interrupts at once, InterruptTwice) once its
 // standard error has shown `cue`.
 inline ProgramRun RunProgramAndSignalOnCue(std::vector<std::string> args, const std::string& cue, int signal)
 {
@@ -112,7 +126,10 @@ inline ProgramRun RunProgramAndSignalOnCue(std::vector<std::string> args, const 
     while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
         run.err.append(buffer, static_cast<std::size_t>(got));
         if (!signalled && run.err.find(cue) != std::string::npos) {
-            kill(pid, signal);
+            if (signal == 0)
+                InterruptTwice(pid);
+            else
+                kill(pid, signal);
             signalled = true;
         }
     }

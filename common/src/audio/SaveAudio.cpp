@@ -12,15 +12,12 @@ constexpr int kSaved = 0;
 constexpr int kCannotMake = 1;
 constexpr int kWriteFailed = 2;
 
-bool WriteBlocks(const CRecording::Blocks& blocks, const std::string& path)
+bool WriteBlocks(const CRecording::Blocks& blocks, FILE* file)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
     bool written = true;
     for (const auto& block : blocks)
         written = written && std::fwrite(block->data(), sizeof(float), block->size(), file) == block->size();
-    return std::fclose(file) == 0 && written;
+    return std::fflush(file) == 0 && written;
 }
 }  // namespace
 
@@ -29,11 +26,11 @@ int saveAudio(const std::string& path)
     const CRecording::Blocks blocks = lastRecording.Snapshot();
     std::unique_ptr<CPendingFile> pending;
     try {
-        pending = std::make_unique<CPendingFile>(path);
+        pending = std::make_unique<CPendingFile>(path, LinkAtTarget::Replace);
     } catch (const CEngineError&) {
         return kCannotMake;
     }
-    if (!WriteBlocks(blocks, pending->Path()))
+    if (!WriteBlocks(blocks, pending->Stream()))
         return kWriteFailed;
     try {
         pending->Commit();

@@ -112,6 +112,13 @@ bool ParseLine(const std::string& text, Line& line, std::string& error)
             }
             wait.timeoutSeconds = timeout.asDouble();
         }
+        if (root.isMember("where")) {
+            if (!root["where"].isObject()) {
+                error = "\"where\" is not an object";
+                return false;
+            }
+            wait.where = root["where"];
+        }
         line = wait;
         return true;
     }

@@ -3,7 +3,10 @@
 // page sees, a page event, a wait, or a pause.
 //   {"call":NAME,"args":[...],"frame":ADDRESS}   frame optional (the main frame)
 //   {"event":NAME,...}                           the other members belong to the event
-//   {"waitFor":NAME,"count":N,"timeout":S}       count 1 and timeout 30 s when left out
+//   {"waitFor":NAME,"count":N,"timeout":S,"where":{...}}
+//                                                count 1 and timeout 30 s when left out; where:
+//                                                only calls whose argument INDEX (or ui member
+//                                                NAME) equals the value count
 //   {"sleep":MS}
 // In arguments {"$function":"f"} stands for the page's function f and
 // {"$undefined":true} for undefined.
@@ -32,6 +35,7 @@ struct WaitForLine {
     std::string name;  // a page function, or "ui:" and a kind
     int count = 1;
     double timeoutSeconds = 30.0;
+    Json::Value where{Json::objectValue};  // argument index or ui member name -> value
 };
 
 struct SleepLine {

@@ -1,10 +1,48 @@
 #include "PageDriverOutput.h"
 
+#include <cstdlib>
+
 #include "JsonText.h"
 
 namespace pagedriver {
 
-void PageDriverOutput::Emit(const std::string& line, const std::string& counted)
+namespace {
+
+bool SameValue(const Json::Value& a, const Json::Value& b)
+{
+    // 100 and 100.0 are one number to the page.
+    if (a.isNumeric() && b.isNumeric() && !a.isBool() && !b.isBool())
+        return a.asDouble() == b.asDouble();
+    return a == b;
+}
+
+// The argument at index NAME of an array, the member NAME of an object.
+bool Matches(const Json::Value& content, const Json::Value& where)
+{
+    if (!where.isObject())
+        return true;
+    for (const std::string& name : where.getMemberNames()) {
+        Json::Value part;
+        if (content.isArray()) {
+            char* end = nullptr;
+            const unsigned long index = std::strtoul(name.c_str(), &end, 10);
+            if (name.empty() || *end != '\0' || index >= content.size())
+                return false;
+            part = content[static_cast<Json::ArrayIndex>(index)];
+        } else if (content.isObject() && content.isMember(name)) {
+            part = content[name];
+        } else {
+            return false;
+        }
+        if (!SameValue(part, where[name]))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void PageDriverOutput::Emit(const std::string& line, const std::string& counted, const Json::Value& content)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -12,14 +50,14 @@ void PageDriverOutput::Emit(const std::string& line, const std::string& counted)
         std::fputc('\n', m_out);
         std::fflush(m_out);
         if (!counted.empty())
-            ++m_counts[counted];
+            m_seen[counted].push_back(content);
     }
     m_written.notify_all();
 }
 
 void PageDriverOutput::Page(const std::string& function, const Json::Value& args)
 {
-    Emit("{\"page\":" + QuoteJson(function) + ",\"args\":" + CompactJson(args) + "}", ValidUtf8(function));
+    Emit("{\"page\":" + QuoteJson(function) + ",\"args\":" + CompactJson(args) + "}", ValidUtf8(function), args);
 }
 
 void PageDriverOutput::Ui(const std::string& kind, const Json::Value& fields)
@@ -29,43 +67,51 @@ void PageDriverOutput::Ui(const std::string& kind, const Json::Value& fields)
         for (const std::string& name : fields.getMemberNames())
             if (name != "ui")
                 line += "," + QuoteJson(name) + ":" + CompactJson(fields[name]);
-    Emit(line + "}", "ui:" + ValidUtf8(kind));
+    Emit(line + "}", "ui:" + ValidUtf8(kind), fields);
 }
 
 void PageDriverOutput::Stdout(const std::string& text)
 {
-    Emit("{\"stdout\":" + QuoteJson(text) + "}", "");
+    Emit("{\"stdout\":" + QuoteJson(text) + "}", "", Json::Value());
 }
 
 void PageDriverOutput::Error(const std::string& text)
 {
-    Emit("{\"error\":" + QuoteJson(text) + "}", "");
+    Emit("{\"error\":" + QuoteJson(text) + "}", "", Json::Value());
 }
 
 void PageDriverOutput::Result(const Json::Value& value)
 {
-    Emit("{\"result\":" + CompactJson(value) + "}", "");
+    Emit("{\"result\":" + CompactJson(value) + "}", "", Json::Value());
 }
 
 void PageDriverOutput::Exception(const std::string& text)
 {
-    Emit("{\"exception\":" + QuoteJson(text) + "}", "");
+    Emit("{\"exception\":" + QuoteJson(text) + "}", "", Json::Value());
 }
 
-int PageDriverOutput::Count(const std::string& name) const
+int PageDriverOutput::CountLocked(const std::string& name, const Json::Value& where) const
+{
+    auto it = m_seen.find(name);
+    if (it == m_seen.end())
+        return 0;
+    int count = 0;
+    for (const Json::Value& content : it->second)
+        count += Matches(content, where);
+    return count;
+}
+
+int PageDriverOutput::Count(const std::string& name, const Json::Value& where) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_counts.find(name);
-    return it == m_counts.end() ? 0 : it->second;
+    return CountLocked(name, where);
 }
 
-bool PageDriverOutput::WaitFor(const std::string& name, int count, std::chrono::milliseconds timeout) const
+bool PageDriverOutput::WaitFor(const std::string& name, int count, std::chrono::milliseconds timeout,
+                               const Json::Value& where) const
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_written.wait_for(lock, timeout, [&] {
-        auto it = m_counts.find(name);
-        return it != m_counts.end() && it->second >= count;
-    });
+    return m_written.wait_for(lock, timeout, [&] { return CountLocked(name, where) >= count; });
 }
 
 }  // namespace pagedriver

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace pagedriver {
 
@@ -32,18 +33,23 @@ public:
     void Result(const Json::Value& value);
     void Exception(const std::string& text);
 
-    // Calls of that page function, or with "ui:" and a kind, shows of that kind.
-    int Count(const std::string& name) const;
-    // True once Count(name) reaches count; false when timeout passed first.
-    bool WaitFor(const std::string& name, int count, std::chrono::milliseconds timeout) const;
+    // Calls of that page function, or with "ui:" and a kind, shows of that kind; with
+    // `where` (argument index, or ui member name, to value) only those that match it.
+    int Count(const std::string& name, const Json::Value& where = Json::Value()) const;
+    // True once Count(name, where) reaches count; false when timeout passed first.
+    bool WaitFor(const std::string& name, int count, std::chrono::milliseconds timeout,
+                 const Json::Value& where = Json::Value()) const;
 
 private:
-    void Emit(const std::string& line, const std::string& counted);
+    void Emit(const std::string& line, const std::string& counted, const Json::Value& content);
+    // The lock is held.
+    int CountLocked(const std::string& name, const Json::Value& where) const;
 
     std::FILE* m_out;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_written;
-    std::map<std::string, int> m_counts;
+    // The argument arrays (ui fields) of every call (show), by name.
+    std::map<std::string, std::vector<Json::Value>> m_seen;
 };
 
 }  // namespace pagedriver

@@ -22,9 +22,10 @@ void PlayScript(std::istream& in, PageDriverOutput& out, const std::function<voi
         }
         if (const auto* wait = std::get_if<WaitForLine>(&line)) {
             const auto timeout = std::chrono::milliseconds(static_cast<long long>(wait->timeoutSeconds * 1000.0));
-            if (!out.WaitFor(wait->name, wait->count, timeout)) {
+            if (!out.WaitFor(wait->name, wait->count, timeout, wait->where)) {
                 out.Error("line " + std::to_string(number) + ": timed out waiting for " + wait->name + " (" +
-                          std::to_string(out.Count(wait->name)) + " of " + std::to_string(wait->count) + ")");
+                          std::to_string(out.Count(wait->name, wait->where)) + " of " +
+                          std::to_string(wait->count) + ")");
                 outcome.timedOut = true;
                 outcome.ended = true;
                 return;

@@ -18,7 +18,8 @@ public:
     bool IsCanceled() const { return m_canceled.load(std::memory_order_relaxed); }
 
     void Create(CStitchProgress*) {}
-    void ShowWindow() {}
+    // Programs that show a status panel post it here.
+    virtual void ShowWindow() {}
     void Message(char const*) {}
     int Message(char const*, int) { return 0; }
     void DestroyWindow() {}

@@ -2,7 +2,9 @@
 
 #ifndef _WIN32
 #include <cstdarg>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 int fopen_s(FILE** file, const char* name, const char* mode)
 {
@@ -22,10 +24,16 @@ int sprintf_s(char* buffer, std::size_t size, const char* format, ...)
 int _mkdir(const char* path)
 {
     const int result = mkdir(path, 0777);
-    // Widen the rights directly: no shell ever sees the path.
+    if (result != 0)
+        return result;
+    // Only the folder just made, through a descriptor of it and never through a link:
+    // a folder that was there already may be anyone's, put there by anyone.
+    const int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info;
-    if (stat(path, &info) == 0 && S_ISDIR(info.st_mode))
-        chmod(path, (info.st_mode & 07777) | S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+    if (folder >= 0 && fstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid())
+        fchmod(folder, (info.st_mode & 07777) | S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
+    if (folder >= 0)
+        close(folder);
     return result;
 }
 #endif

@@ -14,6 +14,7 @@ int sprintf_s(char* buffer, std::size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 // mkdir with mode 0777, then gives every user read and write access to the folder
-// (also when it already existed); returns mkdir's result.
+// it has just made (never to one that was there, nor through a link); returns
+// mkdir's result.
 int _mkdir(const char* path);
 #endif

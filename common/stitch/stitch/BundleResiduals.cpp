@@ -55,7 +55,7 @@ void CBundleAdjust::DrawResiduals(int image, int iteration)
 
     const std::string name = m_params.Gets("resultsDir") + "residual\\" + m_params.Gets("resultsName") + "im" +
                              NumToStringWidth(image, 2) + "_it" + NumToStringWidth(iteration, 2) + ".jpg";
-    WriteJPEG(canvas, name, kResidualJpegQuality);
+    WriteDiagnosticJPEG(canvas, name, kResidualJpegQuality);
 }
 
 void CBundleAdjust::DumpCameraParams(const std::vector<CCamera>& cameras) const

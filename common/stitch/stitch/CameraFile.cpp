@@ -3,10 +3,11 @@
 #include <fstream>
 #include <iostream>
 #include <locale>
+#include <sstream>
 
 #include "ArrayIO.h"
 #include "NumberText.h"
-#include "UnfinishedFile.h"
+#include "PendingFile.h"
 
 std::ostream& operator<<(std::ostream& out, const CCamera& camera)
 {
@@ -80,17 +81,11 @@ std::string IterationCamerasFileName(int includedImages, int iteration)
 
 void WriteCamerasFile(const std::string& path, const CameraSet& set)
 {
-    std::ofstream out(path, std::ios::out | std::ios::trunc);
-    if (!out)
-        return;
+    std::ostringstream out;
     out.imbue(std::locale::classic());
     out << set;
-    out.close();
-    // A cut-off cameras file could be read back as a run to resume.
-    if (out.fail()) {
-        RemoveUnfinishedFile(path);
-        std::cerr << "WriteCamerasFile -- could not write " << path << "\n";
-    }
+    // Whole or not at all: a cut-off cameras file could be read back as a run to resume.
+    WriteDiagnosticFile(path, out.str());
 }
 
 bool ReadCamerasFile(const std::string& path, CameraSet& set)

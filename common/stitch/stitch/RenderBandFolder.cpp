@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "EngineError.h"
+#include "TemporaryFiles.h"
+#include "TemporaryImageFile.h"
 
 namespace {
 
@@ -26,6 +28,8 @@ RenderBandFolder::RenderBandFolder(const std::string& resultsDir)
 {
     if (access(FolderOf(resultsDir).c_str(), W_OK | X_OK) == 0) {
         m_prefix = resultsDir;
+        // Runs that were killed leave their bands behind; they would pile up.
+        RemoveLeftoverTemporaries(m_prefix);
         return;
     }
     std::error_code error;
@@ -37,6 +41,7 @@ RenderBandFolder::RenderBandFolder(const std::string& resultsDir)
         throw CEngineError("CRender -- no folder to write the blending bands to: " + FolderOf(resultsDir) +
                            " cannot be written and no temporary folder can be made");
     m_privateFolder = name.data();
+    m_recorded = RecordTemporary(m_privateFolder, true);
     m_prefix = m_privateFolder + "/";
     std::fprintf(stderr, " blending bands go to %s\n", m_privateFolder.c_str());
 }
@@ -47,4 +52,5 @@ RenderBandFolder::~RenderBandFolder()
         return;
     std::error_code ignored;
     std::filesystem::remove_all(m_privateFolder, ignored);
+    ForgetTemporary(m_recorded);
 }

@@ -18,4 +18,5 @@ public:
 private:
     std::string m_prefix;
     std::string m_privateFolder;  // empty when the results folder is used
+    int m_recorded = -1;          // for removal by a forced exit
 };

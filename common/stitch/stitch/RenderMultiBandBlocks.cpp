@@ -27,9 +27,9 @@ void CRender::ParkBand(CImageFile<float>& entry, ZMR::CImage<float>& band, const
     if (m_writeToFile && !jpegName.empty()) {
         const std::string path = m_params.Gets("resultsDir") + jpegName;
         if (jpegScale == 1.0f)
-            WriteJPEG(entry.m_image, path);
+            WriteDiagnosticJPEG(entry.m_image, path, kDefaultJpegQuality, "Band picture");
         else
-            WriteJPEG(ZMR::CImage<float>(entry.m_image * jpegScale), path);
+            WriteDiagnosticJPEG(ZMR::CImage<float>(entry.m_image * jpegScale), path, kDefaultJpegQuality, "Band picture");
     }
     // On disk now: the blocks read it back when they need it. The memory goes back
     // to band, whose next pixels reuse it instead of mapping fresh pages.

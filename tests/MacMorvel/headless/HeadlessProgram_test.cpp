@@ -9,52 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "fakebackend/FakeBackendFolder.h"
-#include "PageRun.h"
-
-namespace {
-
-class MacMorvelBundle {
-public:
-    MacMorvelBundle()
-    {
-        std::ofstream(backend.path("Info.json")) << R"({"CFBundleVersion": "1.2.3"})";
-        std::filesystem::create_directories(Resources() + "/html");
-        std::ofstream(Resources() + "/html/index.html") << "<html><title>Morvel page</title></html>";
-        std::ofstream(Resources() + "/strings.json")
-            << R"({"Alert_Version_Label": "Too old", "Alert_Version_Message": "Needs 10.5.8",
-                  "Alert_Version_Button": "Quit", "Label_Startup": "Starting"})";
-    }
-
-    std::string Root() const { return backend.path(""); }
-    std::string Resources() const { return backend.resource_folder(); }
-    std::string ConsoleLog() const { return ReadWhole(Resources() + "/console.log"); }
-
-    PageRun Play(const std::string& script, std::vector<std::string> settings = {})
-    {
-        const std::string scriptPath = backend.path("script.jsonl");
-        std::ofstream(scriptPath, std::ios::binary) << script;
-        std::vector<std::string> args{MACMORVEL_PROGRAM, "--bundle", Root(), "--script", scriptPath,
-                                      "--set", std::string("interpreter=") + FAKE_BACKEND_PROGRAM};
-        for (const std::string& setting : settings) {
-            args.push_back("--set");
-            args.push_back(setting);
-        }
-        return ParsePageRun(RunProgram(args, backend.path("")));
-    }
-
-    FakeBackendFolder backend{FakeLayout::Mac};
-};
-
-size_t Occurrences(const std::string& text, const std::string& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
-
-}  // namespace
+#include "HeadlessRun.h"
 
 TEST(HeadlessMacMorvel, StartsOnlyOnSystemsFrom10_5_8)
 {
@@ -92,7 +47,7 @@ TEST(HeadlessMacMorvel, StartsOnlyOnSystemsFrom10_5_8)
 TEST(HeadlessMacMorvel, ConsoleLogGathersTheDelegateAndTheBackendAcrossRuns)
 {
     MacMorvelBundle bundle;
-    bundle.backend.set_modes("stderr-noise");
+    bundle.SetModes("stderr-noise");
     const std::string script = R"({"call":"sendMessage","args":["morvstitch",[]]})"
                                "\n"
                                R"({"event":"diagnosticButton"})"
@@ -120,14 +75,14 @@ TEST(HeadlessMacMorvel, DiagnosticButtonPrintsTheHelloReplyAsJsonLines)
     EXPECT_NE(std::find(printed.begin(), printed.end(), "Key: hello, value: fake backend"), printed.end());
     EXPECT_NE(std::find(printed.begin(), printed.end(), "Key: status, value: ok"), printed.end());
     EXPECT_EQ(printed.back(), "command line exit status: 0");
-    EXPECT_EQ(bundle.backend.requests(), "hello\nexit\n");
+    EXPECT_EQ(bundle.Requests(), "hello\nexit\n");
 }
 
 TEST(HeadlessMacMorvel, WithoutAnInterpreterThePageLoadsAndNothingBreaks)
 {
     MacMorvelBundle bundle;
     const PageRun run = bundle.Play(R"({"event":"diagnosticButton"})" "\n" R"({"call":"sendMessage","args":["morvstitchthumbs",[]]})" "\n",
-                                {"interpreter=" + bundle.backend.path("no-such-python")});
+                                {"interpreter=" + bundle.Path("no-such-python")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.allJson);
     EXPECT_EQ(run.Of("ui", "title").size(), 1u);
@@ -137,7 +92,7 @@ TEST(HeadlessMacMorvel, WithoutAnInterpreterThePageLoadsAndNothingBreaks)
 TEST(HeadlessMacMorvel, ScriptEndingDuringASlowReplyStillGetsItsLines)
 {
     MacMorvelBundle bundle;
-    bundle.backend.set_modes("slow");
+    bundle.SetModes("slow");
     const PageRun run = bundle.Play(R"({"event":"diagnosticButton"})");
     EXPECT_EQ(run.exitCode, 0);
     const auto printed = run.Texts("stdout");

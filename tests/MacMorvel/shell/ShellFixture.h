@@ -76,7 +76,9 @@ struct ShellFixture {
     std::vector<std::string> redirected;
     std::string interpreter = FAKE_BACKEND_PROGRAM;
 
-    explicit ShellFixture(const std::string& systemVersion = "14.2.1")
+    // `settings` are given as --set would give them.
+    explicit ShellFixture(const std::string& systemVersion = "14.2.1",
+                          const std::vector<std::pair<std::string, std::string>>& settings = {})
     {
         namespace fs = std::filesystem;
         fs::create_directories(resources + "/html");
@@ -87,10 +89,12 @@ struct ShellFixture {
                   "Alert_Version_Button": "Quit", "Menu_Quit": "Quit Morvel", "Label_Startup": "Starting"})";
         std::ofstream(resources + "/html/index.html") << "<title>Morvel page</title>";
         std::ofstream(resources + "/fake-modes") << "\n";
-        cocoa::Settings settings;
-        settings.Set("systemVersion", systemVersion);
+        cocoa::Settings bundleSettings;
+        bundleSettings.Set("systemVersion", systemVersion);
+        for (const auto& [name, value] : settings)
+            bundleSettings.Set(name, value);
         std::string error;
-        bundle = cocoa::Bundle::Open(bundlePath, settings, error);
+        bundle = cocoa::Bundle::Open(bundlePath, bundleSettings, error);
         EXPECT_TRUE(bundle) << error;
         env.reset(new AppEnvironment{
             loop, threads, *bundle, ui, panelAnswers, workspace, feed, webview, window, label, about, hide,
@@ -104,6 +108,14 @@ struct ShellFixture {
             },
             [this](int status) { exits.push_back(status); }});
         delegate = std::make_unique<AppDelegate>(*env, nullptr);
+        webview.SetFrameLoadDelegate(delegate.get());
+        webview.SetUIDelegate(delegate.get());
+    }
+
+    // A fresh delegate that hands the Facebook commands to `facebook`.
+    void UseFacebook(FacebookCommandHandlers* facebook)
+    {
+        delegate = std::make_unique<AppDelegate>(*env, facebook);
         webview.SetFrameLoadDelegate(delegate.get());
         webview.SetUIDelegate(delegate.get());
     }

@@ -17,11 +17,14 @@ TEST(StitchOutputPath, NamesThePictureAfterTheFirstAndLastScanInTheFirstScansFol
         {"/d/a.jpg", "/d/c.jpg", "/d/Stitcha-c.jpg"},
         // Exactly four characters go from the last dot, whatever the extension.
         {"/d/a.jpeg", "/d/b.jpeg", "/d/Stitchag-b.jpeg"},
-        {"/d/x.y.ppm", "/e/z.ppm", "/d/Stitchx.y-z.ppm"},
+        // The picture is a JPEG whatever the scans are, and says so.
+        {"/d/x.y.ppm", "/e/z.ppm", "/d/Stitchx.y-z.jpg"},
+        {"/d/a.jpg", "/d/b.PPM", "/d/Stitcha-b.jpg"},
+        {"/d/a.ppm", "/d/b.JPG", "/d/Stitcha-b.JPG"},
         // The folder is the first scan's, the last scan's folder is dropped.
         {"/one/a.jpg", "/two/b.jpg", "/one/Stitcha-b.jpg"},
         {"a.jpg", "b.jpg", "Stitcha-b.jpg"},
-        {"/d/noext", "/d/other", "/d/Stitchnoext-other"},
+        {"/d/noext", "/d/other", "/d/Stitchnoext-other.jpg"},
     };
     for (const NameCase& c : cases)
         EXPECT_EQ(StitchOutputPath(c.first, c.last), c.output) << c.first << " " << c.last;

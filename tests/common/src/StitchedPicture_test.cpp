@@ -77,9 +77,10 @@ TEST(WriteStitchedPicture, TakesTheDensityOfTheFirstScanTimesTheScale)
     CTempFolder folder;
     const std::string scan = folder.Path("scan.jpg"), target = folder.Path("Stitch.jpg");
     WriteScanWithDensity(scan, 300);
-    auto pending = WriteStitchedPicture(Picture(20, 30), target, scan, 0.5f);
+    CPendingFile pending(target, LinkAtTarget::Replace);
+    WriteStitchedPicture(Picture(20, 30), pending, scan, 0.5f);
     EXPECT_FALSE(fs::exists(target));
-    pending->Commit();
+    pending.Commit();
 
     const StitchedPictureHeader h = ReadStitchedPictureHeader(target);
     ASSERT_TRUE(h.wellFormed) << h.problem;
@@ -97,7 +98,9 @@ TEST(WriteStitchedPicture, AFirstScanThatIsNoJpegGivesAPlainDensityInsteadOfLosi
     CTempFolder folder;
     const std::string scan = folder.Path("scan.ppm"), target = folder.Path("Stitch.jpg");
     WritePPM(Picture(8, 8), scan);
-    WriteStitchedPicture(Picture(20, 30), target, scan, 0.5f)->Commit();
+    CPendingFile pending(target, LinkAtTarget::Replace);
+    WriteStitchedPicture(Picture(20, 30), pending, scan, 0.5f);
+    pending.Commit();
 
     const StitchedPictureHeader h = ReadStitchedPictureHeader(target);
     ASSERT_TRUE(h.wellFormed) << h.problem;
@@ -113,8 +116,11 @@ TEST(WriteStitchedPicture, NoPictureOrAnUnreadableDensitySourceIsAnErrorThatLeav
     WriteScanWithDensity(scan, 72);
     std::ofstream(target) << "earlier picture";
 
-    EXPECT_THROW(WriteStitchedPicture(ZMR::CImage<unsigned char>(), target, scan, 1.0f), CEngineError);
-    EXPECT_THROW(WriteStitchedPicture(Picture(4, 4), target, folder.Path("gone.jpg"), 1.0f), CEngineError);
+    for (const std::string& source : {scan, folder.Path("gone.jpg")}) {
+        CPendingFile pending(target, LinkAtTarget::Replace);
+        const ZMR::CImage<unsigned char> picture = source == scan ? ZMR::CImage<unsigned char>() : Picture(4, 4);
+        EXPECT_THROW(WriteStitchedPicture(picture, pending, source, 1.0f), CEngineError);
+    }
 
     EXPECT_EQ(Contents(target), "earlier picture");
     EXPECT_EQ(EntriesIn(folder.path()), 2);

@@ -43,6 +43,22 @@ TEST(Controls, ChangesShowAsUiItems)
     EXPECT_TRUE(label.IsHidden());
 }
 
+TEST(Alert, AQuestionTakesTheAnswerOfItsSink)
+{
+    RecordingUi ui;
+    ui.ScriptAnswer(1);
+    for (int expected : {1, 0}) {  // the scripted answer, then none left: the first button
+        Alert question(ui);
+        question.messageText = "File Exists";
+        question.AddButton("Yes");
+        question.AddButton("No");
+        EXPECT_EQ(question.RunModal(), expected);
+    }
+    const auto asked = ui.OfKind("alert");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1]["buttons"][1].asString(), "No");
+}
+
 TEST(Alert, ModalAnswersWithTheFirstButtonAndSheetsShowOnTheirWindow)
 {
     RecordingUi ui;

@@ -12,6 +12,8 @@
 #include "RecordingHttpServer.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
+#include "Morvel_Facebook_UploadAppDelegate.h"
+#include "UploadTimerSteps.h"
 
 namespace {
 
@@ -274,6 +276,16 @@ TEST_F(FacebookUploadProgram, WithoutPicturesTheUsageNamesTheCardsScanFolder)
                    m_folder.path().string());
     EXPECT_EQ(badNavigations.exitCode, 64);
     EXPECT_NE(badNavigations.err.find("cannot read"), std::string::npos) << badNavigations.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FacebookUploadTimer, ChecksEveryTenthOfASecondFromTheStart)
+{
+    const std::vector<UploaderStep> expected = {{100, 2, 0}, {200, 0, 1}, {300, 2, 1}, {400, 3, 2}, {500, -1, 2}};
+    EXPECT_EQ(UploaderStepsOf(Morvel_Facebook_UploadAppDelegate::uploadPolicy(), 2), expected);
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ constexpr char kProgram[] = "FacebookUpload";
 
 std::string ScanFolderOnCard(const cocoa::Settings& settings)
 {
-    const cocoa::RemovableMedia media(settings.Find(cocoa::kMountTableSetting).value_or(cocoa::kDefaultMountTable),
-                                      settings.Find(cocoa::kMediaRootSetting).value_or(""));
+    const cocoa::RemovableMedia media = cocoa::RemovableMedia::FromSettings(settings);
     return FindScanFolder(media.MountedRemovableMedia());
 }
 

@@ -84,11 +84,7 @@ void Morvel_Facebook_UploadAppDelegate::loadImageButton()
     if (!files)
         return;
     ReleaseUploader();
-    facebook::UploaderPolicy policy;
-    policy.firstCheckSeconds = 0.1;
-    policy.checkIntervalSeconds = 0.1;
-    policy.readPicture = ConvertPictureToPng;
-    policy.logResponses = false;
+    facebook::UploaderPolicy policy = uploadPolicy();
     policy.makePanel = [this](int, facebook::IProgressPanelDelegate&) {
         auto panel = std::make_unique<UploadProgressPanel>(m_env.ui, m_env.center);
         m_panel = panel.get();
@@ -102,6 +98,16 @@ void Morvel_Facebook_UploadAppDelegate::loadImageButton()
     m_cancelObserver = m_env.center.AddObserver("CancelUpload", nullptr,
                                                 [uploader](const cocoa::Notification&) { uploader->handleCancel(); });
     uploader->startWithFiles(*files);
+}
+
+facebook::UploaderPolicy Morvel_Facebook_UploadAppDelegate::uploadPolicy()
+{
+    facebook::UploaderPolicy policy;
+    policy.firstCheckSeconds = 0.1;
+    policy.checkIntervalSeconds = 0.1;
+    policy.readPicture = ConvertPictureToPng;
+    policy.logResponses = false;
+    return policy;
 }
 
 void Morvel_Facebook_UploadAppDelegate::ReleaseUploader()

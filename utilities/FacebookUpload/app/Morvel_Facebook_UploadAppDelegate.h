@@ -68,6 +68,10 @@ public:
     // Ctrl-C: cancels the upload, or ends the run before one.
     void interrupt();
 
+    // How this program uploads: each picture converted to PNG, checked every 0.1 s from
+    // the start, the bytes of the current picture on its panel (made by `makePanel`).
+    static facebook::UploaderPolicy uploadPolicy();
+
     const std::string& accessToken() const { return m_accessToken; }
     bool loggedOut() const { return mbLoggedOut; }
 

@@ -50,8 +50,7 @@ int RunUpdaterCommand(int argc, char** argv)
 
     UnshownUi ui;
     const cocoa::Settings& settings = request.settings;
-    const cocoa::RemovableMedia media(settings.Find(cocoa::kMountTableSetting).value_or(cocoa::kDefaultMountTable),
-                                      settings.Find(cocoa::kMediaRootSetting).value_or(""));
+    const cocoa::RemovableMedia media = cocoa::RemovableMedia::FromSettings(settings);
     MountedVolumeRenamer renamer(media);
     UpdaterAppDelegate delegate(ui, *bundle, media, renamer, *version);
     if (request.list) {

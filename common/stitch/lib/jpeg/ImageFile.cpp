@@ -14,38 +14,11 @@
 #include "ReadImage.h"
 #include "Resample.h"
 #include "SmoothHalve.h"
+#include "TemporaryImageFile.h"
 
 int imfilen = 0;
 
-struct TemporaryImageFile {
-    explicit TemporaryImageFile(std::string fileName) : name(std::move(fileName)) {}
-    ~TemporaryImageFile() { std::remove(name.c_str()); }
-    const std::string name;
-};
-
 namespace {
-
-constexpr int kTemporaryNameAttempts = 1000;
-
-// The next counter name that no file has yet, created empty so that no one else
-// takes it: a file already there (a user's, or another run's in the same results
-// folder) must be neither overwritten nor deleted with the entry. When the folder
-// takes no file at all, the name is returned as it is and the writer reports it.
-std::string ReserveTemporaryName(const std::string& prefix)
-{
-    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        const std::string name = prefix + "imfilen" + NumToString(imfilen);
-        ++imfilen;
-        errno = 0;
-        if (FILE* file = std::fopen(name.c_str(), "wbx")) {
-            std::fclose(file);
-            return name;
-        }
-        if (errno != EEXIST)
-            return name;
-    }
-    throw CEngineError("CImageFile -- no free temporary file name " + prefix + "imfilen...");
-}
 
 int Rows(const CZMRArray<int>& size)
 {
@@ -91,12 +64,10 @@ void CImageFile<T>::Create(ZMR::CImage<T>& im, std::string name)
 {
     ReleaseFiles();
     m_image = std::move(im);
-    const std::string fileName = ReserveTemporaryName(name);
-    m_temporaryFile = std::make_shared<const TemporaryImageFile>(fileName);
+    m_temporaryFile = std::make_shared<const TemporaryImageFile>(name, m_image);
     m_bTemporary = true;
-    m_filenames.push_back(fileName);
+    m_filenames.push_back(m_temporaryFile->name);
     m_sizes.push_back(m_image.size());
-    Write<float>(m_image, fileName);
     HoldLevel(0);
 }
 

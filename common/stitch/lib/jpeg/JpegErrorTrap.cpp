@@ -84,8 +84,3 @@ void ThrowJpegFileError(const char* fileName, const std::string& reason)
     throw CEngineError(text);
 }
 
-void ThrowCannotCreate(const char* fileName)
-{
-    std::fprintf(stderr, "can't open %s\n", fileName);
-    throw CEngineError(std::string("can't open ") + fileName);
-}

@@ -38,5 +38,3 @@ bool RunJpegStep(JpegErrorTrap& trap, Step&& step)
 // The same for a refusal of our own.
 [[noreturn]] void ThrowJpegFileError(const char* fileName, const std::string& reason);
 
-// "can't open <file>" for an output file that cannot be created.
-[[noreturn]] void ThrowCannotCreate(const char* fileName);

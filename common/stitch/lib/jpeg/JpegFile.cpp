@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -11,7 +12,7 @@
 #include "EngineCancel.h"
 #include "JpegErrorTrap.h"
 #include "PictureLimits.h"
-#include "UnfinishedFile.h"
+#include "PendingFile.h"
 
 void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int height, int quality)
 {
@@ -22,11 +23,14 @@ void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int
         jpeg_destroy_compress(&cinfo);
         ThrowJpegError(trap);
     }
-    FILE* file = std::fopen(fileName, "wb");
-    if (!file) {
+    std::optional<CPendingFile> pending;
+    try {
+        pending.emplace(fileName, LinkAtTarget::Refuse);
+    } catch (...) {
         jpeg_destroy_compress(&cinfo);
-        ThrowCannotCreate(fileName);
+        throw;
     }
+    FILE* file = pending->Stream();
     const bool written = RunJpegStep(trap, [&] {
         jpeg_stdio_dest(&cinfo, file);
         cinfo.image_width = static_cast<JDIMENSION>(width);
@@ -44,13 +48,13 @@ void write_JPEG_file(const char* fileName, unsigned char* buffer, int width, int
         jpeg_finish_compress(&cinfo);
     });
     jpeg_destroy_compress(&cinfo);
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed)
-        RemoveUnfinishedFile(fileName);
     if (!written)
         ThrowJpegError(trap);
-    if (!closed)
-        ThrowJpegFileError(fileName, "cannot finish writing the file");
+    try {
+        pending->Commit();
+    } catch (const CEngineError& error) {
+        ThrowJpegFileError(fileName, error.what());
+    }
 }
 
 namespace {
@@ -245,3 +249,18 @@ void WriteJPEG(const ZMR::CImage<float>& image, const std::string& fileName, int
 {
     WriteJPEG(ColourBytes(image), fileName, quality);
 }
+
+template <class T>
+bool WriteDiagnosticJPEG(const ZMR::CImage<T>& image, const std::string& fileName, int quality, const char* what)
+{
+    try {
+        WriteJPEG(image, fileName, quality);
+        return true;
+    } catch (const CEngineError& error) {
+        std::fprintf(stderr, "%s %s skipped: %s\n", what, fileName.c_str(), error.what());
+        return false;
+    }
+}
+
+template bool WriteDiagnosticJPEG(const ZMR::CImage<unsigned char>&, const std::string&, int, const char*);
+template bool WriteDiagnosticJPEG(const ZMR::CImage<float>&, const std::string&, int, const char*);

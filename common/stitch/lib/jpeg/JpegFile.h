@@ -36,3 +36,10 @@ void WriteJPEG(const ZMR::CImage<unsigned char>& image, const std::string& fileN
                int quality = kDefaultJpegQuality);
 void WriteJPEG(const ZMR::CImage<int>& image, const std::string& fileName, int quality = kDefaultJpegQuality);
 void WriteJPEG(const ZMR::CImage<float>& image, const std::string& fileName, int quality = kDefaultJpegQuality);
+
+// A diagnostic picture, which never ends a run: false, with "<what> <file> skipped:
+// <reason>" on standard error, when it cannot be written (a link where it should go
+// included).
+template <class T>
+bool WriteDiagnosticJPEG(const ZMR::CImage<T>& image, const std::string& fileName, int quality,
+                         const char* what = "Drawing");

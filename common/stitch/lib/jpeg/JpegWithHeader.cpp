@@ -7,6 +7,7 @@
 #include <jerror.h>
 
 #include "EngineAssert.h"
+#include "EngineError.h"
 #include "JfifExifHeader.h"
 #include "JpegErrorTrap.h"
 
@@ -124,6 +125,27 @@ bool ReadSourceHeader(jpeg_decompress_struct& source, JpegErrorTrap& trap, const
 bool write_JPEG_file_wExifHeader(const char* outFileName, const char* sourceFileName, unsigned char* rgb,
                                  int width, int height, int quality, float scaleRes)
 {
+    // Checked before a file is made: a refused picture leaves nothing behind.
+    if (!rgb || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
+        std::fprintf(stderr, "cannot write a %d x %d picture to %s\n", width, height, outFileName);
+        return false;
+    }
+    CPendingFile pending(outFileName, LinkAtTarget::Replace);
+    const bool whole = WriteJpegWithHeader(pending.Stream(), outFileName, sourceFileName, rgb, width, height,
+                                           quality, scaleRes);
+    if (!whole)
+        return false;
+    try {
+        pending.Commit();
+    } catch (const CEngineError& error) {
+        ThrowJpegFileError(outFileName, error.what());
+    }
+    return true;
+}
+
+bool WriteJpegWithHeader(FILE* file, const char* outFileName, const char* sourceFileName, unsigned char* rgb,
+                         int width, int height, int quality, float scaleRes)
+{
     if (!rgb || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
         std::fprintf(stderr, "cannot write a %d x %d picture to %s\n", width, height, outFileName);
         return false;
@@ -145,11 +167,6 @@ bool write_JPEG_file_wExifHeader(const char* outFileName, const char* sourceFile
     if (!RunJpegStep(outTrap, [&] { jpeg_create_compress(&out); })) {
         destroyCodecs();
         ThrowJpegError(outTrap);
-    }
-    FILE* file = std::fopen(outFileName, "wb");
-    if (!file) {
-        destroyCodecs();
-        ThrowCannotCreate(outFileName);
     }
     HeaderlessDestination dest;
     AttachHeaderlessDestination(&out, dest, file);
@@ -180,12 +197,9 @@ bool write_JPEG_file_wExifHeader(const char* outFileName, const char* sourceFile
         jpeg_finish_compress(&out);
     });
     destroyCodecs();
-    const bool closed = std::fclose(file) == 0;
     if (!compressed)
         ThrowJpegError(outTrap);
-    if (!closed)
-        ThrowJpegFileError(outFileName, "cannot finish writing the file");
-    return headerWritten;
+    return headerWritten && std::fflush(file) == 0 && std::ferror(file) == 0;
 }
 
 bool WriteJPEGwHeader(const ZMR::CImage<unsigned char>& image, const char* outFileName,
@@ -196,4 +210,14 @@ bool WriteJPEGwHeader(const ZMR::CImage<unsigned char>& image, const char* outFi
                            "a JPEG needs 3 bands, the image has " + std::to_string(image.nBands()));
     return write_JPEG_file_wExifHeader(outFileName, sourceFileName, image.m_pData, image.nCols(),
                                        image.nRows(), quality, scaleRes);
+}
+
+bool WriteJPEGwHeader(const ZMR::CImage<unsigned char>& image, CPendingFile& out, const char* sourceFileName,
+                      int quality, float scaleRes)
+{
+    const char* name = out.Target().c_str();
+    if (!image.isEmpty() && image.nBands() != 3)
+        ThrowJpegFileError(name, "a JPEG needs 3 bands, the image has " + std::to_string(image.nBands()));
+    return WriteJpegWithHeader(out.Stream(), name, sourceFileName, image.m_pData, image.nCols(), image.nRows(),
+                               quality, scaleRes);
 }

@@ -11,7 +11,7 @@
 #include "ColourBytes.h"
 #include "EngineError.h"
 #include "PictureLimits.h"
-#include "UnfinishedFile.h"
+#include "PendingFile.h"
 
 namespace {
 
@@ -109,18 +109,17 @@ bool ScaleToBytes(ZMR::CImage<unsigned char>& image, int maxValue)
 
 void WritePPM(const ZMR::CImage<unsigned char>& image, const std::string& fileName)
 {
-    FILE* file = std::fopen(fileName.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "WritePPM -- cannot create %s\n", fileName.c_str());
-        throw CEngineError("WritePPM -- cannot create " + fileName);
-    }
-    std::fprintf(file, "P6\n%d %d\n255\n", image.nCols(), image.nRows());
-    const std::size_t count = static_cast<std::size_t>(image.nData());
-    const bool written = count == 0 || std::fwrite(image.m_pData, 1, count, file) == count;
-    if (std::fclose(file) != 0 || !written) {
-        RemoveUnfinishedFile(fileName);
-        std::fprintf(stderr, "WritePPM -- cannot write %s\n", fileName.c_str());
-        throw CEngineError("WritePPM -- cannot write " + fileName);
+    try {
+        CPendingFile file(fileName, LinkAtTarget::Refuse);
+        std::fprintf(file.Stream(), "P6\n%d %d\n255\n", image.nCols(), image.nRows());
+        const std::size_t count = static_cast<std::size_t>(image.nData());
+        if (count > 0)
+            std::fwrite(image.m_pData, 1, count, file.Stream());
+        file.Commit();
+    } catch (const CEngineError& error) {
+        const std::string message = std::string("WritePPM -- ") + error.what();
+        std::fprintf(stderr, "%s\n", message.c_str());
+        throw CEngineError(message);
     }
 }
 

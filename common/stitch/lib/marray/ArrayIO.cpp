@@ -5,7 +5,11 @@
 
 #include "EngineError.h"
 #include "RuntimeShims.h"
-#include "UnfinishedFile.h"
+#include "PendingFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace marray_detail {
 
@@ -119,14 +123,8 @@ std::istream& operator>>(std::istream& s, std::vector<std::vector<CMatrix<int>>>
 static_assert(sizeof(float) == 4 && sizeof(std::int32_t) == 4, "raw array files hold 32-bit values");
 
 template <class T>
-void Write(const CZMRArray<T>& a, std::string name)
+bool WriteRaw(const CZMRArray<T>& a, FILE* file)
 {
-    FILE* file = nullptr;
-    if (fopen_s(&file, name.c_str(), "wb") != 0 || file == nullptr) {
-        const std::string message = "Write<float> -- could not create file " + name;
-        std::fprintf(stderr, "%s\n", message.c_str());
-        throw CEngineError(message);
-    }
     const std::int32_t nDims = a.m_nDims;
     bool written = std::fwrite(&nDims, sizeof nDims, 1, file) == 1;
     for (int i = 0; written && i < a.m_nDims; ++i) {
@@ -136,10 +134,18 @@ void Write(const CZMRArray<T>& a, std::string name)
     if (written && a.m_nData > 0)
         written = std::fwrite(a.m_pData, sizeof(T), static_cast<std::size_t>(a.m_nData), file) ==
                   static_cast<std::size_t>(a.m_nData);
-    written = std::fclose(file) == 0 && written;
-    if (!written) {
-        RemoveUnfinishedFile(name);
-        const std::string message = "Write<float> -- could not write file " + name;
+    return std::fflush(file) == 0 && written;
+}
+
+template <class T>
+void Write(const CZMRArray<T>& a, std::string name)
+{
+    try {
+        CPendingFile file(name, LinkAtTarget::Refuse);
+        WriteRaw(a, file.Stream());
+        file.Commit();
+    } catch (const CEngineError& error) {
+        const std::string message = std::string("Write<float> -- could not write file ") + name + ": " + error.what();
         std::fprintf(stderr, "%s\n", message.c_str());
         throw CEngineError(message);
     }
@@ -151,8 +157,13 @@ namespace {
 // A file whose head or size is wrong is reported, closed and gives nullptr.
 FILE* OpenRaw(const std::string& name, std::vector<int>& dims)
 {
-    FILE* file = nullptr;
-    if (fopen_s(&file, name.c_str(), "rb") != 0 || file == nullptr) {
+    // Without blocking on a pipe put where a temporary file was.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    FILE* file = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::fdopen(fd, "rb") : nullptr;
+    if (file == nullptr) {
+        if (fd >= 0)
+            ::close(fd);
         std::fprintf(stderr, "Read<float> -- could not open file %s\n", name.c_str());
         return nullptr;
     }
@@ -251,4 +262,5 @@ bool ReadRows(std::vector<float>& elements, std::vector<int>& dims, const std::s
 }
 
 template void Write(const CZMRArray<float>&, std::string);
+template bool WriteRaw(const CZMRArray<float>&, FILE*);
 template void Read(CZMRArray<float>&, std::string);

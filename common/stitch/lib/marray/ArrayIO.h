@@ -49,10 +49,15 @@ std::istream& operator>>(std::istream& s, std::vector<std::vector<CMatrix<int>>>
 // error and leaves the array empty.
 template <class T>
 void Write(const CZMRArray<T>& a, std::string name);
+// The same content into a file already open for writing; false when it could not
+// be written whole.
+template <class T>
+bool WriteRaw(const CZMRArray<T>& a, FILE* file);
 template <class T>
 void Read(CZMRArray<T>& a, std::string name);
 
 extern template void Write(const CZMRArray<float>&, std::string);
+extern template bool WriteRaw(const CZMRArray<float>&, FILE*);
 extern template void Read(CZMRArray<float>&, std::string);
 
 // Rows firstRow .. firstRow + rowCount - 1 of a raw array file (its first extent

@@ -41,11 +41,7 @@ void WriteDrawing(const ZMR::CImage<float>& picture, const std::string& name, in
             return;
         }
     }
-    try {
-        WriteJPEG(picture, name, quality);
-    } catch (const CEngineError& e) {
-        std::cerr << "Drawing " << name << " skipped: " << e.what() << "\n";
-    }
+    WriteDiagnosticJPEG(picture, name, quality);
 }
 
 int LargerSide(const ZMR::CImage<float>& picture) { return std::max(picture.nRows(), picture.nCols()); }

@@ -1,31 +1,34 @@
 #include "SIFTMatchDump.h"
 
+#include "EngineError.h"
+#include "PendingFile.h"
+#include "ResultsFolder.h"
 #include "RuntimeShims.h"
-#include "UnfinishedFile.h"
 
 #include <cstdio>
 
 void DumpDescriptors(const std::string& resultsDir, int image, const KeypointSt* list)
 {
-    // Fails harmlessly when the folder is already there.
-    _mkdir((resultsDir + "sift").c_str());
+    const std::string folderProblem = MakeResultsFolder(resultsDir + "sift");
+    if (!folderProblem.empty()) {
+        std::fprintf(stderr, "%s; descriptors not dumped\n", folderProblem.c_str());
+        return;
+    }
 
     char name[4096];
     sprintf_s(name, sizeof name, "%ssift/sift%d.txt", resultsDir.c_str(), image);
-    FILE* file = nullptr;
-    if (fopen_s(&file, name, "w") != 0 || file == nullptr) {
-        std::fprintf(stderr, "Could not write the descriptor file %s; descriptors not dumped\n", name);
-        return;
-    }
-    for (const KeypointSt* key = list; key != nullptr; key = key->next) {
-        std::fprintf(file, "%f %f %f %f ", key->row, key->col, key->scale, key->ori);
-        for (int i = 0; i < DescriptorLength; ++i)
-            std::fprintf(file, "%d ", key->descrip[i]);
-        std::fprintf(file, "\n");
-    }
-    const bool failed = std::ferror(file) != 0;
-    if (std::fclose(file) != 0 || failed) {
-        RemoveUnfinishedFile(name);
-        std::fprintf(stderr, "Could not write the descriptor file %s; descriptors not dumped\n", name);
+    try {
+        CPendingFile pending(name, LinkAtTarget::Refuse);
+        FILE* file = pending.Stream();
+        for (const KeypointSt* key = list; key != nullptr; key = key->next) {
+            std::fprintf(file, "%f %f %f %f ", key->row, key->col, key->scale, key->ori);
+            for (int i = 0; i < DescriptorLength; ++i)
+                std::fprintf(file, "%d ", key->descrip[i]);
+            std::fprintf(file, "\n");
+        }
+        pending.Commit();
+    } catch (const CEngineError& error) {
+        std::fprintf(stderr, "Could not write the descriptor file %s (%s); descriptors not dumped\n", name,
+                     error.what());
     }
 }

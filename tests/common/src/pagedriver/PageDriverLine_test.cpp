@@ -30,6 +30,9 @@ TEST(PageDriverLine, ReadsTheFourKindsOfLine)
     ASSERT_TRUE(ParseLine(R"({"waitFor":"morvStitchCallback","count":3,"timeout":0.5})", line, error)) << error;
     EXPECT_EQ(std::get<WaitForLine>(line).count, 3);
     EXPECT_EQ(std::get<WaitForLine>(line).timeoutSeconds, 0.5);
+    EXPECT_EQ(std::get<WaitForLine>(line).where, Json::Value(Json::objectValue));
+    ASSERT_TRUE(ParseLine(R"({"waitFor":"morvStitchCallback","where":{"1":true}})", line, error)) << error;
+    EXPECT_TRUE(std::get<WaitForLine>(line).where["1"].asBool());
 
     ASSERT_TRUE(ParseLine(R"({"sleep":20})", line, error)) << error;
     EXPECT_EQ(std::get<SleepLine>(line).milliseconds, 20);
@@ -40,7 +43,7 @@ TEST(PageDriverLine, RefusesWhatIsNotALine)
     const char* bad[] = {
         "", "not json", "[1]", "{}", R"({"call":"a","event":"b"})", R"({"call":7})", R"({"call":""})",
         R"({"call":"a","args":"x"})", R"({"call":"a","frame":1})", R"({"event":null})",
-        R"({"waitFor":"f","count":0})", R"({"waitFor":"f","count":1.5})", R"({"waitFor":"f","timeout":0})",
+        R"({"waitFor":"f","count":0})", R"({"waitFor":"f","where":[true]})", R"({"waitFor":"f","count":1.5})", R"({"waitFor":"f","timeout":0})",
         R"({"waitFor":"f","timeout":-1})", R"({"waitFor":"f","timeout":1e9})", R"({"sleep":-1})", R"({"sleep":"5"})",
         R"({"sleep":1} trailing)", R"({"call":"a","call":"b"})",
     };

@@ -73,6 +73,52 @@ TEST(PageDriverOutput, WritesOneJsonObjectALine)
     EXPECT_EQ(captured.out.Count("title"), 0);
 }
 
+TEST(PageDriverOutput, CountsOnlyWhatMatchesWhereItIsGiven)
+{
+    CapturedOutput captured;
+    Json::Value where;
+    auto page = [&](int progress, bool finished) {
+        Json::Value args(Json::arrayValue);
+        args.append(progress);
+        args.append(finished);
+        captured.out.Page("morvStitchCallback", args);
+    };
+    Json::Value fields;
+    fields["opened"] = true;
+    captured.out.Ui("open", fields);
+    page(10, false);
+    page(50, false);
+
+    struct Case {
+        const char* name;
+        const char* where;
+        int count;
+    };
+    const Case cases[] = {
+        {"morvStitchCallback", "null", 2},
+        {"morvStitchCallback", R"({"1":false})", 2},
+        {"morvStitchCallback", R"({"1":true})", 0},
+        {"morvStitchCallback", R"({"0":50.0,"1":false})", 1},
+        {"morvStitchCallback", R"({"2":null})", 0},   // no such argument
+        {"morvStitchCallback", R"({"one":false})", 0},
+        {"ui:open", R"({"opened":true})", 1},
+        {"ui:open", R"({"0":true})", 0},
+    };
+    for (const Case& c : cases) {
+        std::istringstream text(c.where);
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), text, &where, nullptr)) << c.where;
+        EXPECT_EQ(captured.out.Count(c.name, where), c.count) << c.name << " " << c.where;
+    }
+
+    // A wait for the final answer ends when it comes, from another thread.
+    std::istringstream text(R"({"1":true})");
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), text, &where, nullptr));
+    std::thread later([&] { page(100, true); });
+    EXPECT_TRUE(captured.out.WaitFor("morvStitchCallback", 1, 30s, where));
+    later.join();
+    EXPECT_FALSE(captured.out.WaitFor("morvStitchCallback", 2, 10ms, where));
+}
+
 TEST(PageDriverOutput, LinesFromManyThreadsStayWholeAndCount)
 {
     CapturedOutput captured;

@@ -44,7 +44,9 @@ mode_t ModeOf(const std::string& path)
     return info.st_mode & 0777;
 }
 
-TEST(RuntimeShims, MkdirGivesEveryoneReadWriteAlsoWhenTheFolderExists)
+// Only a folder it has just made: one that was there, or a link planted where the
+// folder should be, may be anyone's and keeps its rights.
+TEST(RuntimeShims, MkdirGivesEveryoneReadWriteOnlyToAFolderItMakes)
 {
     const std::string parent = MakeTempFolder();
     const mode_t oldMask = umask(022);
@@ -55,7 +57,12 @@ TEST(RuntimeShims, MkdirGivesEveryoneReadWriteAlsoWhenTheFolderExists)
 
     chmod(folder.c_str(), 0700);
     EXPECT_EQ(_mkdir(folder.c_str()), -1);
-    EXPECT_EQ(ModeOf(folder) & 0666, 0666u);
+    EXPECT_EQ(ModeOf(folder), 0700u);
+
+    const std::string link = parent + "/link";
+    ASSERT_EQ(symlink(folder.c_str(), link.c_str()), 0);
+    EXPECT_EQ(_mkdir(link.c_str()), -1);
+    EXPECT_EQ(ModeOf(folder), 0700u);
     umask(oldMask);
 
     EXPECT_NE(access((parent + "/pwned").c_str(), F_OK), 0);

@@ -237,9 +237,11 @@ TEST(JpegFile, WritesThatCannotSucceedRaiseAnError)
         ZMR::CImage<unsigned char> image;
         const char* expected;
     };
+    ASSERT_EQ(::symlink((folder / "elsewhere.jpg").c_str(), (folder / "link.jpg").c_str()), 0);
     const Case cases[] = {
         {"missing folder", "/nonexistent/folder/out.jpg", image, "can't open /nonexistent/folder/out.jpg"},
-        {"full disk", "/dev/full", jpegtest::Gradient(64, 64), "/dev/full: "},
+        {"a device", "/dev/full", jpegtest::Gradient(64, 64), "/dev/full is not a file"},
+        {"a link", folder / "link.jpg", image, "link.jpg is a link; nothing is written through it"},
         {"empty image", folder / "empty.jpg", ZMR::CImage<unsigned char>(), "empty.jpg: "},
         {"grey byte image", folder / "grey.jpg", ZMR::CImage<unsigned char>(4, 4, 1), "3 bands"},
     };

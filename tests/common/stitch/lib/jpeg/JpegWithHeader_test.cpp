@@ -312,7 +312,7 @@ TEST(JpegWithHeader, UnwritableOutputOrUnreadableSourceRaiseAnError)
     };
     const Case cases[] = {
         {"missing folder", "/nonexistent/folder/out.jpg", folder / "source.jpg", "can't open /nonexistent/folder/out.jpg"},
-        {"full disk", "/dev/full", folder / "source.jpg", "/dev/full: "},
+        {"a device", "/dev/full", folder / "source.jpg", "/dev/full is not a file"},
         {"source not a JPEG", folder / "out.jpg", folder / "notajpeg.jpg", folder / "notajpeg.jpg: "},
     };
     for (const Case& c : cases) {

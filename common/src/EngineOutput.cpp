@@ -8,14 +8,14 @@
 namespace {
 
 int g_crashMessageFd = -1;
+// Built before the handlers are installed: a handler may not allocate.
+std::string g_crashMessage;
 const int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 
 void TellOfCrash(int signal)
 {
-    static const char kMessage[] =
-        "\nmorvstitch: the engine stopped on an internal error; run again with --verbose to see it\n";
     if (g_crashMessageFd >= 0)
-        (void)!::write(g_crashMessageFd, kMessage, sizeof kMessage - 1);
+        (void)!::write(g_crashMessageFd, g_crashMessage.data(), g_crashMessage.size());
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -42,7 +42,7 @@ std::FILE* OwnStream(int fd, std::FILE* shared, int& ownFd)
 
 }  // namespace
 
-CEngineOutput::CEngineOutput(bool showEngineLog)
+CEngineOutput::CEngineOutput(bool showEngineLog, const std::string& program)
 {
     m_result = OwnStream(STDOUT_FILENO, stdout, m_resultFd);
     m_user = OwnStream(STDERR_FILENO, stderr, m_userFd);
@@ -58,6 +58,8 @@ CEngineOutput::CEngineOutput(bool showEngineLog)
     ::dup2(engine, STDERR_FILENO);
     ::close(engine);
     if (!showEngineLog) {
+        g_crashMessage =
+            "\n" + program + ": the engine stopped on an internal error; run again with --verbose to see it\n";
         g_crashMessageFd = m_userFd;
         for (int signal : kCrashSignals)
             std::signal(signal, TellOfCrash);

@@ -1,9 +1,8 @@
 #pragma once
 // MorvStitch: one whole stitch for a shell. It orders the scans, names the picture,
-// merges its own settings with params.txt, sets up the results folder and the log,
-// runs matching, bundle adjustment and rendering, and writes the picture as a JPEG
-// with the program's own header. Progress leaves through a callback; cancel comes in
-// from another thread through CancelStitching.
+// and runs the shared stitch core with the shells' rules: results beside the program
+// in "results\", the overlap told in error and warning texts. Progress leaves
+// through a callback; cancel comes in from another thread through CancelStitching.
 
 #include <mutex>
 #include <string>
@@ -11,18 +10,9 @@
 
 #include "Parameter.h"
 #include "StatusDlg.h"
+#include "StitchCore.h"
 #include "StitchProgress.h"
 #include "WindowsParameters.h"
-
-class CPanoramaStatus;
-
-// Wall-clock seconds of the stages of the latest run, for the log and the benchmark.
-struct StitchStageTimes {
-    double matching = 0.0;
-    double adjustment = 0.0;
-    double rendering = 0.0;  // debug renders included
-    double writing = 0.0;
-};
 
 class MorvStitch : public CStitchProgress {
 public:
@@ -68,12 +58,12 @@ public:
     float m_progressStep = 0.0f;
     float m_progress = 0.0f;
     StitchStageTimes m_stageTimes;
+    // What went wrong without stopping the run (a log that could not be written), for
+    // the person who started it.
+    std::vector<std::string> m_notes;
 
 private:
     friend class CPublishedDialog;
-
-    // Matching to the written picture, once the run's dialog is published.
-    bool RunStages(std::string& error, std::string& warning, CStatusDlg& dialog, CPanoramaStatus& status);
 
     // Set and cleared by the worker while CancelStitching may read it from another
     // thread; the lock keeps a late cancel off a dialog that is going away.

@@ -1,16 +1,47 @@
 #include "MorvStitch.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "EngineCancel.h"
 #include "EngineError.h"
-#include "ErrorStreamRedirect.h"
-#include "PanoramaStatus.h"
-#include "RunParameters.h"
-#include "RuntimeShims.h"
-#include "SameFile.h"
 #include "StitchNames.h"
+
+namespace {
+
+// The shells hear of partial overlap as a warning and go on with the largest group.
+class CDriverPolicy final : public CStitchPolicy {
+public:
+    CDriverPolicy(std::string& warning, std::vector<std::string>& notes)
+        : CStitchPolicy(DriverRules()), m_warning(warning), m_notes(notes)
+    {
+    }
+
+    bool GoOnWithLargestGroup() override
+    {
+        Warn();
+        return true;
+    }
+    void PictureLacksScans() override { Warn(); }
+    void Note(const std::string& note) override { m_notes.push_back(note); }
+
+private:
+    static StitchRules DriverRules()
+    {
+        StitchRules rules;
+        rules.results = DriverResultsLayout();
+        return rules;
+    }
+    // A warning the caller already set is kept.
+    void Warn()
+    {
+        if (m_warning.empty())
+            m_warning = "insufficient_overlap";
+    }
+
+    std::string& m_warning;
+    std::vector<std::string>& m_notes;
+};
+
+}  // namespace
 
 // Makes the run's dialog reachable by CancelStitching for exactly as long as it lives.
 class CPublishedDialog {
@@ -63,38 +94,22 @@ bool MorvStitch::ManageStitching(std::string& error, std::string& warning)
     m_appDir = FolderOf(m_appDir);
     std::sort(m_images.begin(), m_images.end());
     m_outputPath = StitchOutputPath(m_images.front(), m_images.back());
-    // An earlier picture among the scans can carry the very name this one gets.
-    for (const std::string& scan : m_images)
-        if (IsSameFile(scan, m_outputPath))
-            throw CEngineError("the stitched picture " + m_outputPath + " would replace the scan " + scan +
-                               "; rename that scan first");
     m_imageDir = FolderOf(m_images.front());
     m_progressStep = 100.0f / static_cast<float>(4 * m_images.size() + 3);
     m_progress = 0.0f;
     m_stageTimes = StitchStageTimes();
+    m_notes.clear();
 
-    const std::string results = LoadRunParameters(m_params, m_windowsParams, m_appDir, m_imageDir);
-    CErrorStreamRedirect log;
-    if (m_windowsParams.logType == 1) {
-        _mkdir(results.c_str());
-        if (!log.Open(results + "log.txt"))
-            std::fprintf(stderr, "cannot write the log %slog.txt\n", results.c_str());
-    }
-    std::fprintf(stderr, "App directory = %s\n", m_appDir.c_str());
-    std::fprintf(stderr, "Image directory = %s\n", m_imageDir.c_str());
-
+    CDriverPolicy policy(warning, m_notes);
+    CStitchCore core(policy);
     CStatusDlg dialog;
-    dialog.Create(this);
-    dialog.ShowWindow();
-    CPanoramaStatus status;
-    status.m_subStep = 0;
-    status.m_subStepCount = 1;
-    status.Create(&dialog, this);
-    CPublishedDialog published(*this, dialog);
-    const CEngineCancelWatch cancelWatch(dialog.m_canceled);
-    try {
-        return RunStages(error, warning, dialog, status);
-    } catch (const CEngineCanceled&) {
-        return false;
+    StitchEnd end = StitchEnd::Canceled;
+    {
+        CPublishedDialog published(*this, dialog);
+        end = core.Run({m_images, m_outputPath, m_appDir, m_imageDir}, m_params, m_windowsParams, dialog, this);
     }
+    m_stageTimes = core.m_stageTimes;
+    if (end == StitchEnd::NoOverlap)
+        error = "no_overlap";
+    return end == StitchEnd::Written || end == StitchEnd::NoOverlap;
 }

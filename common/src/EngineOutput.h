@@ -7,10 +7,12 @@
 // invariant while its log is hidden, the person is told so.
 
 #include <cstdio>
+#include <string>
 
 class CEngineOutput {
 public:
-    explicit CEngineOutput(bool showEngineLog);
+    // `program` names the program in the message of a crash.
+    CEngineOutput(bool showEngineLog, const std::string& program);
     ~CEngineOutput();
     CEngineOutput(const CEngineOutput&) = delete;
     CEngineOutput& operator=(const CEngineOutput&) = delete;

@@ -1,0 +1,224 @@
+#include "AppDelegateFacebook.h"
+
+#include "AppDelegate.h"
+#include "Log.h"
+#include "SecretRedaction.h"
+#include "WebWindowController.h"
+
+using cocoa::Log;
+using cocoa::ScriptValue;
+
+namespace {
+
+constexpr char kCancelUpload[] = "CancelUpload";
+
+}  // namespace
+
+AppDelegateFacebook::AppDelegateFacebook(AppEnvironment& environment)
+    : m_env(environment), m_loopPort(environment.loop), m_fbDelegate(*this)
+{
+    const cocoa::Bundle& bundle = environment.bundle;
+    for (const char* name : {"facebookWebBase", "facebookMobileBase", "facebookGraphBase", "facebookAppId"}) {
+        const std::string value = bundle.Setting(name);
+        if (!value.empty())
+            facebook::ApplyFacebookSetting(m_endpoints, name, value);
+    }
+    for (const char* name : {"caFile", "connectTimeoutSeconds", "stallSeconds"}) {
+        const std::string value = bundle.Setting(name);
+        if (!value.empty() && !facebook::ApplyHttpSetting(m_http, name, value))
+            Log(std::string("bad setting ") + name + "=" + value + ": the default stays");
+    }
+}
+
+AppDelegateFacebook::~AppDelegateFacebook()
+{
+    if (m_cancelObserver != 0)
+        cocoa::NotificationCenter::Default().RemoveObserver(m_cancelObserver);
+    m_imageUploader.reset();
+    m_webController.reset();
+}
+
+std::string AppDelegateFacebook::startupLabelText() const { return m_env.bundle.LocalizedString("Facebook_Status"); }
+
+void AppDelegateFacebook::callPage(const std::string& function, const std::vector<ScriptValue>& args)
+{
+    if (m_appDelegate != nullptr)
+        m_appDelegate->CallPage(function, args);
+}
+
+void AppDelegateFacebook::bringMainWindowToFront() { m_env.window.MakeKeyAndOrderFront(); }
+
+void AppDelegateFacebook::openLoginWindow(bool logout)
+{
+    if (m_webController) {
+        m_webController->window().window().MakeKeyAndOrderFront();
+        return;
+    }
+    m_webController = std::make_shared<WebWindowController>(m_env.ui);
+    m_webController->setAppDelegate(this);
+    if (logout)
+        m_webController->logout(m_fbDelegate);
+    else
+        m_webController->login(m_fbDelegate);
+}
+
+void AppDelegateFacebook::fbLogin() { openLoginWindow(false); }
+
+void AppDelegateFacebook::fbLogout() { openLoginWindow(true); }
+
+void AppDelegateFacebook::closeController()
+{
+    std::shared_ptr<WebWindowController> controller = std::move(m_webController);
+    if (!controller)
+        return;
+    controller->close();
+    // The close may come from inside the window's own calls: it goes after them.
+    m_env.loop.Post([controller] {});
+}
+
+void AppDelegateFacebook::abandonLogin() { closeController(); }
+
+void AppDelegateFacebook::fbLoggedIn()
+{
+    closeController();
+    bringMainWindowToFront();
+    const std::string& token = m_fbDelegate.accessToken();
+    Log(facebook::RedactSecrets("JS morvShareFacebookCallback (token=" + token + ")", {token}));
+    if (token.empty())
+        callPage("morvShareFacebookCallback", {});
+    else
+        callPage("morvShareFacebookCallback", {ScriptValue::String(token)});
+}
+
+void AppDelegateFacebook::fbLoggedOut()
+{
+    closeController();
+    bringMainWindowToFront();
+    fbCancelLogin();
+}
+
+void AppDelegateFacebook::fbCancelLogin()
+{
+    m_fbDelegate.setAccessToken("");
+    Log("JS morvShareFacebookCallback (no token, logged out)");
+    callPage("morvShareFacebookCallback", {});
+}
+
+std::string AppDelegateFacebook::playLoginNavigation(const std::string& event, const std::string& url)
+{
+    std::shared_ptr<WebWindowController> controller = m_webController;
+    if (!controller)
+        return "no login window is open";
+    return cocoa::PlayLoginNavigation(controller->window().window(), event, url);
+}
+
+void AppDelegateFacebook::morvUpload(const ArgList& files)
+{
+    Log("morvUpload - Facebook");
+    if (files.empty())
+        return;
+    std::vector<std::string> paths;
+    try {
+        for (const ScriptValue& file : files)
+            paths.push_back(file.AsString());
+    } catch (const std::exception& e) {
+        Log(std::string("Exception in morvUpload: ") + e.what());
+        return;
+    }
+    // The uploader lives on the main thread, where its timer and transfers report.
+    m_env.loop.Post([this, paths = std::move(paths)]() mutable { startUpload(std::move(paths)); });
+}
+
+void AppDelegateFacebook::startUpload(std::vector<std::string> files)
+{
+    // A newer upload replaces the running one, which stops without a word to the page.
+    if (m_imageUploader)
+        m_imageUploader->canceled();
+    facebook::IImageUploaderDelegate& self = *this;
+    m_imageUploader = std::make_shared<facebook::ImageUploader>(self, m_fbDelegate.accessToken(),
+                                                                m_endpoints.PhotoUploadAddress(), uploadPolicy(), m_http,
+                                                                m_loopPort, [](const std::string& line) { Log(line); });
+    m_liveUpload = ++m_lastUpload;
+    if (m_cancelObserver == 0)
+        m_cancelObserver = cocoa::NotificationCenter::Default().AddObserver(
+            kCancelUpload, nullptr, [this](const cocoa::Notification&) {
+                if (m_imageUploader)
+                    m_imageUploader->handleCancel();
+            });
+    m_imageUploader->startWithFiles(std::move(files));
+}
+
+facebook::UploaderPolicy AppDelegateFacebook::uploadPolicy()
+{
+    facebook::UploaderPolicy policy;
+    policy.firstCheckSeconds = 0.5;
+    policy.checkIntervalSeconds = 0.2;
+    policy.readPicture = facebook::ReadFileAsIs;
+    policy.logResponses = true;
+    policy.makePanel = [](int count, facebook::IProgressPanelDelegate& uploader) {
+        return std::make_unique<facebook::ProgressPanel>(count, &uploader);
+    };
+    return policy;
+}
+
+void AppDelegateFacebook::cancelUpload()
+{
+    if (m_imageUploader)
+        m_imageUploader->canceled();
+}
+
+bool AppDelegateFacebook::releaseUploader(const void* uploader)
+{
+    if (!m_imageUploader || m_imageUploader.get() != uploader)
+        return false;
+    std::shared_ptr<facebook::ImageUploader> released = std::move(m_imageUploader);
+    // It is telling us from inside its own call: it goes once that has returned.
+    m_env.loop.Post([released] {});
+    return true;
+}
+
+void AppDelegateFacebook::uploadComplete(const cocoa::Notification& notification)
+{
+    if (!releaseUploader(notification.object))
+        return;
+    fbUploadProgress(0, "", true);
+}
+
+void AppDelegateFacebook::uploadCanceled(const cocoa::Notification& notification)
+{
+    if (releaseUploader(notification.object))
+        m_liveUpload = 0;
+}
+
+void AppDelegateFacebook::uploadComplete(facebook::ImageUploader& uploader)
+{
+    uploadComplete(cocoa::Notification{"UploadCompleteNotification", &uploader, {}});
+}
+
+void AppDelegateFacebook::uploadCanceled(facebook::ImageUploader& uploader)
+{
+    uploadCanceled(cocoa::Notification{"UploadCanceledNotification", &uploader, {}});
+}
+
+void AppDelegateFacebook::uploadProgress(facebook::ImageUploader& uploader, int percent, const std::string& name)
+{
+    if (&uploader == m_imageUploader.get())
+        fbUploadProgress(percent, name, false);
+}
+
+void AppDelegateFacebook::fbUploadProgress(int percent, const std::string& name, bool finished)
+{
+    const std::uint64_t upload = m_liveUpload;
+    m_env.loop.Post([this, percent, name, finished, upload] { fbUploadProgressCallback(percent, name, finished, upload); });
+}
+
+void AppDelegateFacebook::fbUploadProgressCallback(int percent, const std::string& name, bool finished,
+                                                   std::uint64_t upload)
+{
+    // A report queued before a cancel or a newer upload stays away from the page.
+    if (upload == 0 || upload != m_liveUpload)
+        return;
+    Log("JS morvFacebookProgress ");
+    callPage("morvFacebookProgress",
+             {ScriptValue::Number(percent), ScriptValue::String(name), ScriptValue::Boolean(finished)});
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The application delegate's Facebook handlers: the login window (its controller and
+// the web view's delegate) and the photo upload with its answers to the page. All on
+// the main thread but morvUpload, which hands its work over to it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppEnvironment.h"
+#include "FBLoginDelegate.h"
+#include "FacebookEndpoints.h"
+#include "HttpExchange.h"
+#include "ImageUploader.h"
+#include "MainLoopPortOf.h"
+#include "NotificationCenter.h"
+#include "PageCommandHandlers.h"
+
+class AppDelegate;
+class WebWindowController;
+
+class AppDelegateFacebook : public FacebookCommandHandlers, private facebook::IImageUploaderDelegate {
+public:
+    // The addresses and the application id come from the bundle's settings.
+    explicit AppDelegateFacebook(AppEnvironment& environment);
+    ~AppDelegateFacebook() override;
+    AppDelegateFacebook(const AppDelegateFacebook&) = delete;
+    AppDelegateFacebook& operator=(const AppDelegateFacebook&) = delete;
+
+    // The page is called through the application delegate.
+    void setAppDelegate(AppDelegate* appDelegate) { m_appDelegate = appDelegate; }
+
+    // "morvsharefacebook", "morvlogoutfacebook", "morvcancelfacebook", "morvabandonfacebook".
+    void fbLogin() override;
+    void fbLogout() override;
+    void cancelUpload() override;
+    void abandonLogin() override;
+    // "morvuploadfacebook", on a command thread.
+    void morvUpload(const ArgList& files) override;
+
+    // What the login window tells.
+    void fbLoggedIn();
+    void fbLoggedOut();
+    void fbCancelLogin();
+
+    void fbUploadProgress(int percent, const std::string& name, bool finished);
+    void uploadComplete(const cocoa::Notification& notification);
+    void uploadCanceled(const cocoa::Notification& notification);
+
+    // A navigation of the open login window from the page driver; an error text when
+    // no login window is open.
+    std::string playLoginNavigation(const std::string& event, const std::string& url);
+
+    // How this program uploads: the files as they are on disk, checked 0.5 s after the
+    // start and then every 0.2 s, the percentage for the page.
+    static facebook::UploaderPolicy uploadPolicy();
+
+    const facebook::FacebookEndpoints& endpoints() const { return m_endpoints; }
+    // The login window's start-up label: the localized "Facebook_Status".
+    std::string startupLabelText() const;
+    FBLoginDelegate& fbDelegate() { return m_fbDelegate; }
+    WebWindowController* webController() const { return m_webController.get(); }
+    facebook::ImageUploader* imageUploader() const { return m_imageUploader.get(); }
+
+private:
+    void openLoginWindow(bool logout);
+    // Closes the controller and lets it go once the call under way has returned.
+    void closeController();
+    void bringMainWindowToFront();
+    void startUpload(std::vector<std::string> files);
+    // Forgets the uploader (the notification's own only) and lets it go later.
+    bool releaseUploader(const void* uploader);
+    void fbUploadProgressCallback(int percent, const std::string& name, bool finished, std::uint64_t upload);
+    void callPage(const std::string& function, const std::vector<cocoa::ScriptValue>& args);
+
+    void uploadProgress(facebook::ImageUploader& uploader, int percent, const std::string& name) override;
+    void uploadComplete(facebook::ImageUploader& uploader) override;
+    void uploadCanceled(facebook::ImageUploader& uploader) override;
+    void uploadFileFailed(facebook::ImageUploader&, const std::string&, const std::string&) override {}
+
+    AppEnvironment& m_env;
+    AppDelegate* m_appDelegate = nullptr;
+    facebook::FacebookEndpoints m_endpoints;
+    facebook::HttpSettings m_http;
+    facebook::CMainLoopPortOf<cocoa::MainLoop> m_loopPort;
+    FBLoginDelegate m_fbDelegate;
+    std::shared_ptr<WebWindowController> m_webController;
+    std::shared_ptr<facebook::ImageUploader> m_imageUploader;
+    cocoa::NotificationCenter::ObserverId m_cancelObserver = 0;
+    // Answers of an upload reach the page only while it is the live one.
+    std::uint64_t m_liveUpload = 0;
+    std::uint64_t m_lastUpload = 0;
+};

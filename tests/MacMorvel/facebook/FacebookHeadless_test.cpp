@@ -1,0 +1,73 @@
+// The headless MacMorvel end to end: login-window navigations from the page-driver
+// script, the login window's ui lines, the page's answers, the token hidden.
+
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "RunProgram.h"
+#include "fakebackend/FakeBackendFolder.h"
+
+namespace {
+
+const std::string kSecret = "EAAB-headless-secret-31";
+const std::string kWeb = "https://web.example";
+
+TEST(FacebookHeadless, PlaysTheLoginWindowAndNeverShowsTheToken)
+{
+    FakeBackendFolder backend(FakeLayout::Mac);
+    std::ofstream(backend.path("Info.json")) << R"({"CFBundleVersion": "1.2.3"})";
+    std::filesystem::create_directories(backend.resource_folder() + "/html");
+    std::ofstream(backend.resource_folder() + "/html/index.html") << "<title>Morvel page</title>";
+    std::ofstream(backend.resource_folder() + "/strings.json") << R"({"Facebook_Status": "Connecting"})";
+    const std::string script =
+        R"({"call":"sendMessage","args":["morvsharefacebook",[]]}
+{"event":"login.serverRedirect","url":")" + kWeb + "/connect/login_success.html#access_token=" + kSecret + R"("}
+{"call":"sendMessage","args":["morvlogoutfacebook",[]]}
+{"event":"login.willCloseFrame","url":")" + kWeb + R"(/login.php"}
+{"call":"sendMessage","args":["morvsharefacebook",[]]}
+{"event":"login.userClose"}
+{"event":"login.finishLoad","url":""}
+)";
+    std::ofstream(backend.path("script.jsonl")) << script;
+    const ProgramRun run = RunProgram({MACMORVEL_PROGRAM, "--bundle", backend.path(""), "--script",
+                                       backend.path("script.jsonl"), "--set",
+                                       std::string("interpreter=") + FAKE_BACKEND_PROGRAM, "--set",
+                                       "facebookWebBase=" + kWeb, "--set", "facebookMobileBase=https://m.example"},
+                                      backend.path(""));
+
+    std::vector<std::string> loginWindow, answers, errors;
+    std::istringstream out(run.out);
+    for (std::string line; std::getline(out, line);) {
+        Json::Value value;
+        std::istringstream in(line);
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr)) << line;
+        if (value["ui"] == "loginWindow")
+            loginWindow.push_back(value["action"].asString() + (value.isMember("url") ? " " + value["url"].asString() : ""));
+        if (value["page"] == "morvShareFacebookCallback")
+            answers.push_back(Json::writeString(Json::StreamWriterBuilder(), value["args"]));
+        if (value.isMember("error"))
+            errors.push_back(value["error"].asString());
+    }
+    const std::string dialog = "load " + kWeb + "/dialog/oauth?response_type=token&display=popup&scope=publish_actions"
+                               "&client_id=311546072203915&redirect_uri=" + kWeb + "/connect/login_success.html";
+    EXPECT_EQ(loginWindow, (std::vector<std::string>{
+                               "open", "label", dialog, "center", "close",
+                               "open", "label",
+                               "load https://m.example/logout.php?confirm=1&access_token=***&next=" + kWeb + "/login.php",
+                               "center", "close",
+                               "open", "label", dialog, "center", "close"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"[\n\t\"" + kSecret + "\"\n]", "[]", "[]"}));
+    EXPECT_EQ(errors, std::vector<std::string>{"no login window is open"});
+    // Only the page's answer carries it.
+    EXPECT_EQ(run.out.find(kSecret), run.out.rfind(kSecret));
+    const std::string console = ReadWhole(backend.resource_folder() + "/console.log");
+    EXPECT_NE(console.find("JS morvShareFacebookCallback (token=***)"), std::string::npos) << console;
+    EXPECT_EQ(console.find(kSecret), std::string::npos) << console;
+    EXPECT_EQ(run.err.find(kSecret), std::string::npos) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+#include "StitchCore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "ExifIdentity.h"
+#include "ScanSet.h"
+#include "StitchedPictureHeader.h"
+#include "TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program of its own: '/' in the results tree, answers the overlap question as told.
+class CTestPolicy final : public CStitchPolicy {
+public:
+    CTestPolicy(bool goOn, bool checkAfterMatching) : CStitchPolicy(Rules(checkAfterMatching)), m_goOn(goOn) {}
+
+    bool GoOnWithLargestGroup() override
+    {
+        ++asked;
+        return m_goOn;
+    }
+    void PictureLacksScans() override { ++lacking; }
+    void Note(const std::string& note) override { notes.push_back(note); }
+
+    int asked = 0, lacking = 0;
+    std::vector<std::string> notes;
+
+private:
+    static StitchRules Rules(bool checkAfterMatching)
+    {
+        StitchRules rules;
+        rules.results = {'/', "result/", "/nowhere/results/", "result/"};
+        rules.discardLogOfType2 = true;
+        rules.checkCancelAfterMatching = checkAfterMatching;
+        rules.destroyWindowAtEnd = false;
+        rules.exif = &kPanorellExif;
+        return rules;
+    }
+    bool m_goOn;
+};
+
+struct RecordingDialog : CStatusDlg {
+    std::vector<std::tuple<int, int, int>> reports;
+    int cancelAtStage = -1;
+    void UpdateProgress(int stage, int count, int max) override
+    {
+        reports.emplace_back(stage, count, max);
+        if (stage == cancelAtStage)
+            SetCanceled(true);
+    }
+    bool Reported(int stage) const
+    {
+        for (const auto& report : reports)
+            if (std::get<0>(report) == stage)
+                return true;
+        return false;
+    }
+};
+
+struct CoreRun {
+    StitchEnd end = StitchEnd::Canceled;
+    StitchRequest request;
+    CWindowsParameters settings;
+    RecordingDialog dialog;
+};
+
+// Scans of `set` in name order, the picture beside them, params.txt in `app`.
+void RunCore(CoreRun& run, CTestPolicy& policy, const std::vector<std::string>& scans, const CTempFolder& app,
+             const CTempFolder& folder)
+{
+    run.request = {scans, folder.Path("picture.jpg"), app.Path(""), folder.Path("")};
+    CParameter params;
+    CStitchCore core(policy);
+    testing::internal::CaptureStdout();
+    run.end = core.Run(run.request, params, run.settings, run.dialog, nullptr);
+    testing::internal::GetCapturedStdout();
+}
+
+scangen::ScanSet Scans(const CTempFolder& folder, int pieces, int unrelated)
+{
+    scangen::ScanSetOptions options;
+    options.pieces = pieces;
+    options.unrelated = unrelated;
+    options.seed = 5;
+    return scangen::MakeScanSet(folder.path().string(), options);
+}
+
+std::vector<std::string> AllScans(const scangen::ScanSet& set)
+{
+    std::vector<std::string> scans = set.PiecePaths();
+    for (const std::string& unrelated : set.UnrelatedPaths())
+        scans.push_back(unrelated);
+    return scans;
+}
+
+TEST(StitchCore, AsksThePolicyAboutPartialOverlapAndStopsAtItsNo)
+{
+    CTempFolder app, folder;
+    const scangen::ScanSet set = Scans(folder, 3, 1);
+    for (const bool goOn : {false, true}) {
+        CTestPolicy policy(goOn, true);
+        CoreRun run;
+        RunCore(run, policy, AllScans(set), app, folder);
+        EXPECT_EQ(policy.asked, 1);
+        EXPECT_EQ(run.end, goOn ? StitchEnd::Written : StitchEnd::Declined);
+        EXPECT_EQ(fs::exists(folder.Path("picture.jpg")), goOn);
+        EXPECT_EQ(run.dialog.Reported(3), goOn) << "bundle adjustment ran";
+    }
+    // The program's own names, and the process's back afterwards.
+    const StitchedPictureHeader header = ReadStitchedPictureHeader(folder.Path("picture.jpg"));
+    EXPECT_EQ(header.make, kPanorellExif.strMake);
+    EXPECT_EQ(header.software, kPanorellExif.strSoftwareName);
+    EXPECT_NE(std::string(GetExifIdentity().strSoftwareName), kPanorellExif.strSoftwareName) << "not restored";
+}
+
+TEST(StitchCore, ACancelDuringMatchingEndsTheRunWithoutAQuestion)
+{
+    CTempFolder app, folder;
+    const scangen::ScanSet set = Scans(folder, 3, 1);
+    for (const bool checkAfterMatching : {true, false}) {
+        CTestPolicy policy(true, checkAfterMatching);
+        CoreRun run;
+        run.dialog.cancelAtStage = 1;
+        RunCore(run, policy, AllScans(set), app, folder);
+        EXPECT_EQ(run.end, StitchEnd::Canceled);
+        EXPECT_EQ(policy.asked, 0);
+        EXPECT_FALSE(run.dialog.Reported(3));
+        EXPECT_FALSE(fs::exists(folder.Path("picture.jpg")));
+    }
+}
+
+TEST(StitchCore, NoOverlapIsTheRunsEndWhateverThePolicy)
+{
+    CTempFolder app, folder;
+    const scangen::ScanSet set = Scans(folder, 1, 1);
+    CTestPolicy policy(true, false);
+    CoreRun run;
+    RunCore(run, policy, AllScans(set), app, folder);
+    EXPECT_EQ(run.end, StitchEnd::NoOverlap);
+    EXPECT_EQ(policy.asked, 0);
+    EXPECT_FALSE(fs::exists(folder.Path("picture.jpg")));
+}
+
+TEST(StitchCore, KeepsItsLogWhereTheLayoutSaysAndDiscardsLogType2)
+{
+    CTempFolder app, folder;
+    const scangen::ScanSet set = Scans(folder, 2, 0);
+    struct Case {
+        const char* params;
+        std::string log;  // empty: no log.txt
+        bool onStandardError;
+    };
+    const Case cases[] = {
+        {"logType 1\nresultsLoc 1\n", folder.Path("result/log.txt"), false},
+        {"logType 1\n", app.Path("result/log.txt"), false},
+        {"logType 2\n", "", false},
+        {"logType 0\n", "", true},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(app.Path("params.txt")) << c.params;
+        CTestPolicy policy(true, true);
+        CoreRun run;
+        testing::internal::CaptureStderr();
+        RunCore(run, policy, set.PiecePaths(), app, folder);
+        const std::string stderrText = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(run.end, StitchEnd::Written) << c.params;
+        EXPECT_EQ(stderrText.find("App directory = ") != std::string::npos, c.onStandardError) << c.params;
+        if (!c.log.empty()) {
+            std::ifstream log(c.log);
+            std::string first;
+            std::getline(log, first);
+            EXPECT_EQ(first, "App directory = " + app.Path("")) << c.params;
+        }
+        if (c.log.empty()) {
+            EXPECT_FALSE(fs::exists(folder.Path("result/log.txt"))) << c.params;
+            EXPECT_FALSE(fs::exists(app.Path("result/log.txt"))) << c.params;
+        }
+        fs::remove_all(folder.Path("result"));
+        fs::remove_all(app.Path("result"));
+    }
+}
+
+}  // namespace
