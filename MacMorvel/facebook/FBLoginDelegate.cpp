@@ -5,9 +5,10 @@
 #include "LoginRedirect.h"
 #include "SecretRedaction.h"
 
-void FBLoginDelegate::Log(const std::string& line) const
+void FBLoginDelegate::Heard(const std::string& call, const std::string& detail)
 {
-    cocoa::Log(facebook::RedactSecrets("FBLoginDelegate: " + line, {m_accessToken}));
+    const std::string line = "FBLoginDelegate: " + call + (detail.empty() ? "" : " " + detail);
+    cocoa::Log(facebook::RedactSecrets(line, {m_accessToken}));
 }
 
 bool FBLoginDelegate::parseLoginURL(const std::string& address)
@@ -22,57 +23,28 @@ bool FBLoginDelegate::parseLoginURL(const std::string& address)
     return true;
 }
 
-void FBLoginDelegate::DidStartProvisionalLoadForFrame(cocoa::LoginWebView&) { Log("didStartProvisionalLoadForFrame"); }
-
 void FBLoginDelegate::DidReceiveServerRedirectForProvisionalLoadForFrame(cocoa::LoginWebView& view)
 {
-    Log("didReceiveServerRedirectForProvisionalLoadForFrame");
+    cocoa::LoginWebViewDelegate::DidReceiveServerRedirectForProvisionalLoadForFrame(view);
     parseLoginURL(view.ProvisionalAddress());
 }
 
-void FBLoginDelegate::WillPerformClientRedirectToURL(cocoa::LoginWebView&, const std::string& url)
+void FBLoginDelegate::WillPerformClientRedirectToURL(cocoa::LoginWebView& view, const std::string& url)
 {
-    Log("willPerformClientRedirectToURL");
+    cocoa::LoginWebViewDelegate::WillPerformClientRedirectToURL(view, url);
     parseLoginURL(url);
-}
-
-void FBLoginDelegate::DidCancelClientRedirectForFrame(cocoa::LoginWebView&) { Log("didCancelClientRedirectForFrame"); }
-
-void FBLoginDelegate::DidCommitLoadForFrame(cocoa::LoginWebView& view)
-{
-    Log("didCommitLoadForFrame " + view.MainFrameAddress());
-}
-
-void FBLoginDelegate::DidChangeLocationWithinPageForFrame(cocoa::LoginWebView&)
-{
-    Log("didChangeLocationWithinPageForFrame");
-}
-
-void FBLoginDelegate::DidClearWindowObject(cocoa::LoginWebView&) { Log("didClearWindowObject"); }
-
-void FBLoginDelegate::DidReceiveTitle(cocoa::LoginWebView&, const std::string& title)
-{
-    Log("didReceiveTitle " + title);
 }
 
 void FBLoginDelegate::DidFinishLoadForFrame(cocoa::LoginWebView& view)
 {
-    Log("didFinishLoadForFrame " + view.MainFrameAddress());
+    cocoa::LoginWebViewDelegate::DidFinishLoadForFrame(view);
     m_loggedOut = false;
 }
 
-void FBLoginDelegate::DidFailProvisionalLoadWithError(cocoa::LoginWebView&, const std::string& error)
-{
-    Log("didFailProvisionalLoadWithError " + error);
-}
-
-void FBLoginDelegate::DidFailLoadWithError(cocoa::LoginWebView&, const std::string&) { Log("didFailLoadWithError"); }
-
 void FBLoginDelegate::WillCloseFrame(cocoa::LoginWebView& view)
 {
-    const std::string address = view.ProvisionalAddress();
-    Log("willCloseFrame " + address);
-    if (!facebook::IsLoginPageAddress(address, m_appDelegate.endpoints().LoginPageAddress()))
+    cocoa::LoginWebViewDelegate::WillCloseFrame(view);
+    if (!facebook::IsLoginPageAddress(view.ProvisionalAddress(), m_appDelegate.endpoints().LoginPageAddress()))
         return;
     m_loggedOut = true;
     m_appDelegate.fbLoggedOut();

@@ -22,22 +22,14 @@ public:
     void setWebWindow(WebWindow* window) { m_webWindow = window; }
     WebWindow* webWindow() const { return m_webWindow; }
 
-    void DidStartProvisionalLoadForFrame(cocoa::LoginWebView&) override;
+    // Logged as "FBLoginDelegate: " and the call's name, with its detail.
+    void Heard(const std::string& call, const std::string& detail) override;
     void DidReceiveServerRedirectForProvisionalLoadForFrame(cocoa::LoginWebView& view) override;
-    void WillPerformClientRedirectToURL(cocoa::LoginWebView&, const std::string& url) override;
-    void DidCancelClientRedirectForFrame(cocoa::LoginWebView&) override;
-    void DidCommitLoadForFrame(cocoa::LoginWebView& view) override;
-    void DidChangeLocationWithinPageForFrame(cocoa::LoginWebView&) override;
-    void DidClearWindowObject(cocoa::LoginWebView&) override;
-    void DidReceiveTitle(cocoa::LoginWebView&, const std::string& title) override;
+    void WillPerformClientRedirectToURL(cocoa::LoginWebView& view, const std::string& url) override;
     void DidFinishLoadForFrame(cocoa::LoginWebView& view) override;
-    void DidFailProvisionalLoadWithError(cocoa::LoginWebView&, const std::string& error) override;
-    void DidFailLoadWithError(cocoa::LoginWebView&, const std::string& error) override;
     void WillCloseFrame(cocoa::LoginWebView& view) override;
 
 private:
-    void Log(const std::string& line) const;
-
     AppDelegateFacebook& m_appDelegate;
     WebWindow* m_webWindow = nullptr;  // not owned
     std::string m_accessToken;

@@ -2,6 +2,18 @@
 
 namespace cocoa {
 
+void LoginWebViewDelegate::DidCommitLoadForFrame(LoginWebView& view)
+{
+    Heard("didCommitLoadForFrame", view.MainFrameAddress());
+}
+
+void LoginWebViewDelegate::DidFinishLoadForFrame(LoginWebView& view)
+{
+    Heard("didFinishLoadForFrame", view.MainFrameAddress());
+}
+
+void LoginWebViewDelegate::WillCloseFrame(LoginWebView& view) { Heard("willCloseFrame", view.ProvisionalAddress()); }
+
 void LoginWebView::LoadRequest(const std::string& url)
 {
     Json::Value fields;

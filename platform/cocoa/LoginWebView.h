@@ -15,22 +15,35 @@ class LoginWebView;
 
 // The frame-load, resource-load and UI delegate calls the login code hears, for the
 // main frame. Any of them may close the window (which takes the delegate away); the
-// window may be released only after the call has returned.
+// window may be released only after the call has returned. Each call, unless
+// overridden, only tells Heard its name and, where it has one, the address, title or
+// error it is about; an override that still wants that calls the base.
 class LoginWebViewDelegate {
 public:
     virtual ~LoginWebViewDelegate() = default;
-    virtual void DidStartProvisionalLoadForFrame(LoginWebView&) {}
-    virtual void DidReceiveServerRedirectForProvisionalLoadForFrame(LoginWebView&) {}
-    virtual void WillPerformClientRedirectToURL(LoginWebView&, const std::string&) {}
-    virtual void DidCancelClientRedirectForFrame(LoginWebView&) {}
-    virtual void DidCommitLoadForFrame(LoginWebView&) {}
-    virtual void DidChangeLocationWithinPageForFrame(LoginWebView&) {}
-    virtual void DidClearWindowObject(LoginWebView&) {}
-    virtual void DidReceiveTitle(LoginWebView&, const std::string&) {}
-    virtual void DidFinishLoadForFrame(LoginWebView&) {}
-    virtual void DidFailProvisionalLoadWithError(LoginWebView&, const std::string&) {}
-    virtual void DidFailLoadWithError(LoginWebView&, const std::string&) {}
-    virtual void WillCloseFrame(LoginWebView&) {}
+    virtual void Heard(const std::string& /*call*/, const std::string& /*detail*/) {}
+
+    virtual void DidStartProvisionalLoadForFrame(LoginWebView&) { Heard("didStartProvisionalLoadForFrame", ""); }
+    virtual void DidReceiveServerRedirectForProvisionalLoadForFrame(LoginWebView&)
+    {
+        Heard("didReceiveServerRedirectForProvisionalLoadForFrame", "");
+    }
+    virtual void WillPerformClientRedirectToURL(LoginWebView&, const std::string&)
+    {
+        Heard("willPerformClientRedirectToURL", "");
+    }
+    virtual void DidCancelClientRedirectForFrame(LoginWebView&) { Heard("didCancelClientRedirectForFrame", ""); }
+    virtual void DidCommitLoadForFrame(LoginWebView& view);
+    virtual void DidChangeLocationWithinPageForFrame(LoginWebView&) { Heard("didChangeLocationWithinPageForFrame", ""); }
+    virtual void DidClearWindowObject(LoginWebView&) { Heard("didClearWindowObject", ""); }
+    virtual void DidReceiveTitle(LoginWebView&, const std::string& title) { Heard("didReceiveTitle", title); }
+    virtual void DidFinishLoadForFrame(LoginWebView& view);
+    virtual void DidFailProvisionalLoadWithError(LoginWebView&, const std::string& error)
+    {
+        Heard("didFailProvisionalLoadWithError", error);
+    }
+    virtual void DidFailLoadWithError(LoginWebView&, const std::string&) { Heard("didFailLoadWithError", ""); }
+    virtual void WillCloseFrame(LoginWebView& view);
 };
 
 class LoginWebView {

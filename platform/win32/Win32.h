@@ -10,6 +10,8 @@
 #include "ProcessInfo.h"
 #include "Resources.h"
 #include "ShellExecute.h"
+#include "SystemMessages.h"
+#include "Threads.h"
 #include "VersionCheck.h"
 #include "WideText.h"
 #include "Win32Types.h"

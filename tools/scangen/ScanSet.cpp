@@ -68,6 +68,14 @@ std::vector<std::string> ScanSet::UnrelatedPaths() const
     return paths;
 }
 
+std::vector<std::string> ScanSet::AllPaths() const
+{
+    std::vector<std::string> paths = PiecePaths();
+    for (const std::string& path : UnrelatedPaths())
+        paths.push_back(path);
+    return paths;
+}
+
 ScanSet MakeScanSet(const std::string& folder, const ScanSetOptions& options)
 {
     const std::string problem = CheckOptions(options);

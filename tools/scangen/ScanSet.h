@@ -25,6 +25,8 @@ struct ScanSet {
     std::string PathOf(const std::string& name) const;
     std::vector<std::string> PiecePaths() const;
     std::vector<std::string> UnrelatedPaths() const;
+    // The pieces, then the unrelated pictures.
+    std::vector<std::string> AllPaths() const;
 };
 
 // Draws, cuts and writes a set into `folder` (created when missing); files of the

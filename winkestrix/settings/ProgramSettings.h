@@ -13,6 +13,13 @@ inline constexpr const char* kDropboxAppKeySetting = "dropbox-app-key";
 inline constexpr const char* kGoogleClientIdSetting = "google-client-id";
 // The backend's Python; empty: the channel's own, in the resource folder.
 inline constexpr const char* kBackendInterpreterSetting = "backend-interpreter";
+// The photo upload: the whole address of the photo edge, the seconds a connection may
+// take to open and a post may go without moving a byte, and the certificates to
+// trust (empty: the system's).
+inline constexpr const char* kUploadAddressSetting = "upload-address";
+inline constexpr const char* kUploadConnectTimeoutSetting = "upload-connect-timeout";
+inline constexpr const char* kUploadStallTimeoutSetting = "upload-stall-timeout";
+inline constexpr const char* kCertificatesSetting = "ca-file";
 
 struct ProgramSetting {
     const char* name;

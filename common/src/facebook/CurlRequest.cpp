@@ -18,8 +18,8 @@ void InitialiseCurlOnce()
 
 }  // namespace
 
-CCurlRequest::CCurlRequest(const HttpRequest& request, const HttpSettings& settings, SendProgress progress)
-    : m_request(request), m_maxResponse(settings.maxResponseBytes), m_progress(std::move(progress))
+CCurlRequest::CCurlRequest(HttpRequest request, const HttpSettings& settings, SendProgress progress)
+    : m_request(std::move(request)), m_maxResponse(settings.maxResponseBytes), m_progress(std::move(progress))
 {
     InitialiseCurlOnce();
     m_easy = curl_easy_init();
@@ -74,6 +74,31 @@ size_t CCurlRequest::Receive(char* data, size_t size, size_t count, void* self)
     const size_t room = request.m_maxResponse - std::min(request.m_maxResponse, request.m_response.size());
     request.m_response.append(data, std::min(bytes, room));
     return bytes;
+}
+
+void CCurlRequest::SendBodyInChunks(size_t chunkSize, ChunkSent chunkSent)
+{
+    m_chunkSize = std::max<size_t>(chunkSize, 1);
+    m_chunkSent = std::move(chunkSent);
+    m_handedOver = 0;
+    // Without post fields libcurl reads the body, of the size already set, from here.
+    curl_easy_setopt(m_easy, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, &CCurlRequest::ReadChunk);
+    curl_easy_setopt(m_easy, CURLOPT_READDATA, this);
+}
+
+size_t CCurlRequest::ReadChunk(char* buffer, size_t size, size_t count, void* self)
+{
+    CCurlRequest& request = *static_cast<CCurlRequest*>(self);
+    const std::string& body = request.m_request.body;
+    const size_t chunkEnd = std::min(body.size(), (request.m_handedOver / request.m_chunkSize + 1) * request.m_chunkSize);
+    const size_t length = std::min(size * count, chunkEnd - request.m_handedOver);
+    std::copy_n(body.data() + request.m_handedOver, length, buffer);
+    request.m_handedOver += length;
+    if (length > 0 && request.m_handedOver == chunkEnd && request.m_chunkSent &&
+        !request.m_chunkSent(request.m_handedOver))
+        return CURL_READFUNC_ABORT;
+    return length;
 }
 
 int CCurlRequest::Progress(void* self, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)

@@ -40,22 +40,9 @@ struct FacebookFixture : ShellFixture {
     {
         return Base() + "/connect/login_success.html#access_token=" + token + "&expires_in=5183";
     }
-    void Send(const std::string& command, std::vector<cocoa::ScriptValue> args = {})
-    {
-        delegate->sendMessage(cocoa::ScriptValue::String(command), cocoa::ScriptValue::Array(std::move(args)));
-    }
     std::string Play(const std::string& event, const std::string& url = "")
     {
         return facebook->playLoginNavigation(event, url);
-    }
-    // The calls of a page function, each as its arguments.
-    std::vector<std::vector<cocoa::ScriptValue>> CallsOf(const std::string& function) const
-    {
-        std::vector<std::vector<cocoa::ScriptValue>> calls;
-        for (const auto& [name, args] : page.Calls())
-            if (name == function)
-                calls.push_back(args);
-        return calls;
     }
     std::vector<std::string> LoginWindowActions() const
     {

@@ -2,25 +2,12 @@
 
 #include <json/json.h>
 
-#include "BackendLine.h"
 #include "ScanSet.h"
 #include "ShellFixture.h"
 #include "VersionAnswers.h"
 
 using cocoa::ScriptValue;
 using namespace std::chrono_literals;
-
-TEST(BackendLine, QuotesEachArgumentAndRefusesThoseThatCouldEndTheirQuotes)
-{
-    std::string line;
-    EXPECT_TRUE(QuotedBackendLine({"a", "b c", ""}, line));
-    EXPECT_EQ(line, "\"a\" \"b c\" \"\"");
-    for (const std::string& bad : {std::string("a\"b"), std::string("a\rb"), std::string("a\nb"), std::string("a\0b", 3)}) {
-        std::string kept = "untouched";
-        EXPECT_FALSE(QuotedBackendLine({"ok", bad}, kept));
-        EXPECT_EQ(kept, "untouched");
-    }
-}
 
 TEST(VersionAnswers, AreTheTextsOfThePartWithVersionsEscaped)
 {

@@ -134,6 +134,21 @@ struct ShellFixture {
         loop.RunPending();
     }
 
+    // The page's `app.sendMessage(command, args)`.
+    void Send(const std::string& command, std::vector<cocoa::ScriptValue> args = {})
+    {
+        delegate->sendMessage(cocoa::ScriptValue::String(command), cocoa::ScriptValue::Array(std::move(args)));
+    }
+    // The arguments of each call of the page function.
+    std::vector<std::vector<cocoa::ScriptValue>> CallsOf(const std::string& function) const
+    {
+        std::vector<std::vector<cocoa::ScriptValue>> calls;
+        for (const auto& [name, args] : page.Calls())
+            if (name == function)
+                calls.push_back(args);
+        return calls;
+    }
+
     std::string PageAddress() const { return cocoa::FileUrlFromPath(resources + "/html/index.html"); }
 };
 
@@ -166,24 +181,12 @@ struct CommandsFixture : ShellFixture {
                 texts.push_back(args.empty() ? std::string() : args[0].AsString());
         return texts;
     }
-    std::vector<std::vector<cocoa::ScriptValue>> CallsOf(const std::string& function) const
-    {
-        std::vector<std::vector<cocoa::ScriptValue>> calls;
-        for (const auto& [name, args] : page.Calls())
-            if (name == function)
-                calls.push_back(args);
-        return calls;
-    }
     std::string Requests() const { return ReadAll(resources + "/fake-requests.txt"); }
     // The fake backend's reply to the command, in place of its own.
     void SetReply(const std::string& command, const std::string& text) const
     {
         std::filesystem::create_directories(resources + "/fake-replies");
         std::ofstream(resources + "/fake-replies/" + command + ".json", std::ios::binary) << text;
-    }
-    void Send(const std::string& command, std::vector<cocoa::ScriptValue> args = {})
-    {
-        delegate->sendMessage(cocoa::ScriptValue::String(command), cocoa::ScriptValue::Array(std::move(args)));
     }
     static std::string ReadAll(const std::string& path)
     {

@@ -93,14 +93,6 @@ scangen::ScanSet Scans(const CTempFolder& folder, int pieces, int unrelated)
     return scangen::MakeScanSet(folder.path().string(), options);
 }
 
-std::vector<std::string> AllScans(const scangen::ScanSet& set)
-{
-    std::vector<std::string> scans = set.PiecePaths();
-    for (const std::string& unrelated : set.UnrelatedPaths())
-        scans.push_back(unrelated);
-    return scans;
-}
-
 TEST(StitchCore, AsksThePolicyAboutPartialOverlapAndStopsAtItsNo)
 {
     CTempFolder app, folder;
@@ -108,7 +100,7 @@ TEST(StitchCore, AsksThePolicyAboutPartialOverlapAndStopsAtItsNo)
     for (const bool goOn : {false, true}) {
         CTestPolicy policy(goOn, true);
         CoreRun run;
-        RunCore(run, policy, AllScans(set), app, folder);
+        RunCore(run, policy, set.AllPaths(), app, folder);
         EXPECT_EQ(policy.asked, 1);
         EXPECT_EQ(run.end, goOn ? StitchEnd::Written : StitchEnd::Declined);
         EXPECT_EQ(fs::exists(folder.Path("picture.jpg")), goOn);
@@ -129,7 +121,7 @@ TEST(StitchCore, ACancelDuringMatchingEndsTheRunWithoutAQuestion)
         CTestPolicy policy(true, checkAfterMatching);
         CoreRun run;
         run.dialog.cancelAtStage = 1;
-        RunCore(run, policy, AllScans(set), app, folder);
+        RunCore(run, policy, set.AllPaths(), app, folder);
         EXPECT_EQ(run.end, StitchEnd::Canceled);
         EXPECT_EQ(policy.asked, 0);
         EXPECT_FALSE(run.dialog.Reported(3));
@@ -143,7 +135,7 @@ TEST(StitchCore, NoOverlapIsTheRunsEndWhateverThePolicy)
     const scangen::ScanSet set = Scans(folder, 1, 1);
     CTestPolicy policy(true, false);
     CoreRun run;
-    RunCore(run, policy, AllScans(set), app, folder);
+    RunCore(run, policy, set.AllPaths(), app, folder);
     EXPECT_EQ(run.end, StitchEnd::NoOverlap);
     EXPECT_EQ(policy.asked, 0);
     EXPECT_FALSE(fs::exists(folder.Path("picture.jpg")));

@@ -168,48 +168,27 @@ void Morvel_Facebook_UploadAppDelegate::interrupt()
     m_env.terminate(kUploadExitCanceled, "canceled");
 }
 
-void Morvel_Facebook_UploadAppDelegate::DidStartProvisionalLoadForFrame(cocoa::LoginWebView&)
+void Morvel_Facebook_UploadAppDelegate::Heard(const std::string& call, const std::string& detail)
 {
-    Log("didStartProvisionalLoadForFrame");
+    Log(detail.empty() ? call : call + " " + detail);
 }
 
 void Morvel_Facebook_UploadAppDelegate::DidReceiveServerRedirectForProvisionalLoadForFrame(cocoa::LoginWebView& view)
 {
-    Log("didReceiveServerRedirectForProvisionalLoadForFrame");
+    cocoa::LoginWebViewDelegate::DidReceiveServerRedirectForProvisionalLoadForFrame(view);
     parseLoginURL(view.ProvisionalAddress());
 }
 
-void Morvel_Facebook_UploadAppDelegate::WillPerformClientRedirectToURL(cocoa::LoginWebView&, const std::string& url)
+void Morvel_Facebook_UploadAppDelegate::WillPerformClientRedirectToURL(cocoa::LoginWebView& view,
+                                                                       const std::string& url)
 {
-    Log("willPerformClientRedirectToURL");
+    cocoa::LoginWebViewDelegate::WillPerformClientRedirectToURL(view, url);
     parseLoginURL(url);
-}
-
-void Morvel_Facebook_UploadAppDelegate::DidCancelClientRedirectForFrame(cocoa::LoginWebView&)
-{
-    Log("didCancelClientRedirectForFrame");
-}
-
-void Morvel_Facebook_UploadAppDelegate::DidCommitLoadForFrame(cocoa::LoginWebView& view)
-{
-    Log("didCommitLoadForFrame " + view.MainFrameAddress());
-}
-
-void Morvel_Facebook_UploadAppDelegate::DidChangeLocationWithinPageForFrame(cocoa::LoginWebView&)
-{
-    Log("didChangeLocationWithinPageForFrame");
-}
-
-void Morvel_Facebook_UploadAppDelegate::DidClearWindowObject(cocoa::LoginWebView&) { Log("didClearWindowObject"); }
-
-void Morvel_Facebook_UploadAppDelegate::DidReceiveTitle(cocoa::LoginWebView&, const std::string& title)
-{
-    Log("didReceiveTitle " + title);
 }
 
 void Morvel_Facebook_UploadAppDelegate::DidFinishLoadForFrame(cocoa::LoginWebView& view)
 {
-    Log("didFinishLoadForFrame " + view.MainFrameAddress());
+    cocoa::LoginWebViewDelegate::DidFinishLoadForFrame(view);
     if (!mbLoggedOut)
         return;
     mbLoggedOut = false;
@@ -217,20 +196,10 @@ void Morvel_Facebook_UploadAppDelegate::DidFinishLoadForFrame(cocoa::LoginWebVie
     m_env.webWindow.RunModal();
 }
 
-void Morvel_Facebook_UploadAppDelegate::DidFailProvisionalLoadWithError(cocoa::LoginWebView&, const std::string& error)
-{
-    Log("didFailProvisionalLoadWithError " + error);
-}
-
-void Morvel_Facebook_UploadAppDelegate::DidFailLoadWithError(cocoa::LoginWebView&, const std::string&)
-{
-    Log("didFailLoadWithError");
-}
-
 void Morvel_Facebook_UploadAppDelegate::WillCloseFrame(cocoa::LoginWebView& view)
 {
+    cocoa::LoginWebViewDelegate::WillCloseFrame(view);
     const std::string& address = view.ProvisionalAddress();
-    Log("willCloseFrame " + address);
     if (facebook::IsLoginPageAddress(address, m_env.endpoints.LoginPageAddress()))
         mbLoggedOut = true;
     else if (userCancel(address))

@@ -83,17 +83,11 @@ private:
     void Log(const std::string& line) const;
     void ReleaseUploader();
 
-    void DidStartProvisionalLoadForFrame(cocoa::LoginWebView&) override;
+    // Logged with the call's name and its detail.
+    void Heard(const std::string& call, const std::string& detail) override;
     void DidReceiveServerRedirectForProvisionalLoadForFrame(cocoa::LoginWebView& view) override;
-    void WillPerformClientRedirectToURL(cocoa::LoginWebView&, const std::string& url) override;
-    void DidCancelClientRedirectForFrame(cocoa::LoginWebView&) override;
-    void DidCommitLoadForFrame(cocoa::LoginWebView& view) override;
-    void DidChangeLocationWithinPageForFrame(cocoa::LoginWebView&) override;
-    void DidClearWindowObject(cocoa::LoginWebView&) override;
-    void DidReceiveTitle(cocoa::LoginWebView&, const std::string& title) override;
+    void WillPerformClientRedirectToURL(cocoa::LoginWebView& view, const std::string& url) override;
     void DidFinishLoadForFrame(cocoa::LoginWebView& view) override;
-    void DidFailProvisionalLoadWithError(cocoa::LoginWebView&, const std::string& error) override;
-    void DidFailLoadWithError(cocoa::LoginWebView&, const std::string& error) override;
     void WillCloseFrame(cocoa::LoginWebView& view) override;
     void WindowWillClose(cocoa::LoginWindow&) override;
 

@@ -1,68 +1,11 @@
 #include "ProcessPipe.h"
 
-#include "ReplyJson.h"
+#include "ScriptedPipe.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 
 namespace {
-
-// A channel whose backend is a script: each exchange takes the next step.
-class ScriptedPipe : public ProcessPipe {
-public:
-    struct Step {
-        std::string reply;        // JSON text of the reply
-        bool write_fails = false;
-        bool read_fails = false;
-    };
-    static constexpr const wchar_t* kWriteFailure = L"scripted write failure";
-    static constexpr const wchar_t* kReadFailure = L"scripted read failure";
-
-    explicit ScriptedPipe(std::deque<Step> steps) : m_steps(std::move(steps)) {}
-
-    int open() override { return 0; }
-    int command(const char* line) override
-    {
-        lines.push_back(line);
-        if (m_steps.front().write_fails) {
-            m_steps.pop_front();
-            return fail(kWriteFailure);
-        }
-        return 0;
-    }
-    void close() override {}
-    int get_result(Json::Value& reply) override
-    {
-        ++reads;
-        const Step step = take();
-        if (step.read_fails)
-            return fail(kReadFailure);
-        EXPECT_TRUE(parse_reply_json(step.reply, reply)) << step.reply;
-        return 0;
-    }
-    int get_json_result(std::string& reply) override
-    {
-        ++reads;
-        const Step step = take();
-        if (step.read_fails)
-            return fail(kReadFailure);
-        reply = step.reply;
-        return 0;
-    }
-
-    std::vector<std::string> lines;
-    int reads = 0;
-
-private:
-    Step take()
-    {
-        Step step = m_steps.front();
-        m_steps.pop_front();
-        return step;
-    }
-    std::deque<Step> m_steps;
-};
 
 using Fields = std::map<std::string, std::string>;
 using Strings = std::vector<std::string>;

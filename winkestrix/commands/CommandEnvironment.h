@@ -1,0 +1,37 @@
+#pragma once
+// What the page commands reach outside themselves: the backend channel, the main
+// window, the folder chooser, the service tokens, the program's folder, the audio
+// record and the upload's target. The program fills it from its process-wide objects;
+// tests put their own in place.
+
+#include "AudioSyncData.h"
+#include "PhotoUpload.h"
+#include "Win32Types.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class ProcessPipe;
+
+namespace winkestrix {
+
+struct CommandEnvironment {
+    // The backend channel (g_backend); null when there is none. Each job holds the one
+    // it was created with.
+    std::function<std::shared_ptr<ProcessPipe>()> channel;
+    // The main window (MainWindowHandle), closed once the installer has started.
+    std::function<win32::HWND()> mainWindow;
+    // The folder chooser (ChooseFolder): true with the chosen folder.
+    std::function<bool(std::wstring& folder)> chooseFolder;
+    // Makes a folder choice under way end as cancelled; for the shutdown.
+    std::function<void()> cancelFolderChoice;
+    // The access token held for a service (ServiceTokens).
+    std::function<std::string(const std::string& service)> serviceToken;
+    // The program's own file: its folder holds the guide and the stitch's params.txt.
+    std::string programFile;
+    AudioSyncData* audio = nullptr;
+    UploadTarget upload;
+};
+
+}  // namespace winkestrix

@@ -1,0 +1,133 @@
+#include "JobRoutines.h"
+
+#include "AudioRecorder.h"
+#include "CommandDelegate.h"
+#include "JobThreads.h"
+#include "ProcessPipe.h"
+#include "ProgramVersion.h"
+
+#include <map>
+
+namespace winkestrix {
+namespace {
+
+void Finish(CommandJob& job, ThreadStartBlock& block)
+{
+    job.m_done = true;
+    block.stepCallback(&job);
+}
+
+using Routine = void (*)(CommandJob&, ThreadStartBlock&);
+
+Routine RoutineFor(const std::string& name)
+{
+    static const std::map<std::string, Routine> routines = {
+        {"morvcmd", RunBackendCommandJob},
+        {"checkversion", RunCheckVersionJob},
+        {"morvdownloadupdate", RunDownloadUpdateJob},
+        {"morvchoosedir", RunChooseFolderJob},
+        {"morvsaveaudio", RunSaveAudioJob},
+        {"morvrecordaudio", RunAudioJob},
+        {"morvstoprecordaudio", RunAudioJob},
+        {"morvplaybackaudio", RunAudioJob},
+        {"morvstopplaybackaudio", RunAudioJob},
+        {"monitorplaybackaudio", RunAudioJob},
+        {"morvresumerecord", RunAudioJob},
+        {"morvstitch", RunStitchJob},
+        {"morvstitchthumbs", RunThumbnailsJob},
+        {"morvuploadfacebook", RunUploadJob},
+    };
+    const auto found = routines.find(name);
+    return found == routines.end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+DWORD RunJob(void* parameter)
+{
+    auto& block = *static_cast<ThreadStartBlock*>(parameter);
+    if (const Routine routine = RoutineFor(block.job->m_name))
+        routine(*block.job, block);
+    return 0;
+}
+
+std::string PipeStatusText(int status)
+{
+    return "{ \"status\" : \"error\", \"message\" : \"ProcessPipe status=" + std::to_string(status) + "\" }";
+}
+
+void RunBackendCommandJob(CommandJob& job, ThreadStartBlock& block)
+{
+    job.m_rawOutput.clear();
+    if (!job.m_lineRefused && job.m_channel != nullptr)
+        job.m_channel->run_command(job.m_backendLine.c_str(), job.m_rawOutput);
+    Finish(job, block);
+}
+
+void RunCheckVersionJob(CommandJob& job, ThreadStartBlock& block)
+{
+    job.m_latestVersion.clear();
+    job.m_currentVersion.clear();
+    GetProgramVersion(job.m_currentVersion);
+    QueryLatestVersion(job.m_channel.get(), job.m_latestVersion);
+    Finish(job, block);
+}
+
+void RunDownloadUpdateJob(CommandJob& job, ThreadStartBlock& block)
+{
+    std::string version;
+    GetProgramVersion(version);
+    const std::string line = "download_update " + version;
+    job.m_rawOutput.clear();
+    const int status = job.m_channel != nullptr ? job.m_channel->run_command(line.c_str(), job.m_rawOutput)
+                                                : static_cast<int>(ProcessPipe::kFailed);
+    if (status != ProcessPipe::kSucceeded)
+        job.m_rawOutput = PipeStatusText(status);
+    else
+        job.m_owner->Installer().RememberDownloadReply(job.m_rawOutput);
+    Finish(job, block);
+}
+
+void RunChooseFolderJob(CommandJob& job, ThreadStartBlock& block)
+{
+    job.m_folder.clear();
+    std::wstring folder;
+    const auto& choose = job.m_owner->Environment().chooseFolder;
+    if (choose && choose(folder))
+        job.m_folder = folder;
+    Finish(job, block);
+}
+
+void RunSaveAudioJob(CommandJob& job, ThreadStartBlock& block)
+{
+    job.m_saveResult = "SaveFailure";
+    std::map<std::string, std::string> reply;
+    std::string message;
+    if (job.m_channel != nullptr &&
+        job.m_channel->command_line("rawaudiopath", reply, message) == ProcessPipe::kSucceeded &&
+        reply["status"] == "ok" && reply.count("path") != 0)
+        job.m_saveResult = saveAudio(reply["path"]) == 0 ? "SaveSuccess" : "SaveFailure";
+    Finish(job, block);
+}
+
+void RunAudioJob(CommandJob& job, ThreadStartBlock& block)
+{
+    AudioSyncData* sync = job.m_owner->Environment().audio;
+    if (sync != nullptr) {
+        if (job.m_name == "morvrecordaudio")
+            beginRecording(sync);
+        else if (job.m_name == "morvstoprecordaudio")
+            stopRecording(sync);
+        else if (job.m_name == "morvplaybackaudio")
+            beginPlaying(sync);
+        else if (job.m_name == "morvstopplaybackaudio")
+            stopPlaying(sync);
+        else if (job.m_name == "monitorplaybackaudio")
+            beginMonitorPlaying(sync);
+        else if (job.m_name == "morvresumerecord")
+            resumeRecording(sync);
+    }
+    Finish(job, block);
+}
+
+}  // namespace winkestrix
