@@ -92,6 +92,8 @@ void PanorellAppDelegate::doStitching(std::vector<std::string> files, std::strin
         outcome = StitchWith(manager, files, output);
     } catch (const std::bad_alloc&) {
         outcome = ErrorOutcome("out of memory");
+    } catch (...) {
+        outcome = ErrorOutcome("the stitch failed");
     }
     // The manager has gone, and with it the panel: the person may be told now.
     Finish(std::move(outcome));

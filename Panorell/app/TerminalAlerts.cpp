@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 namespace {
 
@@ -113,6 +114,8 @@ bool CTerminalAlerts::ReadLine(std::string& line)
             return false;
         pollfd ready{m_input, POLLIN, 0};
         const int polled = ::poll(&ready, 1, kPollMilliseconds);
+        if (polled < 0 && errno != EINTR)
+            return false;  // an input that cannot be watched answers nothing
         if (polled <= 0)
             continue;
         char c = 0;

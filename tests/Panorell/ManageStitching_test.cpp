@@ -119,23 +119,29 @@ TEST(ManageStitching, ShowsReportsEveryStepAndHidesLast)
 
 TEST(ManageStitching, ACancelDuringMatchingIsSeenBeforeBundleAdjustmentWithoutAnAlert)
 {
-    Stitch s;
-    const std::vector<std::string> files = s.Scans(3, 1);
-    bool sent = false;
-    s.center.AddObserver(panorell::kUpdateProgress, nullptr, [&](const Notification& n) {
-        if (!sent && std::any_cast<panorell::ProgressInfo>(n.userInfo).at(panorell::kStitchStage) == 1) {
-            sent = true;
-            s.center.Post(panorell::kCancelStitching, nullptr);
-        }
-    });
-    StitchEnd end = StitchEnd::Written;
-    EXPECT_FALSE(s.Run(files, end));
-    EXPECT_EQ(end, StitchEnd::Canceled);
-    EXPECT_TRUE(sent);
-    EXPECT_FALSE(s.heard.Reported(3));
-    EXPECT_TRUE(s.ui.Items().empty()) << "neither the overlap question nor the no-overlap alert";
-    EXPECT_FALSE(fs::exists(s.Picture()));
-    EXPECT_EQ(s.heard.names.back(), panorell::kHideWindow);
+    // With part of the scans overlapping the question would come; with none, the alert.
+    const struct {
+        int pieces, unrelated;
+    } cases[] = {{3, 1}, {1, 1}};
+    for (const auto& c : cases) {
+        Stitch s;
+        const std::vector<std::string> files = s.Scans(c.pieces, c.unrelated);
+        bool sent = false;
+        s.center.AddObserver(panorell::kUpdateProgress, nullptr, [&](const Notification& n) {
+            if (!sent && std::any_cast<panorell::ProgressInfo>(n.userInfo).at(panorell::kStitchStage) == 1) {
+                sent = true;
+                s.center.Post(panorell::kCancelStitching, nullptr);
+            }
+        });
+        StitchEnd end = StitchEnd::Written;
+        EXPECT_FALSE(s.Run(files, end)) << c.pieces;
+        EXPECT_EQ(end, StitchEnd::Canceled) << c.pieces;
+        EXPECT_TRUE(sent);
+        EXPECT_FALSE(s.heard.Reported(3));
+        EXPECT_TRUE(s.ui.Items().empty()) << "neither the overlap question nor the no-overlap alert";
+        EXPECT_FALSE(fs::exists(s.Picture()));
+        EXPECT_EQ(s.heard.names.back(), panorell::kHideWindow);
+    }
 }
 
 TEST(ManageStitching, ACancelWithNoStitchUnderWayDoesNothing)

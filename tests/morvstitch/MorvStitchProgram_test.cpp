@@ -15,6 +15,7 @@
 #include "RunProgram.h"
 #include "ScanSet.h"
 #include "StitchCheck.h"
+#include "StitchedFiles.h"
 #include "StitchedPictureHeader.h"
 #include "TempFolder.h"
 
@@ -29,18 +30,6 @@ std::vector<std::string> Command(const std::vector<std::string>& scans, const st
     std::vector<std::string> args = {program};
     args.insert(args.end(), scans.begin(), scans.end());
     return args;
-}
-
-// Files whose name starts with "Stitch", and leftovers of a write, in the folder.
-std::vector<std::string> StitchedFiles(const std::string& folder)
-{
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("Stitch", 0) == 0 || name.rfind(".Stitch", 0) == 0)
-            found.push_back(name);
-    }
-    return found;
 }
 
 struct Density {
