@@ -2,18 +2,11 @@
 // The four online services the page can log in to: where a login starts, the address
 // the service sends the browser back to with the token, and where a logout ends.
 
-#include <functional>
+#include "OAuthService.h"
+
 #include <string>
 
 namespace winkestrix {
-
-struct OAuthService {
-    std::function<std::string(const std::string& token)> m_logoutUrl;
-    std::string m_name;
-    std::wstring m_redirectUri;
-    std::string m_authorizeUrl;  // empty when the backend gives it per login
-    std::wstring m_finishPage;
-};
 
 // The hosts (a name, perhaps with a port) and client ids the services' addresses are
 // made of; the settings hold their defaults.
