@@ -1,6 +1,6 @@
 // A whole stitch through the driver on generated hand-held scan sets: 2 scans of
 // 2 megapixels in all, 4 of 5 and 8 of 10. Reports the seconds of each stage and
-// the peak resident memory of the run.
+// the peak resident memory of the run, on 1 thread, 2 and every core (0).
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +41,7 @@ void BM_Stitch(benchmark::State& state)
 {
     const int pieces = static_cast<int>(state.range(0));
     const double megapixels = static_cast<double>(state.range(1));
+    const int threads = static_cast<int>(state.range(2));
     char pattern[] = "/tmp/morvel_stitch_bench_XXXXXX";
     const std::string folder = mkdtemp(pattern);
 
@@ -60,6 +61,7 @@ void BM_Stitch(benchmark::State& state)
         MorvStitch driver;
         // With the settings morvstitch ships beside itself.
         driver.SetAppDirectory(std::string(MORVEL_SOURCE_DIR) + "/morvstitch/morvstitch");
+        driver.m_threads = threads;
         for (const std::string& path : set.PiecePaths())
             driver.AddImage(path);
         std::string error, warning;
@@ -78,6 +80,13 @@ void BM_Stitch(benchmark::State& state)
     state.counters["megapixels"] = pieces * static_cast<double>(options.pieceRows) * options.pieceCols / 1e6;
     fs::remove_all(folder);
 }
-BENCHMARK(BM_Stitch)->Args({2, 2})->Args({4, 5})->Args({8, 10})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_Stitch)
+    ->ArgsProduct({{2}, {2}, {1, 2, 0}})
+    ->ArgsProduct({{4}, {5}, {1, 2, 0}})
+    ->ArgsProduct({{8}, {10}, {1, 2, 0}})
+    ->ArgNames({"scans", "MP", "threads"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -36,6 +36,7 @@ std::string LoadRunParameters(CParameter& params, CWindowsParameters& defaults, 
     params.Set("resultsDir", defaults.resultsDir);
     params.Set("writeToFile", false);
     params.Set("maxMemory", kDriverMaxMemory);
+    params.Set("threads", 0);  // the machine's cores
     params.ReadParamFile((appDir + kParamsFileName).c_str());
 
     defaults.logType = params.Geti("logType");

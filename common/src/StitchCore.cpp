@@ -4,6 +4,7 @@
 
 #include "EngineCancel.h"
 #include "EngineError.h"
+#include "EngineThreads.h"
 #include "ErrorStreamRedirect.h"
 #include "PanoramaStatus.h"
 #include "PendingFile.h"
@@ -55,6 +56,10 @@ StitchEnd CStitchCore::Run(const StitchRequest& request, CParameter& params, CWi
     }
     std::fprintf(stderr, "App directory = %s\n", request.appDir.c_str());
     std::fprintf(stderr, "Image directory = %s\n", request.imageDir.c_str());
+    const int threads = request.threads > 0 ? request.threads
+                                            : static_cast<int>(params.GetInRange("threads", 0, kMaxEngineThreads));
+    const CEngineThreadsScope threadScope(threads);
+    std::fprintf(stderr, "Threads = %d\n", EngineThreads());
 
     dialog.Create(progress);
     dialog.ShowWindow();

@@ -29,6 +29,7 @@ struct StitchRequest {
     std::string output;
     std::string appDir;    // params.txt and the default results folder; ends in "/"
     std::string imageDir;  // ends in "/"
+    int threads = 0;       // above 0: the run's threads, whatever the "threads" setting says
 };
 
 enum class StitchEnd {
@@ -51,6 +52,7 @@ public:
     // advance `progress` (may be null). Throws CEngineError when the run fails (an
     // output that is one of the scans, an unreadable scan, a picture that cannot be
     // rendered or written); an earlier picture of the same name is then left alone.
+    // The run uses the request's threads, else the "threads" setting (0: every core).
     StitchEnd Run(const StitchRequest& request, CParameter& params, CWindowsParameters& settings,
                   CStatusDlg& dialog, CStitchProgress* progress);
 

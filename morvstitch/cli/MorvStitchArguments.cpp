@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "EngineThreads.h"
 #include "SmallHelpers.h"
 
 namespace {
@@ -28,6 +29,15 @@ std::string ScanProblem(const std::string& path)
     return "";
 }
 
+// A whole number from 1 to the most a run takes, nothing around it.
+bool ParseThreadCount(const std::string& text, int& threads)
+{
+    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    threads = std::stoi(text);
+    return threads >= 1 && threads <= kMaxEngineThreads;
+}
+
 }  // namespace
 
 bool ParseMorvStitchArguments(int argc, const char* const* argv, MorvStitchRequest& request, std::string& error)
@@ -43,6 +53,22 @@ bool ParseMorvStitchArguments(int argc, const char* const* argv, MorvStitchReque
             return true;
         } else if (!optionsEnded && (arg == "--verbose" || arg == "-v")) {
             request.verbose = true;
+        } else if (!optionsEnded && (arg == "--threads" || arg.rfind("--threads=", 0) == 0)) {
+            std::string count;
+            if (arg == "--threads") {
+                if (i + 1 >= argc) {
+                    error = "--threads needs a number";
+                    return false;
+                }
+                count = argv[++i];
+            } else {
+                count = arg.substr(std::string("--threads=").size());
+            }
+            if (!ParseThreadCount(count, request.threads)) {
+                error = "--threads takes a whole number from 1 to " + std::to_string(kMaxEngineThreads) + ", not \"" +
+                        count + "\"";
+                return false;
+            }
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             error = "unknown option " + arg;
             return false;
@@ -64,11 +90,13 @@ bool ParseMorvStitchArguments(int argc, const char* const* argv, MorvStitchReque
 
 const char* MorvStitchUsage()
 {
-    return "Usage: morvstitch [--verbose] SCAN SCAN [SCAN...]\n"
+    return "Usage: morvstitch [--verbose] [--threads N] SCAN SCAN [SCAN...]\n"
            "Stitches overlapping scans (JPEG .jpg or PPM .ppm) into one picture, written\n"
            "beside the first scan by name as StitchFIRST-LAST.jpg; its path is printed.\n"
            "params.txt beside this program overrides the engine's settings.\n"
-           "  --verbose  show the engine's log on standard error\n"
+           "  --verbose    show the engine's log on standard error\n"
+           "  --threads N  stitch on N threads (1: one after the other); the same picture\n"
+           "               whatever N; by default the \"threads\" setting, else every core\n"
            "Ctrl-C cancels (a second one quits at once).\n"
            "Exit status: 0 stitched, 1 error, 2 the scans do not overlap, 3 canceled,\n"
            "64 bad usage.\n";

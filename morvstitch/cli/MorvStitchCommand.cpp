@@ -61,6 +61,7 @@ int RunMorvStitchCommand(int argc, char** argv)
         CEngineOutput output(request.verbose, "morvstitch");
         MorvStitch driver;
         driver.SetAppDirectory(ProgramFile(argv[0]));
+        driver.m_threads = request.threads;
         // Interleaved with the engine's log, a bar would be torn apart.
         CProgressDisplay progress(output.User(), output.UserIsTerminal() && !request.verbose);
         driver.SetProgressCallback(ShowProgress, &progress);

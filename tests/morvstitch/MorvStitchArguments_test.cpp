@@ -49,6 +49,27 @@ TEST_F(MorvStitchArguments, TakesTwoOrMoreReadableScans)
     EXPECT_TRUE(help.request.help);
 }
 
+TEST_F(MorvStitchArguments, TakesAThreadCountInEitherSpelling)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int threads;
+    };
+    const Case cases[] = {
+        {{P("a.jpg"), P("b.JPG")}, 0},
+        {{"--threads", "1", P("a.jpg"), P("b.JPG")}, 1},
+        {{P("a.jpg"), "--threads=8", P("b.JPG")}, 8},
+        {{"--threads", "256", P("a.jpg"), P("b.JPG")}, 256},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = Parse(c.args);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.request.threads, c.threads);
+        EXPECT_EQ(p.request.scans.size(), 2u);
+    }
+    EXPECT_NE(std::string(MorvStitchUsage()).find("--threads N"), std::string::npos);
+}
+
 TEST_F(MorvStitchArguments, RefusesWhatCannotBeStitchedWithAReason)
 {
     struct Case {
@@ -64,6 +85,12 @@ TEST_F(MorvStitchArguments, RefusesWhatCannotBeStitchedWithAReason)
         {{P("a.jpg"), P("notes.txt")}, "notes.txt: only .jpg (JPEG) and .ppm scans"},
         {{P("a.jpg"), P("photo.jpeg")}, "photo.jpeg: only .jpg (JPEG) and .ppm scans"},
         {{P("a.jpg"), P("two\nlines.jpg")}, "lines.jpg: a line break in a scan's path"},
+        {{P("a.jpg"), P("b.JPG"), "--threads"}, "--threads needs a number"},
+        {{"--threads", "0", P("a.jpg"), P("b.JPG")}, "not \"0\""},
+        {{"--threads", "257", P("a.jpg"), P("b.JPG")}, "from 1 to 256"},
+        {{"--threads=-2", P("a.jpg"), P("b.JPG")}, "not \"-2\""},
+        {{"--threads", "2x", P("a.jpg"), P("b.JPG")}, "not \"2x\""},
+        {{"--threads=", P("a.jpg"), P("b.JPG")}, "not \"\""},
     };
     for (const Case& c : cases) {
         const Parsed p = Parse(c.args);

@@ -106,7 +106,7 @@ bool MorvStitch::ManageStitching(std::string& error, std::string& warning)
     StitchEnd end = StitchEnd::Canceled;
     {
         CPublishedDialog published(*this, dialog);
-        end = core.Run({m_images, m_outputPath, m_appDir, m_imageDir}, m_params, m_windowsParams, dialog, this);
+        end = core.Run({m_images, m_outputPath, m_appDir, m_imageDir, m_threads}, m_params, m_windowsParams, dialog, this);
     }
     m_stageTimes = core.m_stageTimes;
     if (end == StitchEnd::NoOverlap)

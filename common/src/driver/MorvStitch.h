@@ -61,6 +61,8 @@ public:
     // What went wrong without stopping the run (a log that could not be written), for
     // the person who started it.
     std::vector<std::string> m_notes;
+    // Above 0: the threads of the run, whatever params.txt says.
+    int m_threads = 0;
 
 private:
     friend class CPublishedDialog;

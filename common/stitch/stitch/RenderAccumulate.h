@@ -7,6 +7,7 @@
 
 #include "Array.h"
 #include "BilinearSample.h"
+#include "EngineThreads.h"
 #include "Image.h"
 
 // Calls strip(part) for the rows of block [row0, col0, row1, col1], a few at a time.
@@ -21,6 +22,32 @@ void ForEachStrip(const CZMRArray<int>& block, int stripRows, Strip strip)
         part[2] = std::min(block[2], row + stripRows - 1);
         strip(part);
     }
+}
+
+// The same strips on every thread of the run: strip(part, coords) with a coordinate
+// buffer of the calling thread's own. Strips share no output row, so a strip that
+// writes only its own rows gives the same sums whatever the thread count.
+template <class Strip>
+void ForEachStripInParallel(const CZMRArray<int>& block, int stripRows, Strip strip)
+{
+    const int strips = (block[2] - block[0] + stripRows) / stripRows;
+    if (strips < 1)
+        return;
+    // A few tasks a thread, each with one buffer for all its strips.
+    const int tasks = std::min(strips, 4 * EngineThreads());
+    ParallelFor(tasks, [&](int task) {
+        ZMR::CImage<float> coords;
+        CZMRArray<int> part(4);
+        part[1] = block[1];
+        part[3] = block[3];
+        const int first = static_cast<int>(static_cast<long long>(strips) * task / tasks);
+        const int end = static_cast<int>(static_cast<long long>(strips) * (task + 1) / tasks);
+        for (int s = first; s < end; ++s) {
+            part[0] = block[0] + s * stripRows;
+            part[2] = std::min(block[2], part[0] + stripRows - 1);
+            strip(part, coords);
+        }
+    });
 }
 
 // Rows of a strip: a few hundred kilobytes of coordinates stay in the cache.

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "Camera.h"
+#include "EngineThreads.h"
 #include "ImageFile.h"
 #include "ImageFun.h"
 #include "LogTime.h"
@@ -31,7 +32,6 @@ void CRender::RenderLinear(ZMR::CImage<float>& out, ZMR::CImage<unsigned char>& 
         weightSum.Create(height, width, 1);
 
     const int n = static_cast<int>(images.size());
-    ZMR::CImage<float> coords;
     for (int i = 0; i < n; ++i) {
         if (!IsUsed(i))
             continue;
@@ -45,7 +45,7 @@ void CRender::RenderLinear(ZMR::CImage<float>& out, ZMR::CImage<unsigned char>& 
         const ZMR::CImage<float>& pixels = images[i].m_image;
         for (const CZMRArray<int>& block : blocks[i]) {
             const int stripRows = RenderStripRows(renderCam, levelCameras[i], block);
-            ForEachStrip(block, stripRows, [&](const CZMRArray<int>& strip) {
+            ForEachStripInParallel(block, stripRows, [&](const CZMRArray<int>& strip, ZMR::CImage<float>& coords) {
                 RenderCoordinates(coords, renderCam, levelCameras[i], strip);
                 // Painted in index order: in an overlap the later scan wins.
                 if (linear)
@@ -61,13 +61,16 @@ void CRender::RenderLinear(ZMR::CImage<float>& out, ZMR::CImage<unsigned char>& 
     }
     if (!linear)
         return;
-    for (int p = 0; p < height * width; ++p) {
-        const float w = weightSum[p];
-        const double divisor = static_cast<double>(w) + 0.000001;
-        float* pixel = out.m_pData + static_cast<std::size_t>(p) * bands;
-        for (int k = 0; k < bands; ++k)
-            pixel[k] = static_cast<float>(pixel[k] / divisor);
-        if (w > 0)
-            mask[p] = 1;
-    }
+    ParallelFor(height, [&](int row) {
+        const int end = (row + 1) * width;
+        for (int p = row * width; p < end; ++p) {
+            const float w = weightSum[p];
+            const double divisor = static_cast<double>(w) + 0.000001;
+            float* pixel = out.m_pData + static_cast<std::size_t>(p) * bands;
+            for (int k = 0; k < bands; ++k)
+                pixel[k] = static_cast<float>(pixel[k] / divisor);
+            if (w > 0)
+                mask[p] = 1;
+        }
+    });
 }

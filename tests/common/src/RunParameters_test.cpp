@@ -38,13 +38,14 @@ TEST(LoadRunParameters, SetsTheDriverKeysInOrderWhenThereIsNoParamsFile)
     const std::string appDir = app.Path("");
     const std::string results = LoadRunParameters(params, defaults, appDir, "/scans/");
 
-    const std::vector<std::string> names = {"logType", "resultsLoc", "resultsDir", "writeToFile", "maxMemory",
-                                            "bundle_resultsDir"};
+    const std::vector<std::string> names = {"logType",   "resultsLoc", "resultsDir",       "writeToFile",
+                                            "maxMemory", "threads",    "bundle_resultsDir"};
     EXPECT_EQ(params.m_names, names);
     EXPECT_EQ(params.Gets("logType"), "2");
     EXPECT_EQ(params.Gets("resultsLoc"), "0");
     EXPECT_EQ(params.Gets("writeToFile"), "0");
     EXPECT_EQ(params.Gets("maxMemory"), "650000000");
+    EXPECT_EQ(params.Gets("threads"), "0") << "every core";
     EXPECT_EQ(results, appDir + "results\\");
     EXPECT_EQ(params.Gets("resultsDir"), appDir + "results\\");
     EXPECT_EQ(params.Gets("bundle_resultsDir"), appDir + "results\\bundle\\");

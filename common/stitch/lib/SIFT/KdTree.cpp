@@ -273,65 +273,86 @@ void CKdTree::Subdivide(Division& list, TreeSt* node, Division& left, Division& 
     }
 }
 
+CKdTree::CKdTree(CStoragePools& pools) : m_pools(pools) {}
+
+CKdTree::~CKdTree() = default;
+
+int CKdTree::CheckCount() const { return m_search ? m_search->CheckCount() : 0; }
+
 int CKdTree::FindNeighbours(KeypointSt** result, int k, const KeypointSt* key)
+{
+    if (!m_search)
+        m_search = std::make_unique<CKdSearch>(*this);
+    m_distances.resize(std::max(k, 0));
+    const int found = m_search->FindNeighbours(result, m_distances.data(), k, key);
+    for (int i = 0; i < found; ++i)
+        result[i]->distSq = m_distances[i];
+    return found;
+}
+
+int CKdSearch::FindNeighbours(KeypointSt** result, float* distances, int k, const KeypointSt* key)
 {
     m_heapLen = 0;
     m_nCount = 0;
     m_checkCount = 0;
-    if (m_nodes.empty() || k <= 0)
+    m_replaceLoc = 0;
+    if (m_tree.m_nodes.empty() || k <= 0)
         return 0;
-    SearchLevel(result, k, key, 0, 0);
+    SearchLevel(result, distances, k, key, 0, 0);
     HeapEntry entry;
-    while (HeapMin(&entry) && m_checkCount < MaxChecks)
-        SearchLevel(result, k, key, entry.node, entry.dist);
+    while (HeapMin(&entry) && m_checkCount < CKdTree::MaxChecks)
+        SearchLevel(result, distances, k, key, entry.node, entry.dist);
     return m_nCount;
 }
 
 // Goes down to one leaf, queueing the branches not taken while the search is young.
 // A byte equal to the split value is searched on the right first.
-void CKdTree::SearchLevel(KeypointSt** result, int k, const KeypointSt* key, std::int32_t node, int dist)
+void CKdSearch::SearchLevel(KeypointSt** result, float* distances, int k, const KeypointSt* key,
+                            std::int32_t node, int dist)
 {
     const unsigned char* vec = key->descrip;
-    const SearchNode* nodes = m_nodes.data();
+    const CKdTree::SearchNode* nodes = m_tree.m_nodes.data();
     while (nodes[node].dim >= 0) {
-        const SearchNode& inner = nodes[node];
+        const CKdTree::SearchNode& inner = nodes[node];
         const int diff = static_cast<int>(vec[inner.dim]) - inner.value;
         const std::int32_t left = node + 1, right = inner.link;
-        if (2 * m_checkCount < MaxChecks)
+        if (2 * m_checkCount < CKdTree::MaxChecks)
             HeapInsert(diff < 0 ? right : left, dist + diff * diff);
         node = diff < 0 ? left : right;
     }
     const std::int32_t leaf = nodes[node].link;
-    if (m_leafImages[leaf] != key->imageIndex)
-        CheckNeighbour(result, k, key, leaf);
+    if (m_tree.m_leafImages[leaf] != key->imageIndex)
+        CheckNeighbour(result, distances, k, key, leaf);
 }
 
 // Equal distances keep the order in which they were examined.
-void CKdTree::CheckNeighbour(KeypointSt** result, int k, const KeypointSt* key, std::int32_t leaf)
+void CKdSearch::CheckNeighbour(KeypointSt** result, float* distances, int k, const KeypointSt* key,
+                               std::int32_t leaf)
 {
     ++m_checkCount;
-    const unsigned char* descriptor = m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
-    const float distSq = m_intConvFactor * IntDistSquared(key->descrip, descriptor);
-    if (m_nCount >= k && result[k - 1]->distSq <= distSq)
+    const unsigned char* descriptor =
+        m_tree.m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
+    const float distSq = m_tree.m_intConvFactor * IntDistSquared(key->descrip, descriptor);
+    if (m_nCount >= k && distances[k - 1] <= distSq)
         return;
-    KeypointSt* candidate = m_leafKeys[leaf];
-    candidate->distSq = distSq;
     int position = m_nCount < k ? m_nCount : k - 1;
-    while (position > 0 && result[position - 1]->distSq > distSq) {
+    while (position > 0 && distances[position - 1] > distSq) {
         result[position] = result[position - 1];
+        distances[position] = distances[position - 1];
         --position;
     }
-    result[position] = candidate;
+    result[position] = m_tree.m_leafKeys[leaf];
+    distances[position] = distSq;
     if (m_nCount < k)
         ++m_nCount;
 }
 
 // A full queue overwrites one of its last entries in turn, losing that branch.
-void CKdTree::HeapInsert(std::int32_t node, int dist)
+void CKdSearch::HeapInsert(std::int32_t node, int dist)
 {
     int position;
-    if (m_heapLen == MaxHeap) {
-        position = MaxHeap - static_cast<int>(m_replaceLoc % kReplaceWindow);
+    if (m_heapLen == CKdTree::MaxHeap) {
+        position = CKdTree::MaxHeap - static_cast<int>(m_replaceLoc % kReplaceWindow);
         ++m_replaceLoc;
     } else {
         position = ++m_heapLen;
@@ -343,7 +364,7 @@ void CKdTree::HeapInsert(std::int32_t node, int dist)
     m_heap[position] = HeapEntry{node, dist};
 }
 
-bool CKdTree::HeapMin(HeapEntry* entry)
+bool CKdSearch::HeapMin(HeapEntry* entry)
 {
     if (m_heapLen == 0)
         return false;
@@ -354,7 +375,7 @@ bool CKdTree::HeapMin(HeapEntry* entry)
     return true;
 }
 
-void CKdTree::Heapify(int index)
+void CKdSearch::Heapify(int index)
 {
     for (;;) {
         const int left = 2 * index, right = left + 1;

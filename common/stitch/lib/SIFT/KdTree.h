@@ -8,6 +8,7 @@
 #include "StoragePool.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -21,27 +22,35 @@ struct TreeSt {
     TreeSt* right;
 };
 
+class CKdSearch;
+
 class CKdTree {
 public:
     static constexpr int MaxChecks = 100;  // leaves of other images examined per search
     static constexpr int MaxHeap = 512;
 
-    explicit CKdTree(CStoragePools& pools) : m_pools(pools) {}
+    explicit CKdTree(CStoragePools& pools);
+    ~CKdTree();
+    CKdTree(const CKdTree&) = delete;
+    CKdTree& operator=(const CKdTree&) = delete;
 
     // Replaces the previous tree (its nodes are released) by one over the list linked
     // through next, and reports its size on standard error.
     void BuildAccessTree(KeypointSt* list);
 
     // Up to k keypoints of images other than key's, nearest first; each one's distSq
-    // holds its squared distance. Returns how many were found.
+    // holds its squared distance. Returns how many were found. Searches that run at
+    // once on several threads use a CKdSearch each instead.
     int FindNeighbours(KeypointSt** result, int k, const KeypointSt* key);
 
     const TreeSt* Root() const { return m_root; }
     int TreeSize() const { return m_treeSize; }
     int MaxDepth() const { return m_maxDepth; }
-    int CheckCount() const { return m_checkCount; }
+    int CheckCount() const;
 
 private:
+    friend class CKdSearch;
+
     // The tree again, packed for the search: nodes in depth-first order (a left child
     // follows its parent), leaves' descriptors side by side in the same order. The
     // search touches a few cache lines per level instead of scattered pool records.
@@ -49,10 +58,6 @@ private:
         std::int32_t link;  // inner node: index of the right child; leaf: leaf number
         std::int16_t dim;   // -1 for a leaf
         std::int16_t value;
-    };
-    struct HeapEntry {
-        std::int32_t node;
-        int dist;
     };
     // A list still to divide: the keypoints m_order[lo, hi), in storage order or, when
     // reversed, the other way round; its byte sums; the dimensions its ancestors split.
@@ -74,11 +79,6 @@ private:
     void SumBytes(Division& list) const;
 
     void PackForSearch();
-    void SearchLevel(KeypointSt** result, int k, const KeypointSt* key, std::int32_t node, int dist);
-    void CheckNeighbour(KeypointSt** result, int k, const KeypointSt* key, std::int32_t leaf);
-    void HeapInsert(std::int32_t node, int dist);
-    bool HeapMin(HeapEntry* entry);
-    void Heapify(int index);
 
     CStoragePools& m_pools;
     TreeSt* m_root = nullptr;
@@ -94,7 +94,38 @@ private:
     std::vector<unsigned char> m_leafDescriptors;
     std::vector<std::pair<const TreeSt*, std::int32_t>> m_rightPending;
 
-    HeapEntry m_heap[MaxHeap + 1] = {};  // 1-based min-heap on dist
+    std::unique_ptr<CKdSearch> m_search;  // of FindNeighbours
+    std::vector<float> m_distances;
+};
+
+// One thread's searches of a built tree, which they only read. Every search starts
+// afresh, so its neighbours do not depend on the searches before it or on the thread.
+class CKdSearch {
+public:
+    explicit CKdSearch(const CKdTree& tree) : m_tree(tree) {}
+
+    // Up to k keypoints of images other than key's, nearest first, and their squared
+    // distances. Returns how many were found.
+    int FindNeighbours(KeypointSt** result, float* distances, int k, const KeypointSt* key);
+
+    // Leaves of other images examined by the last search.
+    int CheckCount() const { return m_checkCount; }
+
+private:
+    struct HeapEntry {
+        std::int32_t node;
+        int dist;
+    };
+
+    void SearchLevel(KeypointSt** result, float* distances, int k, const KeypointSt* key, std::int32_t node,
+                     int dist);
+    void CheckNeighbour(KeypointSt** result, float* distances, int k, const KeypointSt* key, std::int32_t leaf);
+    void HeapInsert(std::int32_t node, int dist);
+    bool HeapMin(HeapEntry* entry);
+    void Heapify(int index);
+
+    const CKdTree& m_tree;
+    HeapEntry m_heap[CKdTree::MaxHeap + 1] = {};  // 1-based min-heap on dist
     int m_heapLen = 0;
     int m_checkCount = 0;
     int m_nCount = 0;

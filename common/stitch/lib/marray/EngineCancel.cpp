@@ -11,6 +11,8 @@ CEngineCancelWatch::CEngineCancelWatch(const std::atomic<bool>& flag) : m_previo
 
 CEngineCancelWatch::~CEngineCancelWatch() { t_cancelFlag = m_previous; }
 
+const std::atomic<bool>* EngineCancelFlag() { return t_cancelFlag; }
+
 bool EngineCancelRequested()
 {
     return t_cancelFlag != nullptr && t_cancelFlag->load(std::memory_order_relaxed);

@@ -25,6 +25,9 @@ private:
     const std::atomic<bool>* m_previous;
 };
 
+// The calling thread's flag; null without a watch. Workers of a run install it too.
+const std::atomic<bool>* EngineCancelFlag();
+
 // False on a thread without a watch.
 bool EngineCancelRequested();
 

@@ -8,6 +8,7 @@
 #include "ArrayFun.h"
 #include "Consistency.h"
 #include "EngineAssert.h"
+#include "EngineThreads.h"
 #include "Geometry.h"
 #include "Linalg.h"
 #include "LogTime.h"
@@ -106,13 +107,20 @@ void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMat
     const int minNMatches = static_cast<int>(m_parameters.GetInRange("minNMatches", 0, 1e6));
 
     inliers.assign(nImages, std::vector<CZMRArray<int>>(nImages));
-    for (int k = 0; k < nImages; ++k) {
-        logTime();
-        std::cerr << "  Image " << k << "\n";
+    if (nImages > 0 && status.IsCanceled()) {
+        std::cerr << "  Image 0\n";
+        return;
+    }
+    // Each image's candidates on a thread of their own, with a generator of their own,
+    // so that the samples drawn do not depend on the other images; the reports come in
+    // image order: the progress as an image starts, its lines once it is done.
+    COrderedReports starts(nImages), reports(nImages);
+    ParallelFor(nImages, [&](int k) {
         if (status.IsCanceled())
             return;
-        status.Update(eStageRansac, k + 1, nImages);
-
+        starts.Done(k, [&, k] { status.Update(eStageRansac, k + 1, nImages); });
+        std::mt19937 random(kRandomSeed + static_cast<std::mt19937::result_type>(k));
+        std::string lines;
         // Stable: equal counts keep increasing image order.
         const CZMRArray<int> candidates = SortIndex(counts.row(k), false);
         int bestPct = 0, bestInl = 0;
@@ -120,13 +128,18 @@ void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMat
             const int l = candidates[rank];
             if (l == k || counts(k, l) < minNMatches)
                 continue;
-            VerifyPair(inliers[k][l], k, l, rank, coords, sizes, bestPct, bestInl);
+            VerifyPair(inliers[k][l], k, l, rank, coords, sizes, bestPct, bestInl, random, lines);
         }
-    }
+        reports.Done(k, [&, k, lines] {
+            logTime();
+            std::cerr << "  Image " << k << "\n" << lines;
+        });
+    });
 }
 
 bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const MatchCoords& coords,
-                         const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl)
+                         const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl,
+                         std::mt19937& random, std::string& report)
 {
     const CMatrix<float>& p1 = coords[k][l][0];
     const CMatrix<float>& p2 = coords[k][l][1];
@@ -137,7 +150,7 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     bool found = false;
     int nInl = 0, nOverlap = 0, threshold = 0;
     if (geom == "sim") {
-        found = RANSACSimilarity(inliers, model, p1, p2, sizes[k], sizes[l]);
+        found = RANSACSimilarity(inliers, model, p1, p2, sizes[k], sizes[l], random);
         // Without a model nothing can be mapped: no overlap, and no percentage either.
         nOverlap = found ? ComputeNOverlapS(p1, p2, m, model, sizes[k], sizes[l]) : 0;
         nInl = inliers.m_nData;
@@ -149,17 +162,17 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     } else if (geom == "hom") {
         const float alpha = static_cast<float>(m_parameters.GetInRange("alpha", -1e6, 1e6));
         const float beta = static_cast<float>(m_parameters.GetInRange("beta", 0, 1));
-        found = RANSACHomography(inliers, model, p1, p2, sizes[k], sizes[l]);
+        found = RANSACHomography(inliers, model, p1, p2, sizes[k], sizes[l], random);
         nOverlap = found ? ComputeNOverlapH(p1, p2, m, model, sizes[k], sizes[l]) : 0;
         threshold = static_cast<int>(alpha + beta * static_cast<float>(nOverlap));
         nInl = inliers.m_nData;
     } else {
-        std::cerr << " Motion model -- " << geom << " not supported\n";
+        report += " Motion model -- " + geom + " not supported\n";
     }
     const bool accept = found && nInl > threshold;
-    std::cerr << RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
+    report += RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
     if (accept) {
-        NarrowInliers(inliers, p1, p2, geom == "hom", m_random);
+        NarrowInliers(inliers, p1, p2, geom == "hom", random);
         accepted = std::move(inliers);
     }
     return accept;
@@ -204,7 +217,7 @@ int CRANSAC::SparseThreshold(int nOverlap, const CZMRArray<int>& size1, const CZ
 template <class Fit>
 bool CRANSAC::SampleBestModel(CZMRArray<int>& inliers, CMatrix<float>& model, const CMatrix<float>& p1,
                               const CMatrix<float>& p2, const CZMRArray<int>& size1,
-                              const CZMRArray<int>& size2, int sampleSize, Fit fit)
+                              const CZMRArray<int>& size2, int sampleSize, std::mt19937& random, Fit fit) const
 {
     const CMatrix<float>& matches2 = p2;
     const int nMatches = p1.nCols();
@@ -224,7 +237,7 @@ bool CRANSAC::SampleBestModel(CZMRArray<int>& inliers, CMatrix<float>& model, co
         if (it % kSamplesPerCancelCheck == 0 && m_status != nullptr && m_status->IsCanceled())
             return false;
         for (int c = 0; c < sampleSize; ++c)
-            TakeSample(w, p1, p2, c, static_cast<int>(m_random() % static_cast<unsigned>(nMatches)));
+            TakeSample(w, p1, p2, c, static_cast<int>(random() % static_cast<unsigned>(nMatches)));
         if (!fit(w))
             continue;
         const int count = ConsistentH(w.p1h, w.p2h, w.fit, w.fitInverse, size1, size2, epsilon, w.flags,
@@ -247,10 +260,25 @@ bool CRANSAC::RANSACSimilarity(CZMRArray<int>& inliers, CMatrix<float>& model,
                                const CMatrix<float>& p1, const CMatrix<float>& p2,
                                const CZMRArray<int>& size1, const CZMRArray<int>& size2)
 {
+    return RANSACSimilarity(inliers, model, p1, p2, size1, size2, m_random);
+}
+
+bool CRANSAC::RANSACHomography(CZMRArray<int>& inliers, CMatrix<float>& model,
+                               const CMatrix<float>& p1, const CMatrix<float>& p2,
+                               const CZMRArray<int>& size1, const CZMRArray<int>& size2)
+{
+    return RANSACHomography(inliers, model, p1, p2, size1, size2, m_random);
+}
+
+bool CRANSAC::RANSACSimilarity(CZMRArray<int>& inliers, CMatrix<float>& model,
+                               const CMatrix<float>& p1, const CMatrix<float>& p2,
+                               const CZMRArray<int>& size1, const CZMRArray<int>& size2,
+                               std::mt19937& random) const
+{
     const float dMin = Fraction("minDistSample") * LargerSide(size1);
     const float maxScale = static_cast<float>(m_parameters.GetInRange("maxScaleS", 1, 1000));
     const float minDet = 1.0f / (maxScale * maxScale), maxDet = maxScale * maxScale;
-    return SampleBestModel(inliers, model, p1, p2, size1, size2, 2, [&](PairWorkspace& w) {
+    return SampleBestModel(inliers, model, p1, p2, size1, size2, 2, random, [&](PairWorkspace& w) {
         const float spread = std::min(FindMinDist(w.from), FindMinDist(w.to));
         if (spread < dMin || spread == 0.0f)
             return false;
@@ -265,7 +293,8 @@ bool CRANSAC::RANSACSimilarity(CZMRArray<int>& inliers, CMatrix<float>& model,
 
 bool CRANSAC::RANSACHomography(CZMRArray<int>& inliers, CMatrix<float>& model,
                                const CMatrix<float>& p1, const CMatrix<float>& p2,
-                               const CZMRArray<int>& size1, const CZMRArray<int>& size2)
+                               const CZMRArray<int>& size1, const CZMRArray<int>& size2,
+                               std::mt19937& random) const
 {
     const float d1 = LargerSide(size1);
     const float dMin = Fraction("minDistSample") * d1;
@@ -281,7 +310,7 @@ bool CRANSAC::RANSACHomography(CZMRArray<int>& inliers, CMatrix<float>& model,
         corners(0, c) = cornerRows[c];
         corners(1, c) = cornerCols[c];
     }
-    return SampleBestModel(inliers, model, p1, p2, size1, size2, 4, [&](PairWorkspace& w) {
+    return SampleBestModel(inliers, model, p1, p2, size1, size2, 4, random, [&](PairWorkspace& w) {
         const float spread = std::min(FindMinDist(w.from), FindMinDist(w.to));
         if (spread < dMin || spread == 0.0f)
             return false;

@@ -57,9 +57,17 @@ private:
     // A setting that is a share of something, from 0 to 1.
     float Fraction(const char* name) const;
 
-    // One candidate pair: fits, counts, decides, reports; returns whether it was accepted.
+    // One candidate pair: fits, counts, decides, adds its line to report; returns
+    // whether it was accepted.
     bool VerifyPair(CZMRArray<int>& inliers, int k, int l, int rank, const MatchCoords& coords,
-                    const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl);
+                    const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl, std::mt19937& random,
+                    std::string& report);
+    bool RANSACSimilarity(CZMRArray<int>& inliers, CMatrix<float>& model, const CMatrix<float>& p1,
+                          const CMatrix<float>& p2, const CZMRArray<int>& size1, const CZMRArray<int>& size2,
+                          std::mt19937& random) const;
+    bool RANSACHomography(CZMRArray<int>& inliers, CMatrix<float>& model, const CMatrix<float>& p1,
+                          const CMatrix<float>& p2, const CZMRArray<int>& size1, const CZMRArray<int>& size2,
+                          std::mt19937& random) const;
 
     // Draws sampleSize matches maxIterations times; fit turns a sample into a model and its
     // inverse (in the workspace it is given) or refuses it. The model explaining the most
@@ -67,9 +75,10 @@ private:
     template <class Fit>
     bool SampleBestModel(CZMRArray<int>& inliers, CMatrix<float>& model, const CMatrix<float>& p1,
                          const CMatrix<float>& p2, const CZMRArray<int>& size1, const CZMRArray<int>& size2,
-                         int sampleSize, Fit fit);
+                         int sampleSize, std::mt19937& random, Fit fit) const;
 
-    // The run's own generator: a fixed seed makes every stitch reproducible.
+    // Of the single pairs fitted from outside a run; a run gives each image a generator
+    // of its own. A fixed seed makes every stitch reproducible.
     std::mt19937 m_random;
     // Of the Create under way, whose cancel the sampling polls; none outside it.
     const CPanoramaStatus* m_status = nullptr;

@@ -1,6 +1,7 @@
 #include "SIFTMatch.h"
 
 #include "EngineError.h"
+#include "EngineThreads.h"
 #include "LogTime.h"
 #include "SIFTMatchRun.h"
 
@@ -20,28 +21,41 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
     const int n = static_cast<int>(images.size());
     ResetMatchOutputs(n, interestPoints, matchArray, matchCount);
     CSIFTMatchRun run(settings, n);
-    for (int i = 0; i < n; ++i) {
-        std::fprintf(stderr, "  Image %d\n", i);
+    if (n > 0 && status.IsCanceled()) {
+        std::fprintf(stderr, "  Image 0\n");
+        return;
+    }
+    // Each scan is read and searched for keypoints on a thread of its own; what the
+    // scans report comes in their order: the progress as a scan starts, its lines once
+    // it is done.
+    COrderedReports starts(n), reports(n);
+    ParallelFor(n, [&](int i) {
         if (status.IsCanceled())
             return;
-        status.Update(eStageFeatures, i + 1, n);
-
+        starts.Done(i, [&, i] { status.Update(eStageFeatures, i + 1, n); });
         CImageFile<float>& file = images[i];
         file.GetMinSize(settings.minImageDim);
         // Left out quietly, it would pass for a scan that overlaps nothing.
         if (file.m_image.isEmpty())
             throw CEngineError(file.OriginalFilename() + ": cannot be opened or is no picture the engine reads");
         const float scale = file.Scale();
-        run.AddImage(i, file.m_image, scale > 0.0f ? 1.0f / scale : 1.0f);
+        run.DetectImage(i, file.m_image, scale > 0.0f ? 1.0f / scale : 1.0f);
 
         // The pixels all n images would take at this size; beyond the budget they are
         // dropped now and read again when needed.
         const std::int64_t bytes = static_cast<std::int64_t>(file.m_image.nRows()) * file.m_image.nCols() *
                                    file.m_image.nBands() * n * static_cast<std::int64_t>(sizeof(float));
-        if (bytes > settings.maxMemory) {
-            std::fprintf(stderr, " Clearing image to save memory\n");
+        const bool clear = bytes > settings.maxMemory;
+        if (clear)
             file.m_image.Clear();
-        }
-    }
+        reports.Done(i, [&, i, clear] {
+            std::fprintf(stderr, "  Image %d\n", i);
+            run.DumpImage(i);
+            if (clear)
+                std::fprintf(stderr, " Clearing image to save memory\n");
+        });
+    });
+    if (status.IsCanceled())
+        return;
     run.Match(interestPoints, matchArray, matchCount, status);
 }

@@ -1,8 +1,10 @@
 #include "SIFTMatchRun.h"
 
+#include "EngineThreads.h"
 #include "LogTime.h"
 #include "SIFTMatchDump.h"
 
+#include <algorithm>
 #include <cstdio>
 
 void ResetMatchOutputs(int nImages, InterestPointList& interestPoints, MatchArrayList& matchArray,
@@ -16,8 +18,8 @@ void ResetMatchOutputs(int nImages, InterestPointList& interestPoints, MatchArra
 CSIFTMatchRun::CSIFTMatchRun(const SIFTMatchSettings& settings, int nImages)
     : m_settings(settings),
       m_nImages(nImages),
-      m_detector(m_pools),
       m_tree(m_pools),
+      m_imagePools(nImages),
       m_heads(nImages, nullptr),
       m_factors(nImages, 1.0f)
 {
@@ -25,8 +27,22 @@ CSIFTMatchRun::CSIFTMatchRun(const SIFTMatchSettings& settings, int nImages)
 
 void CSIFTMatchRun::AddImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor)
 {
+    DetectImage(image, pixels, fullSizeFactor);
+    DumpImage(image);
+}
+
+void CSIFTMatchRun::DumpImage(int image) const
+{
+    if (m_settings.dumpDescriptors)
+        DumpDescriptors(m_settings.resultsDir, image, m_heads[image]);
+}
+
+void CSIFTMatchRun::DetectImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor)
+{
+    m_imagePools[image] = std::make_unique<CStoragePools>();
+    CStoragePools& pools = *m_imagePools[image];
     const int rows = pixels.nRows(), cols = pixels.nCols(), bands = pixels.nBands();
-    ImageSt* gray = CreateImage(rows, cols, kPoolImages, m_pools);
+    ImageSt* gray = CreateImage(rows, cols, kPoolImages, pools);
     const float* source = pixels.m_pData;
     for (int r = 0; r < rows; ++r) {
         float* out = gray->pixels[r];
@@ -37,11 +53,10 @@ void CSIFTMatchRun::AddImage(int image, const ZMR::CImage<float>& pixels, float 
             out[c] = sum / bands;
         }
     }
-    m_heads[image] = m_detector.GetKeypoints(gray, m_settings.skipLevels);
+    CSiftDetector detector(pools);
+    m_heads[image] = detector.GetKeypoints(gray, m_settings.skipLevels);
     m_factors[image] = fullSizeFactor;
-    if (m_settings.dumpDescriptors)
-        DumpDescriptors(m_settings.resultsDir, image, m_heads[image]);
-    m_pools.FreeStoragePool(kPoolImages);
+    pools.FreeStoragePool(kPoolImages);
 }
 
 void CSIFTMatchRun::Match(InterestPointList& interestPoints, MatchArrayList& matchArray, CMatrix<int>& matchCount,
@@ -107,45 +122,71 @@ bool CSIFTMatchRun::FindMatches(KeypointSt* all, InterestPointList& interestPoin
                                 CPanoramaStatus& status)
 {
     const int k = m_settings.NeighbourCount();
+    std::vector<KeypointSt*> keys;
     int image = -1, count = 0;
-    for (KeypointSt* key = all; key != nullptr; key = key->next) {
-        if (key->imageIndex != image) {
+    for (KeypointSt* key = all;; key = key->next) {
+        if (key == nullptr || key->imageIndex != image) {
+            // The keys of one image are searched at once, its report before them.
+            if (image >= 0 && !FindImageMatches(keys, matchCount, status))
+                return false;
+            if (key == nullptr)
+                break;
             image = key->imageIndex;
             if (image > 0)
                 std::fprintf(stderr, "    nInterestPoints: %d\n", count);
             std::fprintf(stderr, "  Image %d\n", image);
             count = 0;
+            keys.clear();
             status.Update(eStageMatching, image + 1, m_nImages);
         }
-        if (status.IsCanceled())
-            return false;
-
         const float factor = m_factors[image];
         interestPoints[image](0, count) = static_cast<float>(key->row) * factor;
         interestPoints[image](1, count) = static_cast<float>(key->col) * factor;
         ++count;
-
         key->neighbours = m_pools.New<KeypointSt*>(kPoolKeypoints, k);
-        const int found = m_tree.FindNeighbours(key->neighbours, k, key);
-        key->nAccepted = AcceptedNeighbours(key, found);
-        for (int i = 0; i < key->nAccepted; ++i)
-            ++matchCount(image, key->neighbours[i]->imageIndex);
+        keys.push_back(key);
     }
     std::fprintf(stderr, "    nInterestPoints: %d\n", count);
     return true;
 }
 
+bool CSIFTMatchRun::FindImageMatches(const std::vector<KeypointSt*>& keys, CMatrix<int>& matchCount,
+                                     CPanoramaStatus& status)
+{
+    constexpr int kKeysPerTask = 256;
+    const int k = m_settings.NeighbourCount();
+    const int total = static_cast<int>(keys.size());
+    ParallelFor((total + kKeysPerTask - 1) / kKeysPerTask, [&](int task) {
+        CKdSearch search(m_tree);
+        std::vector<float> distances(k);
+        const int end = std::min(total, (task + 1) * kKeysPerTask);
+        for (int i = task * kKeysPerTask; i < end; ++i) {
+            if (status.IsCanceled())
+                return;
+            KeypointSt* key = keys[i];
+            const int found = search.FindNeighbours(key->neighbours, distances.data(), k, key);
+            key->nAccepted = AcceptedNeighbours(distances.data(), found);
+        }
+    });
+    if (status.IsCanceled())
+        return false;
+    for (const KeypointSt* key : keys)
+        for (int i = 0; i < key->nAccepted; ++i)
+            ++matchCount(key->imageIndex, key->neighbours[i]->imageIndex);
+    return true;
+}
+
 // Nearest neighbours from the first on while clearly closer than the k-th. Without a
 // k-th neighbour there is no reference distance, and so no match.
-int CSIFTMatchRun::AcceptedNeighbours(const KeypointSt* key, int found) const
+int CSIFTMatchRun::AcceptedNeighbours(const float* distances, int found) const
 {
     const int k = m_settings.NeighbourCount();
     if (found < k)
         return 0;
-    const double limit = m_settings.outlierDist * key->neighbours[k - 1]->distSq;
+    const double limit = m_settings.outlierDist * static_cast<double>(distances[k - 1]);
     int accepted = 0;
     while (accepted < m_settings.nMatchesPerFeature && accepted < found &&
-           key->neighbours[accepted]->distSq < limit)
+           static_cast<double>(distances[accepted]) < limit)
         ++accepted;
     return accepted;
 }

@@ -12,6 +12,7 @@
 #include "SiftDetector.h"
 #include "StoragePool.h"
 
+#include <memory>
 #include <vector>
 
 using InterestPointList = std::vector<CMatrix<float>>;
@@ -26,8 +27,13 @@ public:
     CSIFTMatchRun(const SIFTMatchSettings& settings, int nImages);
 
     // Keypoints of one image from its pixels (bands averaged, values as given);
-    // fullSizeFactor converts their positions to the image's full size.
+    // fullSizeFactor converts their positions to the image's full size. Then the
+    // descriptor dump when the settings ask for it.
     void AddImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor);
+    // The two halves of AddImage. Different images may be detected at once on
+    // different threads; their dumps follow one at a time.
+    void DetectImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor);
+    void DumpImage(int image) const;
 
     // Tree, neighbours, ratio test and match records over the images added. Stops at
     // once when the status is canceled, leaving the outputs as far as filled.
@@ -38,14 +44,16 @@ private:
     KeypointSt* ChainKeypoints(InterestPointList& interestPoints);
     bool FindMatches(KeypointSt* all, InterestPointList& interestPoints, CMatrix<int>& matchCount,
                      CPanoramaStatus& status);
-    int AcceptedNeighbours(const KeypointSt* key, int found) const;
+    // The neighbours of each of one image's keys, on every thread; false when canceled.
+    bool FindImageMatches(const std::vector<KeypointSt*>& keys, CMatrix<int>& matchCount, CPanoramaStatus& status);
+    int AcceptedNeighbours(const float* distances, int found) const;
     void BuildMatchArray(KeypointSt* all, MatchArrayList& matchArray, const CMatrix<int>& matchCount);
 
     SIFTMatchSettings m_settings;
     int m_nImages;
-    CStoragePools m_pools;
-    CSiftDetector m_detector;
+    CStoragePools m_pools;  // the tree and the neighbour lists
     CKdTree m_tree;
+    std::vector<std::unique_ptr<CStoragePools>> m_imagePools;  // each image's keypoints
     std::vector<KeypointSt*> m_heads;
     std::vector<float> m_factors;
 };

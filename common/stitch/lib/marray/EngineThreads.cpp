@@ -1,0 +1,108 @@
+#include "EngineThreads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "EngineCancel.h"
+
+namespace {
+
+thread_local int t_threads = 0;  // 0: the machine's cores
+
+struct LoopFailure {
+    std::mutex lock;
+    int index = -1;
+    std::exception_ptr error;
+
+    void Keep(int failed, std::exception_ptr thrown)
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (index < 0 || failed < index) {
+            index = failed;
+            error = std::move(thrown);
+        }
+    }
+};
+
+void RunIndices(std::atomic<int>& next, std::atomic<bool>& stop, int count, LoopFailure& failure,
+                const std::function<void(int)>& body)
+{
+    for (;;) {
+        if (stop.load(std::memory_order_relaxed))
+            return;
+        const int index = next.fetch_add(1, std::memory_order_relaxed);
+        if (index >= count)
+            return;
+        try {
+            body(index);
+        } catch (...) {
+            failure.Keep(index, std::current_exception());
+            stop.store(true, std::memory_order_relaxed);
+        }
+    }
+}
+
+}  // namespace
+
+int MachineThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+
+int EngineThreads() { return t_threads > 0 ? t_threads : MachineThreads(); }
+
+CEngineThreadsScope::CEngineThreadsScope(int threads) : m_previous(t_threads) { t_threads = std::max(0, threads); }
+
+CEngineThreadsScope::~CEngineThreadsScope() { t_threads = m_previous; }
+
+void ParallelFor(int count, const std::function<void(int index)>& body)
+{
+    const int threads = std::min(EngineThreads(), count);
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i)
+            body(i);
+        return;
+    }
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    LoopFailure failure;
+    const std::atomic<bool>* cancelFlag = EngineCancelFlag();
+    std::vector<std::thread> workers;
+    workers.reserve(threads - 1);
+    try {
+        for (int t = 1; t < threads; ++t)
+            workers.emplace_back([&] {
+                t_threads = 1;
+                if (cancelFlag) {
+                    const CEngineCancelWatch watch(*cancelFlag);
+                    RunIndices(next, stop, count, failure, body);
+                } else {
+                    RunIndices(next, stop, count, failure, body);
+                }
+            });
+    } catch (...) {
+        // No thread to be had: the threads already started and this one do the work.
+    }
+    {
+        const CEngineThreadsScope serial(1);
+        RunIndices(next, stop, count, failure, body);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    if (failure.error)
+        std::rethrow_exception(failure.error);
+}
+
+void COrderedReports::Done(int index, std::function<void()> report)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_reports[index] = std::move(report);
+    m_done[index] = true;
+    while (m_next < static_cast<int>(m_done.size()) && m_done[m_next]) {
+        if (m_reports[m_next])
+            m_reports[m_next]();
+        m_reports[m_next] = nullptr;
+        ++m_next;
+    }
+}

@@ -1,0 +1,106 @@
+#include "EngineThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "EngineCancel.h"
+
+namespace {
+
+TEST(EngineThreads, ScopeSetsTheCountOfItsThreadOnly)
+{
+    const int machine = MachineThreads();
+    EXPECT_GE(machine, 1);
+    EXPECT_EQ(EngineThreads(), machine);
+    {
+        const CEngineThreadsScope two(2);
+        EXPECT_EQ(EngineThreads(), 2);
+        int other = 0;
+        std::thread([&] { other = EngineThreads(); }).join();
+        EXPECT_EQ(other, machine);
+        {
+            const CEngineThreadsScope cores(0);
+            EXPECT_EQ(EngineThreads(), machine);
+        }
+        EXPECT_EQ(EngineThreads(), 2);
+    }
+    EXPECT_EQ(EngineThreads(), machine);
+}
+
+TEST(EngineThreads, EveryIndexRunsOnceWhateverTheCount)
+{
+    for (const int threads : {1, 2, 8})
+        for (const int count : {0, 1, 3, 100}) {
+            const CEngineThreadsScope scope(threads);
+            std::vector<std::atomic<int>> runs(count);
+            ParallelFor(count, [&](int i) { runs[i].fetch_add(1); });
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(runs[i].load(), 1) << threads << " threads, index " << i << " of " << count;
+        }
+}
+
+TEST(EngineThreads, UsesSeveralThreadsAndKeepsNestedLoopsSerial)
+{
+    const CEngineThreadsScope scope(4);
+    std::mutex lock;
+    std::set<std::thread::id> seen;
+    std::atomic<int> waiting{0};
+    std::vector<int> nestedCounts(4);
+    ParallelFor(4, [&](int i) {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            seen.insert(std::this_thread::get_id());
+        }
+        nestedCounts[i] = EngineThreads();
+        // Each index waits until all four run at once: only four threads get past.
+        waiting.fetch_add(1);
+        while (waiting.load() < 4)
+            std::this_thread::yield();
+    });
+    EXPECT_EQ(seen.size(), 4u);
+    for (int nested : nestedCounts)
+        EXPECT_EQ(nested, 1);
+    EXPECT_EQ(EngineThreads(), 4);
+}
+
+TEST(EngineThreads, WorkersSeeTheCallersCancelFlag)
+{
+    std::atomic<bool> canceled{true};
+    const CEngineCancelWatch watch(canceled);
+    const CEngineThreadsScope scope(3);
+    std::vector<int> seen(30, 0);
+    ParallelFor(30, [&](int i) { seen[i] = EngineCancelRequested() ? 1 : 0; });
+    for (int s : seen)
+        EXPECT_EQ(s, 1);
+}
+
+TEST(EngineThreads, ThrowsTheLowestFailingIndexAfterAllStop)
+{
+    for (const int threads : {1, 2, 8}) {
+        const CEngineThreadsScope scope(threads);
+        std::atomic<int> running{0};
+        try {
+            ParallelFor(64, [&](int i) {
+                running.fetch_add(1);
+                if (i == 5 || i == 40) {
+                    running.fetch_sub(1);
+                    throw std::runtime_error(std::to_string(i));
+                }
+                running.fetch_sub(1);
+            });
+            ADD_FAILURE() << "no exception with " << threads << " threads";
+        } catch (const std::runtime_error& e) {
+            // 40 can only have started before 5 failed if it ran at once; 5 is lower.
+            EXPECT_STREQ(e.what(), "5") << threads << " threads";
+        }
+        EXPECT_EQ(running.load(), 0);
+    }
+}
+
+}  // namespace
