@@ -5,6 +5,7 @@
 // on the main thread.
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -127,6 +128,8 @@ private:
     void StitchProgressed(int percent);
     // The result members as an answer; m_stitchMutex held.
     StitchAnswer StitchSnapshot() const;
+    // Logs the handler's name, runs the operation, answers whether or not it acted.
+    void AudioCommand(const char* handler, void (*operation)(AudioSyncData*), std::function<void()> answer);
     // Logs "JS <function>", calls it (or logs "wso invalid"), logs the same + " done".
     void NotifyAudio(const std::string& function, const std::vector<cocoa::ScriptValue>& args);
 

@@ -13,58 +13,43 @@
 using cocoa::Log;
 using cocoa::ScriptValue;
 
+void AppDelegate::AudioCommand(const char* handler, void (*operation)(AudioSyncData*), std::function<void()> answer)
+{
+    CaughtAs(handler, [&] {
+        Log(handler);
+        operation(&_sync);
+    });
+    PerformOnMainThread(std::move(answer));
+}
+
 void AppDelegate::morvRecordAudio()
 {
-    CaughtAs("morvRecordAudio", [&] {
-        Log("morvRecordAudio");
-        beginRecording(&_sync);
-    });
-    PerformOnMainThread([this] { recordNotify("RecStarted"); });
+    AudioCommand("morvRecordAudio", beginRecording, [this] { recordNotify("RecStarted"); });
 }
 
 void AppDelegate::morvStopRecordAudio()
 {
-    CaughtAs("morvStopRecordAudio", [&] {
-        Log("morvStopRecordAudio");
-        stopRecording(&_sync);
-    });
-    PerformOnMainThread([this] { recordNotify("RecStopped"); });
+    AudioCommand("morvStopRecordAudio", stopRecording, [this] { recordNotify("RecStopped"); });
 }
 
 void AppDelegate::morvResumeRecord()
 {
-    CaughtAs("morvResumeRecord", [&] {
-        Log("morvResumeRecord");
-        resumeRecording(&_sync);
-    });
-    PerformOnMainThread([this] { recordNotify("RecResumed"); });
+    AudioCommand("morvResumeRecord", resumeRecording, [this] { recordNotify("RecResumed"); });
 }
 
 void AppDelegate::morvPlaybackAudio()
 {
-    CaughtAs("morvPlaybackAudio", [&] {
-        Log("morvPlaybackAudio");
-        beginPlaying(&_sync);
-    });
-    PerformOnMainThread([this] { playbackNotify("PlayStarted"); });
+    AudioCommand("morvPlaybackAudio", beginPlaying, [this] { playbackNotify("PlayStarted"); });
 }
 
 void AppDelegate::morvStopPlaybackAudio()
 {
-    CaughtAs("morvStopPlaybackAudio", [&] {
-        Log("morvStopPlaybackAudio");
-        stopPlaying(&_sync);
-    });
-    PerformOnMainThread([this] { playbackNotify("PlayStopped"); });
+    AudioCommand("morvStopPlaybackAudio", stopPlaying, [this] { playbackNotify("PlayStopped"); });
 }
 
 void AppDelegate::morvMonitorPlaybackAudio()
 {
-    CaughtAs("morvMonitorPlaybackAudio", [&] {
-        Log("morvMonitorPlaybackAudio");
-        beginMonitorPlaying(&_sync);
-    });
-    PerformOnMainThread([this] { monitorNotify(); });
+    AudioCommand("morvMonitorPlaybackAudio", beginMonitorPlaying, [this] { monitorNotify(); });
 }
 
 void AppDelegate::morvSaveAudio()

@@ -48,13 +48,13 @@ void AppDelegate::morvStitchThread(const ArgList& paths)
         Log("morvStitchThread: a stitch is running already; this one is refused");
         return;
     }
-    const bool finished = CaughtAs("morvStitchThread", [&] { RunStitch(paths); });
+    const bool ranThrough = CaughtAs("morvStitchThread", [&] { RunStitch(paths); });
 
     StitchAnswer answer;
     std::unique_ptr<MorvStitch> driver;
     {
         std::lock_guard<std::mutex> lock(m_stitchMutex);
-        if (!finished) {
+        if (!ranThrough) {
             // The page must not wait for ever for a run that broke.
             _stitch_canceled = true;
             _stitch_errmsg = "exception";

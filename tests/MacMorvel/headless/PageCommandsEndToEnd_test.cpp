@@ -310,8 +310,9 @@ TEST(HeadlessPageCommands, VersionAnswersComeFromTheFeed)
             EXPECT_EQ(answer["version"].asString(), c.version) << c.feed;
             EXPECT_LT(texts[1].find("\"version\""), texts[1].find("\"current\"")) << c.feed;
         }
-        if (c.serverStopped)
+        if (c.serverStopped) {
             EXPECT_NE(bundle.ConsoleLog().find("update check: cannot read the feed " + c.feed), std::string::npos);
+        }
     }
 }
 
