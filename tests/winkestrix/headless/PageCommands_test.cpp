@@ -99,11 +99,12 @@ protected:
     }
     // Downloads, asks for the installer, then asks for the version: answered only when
     // the program goes on.
-    PageRun Install(const std::string& path)
+    PageRun Install(const std::string& path, std::vector<std::string> switches = {})
     {
         return m_folder.Play(Listen("morvdownloadupdate") + Listen("currentversion") + Send("morvdownloadupdate") +
-                             Wait("morvdownloadupdate") + Send("morvinstallupdate", Strings({path})) +
-                             Send("currentversion") + R"({"sleep":300})" "\n");
+                                 Wait("morvdownloadupdate") + Send("morvinstallupdate", Strings({path})) +
+                                 Send("currentversion") + R"({"sleep":300})" "\n",
+                             std::move(switches));
     }
     bool Ran() const { return fs::exists(m_record); }
     bool WaitUntilRan() const
@@ -120,12 +121,18 @@ protected:
 TEST_F(InstallUpdate, TheNamedAndMatchingDownloadRunsAndTheWindowCloses)
 {
     m_folder.backend.set_reply("download_update", Reply(m_setup, winkestrix::FileSha256(m_setup)));
-    const PageRun run = Install(m_setup);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    ASSERT_TRUE(WaitUntilRan());
-    EXPECT_EQ(ReadWhole(m_record), "[/D=" + fs::path(m_folder.backend.program_folder()).parent_path().string() + "]end\n");
-    EXPECT_EQ(run.Of("ui", "shell").size(), 1u);
-    EXPECT_TRUE(run.ArgsOf("currentversion").empty()) << "the window was closed first";
+    // In both message-loop modes: the window belongs to another thread in the second.
+    for (const std::vector<std::string>& switches :
+         {std::vector<std::string>{}, std::vector<std::string>{"--multi-threaded-message-loop"}}) {
+        fs::remove(m_record);
+        const PageRun run = Install(m_setup, switches);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_TRUE(WaitUntilRan());
+        EXPECT_EQ(ReadWhole(m_record),
+                  "[/D=" + fs::path(m_folder.backend.program_folder()).parent_path().string() + "]end\n");
+        EXPECT_EQ(run.Of("ui", "shell").size(), 1u);
+        EXPECT_TRUE(run.ArgsOf("currentversion").empty()) << "the window was closed first";
+    }
 }
 
 TEST_F(InstallUpdate, AnyOtherInstallerDoesNotRunAndTheProgramGoesOn)
