@@ -32,11 +32,7 @@ std::vector<std::string> Scans(const std::string& folder, int pieces, int unrela
     options.pieces = pieces;
     options.unrelated = unrelated;
     options.seed = 5;
-    const scangen::ScanSet set = scangen::MakeScanSet(folder, options);
-    std::vector<std::string> paths = set.PiecePaths();
-    for (const std::string& path : set.UnrelatedPaths())
-        paths.push_back(path);
-    return paths;
+    return scangen::MakeScanSet(folder, options).AllPaths();
 }
 
 // A program that writes its arguments, each in brackets, then "end", to the record.
