@@ -1,12 +1,16 @@
 #pragma once
 // The browser side's browsers and frames. They live on the UI thread; a browser's host
-// calls and SendProcessMessage may come from any thread.
+// calls, its frames' loads and SendProcessMessage may come from any thread.
 
 #include "CefBrowser.h"
 #include "CefClient.h"
+#include "CefRequest.h"
 
 #include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace cef::detail {
 
@@ -27,8 +31,14 @@ public:
     CefRefPtr<CefV8Context> GetV8Context() override { return nullptr; }
     void LoadURL(const CefString& url) override;
     void LoadString(const CefString& text, const CefString& url) override;
+    void LoadRequest(CefRefPtr<CefRequest> request) override;
+    void GetSource(CefRefPtr<CefStringVisitor> visitor) override;
+    void GetText(CefRefPtr<CefStringVisitor> visitor) override;
+    void ExecuteJavaScript(const CefString& code, const CefString& scriptUrl, int startLine) override;
 
-    void SetURL(const CefString& url);
+    void SetURL(const std::string& url);
+    void SetContent(const std::string& content);
+    std::string Content();
     void Detach();
 
 private:
@@ -37,7 +47,15 @@ private:
     std::int64_t m_id;
     CefString m_name;
     bool m_main;
-    CefString m_url;
+    std::string m_url;
+    std::string m_content;
+};
+
+// How a load goes, beyond its request.
+struct LoadOptions {
+    std::optional<std::string> content;                  // shown as the document (LoadString)
+    std::optional<std::pair<int, std::string>> failure;  // the load fails with this code and text
+    bool moveInHistory = false;                          // back, forward or reload: no new history entry
 };
 
 class BrowserSideBrowser : public CefBrowser, public CefBrowserHost {
@@ -49,12 +67,13 @@ public:
     bool IsSame(CefRefPtr<CefBrowser> that) override { return that && that->GetIdentifier() == m_id; }
     bool IsPopup() override { return m_popup; }
     CefRefPtr<CefFrame> GetMainFrame() override { return m_mainFrame.get(); }
-    bool CanGoBack() override { return false; }
-    void GoBack() override {}
-    bool CanGoForward() override { return false; }
-    void GoForward() override {}
+    CefRefPtr<CefFrame> GetFrame(const CefString& name) override;
+    bool CanGoBack() override;
+    void GoBack() override;
+    bool CanGoForward() override;
+    void GoForward() override;
     void Reload() override;
-    void StopLoad() override {}
+    void StopLoad() override;
     bool SendProcessMessage(CefProcessId target, CefRefPtr<CefProcessMessage> message) override;
 
     CefRefPtr<CefBrowser> GetBrowser() override { return this; }
@@ -66,20 +85,30 @@ public:
 
     CefRefPtr<CefClient> Client() const { return m_client; }
     CefRefPtr<BrowserFrame> MainFrame() const { return m_mainFrame; }
+    // The frame of that name, made when missing ("" is the main frame).
+    CefRefPtr<BrowserFrame> FrameNamed(const std::string& name);
     bool ParentClosing() const;
     void SetWindow(win32::HWND window);
-    // UI thread: the main frame shows another address.
-    void Navigate(const CefString& url);
+    // Any thread: the load happens on the UI thread.
+    void PostLoad(const std::string& frameName, CefRefPtr<CefRequest> request, LoadOptions options);
+    // UI thread: the frame loads, the client's handlers told as they would be.
+    void Load(const std::string& frameName, CefRefPtr<CefRequest> request, const LoadOptions& options);
     // UI thread: the browser's window is destroyed, so the browser closes.
     void Closed();
     bool IsClosed() const;
 
 private:
+    void MoveInHistory(int step);
+    void FinishMainLoad(const std::string& url, bool moveInHistory);
+
     int m_id;
     CefRefPtr<CefClient> m_client;
     bool m_popup;
     CefRefPtr<BrowserFrame> m_mainFrame;
     mutable std::mutex m_mutex;
+    std::map<std::string, CefRefPtr<BrowserFrame>> m_children;
+    std::vector<std::string> m_history;
+    int m_historyIndex = -1;
     win32::HWND m_window = nullptr;
     double m_zoom = 0.0;
     bool m_parentClosing = false;
@@ -90,6 +119,9 @@ private:
 std::map<int, CefRefPtr<BrowserSideBrowser>>& UiBrowsers();
 CefRefPtr<BrowserSideBrowser> FindUiBrowser(int id);
 void UiDeliver(int id, CefRefPtr<CefProcessMessage> message);
+// UI thread: makes a browser with its window (a child when the window info has a
+// parent, else a window of its own) and loads the address; returns its identifier.
+int CreateBrowserOnUi(const CefWindowInfo& info, CefRefPtr<CefClient> client, const std::string& url, bool popup);
 // Shutdown: the browsers still open close, their handlers told as for any close.
 void UiCloseAll();
 void RegisterBrowserWindowClass();

@@ -15,6 +15,8 @@ namespace cef {
 
 class CefBrowserHost;
 class CefClient;
+class CefRequest;
+class CefStringVisitor;
 class CefV8Context;
 struct CefBrowserSettings;
 
@@ -37,9 +39,16 @@ public:
     virtual CefRefPtr<class CefBrowser> GetBrowser() = 0;
     // Renderer side only: the frame's current context.
     virtual CefRefPtr<CefV8Context> GetV8Context() = 0;
+    // Loads happen later, on the UI thread; a plain file path loads as a file address.
     virtual void LoadURL(const CefString& url) = 0;
     // Shows the text as the document of the address.
     virtual void LoadString(const CefString& text, const CefString& url) = 0;
+    virtual void LoadRequest(CefRefPtr<CefRequest> request) = 0;
+    // The visitor gets the document's source (or its text), later, on the UI thread.
+    virtual void GetSource(CefRefPtr<CefStringVisitor> visitor) = 0;
+    virtual void GetText(CefRefPtr<CefStringVisitor> visitor) = 0;
+    // No script runs here: the code is logged and shown.
+    virtual void ExecuteJavaScript(const CefString& code, const CefString& scriptUrl, int startLine) = 0;
 };
 
 class CefBrowser : public virtual CefBase {
@@ -50,6 +59,8 @@ public:
     virtual bool IsSame(CefRefPtr<CefBrowser> that) = 0;
     virtual bool IsPopup() = 0;
     virtual CefRefPtr<CefFrame> GetMainFrame() = 0;
+    // Null when there is no frame of that name.
+    virtual CefRefPtr<CefFrame> GetFrame(const CefString& name) = 0;
     virtual bool CanGoBack() = 0;
     virtual void GoBack() = 0;
     virtual bool CanGoForward() = 0;

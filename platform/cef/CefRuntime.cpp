@@ -1,6 +1,7 @@
 #include "CefRuntime.h"
 
 #include "BrowserSide.h"
+#include "CefScreen.h"
 #include "CefThreads.h"
 #include "CefV8Extension.h"
 #include "MessageQueue.h"
@@ -53,6 +54,10 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
         detail::Runtime().settings = settings;
     }
     CefCommandLine::ResetGlobalFromProcess();
+    detail::SetLogFile(settings.log_file.ToString());
+    detail::Log(std::string("settings: multi_threaded_message_loop=") +
+                (settings.multi_threaded_message_loop ? "1" : "0") + " cache_path=\"" +
+                settings.cache_path.ToString() + "\" log_file=\"" + settings.log_file.ToString() + "\"");
     if (app) {
         app->OnBeforeCommandLineProcessing(CefString(), CefCommandLine::GetGlobalCommandLine()->Copy());
         app->OnRegisterCustomSchemes(new CefSchemeRegistrar);
@@ -111,6 +116,8 @@ void CefShutdown()
     detail::UiCloseAll();  // in case a thread had stopped taking tasks
     detail::RendererCloseAll();
     detail::ForgetExtensions();
+    detail::Log("shutdown");
+    detail::SetLogFile(std::string());
 
     CefRefPtr<CefApp> app;
     {

@@ -10,6 +10,7 @@ namespace detail {
 namespace {
 
 constexpr win32::UINT kRunTasks = 0xC000 + 0x3DF;
+std::atomic<unsigned long long> g_countedPosts{0};
 
 
 class ClosureTask : public CefTask {
@@ -71,7 +72,7 @@ void CefThread::Stop()
     dropped.swap(m_tasks);
 }
 
-bool CefThread::Post(CefRefPtr<CefTask> task)
+bool CefThread::Post(CefRefPtr<CefTask> task, bool counted)
 {
     if (!task)
         return false;
@@ -84,6 +85,8 @@ bool CefThread::Post(CefRefPtr<CefTask> task)
         wake = m_tasks.empty();
         m_tasks.push_back(std::move(task));
         id = m_win32Id;
+        if (counted)
+            ++g_countedPosts;
     }
     if (wake)
         win32::PostThreadMessageW(id, kRunTasks, 0, 0);
@@ -131,6 +134,8 @@ int RunLoop(CefThread* tasksOf)
     }
     return static_cast<int>(message.wParam);
 }
+
+unsigned long long CountedPosts() { return g_countedPosts.load(); }
 
 CefThread* ThreadFor(CefThreadId id)
 {

@@ -22,7 +22,9 @@ public:
     // dropped (on the calling thread, once the thread has gone).
     void Stop();
 
-    bool Post(CefRefPtr<CefTask> task);
+    // A counted post is work a driver waits for when it lets the program settle; its own
+    // barriers are not counted.
+    bool Post(CefRefPtr<CefTask> task, bool counted = true);
     bool IsCurrent() const;
     win32::DWORD Win32Id() const;
     // The thread's loop runs what was posted, while the thread still takes tasks.
@@ -39,6 +41,9 @@ private:
 // Gets and dispatches the calling thread's messages and runs the thread's tasks until
 // the quit message; returns its code.
 int RunLoop(CefThread* tasksOf);
+
+// Tasks posted and counted so far, on both threads.
+unsigned long long CountedPosts();
 
 // The two threads live for the whole process and are started and stopped with the
 // library; null for the other thread names.

@@ -1,6 +1,7 @@
 #pragma once
-// The folder chooser. Its answers come from a provider (a headless program's script, a
-// test); without one, or when the provider gives none, the user has cancelled.
+// Shell folders: the folder chooser and the user's documents folder. The chooser's
+// answers come from a provider (a headless program's script, a test); without one, or
+// when the provider gives none, the user has cancelled.
 
 #include "Win32Types.h"
 
@@ -14,6 +15,9 @@ struct ITEMIDLIST;
 using PIDLIST_ABSOLUTE = ITEMIDLIST*;
 using PCIDLIST_ABSOLUTE = const ITEMIDLIST*;
 using BFFCALLBACK = int (*)(HWND, UINT, LPARAM, LPARAM);
+using HRESULT = long;
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005L);
 
 constexpr UINT BIF_RETURNONLYFSDIRS = 0x0001;
 constexpr UINT BIF_EDITBOX = 0x0010;
@@ -44,6 +48,15 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(BROWSEINFOW* info);
 // Fills a buffer of MAX_PATH characters; FALSE (and an empty buffer) when the path is
 // longer, as on Windows.
 BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE item, LPWSTR path);
+
+// Known folders: the user's documents folder is $HOME/Documents here.
+enum class KnownFolder { Documents };
+inline constexpr KnownFolder FOLDERID_Documents = KnownFolder::Documents;
+constexpr DWORD KF_FLAG_CREATE = 0x00008000;
+// The whole path, freed with CoTaskMemFree; with KF_FLAG_CREATE a missing folder is made.
+HRESULT SHGetKnownFolderPath(KnownFolder folder, DWORD flags, HANDLE token, LPWSTR* path);
+
+// Frees what the shell functions above handed out.
 void CoTaskMemFree(void* memory);
 
 }  // namespace win32

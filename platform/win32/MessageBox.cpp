@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include "Guarded.h"
 #include "WideText.h"
 
 #include <cstdio>
@@ -8,8 +9,7 @@
 namespace win32 {
 namespace {
 
-std::mutex g_presenterMutex;
-MessageBoxPresenter g_presenter;
+Guarded<MessageBoxPresenter> g_presenter;
 
 int PresentOnStandardError(const MessageBoxRequest& request)
 {
@@ -23,9 +23,7 @@ int PresentOnStandardError(const MessageBoxRequest& request)
 
 MessageBoxPresenter SetMessageBoxPresenter(MessageBoxPresenter presenter)
 {
-    std::lock_guard<std::mutex> lock(g_presenterMutex);
-    std::swap(g_presenter, presenter);
-    return presenter;
+    return g_presenter.exchange(std::move(presenter));
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
@@ -35,11 +33,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     request.text = text ? text : L"";
     request.caption = caption ? caption : L"Error";
     request.type = type;
-    MessageBoxPresenter presenter;
-    {
-        std::lock_guard<std::mutex> lock(g_presenterMutex);
-        presenter = g_presenter;
-    }
+    const MessageBoxPresenter presenter = g_presenter.load();
     return presenter ? presenter(request) : PresentOnStandardError(request);
 }
 

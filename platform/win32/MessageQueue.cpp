@@ -39,6 +39,7 @@ struct QueueHolder {
             std::lock_guard<std::mutex> lock(queue->mutex);
             queue->alive = false;
             pending.swap(queue->sent);
+            queue->barriers.clear();  // their waiters learn the thread has gone
         }
         for (const auto& item : pending) {
             std::lock_guard<std::mutex> lock(item->sender->mutex);
@@ -50,6 +51,25 @@ struct QueueHolder {
 };
 
 thread_local QueueHolder t_queue;
+std::atomic<unsigned long long> g_windowMessages{0};
+std::atomic<unsigned long long> g_lastBarrier{0};
+
+// A barrier at the front of the posted messages is reached: its waiter goes on.
+// Called with the queue's mutex held.
+bool TakeBarrier(ThreadQueue& queue)
+{
+    if (queue.posted.empty() || queue.posted.front().hwnd != nullptr ||
+        queue.posted.front().message != kQueueBarrier)
+        return false;
+    const auto serial = static_cast<unsigned long long>(queue.posted.front().lParam);
+    queue.posted.pop_front();
+    const auto found = queue.barriers.find(serial);
+    if (found != queue.barriers.end()) {
+        found->second->set_value();
+        queue.barriers.erase(found);
+    }
+    return true;
+}
 
 void Deliver(const std::shared_ptr<SentMessage>& item)
 {
@@ -144,6 +164,7 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     posted.wParam = wParam;
     posted.lParam = lParam;
     queue->posted.push_back(posted);
+    ++detail::g_windowMessages;
     queue->wake.notify_all();
     return TRUE;
 }
@@ -161,6 +182,7 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     auto target = detail::FindQueue(owner);
     if (!target)
         return 0;
+    ++detail::g_windowMessages;
     auto self = detail::CurrentQueue();
     auto item = std::make_shared<detail::SentMessage>();
     item->message.hwnd = window;
@@ -205,6 +227,8 @@ BOOL GetMessageW(MSG* message, HWND, UINT, UINT)
             lock.lock();
             continue;
         }
+        if (detail::TakeBarrier(*self))
+            continue;
         if (!self->posted.empty()) {
             *message = self->posted.front();
             self->posted.pop_front();
@@ -246,6 +270,8 @@ BOOL PeekMessageW(MSG* message, HWND, UINT, UINT, UINT removeFlags)
         detail::Deliver(incoming);
         lock.lock();
     }
+    while (detail::TakeBarrier(*self)) {
+    }
     if (!self->posted.empty()) {
         *message = self->posted.front();
         if (removeFlags & PM_REMOVE)
@@ -267,6 +293,7 @@ void PostQuitMessage(int exitCode)
 {
     auto self = detail::CurrentQueue();
     std::lock_guard<std::mutex> lock(self->mutex);
+    ++detail::g_windowMessages;
     self->quitPosted = true;
     self->quitCode = exitCode;
     self->wake.notify_all();
@@ -309,6 +336,38 @@ int TranslateAcceleratorW(HWND window, HACCEL table, MSG* message)
         }
     }
     return 0;
+}
+
+unsigned long long WindowMessageCount() { return detail::g_windowMessages.load(); }
+
+bool DrainThreadQueue(DWORD threadId, unsigned timeoutMilliseconds)
+{
+    auto queue = detail::FindQueue(threadId);
+    if (!queue)
+        return false;
+    auto reached = std::make_shared<std::promise<void>>();
+    std::future<void> done = reached->get_future();
+    {
+        std::lock_guard<std::mutex> lock(queue->mutex);
+        if (!queue->alive)
+            return false;
+        const unsigned long long serial = ++detail::g_lastBarrier;
+        queue->barriers[serial] = reached;
+        MSG barrier;
+        barrier.message = detail::kQueueBarrier;
+        barrier.lParam = static_cast<LPARAM>(serial);
+        queue->posted.push_back(barrier);
+        queue->wake.notify_all();
+    }
+    reached.reset();  // the queue holds it: a queue that goes breaks the promise
+    if (done.wait_for(std::chrono::milliseconds(timeoutMilliseconds)) != std::future_status::ready)
+        return false;
+    try {
+        done.get();
+        return true;
+    } catch (const std::future_error&) {
+        return false;
+    }
 }
 
 }  // namespace win32

@@ -38,4 +38,11 @@ LRESULT DispatchMessageW(const MSG* message);
 // and Control flags of virtual-key entries are not modelled (such entries never match).
 int TranslateAcceleratorW(HWND window, HACCEL table, MSG* message);
 
+// For headless drivers that wait for a program to settle.
+// Messages posted to windows, sent across threads, and quit messages, so far.
+unsigned long long WindowMessageCount();
+// Waits until the thread has taken every message posted to it before this call (its
+// loop must run); false when the thread has no queue, ends first, or the time runs out.
+bool DrainThreadQueue(DWORD threadId, unsigned timeoutMilliseconds);
+
 }  // namespace win32

@@ -1,5 +1,7 @@
 #include "ProcessExit.h"
 
+#include "Guarded.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -7,25 +9,15 @@
 namespace win32 {
 namespace {
 
-std::mutex g_hookMutex;
-ProcessExitHook g_hook;
+Guarded<ProcessExitHook> g_hook;
 
 }  // namespace
 
-ProcessExitHook SetProcessExitHook(ProcessExitHook hook)
-{
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    std::swap(g_hook, hook);
-    return hook;
-}
+ProcessExitHook SetProcessExitHook(ProcessExitHook hook) { return g_hook.exchange(std::move(hook)); }
 
 void ExitProcess(UINT exitCode)
 {
-    ProcessExitHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_hook;
-    }
+    const ProcessExitHook hook = g_hook.load();
     if (hook)
         hook(exitCode);
     // Other threads may still run: skip static destructors, as Windows ends them first.

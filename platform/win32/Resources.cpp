@@ -12,7 +12,13 @@
 namespace win32 {
 namespace {
 
+struct RawResource {
+    const void* data = nullptr;
+    std::size_t size = 0;
+};
+
 struct ModuleResources {
+    std::map<std::pair<WORD, WORD>, RawResource> raw;       // (type, id)
     std::map<std::pair<WORD, UINT>, std::wstring> strings;  // (language, id)
     std::map<WORD, std::vector<ACCEL>> accelerators;
     std::optional<VS_FIXEDFILEINFO> version;
@@ -44,9 +50,62 @@ struct VersionBlock {
 HACCEL HandleForTable(WORD id) { return reinterpret_cast<HACCEL>(static_cast<std::uintptr_t>(id) + 1); }
 WORD TableForHandle(HACCEL handle) { return static_cast<WORD>(reinterpret_cast<std::uintptr_t>(handle) - 1); }
 
+// Resource handles carry the type and the id.
+HRSRC HandleForRaw(WORD type, WORD id)
+{
+    return reinterpret_cast<HRSRC>((static_cast<std::uintptr_t>(type) << 16 | id) + 1);
+}
+std::pair<WORD, WORD> RawForHandle(HRSRC handle)
+{
+    const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(handle) - 1;
+    return {static_cast<WORD>(value >> 16), static_cast<WORD>(value & 0xFFFF)};
+}
+
 bool IsOwnFile(LPCWSTR fileName) { return fileName != nullptr && ModuleFileName() == fileName; }
 
 }  // namespace
+
+void RegisterRawResource(WORD type, WORD id, const void* data, std::size_t size)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Resources().raw[{type, id}] = RawResource{data, size};
+}
+
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type)
+{
+    if (!IsOwnModule(module) || !IS_INTRESOURCE(name) || !IS_INTRESOURCE(type)) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    const auto key = std::make_pair(static_cast<WORD>(reinterpret_cast<std::uintptr_t>(type)),
+                                    static_cast<WORD>(reinterpret_cast<std::uintptr_t>(name)));
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (Resources().raw.count(key) == 0) {
+        SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+        return nullptr;
+    }
+    return HandleForRaw(key.first, key.second);
+}
+
+HGLOBAL LoadResource(HMODULE module, HRSRC resource)
+{
+    if (!IsOwnModule(module) || resource == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto found = Resources().raw.find(RawForHandle(resource));
+    return found == Resources().raw.end() ? nullptr : const_cast<void*>(found->second.data);
+}
+
+void* LockResource(HGLOBAL loaded) { return loaded; }
+
+DWORD SizeofResource(HMODULE module, HRSRC resource)
+{
+    if (!IsOwnModule(module) || resource == nullptr)
+        return 0;
+    std::lock_guard<std::mutex> lock(g_mutex);
+    const auto found = Resources().raw.find(RawForHandle(resource));
+    return found == Resources().raw.end() ? 0 : static_cast<DWORD>(found->second.size);
+}
 
 void RegisterStringTable(WORD language, const std::vector<std::pair<UINT, std::wstring>>& strings)
 {

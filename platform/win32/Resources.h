@@ -5,6 +5,7 @@
 
 #include "Win32Types.h"
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,17 @@ struct VS_FIXEDFILEINFO {
     DWORD dwFileDateMS = 0;
     DWORD dwFileDateLS = 0;
 };
+
+struct HRSRC__;
+using HRSRC = HRSRC__*;
+using HGLOBAL = void*;
+
+// Raw data resources; the bytes are the program's own (compiled in) and are used in place.
+void RegisterRawResource(WORD type, WORD id, const void* data, std::size_t size);
+HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+void* LockResource(HGLOBAL loaded);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
 
 void RegisterStringTable(WORD language, const std::vector<std::pair<UINT, std::wstring>>& strings);
 void RegisterAcceleratorTable(WORD id, std::vector<ACCEL> entries);

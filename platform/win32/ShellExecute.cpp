@@ -1,6 +1,7 @@
 #include "ShellExecute.h"
 
 #include "CommandLineText.h"
+#include "Guarded.h"
 #include "LastError.h"
 #include "WideText.h"
 
@@ -20,8 +21,7 @@ extern char** environ;
 namespace win32 {
 namespace {
 
-std::mutex g_runnerMutex;
-ShellRunner g_runner;
+Guarded<ShellRunner> g_runner;
 
 bool LooksLikeAddress(const std::wstring& file)
 {
@@ -129,11 +129,7 @@ DWORD ErrorForResult(int result)
 
 int Run(const ShellRequest& request)
 {
-    ShellRunner runner;
-    {
-        std::lock_guard<std::mutex> lock(g_runnerMutex);
-        runner = g_runner;
-    }
+    const ShellRunner runner = g_runner.load();
     return runner ? runner(request) : RunWithSystem(request);
 }
 
@@ -141,12 +137,7 @@ std::wstring OrEmpty(LPCWSTR text) { return text ? text : L""; }
 
 }  // namespace
 
-ShellRunner SetShellRunner(ShellRunner runner)
-{
-    std::lock_guard<std::mutex> lock(g_runnerMutex);
-    std::swap(g_runner, runner);
-    return runner;
-}
+ShellRunner SetShellRunner(ShellRunner runner) { return g_runner.exchange(std::move(runner)); }
 
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info)
 {

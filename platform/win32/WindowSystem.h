@@ -5,6 +5,8 @@
 
 #include <condition_variable>
 #include <deque>
+#include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -29,6 +31,7 @@ struct ThreadQueue {
     int quitCode = 0;
     bool paintHint = false;
     bool alive = true;
+    std::map<unsigned long long, std::shared_ptr<std::promise<void>>> barriers;  // by serial
 };
 
 std::shared_ptr<ThreadQueue> CurrentQueue();
@@ -45,5 +48,7 @@ void ForgetThreadWindows(DWORD threadId);
 
 // Sent to a child owned by another thread when its parent is destroyed.
 constexpr UINT kDestroyRequest = 0xC000 + 0x3DE;
+// Posted by DrainThreadQueue; taken by the queue itself, never returned.
+constexpr UINT kQueueBarrier = 0xC000 + 0x3E0;
 
 }  // namespace win32::detail

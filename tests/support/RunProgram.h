@@ -53,9 +53,10 @@ inline std::vector<char*> ArgvOf(std::vector<std::string>& args)
 }
 
 // Standard output and error go to files in `folder`, so that nothing can block;
-// standard input comes from the file `input`.
+// standard input comes from the file `input`. The program starts in
+// `workingDirectory` when one is given.
 inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& folder,
-                             const std::string& input = "/dev/null")
+                             const std::string& input = "/dev/null", const std::string& workingDirectory = "")
 {
     const std::string outPath = folder + "/program.out", errPath = folder + "/program.err";
     posix_spawn_file_actions_t actions;
@@ -63,6 +64,9 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // After the files, so that relative paths among them mean what the caller meant.
+    if (!workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
     std::vector<char*> argv = ArgvOf(args);
     pid_t pid = 0;
     ProgramRun run;

@@ -12,6 +12,7 @@ const std::vector<ProgramSetting>& ProgramSettingsTable()
         {kFacebookAppIdSetting, facebook::kMainProgramsAppId},
         {kDropboxAppKeySetting, "k7q2m9x4w1z8p3r"},
         {kGoogleClientIdSetting, "318402576193-a7k2m9q4w1z8p3r6t5y0u2i9o4e7n1b3.apps.googleusercontent.com"},
+        {kBackendInterpreterSetting, ""},
         {kUploadAddressSetting, uploadAddress.c_str()},
         {kUploadConnectTimeoutSetting, "30"},
         {kUploadStallTimeoutSetting, "60"},

@@ -11,6 +11,8 @@ inline constexpr const char* kFacebookAppIdSetting = "facebook-app-id";
 inline constexpr const char* kDropboxAppKeySetting = "dropbox-app-key";
 // The whole client id, its domain suffix included.
 inline constexpr const char* kGoogleClientIdSetting = "google-client-id";
+// The backend's Python; empty: the channel's own, in the resource folder.
+inline constexpr const char* kBackendInterpreterSetting = "backend-interpreter";
 // The photo upload: the whole address of the photo edge, the seconds a connection may
 // take to open and a post may go without moving a byte, and the certificates to
 // trust (empty: the system's).

@@ -72,6 +72,7 @@ bool ParseLine(const std::string& text, Line& line, std::string& error)
         }
         if (!OptionalFrame(root, call.frame, error))
             return false;
+        call.fields = root;
         line = call;
         return true;
     }

@@ -22,6 +22,7 @@ struct CallLine {
     std::string function;
     std::string frame;  // empty: the main frame
     Json::Value args{Json::arrayValue};
+    Json::Value fields{Json::objectValue};  // the whole line
 };
 
 struct EventLine {

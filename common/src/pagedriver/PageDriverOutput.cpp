@@ -80,6 +80,16 @@ void PageDriverOutput::Error(const std::string& text)
     Emit("{\"error\":" + QuoteJson(text) + "}", "", Json::Value());
 }
 
+void PageDriverOutput::Result(const Json::Value& value)
+{
+    Emit("{\"result\":" + CompactJson(value) + "}", "", Json::Value());
+}
+
+void PageDriverOutput::Exception(const std::string& text)
+{
+    Emit("{\"exception\":" + QuoteJson(text) + "}", "", Json::Value());
+}
+
 int PageDriverOutput::CountLocked(const std::string& name, const Json::Value& where) const
 {
     auto it = m_seen.find(name);

@@ -4,6 +4,8 @@
 //   {"ui":KIND,...}              what a screen would show
 //   {"stdout":TEXT}              a plain line the program prints
 //   {"error":TEXT}               a bad line, a refused call, a time-out
+//   {"result":VALUE}             what a call of the page returned, where the program says
+//   {"exception":TEXT}           what such a call threw
 // It counts what it wrote, so that a script can wait for it.
 
 #include <json/value.h>
@@ -28,6 +30,8 @@ public:
     void Ui(const std::string& kind, const Json::Value& fields);
     void Stdout(const std::string& text);
     void Error(const std::string& text);
+    void Result(const Json::Value& value);
+    void Exception(const std::string& text);
 
     // Calls of that page function, or with "ui:" and a kind, shows of that kind; with
     // `where` (argument index, or ui member name, to value) only those that match it.

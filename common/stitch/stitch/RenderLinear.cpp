@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -25,11 +26,18 @@ void CRender::RenderLinear(ZMR::CImage<float>& out, ZMR::CImage<unsigned char>& 
     const bool linear = blending == "linear";
     const bool nearest = m_params.Gets("sampling") == "nearest";
     const int bands = RenderBandCount(images, m_usedImages);
-    out.Create(height, width, bands);
+    // Zeroed a band of rows a thread: the first touch of fresh pages is what costs.
+    out.CreateForOverwrite(height, width, bands);
     mask.Create(height, width, 1);
     ZMR::CImage<float> weightSum;
     if (linear)
-        weightSum.Create(height, width, 1);
+        weightSum.CreateForOverwrite(height, width, 1);
+    ParallelFor(height, [&](int row) {
+        const std::size_t first = static_cast<std::size_t>(row) * width;
+        std::fill_n(out.m_pData + first * bands, static_cast<std::size_t>(width) * bands, 0.0f);
+        if (linear)
+            std::fill_n(weightSum.m_pData + first, width, 0.0f);
+    });
 
     const int n = static_cast<int>(images.size());
     for (int i = 0; i < n; ++i) {

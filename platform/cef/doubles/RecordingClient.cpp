@@ -11,6 +11,21 @@ void RecordingClient::OnAfterCreated(CefRefPtr<CefBrowser> browser)
     m_changed.notify_all();
 }
 
+void RecordingClient::OnLoadEnd(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, int)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_loadsFinished;
+    m_changed.notify_all();
+}
+
+void RecordingClient::OnLoadError(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>, cef_errorcode_t, const CefString&,
+                                  const CefString&)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_loadsFinished;
+    m_changed.notify_all();
+}
+
 void RecordingClient::OnBeforeClose(CefRefPtr<CefBrowser>)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -36,7 +51,7 @@ bool RecordingClient::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, Ce
 CefRefPtr<CefBrowser> RecordingClient::WaitForBrowser(std::chrono::milliseconds timeout)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (!m_changed.wait_for(lock, timeout, [&] { return !m_browsers.empty(); }))
+    if (!m_changed.wait_for(lock, timeout, [&] { return !m_browsers.empty() && m_loadsFinished > 0; }))
         return nullptr;
     return m_browsers.front();
 }

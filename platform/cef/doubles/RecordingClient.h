@@ -22,17 +22,22 @@ struct ReceivedMessage {
     win32::DWORD thread = 0;
 };
 
-class RecordingClient : public CefClient, public CefLifeSpanHandler {
+class RecordingClient : public CefClient, public CefLifeSpanHandler, public CefLoadHandler {
 public:
     explicit RecordingClient(bool handled = true) : m_handled(handled) {}
 
     CefRefPtr<CefLifeSpanHandler> GetLifeSpanHandler() override { return this; }
+    CefRefPtr<CefLoadHandler> GetLoadHandler() override { return this; }
     void OnAfterCreated(CefRefPtr<CefBrowser> browser) override;
+    void OnLoadEnd(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, int httpStatusCode) override;
+    void OnLoadError(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame, cef_errorcode_t errorCode,
+                     const CefString& errorText, const CefString& failedUrl) override;
     void OnBeforeClose(CefRefPtr<CefBrowser> browser) override;
     bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId sourceProcess,
                                   CefRefPtr<CefProcessMessage> message) override;
 
-    // The first browser made with this client, once it exists (null after the timeout).
+    // The first browser made with this client, once its first page has loaded or failed
+    // (null after the timeout): page calls in it find that page.
     CefRefPtr<CefBrowser> WaitForBrowser(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     // True once at least count messages have arrived.
     bool WaitForMessages(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20));
@@ -45,6 +50,7 @@ private:
     std::condition_variable m_changed;
     std::vector<CefRefPtr<CefBrowser>> m_browsers;
     std::vector<ReceivedMessage> m_messages;
+    int m_loadsFinished = 0;
     bool m_closed = false;
 };
 

@@ -13,40 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "RunProgram.h"
+#include "PageRun.h"
 #include "TempFolder.h"
-
-struct PageRun {
-    int exitCode = -1;
-    std::vector<Json::Value> lines;  // standard output, each line parsed
-    std::string err;
-    bool allJson = true;
-
-    std::vector<Json::Value> Of(const std::string& key, const std::string& value) const
-    {
-        std::vector<Json::Value> found;
-        for (const Json::Value& line : lines)
-            if (line.isObject() && line[key].isString() && line[key].asString() == value)
-                found.push_back(line);
-        return found;
-    }
-    std::vector<std::string> Texts(const std::string& key) const
-    {
-        std::vector<std::string> found;
-        for (const Json::Value& line : lines)
-            if (line.isObject() && line[key].isString())
-                found.push_back(line[key].asString());
-        return found;
-    }
-    // The argument lists of the calls of that page function, in order.
-    std::vector<Json::Value> ArgsOf(const std::string& function) const
-    {
-        std::vector<Json::Value> found;
-        for (const Json::Value& line : Of("page", function))
-            found.push_back(line["args"]);
-        return found;
-    }
-};
 
 class MacMorvelBundle {
 public:
@@ -87,23 +55,7 @@ public:
             args.push_back("--set");
             args.push_back(setting);
         }
-        return Parse(RunProgram(args, Path("")));
-    }
-
-    static PageRun Parse(const ProgramRun& program)
-    {
-        PageRun run;
-        run.exitCode = program.exitCode;
-        run.err = program.err;
-        std::istringstream out(program.out);
-        for (std::string line; std::getline(out, line);) {
-            Json::Value value;
-            std::istringstream in(line);
-            if (!Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr) || !value.isObject())
-                run.allJson = false;
-            run.lines.push_back(value);
-        }
-        return run;
+        return ParsePageRun(RunProgram(args, Path("")));
     }
 
 private:

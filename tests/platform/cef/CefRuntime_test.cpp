@@ -147,7 +147,7 @@ TEST(CefRuntime, MessagesAreCopiesDeliveredLaterOnTheReceivingThread)
     CefRefPtr<RecordingRenderer> app = new RecordingRenderer;
     doubles::RunningLibrary library(app.get());
     CefRefPtr<doubles::RecordingClient> client = new doubles::RecordingClient;
-    ASSERT_TRUE(CefBrowserHost::CreateBrowser(CefWindowInfo(), client.get(), "file:///index.html",
+    ASSERT_TRUE(CefBrowserHost::CreateBrowser(CefWindowInfo(), client.get(), "http://pages.test/index.html",
                                               CefBrowserSettings()));
     CefRefPtr<CefBrowser> browser = client->WaitForBrowser();
     ASSERT_TRUE(browser);
@@ -167,10 +167,11 @@ TEST(CefRuntime, MessagesAreCopiesDeliveredLaterOnTheReceivingThread)
     EXPECT_EQ(messages[0].browserId, 1);
     EXPECT_EQ(messages[0].arguments->GetList(0)->GetString(0).ToString(), "as sent");
     EXPECT_EQ(messages[0].thread, ThreadOfTask(TID_UI));
+    const win32::DWORD renderer = ThreadOfTask(TID_RENDERER);  // not under the lock the renderer takes
     std::lock_guard<std::mutex> lock(app->mutex);
     ASSERT_EQ(app->received.size(), 1u);
     EXPECT_EQ(app->received[0], "as sent");
-    EXPECT_EQ(app->receivedThread, ThreadOfTask(TID_RENDERER));
+    EXPECT_EQ(app->receivedThread, renderer);
     EXPECT_EQ(app->receivedFrom, PID_BROWSER);
 }
 
@@ -179,7 +180,7 @@ TEST(CefRuntime, NavigationReleasesTheOldContextAndFocusReachesTheRenderer)
     CefRefPtr<RecordingRenderer> app = new RecordingRenderer;
     doubles::RunningLibrary library(app.get());
     CefRefPtr<doubles::RecordingClient> client = new doubles::RecordingClient;
-    CefBrowserHost::CreateBrowser(CefWindowInfo(), client.get(), "file:///first.html", CefBrowserSettings());
+    CefBrowserHost::CreateBrowser(CefWindowInfo(), client.get(), "http://pages.test/first.html", CefBrowserSettings());
     CefRefPtr<CefBrowser> browser = client->WaitForBrowser();
     ASSERT_TRUE(browser);
     const int id = browser->GetIdentifier();
@@ -187,10 +188,10 @@ TEST(CefRuntime, NavigationReleasesTheOldContextAndFocusReachesTheRenderer)
     ASSERT_TRUE(page::InMainFrame(id, [&](CefRefPtr<CefV8Context> context) { first = context; }));
     ASSERT_TRUE(first);
 
-    browser->GetMainFrame()->LoadURL("file:///second.html");
+    browser->GetMainFrame()->LoadURL("http://pages.test/second.html");
     ThreadOfTask(TID_UI);
     ThreadOfTask(TID_RENDERER);
-    EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), "file:///second.html");
+    EXPECT_EQ(browser->GetMainFrame()->GetURL().ToString(), "http://pages.test/second.html");
     CefRefPtr<CefV8Context> second;
     page::InMainFrame(id, [&](CefRefPtr<CefV8Context> context) { second = context; });
     EXPECT_FALSE(first->IsValid());
@@ -200,8 +201,8 @@ TEST(CefRuntime, NavigationReleasesTheOldContextAndFocusReachesTheRenderer)
     EXPECT_TRUE(page::MoveFocus(id, std::nullopt));
     EXPECT_FALSE(page::MoveFocus(id + 1, true)) << "no such browser";
     std::lock_guard<std::mutex> lock(app->mutex);
-    EXPECT_EQ(app->events, (std::vector<std::string>{"created file:///first.html", "released file:///first.html",
-                                                     "created file:///second.html", "focus editable",
+    EXPECT_EQ(app->events, (std::vector<std::string>{"created http://pages.test/first.html", "released http://pages.test/first.html",
+                                                     "created http://pages.test/second.html", "focus editable",
                                                      "focus none"}));
 }
 
@@ -210,7 +211,7 @@ TEST(CefRuntime, ClosingTheBrowsersWindowClosesBothSides)
     CefRefPtr<RecordingRenderer> app = new RecordingRenderer;
     doubles::RunningLibrary library(app.get());
     CefRefPtr<doubles::RecordingClient> client = new doubles::RecordingClient;
-    CefBrowserHost::CreateBrowser(CefWindowInfo(), client.get(), "file:///a.html", CefBrowserSettings());
+    CefBrowserHost::CreateBrowser(CefWindowInfo(), client.get(), "http://pages.test/a.html", CefBrowserSettings());
     CefRefPtr<CefBrowser> browser = client->WaitForBrowser();
     ASSERT_TRUE(browser);
     const win32::HWND window = browser->GetHost()->GetWindowHandle();
@@ -222,7 +223,7 @@ TEST(CefRuntime, ClosingTheBrowsersWindowClosesBothSides)
     ThreadOfTask(TID_RENDERER);
     EXPECT_FALSE(page::InMainFrame(browser->GetIdentifier(), [](CefRefPtr<CefV8Context>) {}));
     std::lock_guard<std::mutex> lock(app->mutex);
-    EXPECT_EQ(app->events.back(), "released file:///a.html");
+    EXPECT_EQ(app->events.back(), "released http://pages.test/a.html");
 }
 
 TEST(CefCookieManager, KeepsTheSchemesItIsGiven)

@@ -42,7 +42,7 @@ protected:
 
     static CefRefPtr<CefBrowser> OpenBrowser(CefRefPtr<RecordingClient> client)
     {
-        CefBrowserHost::CreateBrowser(CefWindowInfo(), client.get(), "file:///index.html", CefBrowserSettings());
+        CefBrowserHost::CreateBrowser(CefWindowInfo(), client.get(), "http://pages.test/index.html", CefBrowserSettings());
         return client->WaitForBrowser();
     }
 
@@ -233,12 +233,12 @@ TEST_F(BridgeTest, ReleasingAContextDropsEveryCallbackOfItAndOnlyThose)
     CefRefPtr<PageFunction> b = SetCallback("b");
     CefRefPtr<PageFunction> elsewhere = SetCallback("a", nullptr, other);
 
-    m_browser->GetMainFrame()->LoadURL("file:///index.html?again");
+    m_browser->GetMainFrame()->LoadURL("http://pages.test/index.html?again");
     ASSERT_TRUE(WaitUntil([&] {
         std::string url;
         cef::page::InMainFrame(m_browser->GetIdentifier(),
                                [&](CefRefPtr<CefV8Context> context) { url = context->GetFrame()->GetURL().ToString(); });
-        return url == "file:///index.html?again";
+        return url == "http://pages.test/index.html?again";
     }));
     SendToPage(Message("a"));
     SendToPage(Message("b"));

@@ -23,6 +23,7 @@ public:
     bool IsSame(cef::CefRefPtr<cef::CefBrowser> that) override { return that.get() == this; }
     bool IsPopup() override { return false; }
     cef::CefRefPtr<cef::CefFrame> GetMainFrame() override { return nullptr; }
+    cef::CefRefPtr<cef::CefFrame> GetFrame(const cef::CefString&) override { return nullptr; }
     bool CanGoBack() override { return false; }
     void GoBack() override {}
     bool CanGoForward() override { return false; }

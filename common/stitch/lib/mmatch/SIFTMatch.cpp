@@ -3,6 +3,7 @@
 #include "EngineError.h"
 #include "EngineThreads.h"
 #include "LogTime.h"
+#include "MemoryBudget.h"
 #include "SIFTMatchRun.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
     // scans report comes in their order: the progress as a scan starts, its lines once
     // it is done.
     COrderedReports starts(n), reports(n);
+    CMemoryBudget budget(settings.maxMemory);
     ParallelFor(n, [&](int i) {
         if (status.IsCanceled())
             return;
@@ -38,16 +40,27 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
         // Left out quietly, it would pass for a scan that overlaps nothing.
         if (file.m_image.isEmpty())
             throw CEngineError(file.OriginalFilename() + ": cannot be opened or is no picture the engine reads");
+        const ZMR::CImage<float>& pixels = file.m_image;
+        const std::int64_t working = SearchWorkingBytes(pixels.nRows(), pixels.nCols(), pixels.nBands());
+        if (!budget.Take(working, [&] { return status.IsCanceled(); }))
+            return;
         const float scale = file.Scale();
-        run.DetectImage(i, file.m_image, scale > 0.0f ? 1.0f / scale : 1.0f);
+        try {
+            run.DetectImage(i, pixels, scale > 0.0f ? 1.0f / scale : 1.0f);
+        } catch (...) {
+            budget.Give(working, 0);
+            throw;
+        }
 
         // The pixels all n images would take at this size; beyond the budget they are
         // dropped now and read again when needed.
-        const std::int64_t bytes = static_cast<std::int64_t>(file.m_image.nRows()) * file.m_image.nCols() *
-                                   file.m_image.nBands() * n * static_cast<std::int64_t>(sizeof(float));
+        const std::int64_t bytes = static_cast<std::int64_t>(pixels.nRows()) * pixels.nCols() * pixels.nBands() * n *
+                                   static_cast<std::int64_t>(sizeof(float));
         const bool clear = bytes > settings.maxMemory;
+        const std::int64_t kept = clear ? 0 : bytes / n;
         if (clear)
             file.m_image.Clear();
+        budget.Give(working, kept);
         reports.Done(i, [&, i, clear] {
             std::fprintf(stderr, "  Image %d\n", i);
             run.DumpImage(i);

@@ -55,12 +55,18 @@ TEST(PageDriverOutput, WritesOneJsonObjectALine)
     captured.out.Ui("title", fields);
     captured.out.Stdout("Key: hello, value: fake\nbackend");
     captured.out.Error("bad \xFF");
+    Json::Value result(Json::objectValue);
+    result["$undefined"] = true;
+    captured.out.Result(result);
+    captured.out.Exception("Invalid method arguments");
     EXPECT_EQ(captured.Lines(),
               (std::vector<std::string>{
                   R"({"page":"morvStitchCallback","args":[100,true,"/tmp/Stitch a-b.jpg",null]})",
                   R"({"ui":"title","title":"Morvel"})",
                   R"({"stdout":"Key: hello, value: fake\nbackend"})",
                   "{\"error\":\"bad \xEF\xBF\xBD\"}",
+                  R"({"result":{"$undefined":true}})",
+                  R"({"exception":"Invalid method arguments"})",
               }));
     EXPECT_EQ(captured.out.Count("morvStitchCallback"), 1);
     EXPECT_EQ(captured.out.Count("ui:title"), 1);

@@ -1,0 +1,7 @@
+#include "BackendChannel.h"
+
+namespace winkestrix {
+
+win32::Guarded<std::shared_ptr<WinProcessPipe>> g_backend;
+
+}  // namespace winkestrix

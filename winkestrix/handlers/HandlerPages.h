@@ -1,0 +1,20 @@
+#pragma once
+// What the browser handlers write: the load-error page, the console record, the path a
+// download is saved to, and the test of whether a frame shows the program's own page.
+
+#include <string>
+
+namespace winkestrix {
+
+// The page shown for a failed load; the address and the error text are escaped.
+std::string LoadErrorPage(const std::string& failedUrl, const std::string& errorText, int errorCode);
+// One console message as it is appended to console.log.
+std::string ConsoleRecord(const std::string& message, const std::string& source, int line);
+// The documents folder (made when missing) and the last component of the suggested
+// name ("download" for an empty one, "." or ".."); empty when there is no documents folder.
+std::string DownloadPathFor(const std::string& suggestedName);
+// The address a frame shows for the start address (a plain path as its file address),
+// without query and fragment, so the two compare.
+std::string PageAddress(const std::string& address);
+
+}  // namespace winkestrix

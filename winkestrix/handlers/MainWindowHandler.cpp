@@ -1,0 +1,80 @@
+#include "MainWindowHandler.h"
+
+#include "HandlerPages.h"
+#include "OAuthService.h"
+#include "ProgramSettings.h"
+#include "ProgramState.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace winkestrix {
+namespace {
+
+std::string StartAddress()
+{
+    CefRefPtr<CefCommandLine> global = CefCommandLine::GetGlobalCommandLine();
+    if (global->HasSwitch("url"))
+        return global->GetSwitchValue("url").ToString();
+    return ProgramFolder() + "/resource/html/index.html";
+}
+
+}  // namespace
+
+MainWindowHandler::MainWindowHandler() : BrowserWindowHandler(StartAddress())
+{
+    AddCommandDelegate(m_messageDelegates);
+}
+
+void MainWindowHandler::OwnBrowserCreated()
+{
+    auto channel = std::make_shared<WinProcessPipe>(ProgramFolder());
+    const std::string interpreter = SettingValue(kBackendInterpreterSetting);
+    if (!interpreter.empty())
+        channel->set_interpreter(interpreter);
+    channel->open();  // a failure shows later, in the error texts of the commands
+    m_backend = channel;
+    g_backend.store(channel);
+}
+
+void MainWindowHandler::OwnBrowserClosing()
+{
+    std::shared_ptr<WinProcessPipe> channel;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        channel = std::move(m_backend);
+        m_backend = nullptr;
+    }
+    g_backend.store(nullptr);
+    if (channel)
+        channel->close();
+}
+
+bool MainWindowHandler::ShowsOwnPage(CefRefPtr<CefBrowser> browser) const
+{
+    return IsOwnBrowser(browser) &&
+           PageAddress(browser->GetMainFrame()->GetURL().ToString()) == PageAddress(m_startUrl);
+}
+
+void MainWindowHandler::SendShareResult(const std::string& serviceName, const std::string& value,
+                                        CefRefPtr<CefBrowser> requestingBrowser)
+{
+    SetServiceToken(serviceName, value);
+    std::string name = serviceName;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("morvshare" + name);
+    message->GetArgumentList()->SetString(0, value);
+    if (requestingBrowser)
+        requestingBrowser->SendProcessMessage(PID_RENDERER, message);
+}
+
+win32::Guarded<CefRefPtr<MainWindowHandler>> g_mainHandler;
+
+HWND MainWindowHandle()
+{
+    CefRefPtr<MainWindowHandler> handler = g_mainHandler.load();
+    return handler ? handler->WindowHandle() : nullptr;
+}
+
+}  // namespace winkestrix

@@ -1,0 +1,79 @@
+#include "HeadlessWinkestrix.h"
+
+#include "DemoResources.h"
+#include "HeadlessDriver.h"
+#include "HeadlessScreen.h"
+#include "PlainOutputCapture.h"
+#include "ProgramResources.h"
+#include "Windows.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+namespace winkestrix {
+namespace {
+
+constexpr int kExitScriptError = 2;
+constexpr int kExitUnreadableScript = 64;
+
+// Ends the process once everything written so far is out; the driver may still be
+// blocked on its input, so no destructors run.
+[[noreturn]] void EndProcess(PlainOutputCapture& capture, int status)
+{
+    capture.Finish();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+}  // namespace
+
+int RunHeadlessWinkestrix(int argc, char** argv)
+{
+    SetProcessArguments(std::vector<std::string>(argv, argv + argc));
+    RegisterProgramResources();
+    RegisterDemoResources();
+    CefRefPtr<CefCommandLine> switches = CefCommandLine::CreateCommandLine();
+    switches->InitFromArgv(argc, argv);
+    LPWSTR commandLine = const_cast<LPWSTR>(GetCommandLineW());
+    if (switches->HasSwitch("type"))  // a sub-process of the library: nothing to show
+        return wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+
+    std::ifstream scriptFile;
+    if (switches->HasSwitch("page-script")) {
+        const std::string path = switches->GetSwitchValue("page-script").ToString();
+        scriptFile.open(path, std::ios::binary);
+        if (!scriptFile) {
+            std::fprintf(stderr, "winkestrix: cannot read the page script %s: %s\n", path.c_str(),
+                         std::strerror(errno));
+            return kExitUnreadableScript;
+        }
+    }
+    std::istream& script = scriptFile.is_open() ? static_cast<std::istream&>(scriptFile) : std::cin;
+
+    PlainOutputCapture capture;
+    std::string error;
+    std::FILE* json = capture.MoveAside(error);
+    if (json == nullptr) {
+        std::fprintf(stderr, "winkestrix: %s\n", error.c_str());
+        return kExitUnreadableScript;
+    }
+    pagedriver::PageDriverOutput out(json);
+    if (!capture.Capture([&out](const std::string& line) { out.Stdout(line); }, error))
+        std::fprintf(stderr, "winkestrix: plain output is not caught: %s\n", error.c_str());
+    SetProcessExitHook([&capture](UINT) { capture.Finish(); });
+
+    HeadlessScreen screen(out);
+    HeadlessDriver driver(out, screen);
+    driver.SetMainThread(GetCurrentThreadId());
+    std::thread([&] { driver.Play(script); }).detach();
+
+    const int status = wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+    EndProcess(capture, status == 0 && driver.ScriptFailed() ? kExitScriptError : status);
+}
+
+}  // namespace winkestrix

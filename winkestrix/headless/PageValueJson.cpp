@@ -1,0 +1,89 @@
+#include "PageValueJson.h"
+
+#include "PageDriverLine.h"
+
+#include <cmath>
+#include <limits>
+
+namespace winkestrix {
+
+CefRefPtr<CefV8Value> PageValueFromJson(const Json::Value& json, const PageFunctionMaker& makeFunction)
+{
+    std::string name;
+    if (pagedriver::IsFunctionReference(json, name))
+        return makeFunction(name);
+    if (pagedriver::IsUndefinedReference(json))
+        return CefV8Value::CreateUndefined();
+    switch (json.type()) {
+    case Json::nullValue:
+        return CefV8Value::CreateNull();
+    case Json::booleanValue:
+        return CefV8Value::CreateBool(json.asBool());
+    case Json::intValue:
+    case Json::uintValue:
+    case Json::realValue:
+        return CefV8Value::CreateDouble(json.asDouble());
+    case Json::stringValue:
+        return CefV8Value::CreateString(json.asString());
+    case Json::arrayValue: {
+        CefRefPtr<CefV8Value> array = CefV8Value::CreateArray(static_cast<int>(json.size()));
+        for (Json::ArrayIndex i = 0; i < json.size(); ++i)
+            array->SetValue(static_cast<int>(i), PageValueFromJson(json[i], makeFunction));
+        return array;
+    }
+    default: {
+        CefRefPtr<CefV8Value> object = CefV8Value::CreateObject();
+        for (const std::string& member : json.getMemberNames())
+            object->SetValue(member, PageValueFromJson(json[member], makeFunction));
+        return object;
+    }
+    }
+}
+
+Json::Value JsonFromPageValue(CefRefPtr<CefV8Value> value)
+{
+    if (!value || value->IsUndefined()) {
+        Json::Value undefined(Json::objectValue);
+        undefined["$undefined"] = true;
+        return undefined;
+    }
+    if (value->IsNull())
+        return Json::Value();
+    if (value->IsBool())
+        return value->GetBoolValue();
+    if (value->IsInt())
+        return value->GetIntValue();
+    if (value->IsDouble()) {
+        const double number = value->GetDoubleValue();
+        return std::isfinite(number) ? Json::Value(number) : Json::Value();
+    }
+    if (value->IsString())
+        return value->GetStringValue().ToString();
+    if (value->IsFunction()) {
+        Json::Value function(Json::objectValue);
+        function["$function"] = value->GetFunctionName().ToString();
+        return function;
+    }
+    if (value->IsArray()) {
+        Json::Value array(Json::arrayValue);
+        for (int i = 0; i < value->GetArrayLength(); ++i)
+            array.append(JsonFromPageValue(value->GetValue(i)));
+        return array;
+    }
+    Json::Value object(Json::objectValue);
+    std::vector<CefString> keys;
+    value->GetKeys(keys);
+    for (const CefString& key : keys)
+        object[key.ToString()] = JsonFromPageValue(value->GetValue(key));
+    return object;
+}
+
+Json::Value JsonFromPageValues(const CefV8ValueList& values)
+{
+    Json::Value array(Json::arrayValue);
+    for (const auto& value : values)
+        array.append(JsonFromPageValue(value));
+    return array;
+}
+
+}  // namespace winkestrix

@@ -1,0 +1,47 @@
+#include "WindowCommands.h"
+
+#include "ProgramResources.h"
+
+namespace winkestrix {
+namespace {
+
+constexpr int kBack = 200, kForward = 201, kReload = 202, kStop = 203;
+
+}  // namespace
+
+bool HandleSharedCommand(HWND window, int command, CefRefPtr<BrowserWindowHandler> handler)
+{
+    CefRefPtr<CefBrowser> browser = handler ? handler->GetBrowser() : nullptr;
+    switch (command) {
+    case IDM_EXIT:
+        DestroyWindow(window);
+        return true;
+    case kBack:
+    case kForward:
+    case kReload:
+    case kStop:
+        if (browser) {
+            if (command == kBack)
+                browser->GoBack();
+            else if (command == kForward)
+                browser->GoForward();
+            else if (command == kReload)
+                browser->Reload();
+            else
+                browser->StopLoad();
+        }
+        return true;
+    case BrowserWindowHandler::kConsoleNotice:
+        return true;
+    case BrowserWindowHandler::kDownloadNotice: {
+        const std::string path = handler ? handler->LastDownloadPath() : std::string();
+        const std::wstring text = L"File \"" + Utf8ToWide(path) + L"\" downloaded successfully.";
+        MessageBoxW(window, text.c_str(), L"File Download", MB_OK | MB_ICONINFORMATION);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace winkestrix
