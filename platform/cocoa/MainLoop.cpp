@@ -65,7 +65,10 @@ Duration MainLoop::WaitBudget(TimePoint limit) const
     TimePoint next = limit;
     for (const auto& [id, timer] : m_timers)
         next = std::min(next, timer.due);
-    return std::max(Duration::zero(), next - m_clock.Now());
+    // The wait is measured from the system's own clock: a far-off limit added to it
+    // would overflow into the past and turn the wait into a spin.
+    const Duration longestWait = std::chrono::hours(1);
+    return std::clamp(next - m_clock.Now(), Duration::zero(), longestWait);
 }
 
 void MainLoop::Run()

@@ -116,6 +116,24 @@ TEST(MainLoop, RunEndsOnStopFromAnotherThreadAndRunUntilOnItsDeadline)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 50ms);
 }
 
+TEST(MainLoop, AnIdleLoopSleepsUntilWorkComesHoweverFarItsDeadline)
+{
+    for (const cocoa::Duration timeout : {cocoa::Duration::max(), cocoa::Duration(std::chrono::hours(24 * 365 * 100))}) {
+        MainLoop loop;
+        bool ended = false;
+        int checks = 0;
+        // The idle time only gives a spinning loop room to show: a loop that waits
+        // checks once at the start and once after the task, however long it idles.
+        std::thread poster([&] {
+            std::this_thread::sleep_for(200ms);
+            loop.Post([&] { ended = true; });
+        });
+        EXPECT_TRUE(loop.RunUntil([&] { ++checks; return ended; }, timeout));
+        poster.join();
+        EXPECT_LE(checks, 10) << timeout.count();
+    }
+}
+
 TEST(BackgroundThreads, CountsEachThreadUntilItsWorkEndsAndWakesTheLoop)
 {
     MainLoop loop;
