@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 build=build-sanitize
 reports="$PWD/$build/sanitizer-reports"
-jobs=$(nproc 2>/dev/null || echo 2)
+# MORVEL_JOBS leaves cores to others on a shared machine.
+jobs=${MORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVEL_SANITIZE=ON
 cmake --build "$build" -j "$jobs"

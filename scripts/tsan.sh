@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 build=build-tsan
 reports="$PWD/$build/tsan-reports"
-jobs=$(nproc 2>/dev/null || echo 2)
+# MORVEL_JOBS leaves cores to others on a shared machine.
+jobs=${MORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVEL_TSAN=ON
 cmake --build "$build" -j "$jobs"

@@ -64,6 +64,10 @@ protected:
             browserSizes.emplace_back(rect.right - rect.left, rect.bottom - rect.top);
             return std::string();
         });
+        program.Driver().AddEvent("holdChannel", [this](const Json::Value&, int) {
+            heldChannel = g_backend.load();
+            return std::string();
+        });
         program.Driver().AddEvent("lookAtLogin", [this](const Json::Value&, int) {
             if (const auto state = DescribeWindow(g_loginWindow.load()))
                 loginPainted = state->painted;
@@ -82,6 +86,7 @@ protected:
     InProcessProgram program{GetParam()};
     std::vector<PaintedText> loginPainted;
     std::vector<std::pair<int, int>> browserSizes;
+    std::shared_ptr<WinProcessPipe> heldChannel;
 };
 
 INSTANTIATE_TEST_SUITE_P(LoopModes, InProcessTest, ::testing::Values(false, true),
@@ -212,3 +217,15 @@ TEST(InProcessStart, WithoutAMainWindowTheLibraryStopsAndTheStatusIs4)
 }
 
 }  // namespace
+
+TEST_P(InProcessTest, AChannelHeldPastTheBrowsersCloseIsClosedNotFreed)
+{
+    const int status = program.Play(R"({"event":"holdChannel"})"
+                                    "\n");
+    EXPECT_EQ(status, 0);
+    ASSERT_NE(heldChannel, nullptr) << "the main browser had opened the channel";
+    EXPECT_EQ(g_backend.load(), nullptr) << "the program's own reference went with the browser";
+    std::string reply;
+    EXPECT_EQ(heldChannel->run_command("stitch_list", reply), ProcessPipe::kFailed);
+    EXPECT_NE(std::wstring(heldChannel->error()), L"");
+}
