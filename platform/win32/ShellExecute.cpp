@@ -81,6 +81,31 @@ int Spawn(const std::vector<std::string>& argv, const std::string& directory, bo
     return SE_STARTED;
 }
 
+// The file, under the directory when it is relative and one is given.
+std::string FilePath(const ShellRequest& request)
+{
+    std::string path = WideToUtf8(request.file);
+    if (path[0] != '/' && !request.directory.empty())
+        path = WideToUtf8(request.directory) + "/" + path;
+    return path;
+}
+
+bool IsProgramFile(const struct stat& info, const std::string& path)
+{
+    return S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+bool OpensProgram(const ShellRequest& request)
+{
+    if ((!request.verb.empty() && request.verb != L"open") || request.file.empty() || LooksLikeAddress(request.file))
+        return false;
+    const std::string path = FilePath(request);
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && IsProgramFile(info, path);
+}
+
 int RunWithSystem(const ShellRequest& request)
 {
     if (!request.verb.empty() && request.verb != L"open")
@@ -91,13 +116,11 @@ int RunWithSystem(const ShellRequest& request)
     if (LooksLikeAddress(request.file))
         return Spawn({"xdg-open", WideToUtf8(request.file)}, directory, true);
 
-    std::string path = WideToUtf8(request.file);
-    if (path[0] != '/' && !directory.empty())
-        path = directory + "/" + path;
+    const std::string path = FilePath(request);
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
         return errno == ENOENT ? SE_ERR_FNF : SE_ERR_PNF;
-    if (S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0) {
+    if (IsProgramFile(info, path)) {
         std::vector<std::string> argv = {path};
         const auto split = SplitCommandLine(L"program " + request.parameters);
         for (std::size_t i = 1; i < split.size(); ++i)
@@ -108,6 +131,8 @@ int RunWithSystem(const ShellRequest& request)
     }
     return Spawn({"xdg-open", path}, directory, true);
 }
+
+namespace {
 
 DWORD ErrorForResult(int result)
 {

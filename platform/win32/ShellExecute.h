@@ -46,6 +46,10 @@ struct ShellRequest {
 using ShellRunner = std::function<int(const ShellRequest&)>;
 // Returns the runner it replaces; an empty one restores the default.
 ShellRunner SetShellRunner(ShellRunner runner);
+// What the default does, whatever runner is in place: a runner may pass a request on.
+int RunWithSystem(const ShellRequest& request);
+// True when the request opens an executable regular file, that is, starts a program.
+bool OpensProgram(const ShellRequest& request);
 
 // True when the result is above 32; otherwise the last error tells why.
 BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);

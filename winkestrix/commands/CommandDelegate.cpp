@@ -5,6 +5,7 @@
 #include "InstallerStart.h"
 #include "JobReplies.h"
 #include "JobThreads.h"
+#include "LoginServices.h"
 #include "ProcessPipe.h"
 #include "ProgramVersion.h"
 
@@ -51,6 +52,21 @@ void Reply(CefRefPtr<CefBrowser> browser, const std::string& name, const std::fu
     browser->SendProcessMessage(PID_RENDERER, message);
 }
 
+// The service a share or logout command names after its prefix.
+const OAuthService* ServiceOfCommand(const std::string& name)
+{
+    static const std::pair<const char*, const OAuthService& (*)()> services[] = {
+        {"facebook", FacebookService}, {"dropbox", DropboxService},
+        {"picasa", PicasaService},     {"evernote", EvernoteService},
+    };
+    for (const auto& [word, service] : services) {
+        const std::size_t length = std::char_traits<char>::length(word);
+        if (name.size() > length && name.compare(name.size() - length, length, word) == 0)
+            return &service();
+    }
+    return nullptr;
+}
+
 // How long the shutdown waits for the jobs and the audio threads before it leaves them.
 constexpr std::chrono::seconds kJoinLimit{60};
 constexpr DWORD kJoinPollMilliseconds = 50;
@@ -85,7 +101,16 @@ const std::vector<CommandDelegate::Row>& CommandDelegate::Table()
         {"currentversion", kNone, true, &CommandDelegate::CurrentVersion},
         {"morvstitch", {2, kAny, 0}, true, &CommandDelegate::Stitch},
         {"morvstitchcancel", kNone, false, &CommandDelegate::CancelStitch},
+        {"morvsharefacebook", kNone, true, &CommandDelegate::Share},
+        {"morvlogoutfacebook", kNone, true, &CommandDelegate::Logout},
         {"morvuploadfacebook", {1, kAny, 0}, true, &CommandDelegate::Upload},
+        {"morvabandonfacebook", kNone, false, &CommandDelegate::AbandonLogin},
+        {"morvsharedropbox", kNone, true, &CommandDelegate::Share},
+        {"morvlogoutdropbox", kNone, true, &CommandDelegate::Logout},
+        {"morvsharepicasa", kNone, true, &CommandDelegate::Share},
+        {"morvlogoutpicasa", kNone, true, &CommandDelegate::Logout},
+        {"morvshareevernote", kNone, true, &CommandDelegate::Share},
+        {"morvlogoutevernote", kNone, true, &CommandDelegate::Logout},
         {"threadclean", {1, 1, 0}, true, &CommandDelegate::CleanUp},
         {"morvinstallupdate", {1, 1, 0}, false, &CommandDelegate::InstallUpdate},
         {"morvplaybackaudio", kNone, true, &CommandDelegate::PlayBack},
@@ -218,6 +243,31 @@ void CommandDelegate::Upload(const std::string& name, CefRefPtr<CefBrowser> brow
     StartJobThread(ReportJobStep, job);
 }
 
+void CommandDelegate::Share(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments&)
+{
+    const OAuthService* service = ServiceOfCommand(name);
+    if (m_stopping || service == nullptr || !m_environment.beginLogin)
+        return;
+    if (service == &EvernoteService() && m_environment.setEvernoteAuthorizeUrl)
+        m_environment.setEvernoteAuthorizeUrl(QueryEvernoteAuthorizeUrl(Channel().get()));
+    m_environment.beginLogin(browser, service);
+}
+
+void CommandDelegate::Logout(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments&)
+{
+    const OAuthService* service = ServiceOfCommand(name);
+    if (m_stopping || service == nullptr || !m_environment.beginLogout)
+        return;
+    const std::string token = m_environment.serviceToken ? m_environment.serviceToken(service->m_name) : "";
+    m_environment.beginLogout(browser, service, token);
+}
+
+void CommandDelegate::AbandonLogin(const std::string&, CefRefPtr<CefBrowser>, const Arguments&)
+{
+    if (m_environment.abandonLogin)
+        m_environment.abandonLogin();
+}
+
 void CommandDelegate::CleanUp(const std::string&, CefRefPtr<CefBrowser>, const Arguments& args)
 {
     // Only jobs that asked for their clean-up go: a forged or early echo frees nothing
@@ -321,6 +371,17 @@ bool QueryNetworkAvailable(ProcessPipe* channel)
     std::string message;
     return channel->command_line("check_network", reply, message) == ProcessPipe::kSucceeded &&
            reply["status"] == "ok";
+}
+
+std::string QueryEvernoteAuthorizeUrl(ProcessPipe* channel)
+{
+    if (channel == nullptr)
+        return std::string();
+    std::map<std::string, std::string> reply;
+    std::string message;
+    if (channel->command_line("evernoteurl", reply, message) != ProcessPipe::kSucceeded || reply["status"] != "ok")
+        return std::string();
+    return reply["url"];
 }
 
 }  // namespace winkestrix

@@ -63,6 +63,9 @@ private:
     void Stitch(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments& args);
     void CancelStitch(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments& args);
     void Upload(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments& args);
+    void Share(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments& args);
+    void Logout(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments& args);
+    void AbandonLogin(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments& args);
     void CleanUp(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments& args);
     void InstallUpdate(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments& args);
     void PlayBack(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments& args);
@@ -87,5 +90,8 @@ void OpenQuickStartGuide(const std::string& programFile);
 void OpenWithDefaultApp(const std::string& path);
 // True when the backend's "check_network" answers "ok".
 bool QueryNetworkAvailable(ProcessPipe* channel);
+// The authorize address of an Evernote login from the backend's "evernoteurl"; empty
+// when the backend fails or has none.
+std::string QueryEvernoteAuthorizeUrl(ProcessPipe* channel);
 
 }  // namespace winkestrix

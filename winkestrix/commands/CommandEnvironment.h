@@ -6,6 +6,7 @@
 
 #include "AudioSyncData.h"
 #include "PhotoUpload.h"
+#include "PlatformNames.h"
 #include "Win32Types.h"
 
 #include <functional>
@@ -15,6 +16,8 @@
 class ProcessPipe;
 
 namespace winkestrix {
+
+struct OAuthService;
 
 struct CommandEnvironment {
     // The backend channel (g_backend); null when there is none. Each job holds the one
@@ -28,6 +31,14 @@ struct CommandEnvironment {
     std::function<void()> cancelFolderChoice;
     // The access token held for a service (ServiceTokens).
     std::function<std::string(const std::string& service)> serviceToken;
+    // The login window: a login, or a logout with the service's stored token, whose
+    // reply goes to the browser; closing an open window (it still replies); the
+    // Evernote authorize address for the next login.
+    std::function<void(CefRefPtr<CefBrowser> browser, const OAuthService* service)> beginLogin;
+    std::function<void(CefRefPtr<CefBrowser> browser, const OAuthService* service, const std::string& token)>
+        beginLogout;
+    std::function<void()> abandonLogin;
+    std::function<void(const std::string& address)> setEvernoteAuthorizeUrl;
     // The program's own file: its folder holds the guide and the stitch's params.txt.
     std::string programFile;
     AudioSyncData* audio = nullptr;

@@ -1,9 +1,57 @@
 #include "ProcessMessageDelegate.h"
 
-namespace winkestrix {
+#include "AudioSyncData.h"
+#include "BackendChannel.h"
+#include "CommandDelegate.h"
+#include "FolderChooser.h"
+#include "LoginWindow.h"
+#include "MainWindowHandler.h"
+#include "OAuthService.h"
+#include "UploadSettings.h"
 
-// The page's commands get their dispatcher here; until it is built the main window
-// handler has no delegate, and every command is refused.
-void AddCommandDelegate(MessageDelegateSet&) {}
+namespace winkestrix {
+namespace {
+
+// Shared by every audio job; kept to the end of the process, as a stopped audio thread
+// may still be leaving when the program ends.
+AudioSyncData g_audioSync;
+
+CommandEnvironment ProgramEnvironment()
+{
+    CommandEnvironment environment;
+    environment.channel = []() -> std::shared_ptr<ProcessPipe> { return g_backend.load(); };
+    environment.mainWindow = MainWindowHandle;
+    environment.chooseFolder = ChooseFolder;
+    environment.serviceToken = ServiceToken;
+    environment.beginLogin = BeginServiceLogin;
+    environment.beginLogout = BeginServiceLogout;
+    environment.abandonLogin = AbandonLogin;
+    environment.setEvernoteAuthorizeUrl = SetEvernoteAuthorizeUrl;
+    environment.programFile = WideToUtf8(ModuleFileName());
+    environment.audio = &g_audioSync;
+    environment.upload = UploadTargetFromSettings();
+    return environment;
+}
+
+// The page's commands of the main window's browser.
+class CommandMessageDelegate : public ProcessMessageDelegate {
+public:
+    CommandMessageDelegate() : m_commands(new CommandDelegate(ProgramEnvironment())) {}
+
+    bool OnProcessMessageReceived(CefRefPtr<BrowserWindowHandler>, CefRefPtr<CefBrowser> browser,
+                                  CefProcessId sourceProcess, CefRefPtr<CefProcessMessage> message) override
+    {
+        return m_commands->OnProcessMessageReceived(browser, sourceProcess, message);
+    }
+    void BrowserClosing() override { m_commands->StopJobs(); }
+    void BackendClosed() override { m_commands->JoinJobs(); }
+
+private:
+    CefRefPtr<CommandDelegate> m_commands;
+};
+
+}  // namespace
+
+void AddCommandDelegate(MessageDelegateSet& delegates) { delegates.insert(new CommandMessageDelegate); }
 
 }  // namespace winkestrix

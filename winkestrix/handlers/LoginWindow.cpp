@@ -1,5 +1,6 @@
 #include "LoginWindow.h"
 
+#include "LoginAddresses.h"
 #include "MainWindowHandler.h"
 #include "ProgramResources.h"
 #include "ProgramState.h"
@@ -12,10 +13,14 @@ namespace winkestrix {
 const OAuthService* g_currentService = nullptr;
 std::string g_logoutToken;
 CefRefPtr<CefBrowser> g_requestingBrowser;
+std::string g_evernoteAuthorizeUrl;
 
 namespace {
 
 std::map<const OAuthService*, CefRefPtr<LoginWindowHandler>> g_handlers;  // UI thread
+// The open window's outcome is taken: loads that start before its close is handled
+// (the redirect page's own script, say) must not replace the token. UI thread.
+bool g_loginDecided = false;
 
 }  // namespace
 
@@ -29,6 +34,24 @@ CefRefPtr<LoginWindowHandler> LoginHandlerFor(const OAuthService* service)
     return handler;
 }
 
+void BeginServiceLogin(CefRefPtr<CefBrowser> browser, const OAuthService* service)
+{
+    OpenLoginWindow(browser, service, std::string());
+}
+
+void BeginServiceLogout(CefRefPtr<CefBrowser> browser, const OAuthService* service, const std::string& token)
+{
+    OpenLoginWindow(browser, service, token);
+}
+
+void AbandonLogin()
+{
+    if (const HWND open = g_loginWindow.load())
+        PostMessageW(open, WM_CLOSE, 0, 0);
+}
+
+void SetEvernoteAuthorizeUrl(const std::string& address) { g_evernoteAuthorizeUrl = address; }
+
 void OpenLoginWindow(CefRefPtr<CefBrowser> browser, const OAuthService* service, const std::string& token)
 {
     g_requestingBrowser = browser;
@@ -39,6 +62,7 @@ void OpenLoginWindow(CefRefPtr<CefBrowser> browser, const OAuthService* service,
     g_logoutToken = token;
     if (service)
         g_currentService = service;
+    g_loginDecided = false;
     const int width = static_cast<int>(std::wcstol(LoadLocalizedString(IDS_LOGIN_WIDTH).c_str(), nullptr, 10));
     const int height = static_cast<int>(std::wcstol(LoadLocalizedString(IDS_LOGIN_HEIGHT).c_str(), nullptr, 10));
     const HWND window = CreateWindowW(LoadLocalizedString(IDS_LOGIN_CLASS).c_str(),
@@ -54,10 +78,31 @@ void OpenLoginWindow(CefRefPtr<CefBrowser> browser, const OAuthService* service,
 std::string LoginStartAddress()
 {
     CefRefPtr<LoginWindowHandler> handler = g_loginHandler.load();
-    return handler ? handler->StartUrl() : std::string();
+    if (!handler)
+        return std::string();
+    if (!g_logoutToken.empty())
+        return handler->BuildLogoutUrl(g_logoutToken);
+    const OAuthService* service = handler->Service();
+    if (service && service->m_name == "Evernote")
+        return g_evernoteAuthorizeUrl.empty() ? WideToUtf8(service->m_redirectUri) : g_evernoteAuthorizeUrl;
+    return handler->StartUrl();
 }
 
-void DetectLoginRedirect(CefRefPtr<LoginWindowHandler>, CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>) {}
+void DetectLoginRedirect(CefRefPtr<LoginWindowHandler> handler, CefRefPtr<CefBrowser> browser,
+                         CefRefPtr<CefFrame> frame)
+{
+    if (!handler->Service() || !handler->IsOwnMainFrame(browser, frame) || g_loginHandler.load().get() != handler.get() ||
+        g_loginDecided)
+        return;
+    const std::optional<std::string> outcome =
+        LoginOutcome(*handler->Service(), frame->GetURL().ToWString());
+    if (!outcome)
+        return;
+    handler->SetToken(*outcome);
+    g_loginDecided = true;
+    if (const HWND open = g_loginWindow.load())
+        PostMessageW(open, WM_CLOSE, 0, 0);
+}
 
 void FinishLogin()
 {

@@ -39,6 +39,12 @@ void LoginWindowHandler::SetToken(const std::string& token)
     m_token = token;
 }
 
+bool LoginWindowHandler::IsOwnMainFrame(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return frame && frame->IsMain() && IsOwnBrowser(browser);
+}
+
 std::string LoginWindowHandler::BuildLogoutUrl(const std::string& token) const
 {
     return m_service && m_service->m_logoutUrl ? m_service->m_logoutUrl(token) : std::string();

@@ -18,6 +18,8 @@ public:
     const OAuthService* Service() const { return m_service; }
     std::string Token() const;
     void SetToken(const std::string& token);
+    // The frame is the main frame of this handler's own browser.
+    bool IsOwnMainFrame(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame) const;
     // The service's logout address for the token.
     std::string BuildLogoutUrl(const std::string& token) const;
 

@@ -40,14 +40,20 @@ void MainWindowHandler::OwnBrowserCreated()
 void MainWindowHandler::OwnBrowserClosing()
 {
     std::shared_ptr<WinProcessPipe> channel;
+    MessageDelegateSet delegates;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         channel = std::move(m_backend);
         m_backend = nullptr;
+        delegates = m_messageDelegates;
     }
+    for (const auto& delegate : delegates)
+        delegate->BrowserClosing();
     g_backend.store(nullptr);
     if (channel)
         channel->close();
+    for (const auto& delegate : delegates)
+        delegate->BackendClosed();
 }
 
 bool MainWindowHandler::ShowsOwnPage(CefRefPtr<CefBrowser> browser) const

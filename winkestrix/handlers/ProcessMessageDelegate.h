@@ -15,6 +15,10 @@ public:
     // True when the delegate handled the message.
     virtual bool OnProcessMessageReceived(CefRefPtr<BrowserWindowHandler> handler, CefRefPtr<CefBrowser> browser,
                                           CefProcessId sourceProcess, CefRefPtr<CefProcessMessage> message) = 0;
+    // The handler's own browser closes: first while the backend channel is still open,
+    // then once it has closed (a request under way has failed by then).
+    virtual void BrowserClosing() {}
+    virtual void BackendClosed() {}
 };
 
 using MessageDelegateSet = std::set<CefRefPtr<ProcessMessageDelegate>, ByAddress<ProcessMessageDelegate>>;

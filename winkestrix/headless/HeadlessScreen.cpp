@@ -21,7 +21,7 @@ HeadlessScreen::HeadlessScreen(pagedriver::PageDriverOutput& out) : m_out(out)
         else
             m_out.Ui(kind, fields);
     });
-    // Shown, not carried out: a headless program opens nothing on the desktop.
+    // Shown; a program is started, but nothing else is opened on the desktop.
     SetShellRunner([this](const ShellRequest& request) {
         Json::Value fields;
         fields["verb"] = WideToUtf8(request.verb);
@@ -29,8 +29,10 @@ HeadlessScreen::HeadlessScreen(pagedriver::PageDriverOutput& out) : m_out(out)
         fields["parameters"] = WideToUtf8(request.parameters);
         fields["directory"] = WideToUtf8(request.directory);
         fields["show"] = request.show;
+        const int result = OpensProgram(request) ? RunWithSystem(request) : SE_STARTED;
+        fields["result"] = result;
         m_out.Ui("shell", fields);
-        return SE_STARTED;
+        return result;
     });
     SetFolderProvider([this](const FolderRequest& request) {
         std::optional<std::string> answer;

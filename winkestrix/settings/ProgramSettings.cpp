@@ -17,6 +17,13 @@ const std::vector<ProgramSetting>& ProgramSettingsTable()
         {kUploadConnectTimeoutSetting, "30"},
         {kUploadStallTimeoutSetting, "60"},
         {kCertificatesSetting, ""},
+        {kFacebookWebHostSetting, "www.facebook.com"},
+        {kFacebookMobileHostSetting, "m.facebook.com"},
+        {kDropboxWebHostSetting, "www.dropbox.com"},
+        {kGoogleWebHostSetting, "www.google.com"},
+        {kGoogleAccountsHostSetting, "accounts.google.com"},
+        {kPicasaWebHostSetting, "picasaweb.google.com"},
+        {kEvernoteWebHostSetting, "www.evernote.com"},
     };
     return table;
 }

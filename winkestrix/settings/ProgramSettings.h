@@ -20,6 +20,18 @@ inline constexpr const char* kUploadAddressSetting = "upload-address";
 inline constexpr const char* kUploadConnectTimeoutSetting = "upload-connect-timeout";
 inline constexpr const char* kUploadStallTimeoutSetting = "upload-stall-timeout";
 inline constexpr const char* kCertificatesSetting = "ca-file";
+// The login services' hosts, each a name perhaps with a port, reached over https. Each
+// must hold its service's word ("facebook", "dropbox", "google", "evernote"): the login
+// window tells a service's own pages by it, and any other page ends the login. The
+// redirect hosts (Facebook, Dropbox and Google web, Evernote) begin with "www.";
+// a redirect to the same host without it is taken as well.
+inline constexpr const char* kFacebookWebHostSetting = "facebook-web-host";
+inline constexpr const char* kFacebookMobileHostSetting = "facebook-mobile-host";
+inline constexpr const char* kDropboxWebHostSetting = "dropbox-web-host";
+inline constexpr const char* kGoogleWebHostSetting = "google-web-host";
+inline constexpr const char* kGoogleAccountsHostSetting = "google-accounts-host";
+inline constexpr const char* kPicasaWebHostSetting = "picasa-web-host";
+inline constexpr const char* kEvernoteWebHostSetting = "evernote-web-host";
 
 struct ProgramSetting {
     const char* name;

@@ -2,6 +2,7 @@
 // The program's entry and its two top-level windows: the main window, whose browser
 // shows the page, and the login window of the online services.
 
+#include "FolderChooser.h"
 #include "PlatformNames.h"
 
 #include <string>
@@ -33,8 +34,6 @@ bool CreateMainWindow(HINSTANCE instance, int showCommand);
 LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT LoginWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// A folder dialog owned by the main window; true with the chosen folder's path.
-bool ChooseFolder(std::wstring& folder);
 // On the UI thread: the browser's zoom level moves by the step; from any other thread
 // the change is posted there.
 void ChangeZoom(CefRefPtr<CefBrowser> browser, double step);

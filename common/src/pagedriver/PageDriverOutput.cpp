@@ -34,7 +34,10 @@ bool Matches(const Json::Value& content, const Json::Value& where)
         } else {
             return false;
         }
-        if (!SameValue(part, where[name]))
+        // An object matches by its members, as where itself does: an argument that is a
+        // list can be matched by its items.
+        const bool nested = where[name].isObject() && (part.isArray() || part.isObject());
+        if (nested ? !Matches(part, where[name]) : !SameValue(part, where[name]))
             return false;
     }
     return true;

@@ -84,6 +84,7 @@ TEST(PageCommands, CommandLineSendsQuotedArgumentsAndAnswersTheReply)
     send({}, "cb");                                                  // nothing sent, nothing answered
     send({ScriptValue::String("x\"; exit")}, "cb");                 // refused: failure text, no request
     send({ScriptValue::String("quiet")}, "");                        // sent, not answered
+    send({ScriptValue::String("a"), ScriptValue::Number(4)}, "cb");  // a wrong kind: logged, neither sent nor answered
     EXPECT_EQ(shell.Requests(), "\"a\" \"b c\"\n\"quiet\"\n");
     const auto answers = shell.Answers("cb");
     ASSERT_EQ(answers.size(), 2u);
@@ -91,6 +92,7 @@ TEST(PageCommands, CommandLineSendsQuotedArgumentsAndAnswersTheReply)
     EXPECT_EQ(answers[1], "{'status':'error', 'message':'command failed'}");
     EXPECT_TRUE(log.Contains("command: \"a\" \"b c\""));
     EXPECT_TRUE(log.Contains("calling: cb"));
+    EXPECT_TRUE(log.Contains("Exception in morvCommand: expected a string, got number"));
 }
 
 TEST(PageCommands, CommandLineWithoutABackendAnswersTheFailureText)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -129,6 +130,40 @@ TEST(ShellExecute, RecorderReceivesTheRequestInsteadOfTheSystem)
     EXPECT_EQ(requests[0].parameters, L"/D=/opt/Morvel");
     EXPECT_EQ(requests[0].directory, L"");
     EXPECT_EQ(requests[0].show, SW_SHOWNORMAL);
+}
+
+TEST(ShellExecute, OnlyOpeningAnExecutableFileStartsAProgram)
+{
+    CTempFolder folder("shell");
+    WriteScript(folder.Path("setup"), "exit 0\n");
+    std::ofstream(folder.Path("guide.pdf")) << "%PDF";
+    std::filesystem::create_directories(folder.Path("tools"));
+    chmod(folder.Path("tools").c_str(), 0755);
+    const std::wstring directory = Utf8ToWide(folder.path().string());
+    const struct {
+        const wchar_t* verb;
+        std::wstring file;
+        std::wstring directory;
+        bool program;
+    } cases[] = {
+        {L"open", Utf8ToWide(folder.Path("setup")), L"", true},
+        {nullptr, Utf8ToWide(folder.Path("setup")), L"", true},
+        {L"open", L"setup", directory, true},
+        {L"print", Utf8ToWide(folder.Path("setup")), L"", false},
+        {L"open", Utf8ToWide(folder.Path("guide.pdf")), L"", false},
+        {L"open", Utf8ToWide(folder.Path("tools")), L"", false},
+        {L"open", Utf8ToWide(folder.Path("missing")), L"", false},
+        {L"open", L"setup", L"", false},
+        {L"open", L"http://example.invalid/setup", L"", false},
+        {L"open", L"", L"", false},
+    };
+    for (const auto& c : cases) {
+        ShellRequest request;
+        request.verb = c.verb ? c.verb : L"";
+        request.file = c.file;
+        request.directory = c.directory;
+        EXPECT_EQ(OpensProgram(request), c.program) << WideToUtf8(c.file) << " in " << WideToUtf8(c.directory);
+    }
 }
 
 TEST(FolderBrowser, AnswersComeFromTheProviderAndNoneIsCancel)

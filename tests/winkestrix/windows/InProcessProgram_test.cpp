@@ -29,10 +29,12 @@ public:
     }
 };
 
-// A service of the tests, its pages out of reach.
-const OAuthService kTestService{[](const std::string& token) { return "http://login.invalid/out?t=" + token; },
-                                "Test", L"https://www.login.invalid/done", "http://login.invalid/authorize",
-                                L"https://www.login.invalid/login"};
+// A service of the tests, its pages out of reach. Its host holds a service's word: the
+// login window ends on any page without one.
+const OAuthService kTestService{
+    [](const std::string& token) { return "http://login.facebook.invalid/out?t=" + token; }, "Test",
+    L"https://www.login.facebook.invalid/done", "http://login.facebook.invalid/authorize",
+    L"https://www.login.facebook.invalid/login"};
 
 class InProcessTest : public ::testing::TestWithParam<bool> {
 protected:

@@ -88,6 +88,12 @@ TEST(PageDriverOutput, CountsOnlyWhatMatchesWhereItIsGiven)
     captured.out.Ui("open", fields);
     page(10, false);
     page(50, false);
+    Json::Value reply(Json::arrayValue);
+    reply.append("morvstitch");
+    reply.append(Json::Value(Json::arrayValue));
+    reply[1].append(100);
+    reply[1].append(true);
+    captured.out.Page("reply", reply);
 
     struct Case {
         const char* name;
@@ -103,6 +109,11 @@ TEST(PageDriverOutput, CountsOnlyWhatMatchesWhereItIsGiven)
         {"morvStitchCallback", R"({"one":false})", 0},
         {"ui:open", R"({"opened":true})", 1},
         {"ui:open", R"({"0":true})", 0},
+        {"reply", R"({"1":{"1":true}})", 1},  // an item of a list argument
+        {"reply", R"({"1":{"0":100,"1":true}})", 1},
+        {"reply", R"({"1":{"1":false}})", 0},
+        {"reply", R"({"1":{"2":true}})", 0},
+        {"reply", R"({"0":{"0":"m"}})", 0},  // a text has no items
     };
     for (const Case& c : cases) {
         std::istringstream text(c.where);
