@@ -2,6 +2,7 @@
 
 #include "EngineAssert.h"
 #include "EngineError.h"
+#include "LargePages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,7 @@ void* CStoragePools::MallocPool(std::size_t size, int pool)
         void* memory = std::malloc(kHeader + usable);
         if (memory == nullptr)
             ThrowTooLarge();
+        PreferLargePages(memory, kHeader + usable);
         Block* block = static_cast<Block*>(memory);
         block->previous = m_base[pool];
         block->bytes = usable;

@@ -3,6 +3,7 @@
 // Row-major, contiguous, owning its elements, dims and strides. No member checks
 // indices; the counts are 32-bit, so sizes are checked once when shaping.
 
+#include "LargePages.h"
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -305,6 +306,7 @@ private:
             Clear();
             throw;
         }
+        PreferLargePages(m_pData, sizeof(T) * static_cast<std::size_t>(count));
         m_nData = count;
         if (large)
             MemCheck(false);
