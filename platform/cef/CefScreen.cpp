@@ -11,6 +11,7 @@ namespace cef {
 namespace {
 
 win32::Guarded<ScreenSink> g_sink;
+win32::Guarded<LogFilter> g_logFilter;
 std::mutex g_logMutex;
 std::string g_logFile;
 
@@ -32,6 +33,8 @@ std::string TimeStamp()
 
 ScreenSink SetScreenSink(ScreenSink sink) { return g_sink.exchange(std::move(sink)); }
 
+LogFilter SetLogFilter(LogFilter filter) { return g_logFilter.exchange(std::move(filter)); }
+
 namespace detail {
 
 void Show(const std::string& kind, const Json::Value& fields)
@@ -43,11 +46,13 @@ void Show(const std::string& kind, const Json::Value& fields)
 
 void Log(const std::string& line)
 {
+    const LogFilter filter = g_logFilter.load();
+    const std::string shown = filter ? filter(line) : line;
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_logFile.empty())
         return;
     if (std::FILE* file = std::fopen(g_logFile.c_str(), "ab")) {
-        const std::string record = TimeStamp() + line + "\n";
+        const std::string record = TimeStamp() + shown + "\n";
         std::fwrite(record.data(), 1, record.size(), file);
         std::fclose(file);
     }

@@ -15,6 +15,11 @@ using ScreenSink = std::function<void(const std::string& kind, const Json::Value
 // Returns the sink it replaces.
 ScreenSink SetScreenSink(ScreenSink sink);
 
+// What goes to the log passes through the program's filter first (it hides secrets
+// there). Returns the filter it replaces.
+using LogFilter = std::function<std::string(const std::string& line)>;
+LogFilter SetLogFilter(LogFilter filter);
+
 namespace detail {
 // Any thread.
 void Show(const std::string& kind, const Json::Value& fields);

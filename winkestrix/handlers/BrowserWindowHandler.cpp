@@ -4,6 +4,7 @@
 #include "DemoAddresses.h"
 #include "DemoResources.h"
 #include "HandlerPages.h"
+#include "OAuthService.h"
 #include "ProgramState.h"
 #include "RequestDump.h"
 
@@ -75,7 +76,8 @@ bool BrowserWindowHandler::OnConsoleMessage(CefRefPtr<CefBrowser>, const CefStri
     std::FILE* file = std::fopen(path.c_str(), "ab");
     if (file == nullptr)
         return false;
-    const std::string record = ConsoleRecord(message.ToString(), source.ToString(), line);
+    const std::string record = ConsoleRecord(WithoutServiceTokens(message.ToString()),
+                                             WithoutServiceTokens(source.ToString()), line);
     std::fwrite(record.data(), 1, record.size(), file);
     std::fclose(file);
     if (first)

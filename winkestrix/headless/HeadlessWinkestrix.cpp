@@ -3,6 +3,7 @@
 #include "DemoResources.h"
 #include "HeadlessDriver.h"
 #include "HeadlessScreen.h"
+#include "OAuthService.h"
 #include "PlainOutputCapture.h"
 #include "ProgramResources.h"
 #include "Windows.h"
@@ -63,7 +64,7 @@ int RunHeadlessWinkestrix(int argc, char** argv)
         return kExitUnreadableScript;
     }
     pagedriver::PageDriverOutput out(json);
-    if (!capture.Capture([&out](const std::string& line) { out.Stdout(line); }, error))
+    if (!capture.Capture([&out](const std::string& line) { out.Stdout(WithoutServiceTokens(line)); }, error))
         std::fprintf(stderr, "winkestrix: plain output is not caught: %s\n", error.c_str());
     SetProcessExitHook([&capture](UINT) { capture.Finish(); });
 

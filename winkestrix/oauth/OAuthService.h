@@ -21,4 +21,8 @@ std::map<std::string, std::string> ServiceTokens();
 std::string ServiceToken(const std::string& service);
 void SetServiceToken(const std::string& service, const std::string& token);
 
+// The text as logs and output may show it: the values of the token parameters and
+// every stored token masked. Any thread.
+std::string WithoutServiceTokens(const std::string& text);
+
 }  // namespace winkestrix

@@ -1,5 +1,7 @@
 #include "OAuthService.h"
 
+#include "SecretRedaction.h"
+
 #include <mutex>
 
 namespace winkestrix {
@@ -33,6 +35,18 @@ void SetServiceToken(const std::string& service, const std::string& token)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     Tokens()[service] = token;
+}
+
+std::string WithoutServiceTokens(const std::string& text)
+{
+    // A shorter value cannot be told from an ordinary word: masking it everywhere would
+    // garble the text. Such a value is still masked where it follows its key.
+    constexpr std::size_t kShortestKnownToken = 8;
+    std::vector<std::string> tokens;
+    for (const auto& [service, token] : ServiceTokens())
+        if (token.size() >= kShortestKnownToken)
+            tokens.push_back(token);
+    return facebook::RedactSecrets(text, tokens);
 }
 
 }  // namespace winkestrix

@@ -1,6 +1,8 @@
 #include "Windows.h"
 
+#include "CefScreen.h"
 #include "CommandLineSettings.h"
+#include "OAuthService.h"
 #include "ProgramResources.h"
 #include "ProgramState.h"
 
@@ -47,6 +49,8 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand)
     const std::string logFile = ProgramFolder() + "/resource/debug.log";
     settings.log_file = logFile;
     SetProgramLog(logFile);
+    // The login window's addresses carry tokens.
+    cef::SetLogFilter(WithoutServiceTokens);
     CefInitialize(mainArgs, settings, app.get());
 
     LoadWindowStrings();
