@@ -11,7 +11,7 @@ constexpr auto kCancelPoll = std::chrono::milliseconds(20);
 bool CMemoryBudget::Take(std::int64_t bytes, const std::function<bool()>& canceled)
 {
     std::unique_lock<std::mutex> hold(m_lock);
-    while (m_working > 0 && m_kept + m_working + bytes > m_budget) {
+    while (m_working > 0 && (m_kept + m_working + bytes > m_budget || m_working + bytes > m_searchBudget)) {
         if (canceled())
             return false;
         m_freed.wait_for(hold, kCancelPoll);

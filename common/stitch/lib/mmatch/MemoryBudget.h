@@ -1,8 +1,9 @@
 #pragma once
 // The matcher's memory budget (maxMemory) shared by the scans searched at once: a scan
 // starts its search only when the pixels kept so far, the searches under way and its
-// own fit in the budget, or when no other search is under way. So more threads never
-// take more memory than the budget allows, and one thread runs as before.
+// own fit in the budget, and the searches under way and its own fit in the share of
+// it that searches may take at once; or when no other search is under way. So more
+// threads never take more memory than the budget allows, and one thread runs as before.
 
 #include <condition_variable>
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 class CMemoryBudget {
 public:
-    explicit CMemoryBudget(std::int64_t bytes) : m_budget(bytes) {}
+    CMemoryBudget(std::int64_t bytes, std::int64_t searchBytes) : m_budget(bytes), m_searchBudget(searchBytes) {}
 
     // Waits until `bytes` more fit; false without taking them when canceled() turns
     // true while waiting.
@@ -23,6 +24,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_freed;
     std::int64_t m_budget;
+    std::int64_t m_searchBudget;
     std::int64_t m_kept = 0;
     std::int64_t m_working = 0;
 };

@@ -30,7 +30,9 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
     // scans report comes in their order: the progress as a scan starts, its lines once
     // it is done.
     COrderedReports starts(n), reports(n);
-    CMemoryBudget budget(settings.maxMemory);
+    // Searches at once may take a quarter of the budget: with every core searching,
+    // the run's peak stays near a serial run's.
+    CMemoryBudget budget(settings.maxMemory, settings.maxMemory / 4);
     ParallelFor(n, [&](int i) {
         if (status.IsCanceled())
             return;

@@ -15,7 +15,7 @@ bool TakeUnlessWaiting(CMemoryBudget& budget, std::int64_t bytes)
 
 TEST(MemoryBudget, SearchesStartWhileTheyFitAndOneAlwaysMay)
 {
-    CMemoryBudget budget(100);
+    CMemoryBudget budget(100, 100);
     EXPECT_TRUE(TakeUnlessWaiting(budget, 150)) << "alone, even a search beyond the budget runs";
     EXPECT_FALSE(TakeUnlessWaiting(budget, 1));
     budget.Give(150, 0);
@@ -30,9 +30,22 @@ TEST(MemoryBudget, SearchesStartWhileTheyFitAndOneAlwaysMay)
     EXPECT_TRUE(TakeUnlessWaiting(budget, 500)) << "kept pixels alone never stop a search";
 }
 
+TEST(MemoryBudget, SearchesAtOnceKeepToTheirShare)
+{
+    CMemoryBudget budget(100, 50);
+    EXPECT_TRUE(TakeUnlessWaiting(budget, 30));
+    EXPECT_TRUE(TakeUnlessWaiting(budget, 20));
+    EXPECT_FALSE(TakeUnlessWaiting(budget, 1)) << "the searches' share is full, the budget is not";
+    budget.Give(20, 20);
+    EXPECT_TRUE(TakeUnlessWaiting(budget, 20)) << "kept pixels do not count against the share";
+    budget.Give(30, 0);
+    budget.Give(20, 0);
+    EXPECT_TRUE(TakeUnlessWaiting(budget, 70)) << "alone, a search beyond the share runs";
+}
+
 TEST(MemoryBudget, AWaitingSearchStartsWhenAnotherGivesBack)
 {
-    CMemoryBudget budget(100);
+    CMemoryBudget budget(100, 100);
     ASSERT_TRUE(TakeUnlessWaiting(budget, 80));
     std::atomic<bool> started{false};
     std::thread waiting([&] {
