@@ -53,8 +53,9 @@ TEST_P(PlantedLinks, AreRefusedAndNothingIsWrittenThroughThem)
     EXPECT_TRUE(fs::exists(Trimmed(run.out))) << run.out;
     EXPECT_EQ(FolderState::Of(elsewhere.path().string()), before);
     EXPECT_TRUE(fs::is_symlink(link));
-    if (*c.note)
+    if (*c.note) {
         EXPECT_NE(run.err.find("morvstitch: " + link + c.note), std::string::npos) << run.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

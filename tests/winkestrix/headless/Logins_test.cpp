@@ -68,9 +68,11 @@ std::vector<std::string> LoginLoads(const PageRun& run)
 // Every output line but the page's calls, and the logs: none may hold a secret.
 void ExpectNowhereButInReplies(const PageRun& run, const WinkestrixFolder& folder, const std::string& secret)
 {
-    for (const Json::Value& line : run.lines)
-        if (!line.isMember("page"))
+    for (const Json::Value& line : run.lines) {
+        if (!line.isMember("page")) {
             EXPECT_EQ(CompactJson(line).find(secret), std::string::npos) << CompactJson(line);
+        }
+    }
     EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
     EXPECT_EQ(folder.DebugLog().find(secret), std::string::npos) << folder.DebugLog();
     EXPECT_EQ(folder.ConsoleLog().find(secret), std::string::npos) << folder.ConsoleLog();

@@ -340,8 +340,9 @@ TEST_P(SparsePairTest, AcceptedOnlyWhenNearlyAllMatchesAgree)
     const std::string log = run.Verify();
     EXPECT_EQ(run.inliers[0][1].m_nData > 0, c.accepted) << log;
     EXPECT_NE(log.find(c.accepted ? " - ACCEPT\n" : " - REJECT\n"), std::string::npos) << log;
-    if (c.accepted)
+    if (c.accepted) {
         EXPECT_GE(CountBelow(run.inliers[0][1], first), first - 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
