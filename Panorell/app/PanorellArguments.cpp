@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "ScanFile.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -15,12 +17,9 @@ bool HasScanType(const fs::path& path)
 
 std::string ScanProblem(const fs::path& path)
 {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status))
-        return path.string() + ": no such file";
-    if (!fs::is_regular_file(status))
-        return path.string() + ": not a file";
+    const std::string fileProblem = ScanFileProblem(path.string());
+    if (!fileProblem.empty())
+        return fileProblem;
     if (!HasScanType(path))
         return path.string() + ": not a .jpg or .JPG scan";
     return "";

@@ -1,9 +1,9 @@
 #include "MorvStitchArguments.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "EngineThreads.h"
+#include "ScanFile.h"
 #include "SmallHelpers.h"
 
 namespace {
@@ -15,13 +15,9 @@ std::string ScanProblem(const std::string& path)
     // The picture's path is printed on a line of its own, for scripts to read.
     if (std::filesystem::absolute(path, ec).string().find('\n') != std::string::npos)
         return path + ": a line break in a scan's path would break the printed path of the picture; rename it";
-    const std::filesystem::file_status status = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(status))
-        return path + ": no such file";
-    if (!std::filesystem::is_regular_file(status))
-        return path + ": not a file";
-    if (!std::ifstream(path, std::ios::binary))
-        return path + ": cannot be read";
+    const std::string fileProblem = ScanFileProblem(path);
+    if (!fileProblem.empty())
+        return fileProblem;
     // Other kinds would reach the engine as empty pictures and match nothing.
     const std::string extension = ToLower(std::filesystem::path(path).extension().string());
     if (extension != ".jpg" && extension != ".ppm")
