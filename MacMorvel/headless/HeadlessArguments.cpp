@@ -6,6 +6,10 @@ bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessRequest& 
 {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            request.help = true;
+            continue;
+        }
         if (option != "--bundle" && option != "--script" && option != "--set") {
             error = "unknown argument \"" + option + "\"";
             return false;
@@ -34,7 +38,7 @@ bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessRequest& 
 
 const char* HeadlessUsage()
 {
-    return "usage: MacMorvel [--bundle DIR] [--script FILE] [--set NAME=VALUE]...\n"
+    return "usage: MacMorvel [--bundle DIR] [--script FILE] [--set NAME=VALUE]... | --help\n"
            "Plays the page-driver script (else standard input) against the page of the bundle\n"
            "(else MacMorvel.app beside the program); standard output holds JSON lines.\n";
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The command line of the headless MacMorvel:
-//   MacMorvel [--bundle DIR] [--script FILE] [--set NAME=VALUE]...
+//   MacMorvel [--bundle DIR] [--script FILE] [--set NAME=VALUE]... | --help
 
 #include <string>
 
@@ -10,6 +10,7 @@ struct HeadlessRequest {
     std::string bundle;  // empty: the bundle the build made beside the program
     std::string script;  // empty: standard input
     cocoa::Settings settings;
+    bool help = false;  // print the usage and end
 };
 
 // False with the reason for anything else (an unknown option, a missing value, a
