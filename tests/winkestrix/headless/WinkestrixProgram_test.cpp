@@ -295,7 +295,8 @@ TEST_P(WinkestrixProgram, BadLinesAndUnmetWaitsEndWithStatus2)
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_EQ(bad.Texts("error"),
               (std::vector<std::string>{"line 1: not JSON", "line 2: nosuchevent: unknown event",
-                                        "line 3: key: \"code\" is not a key code", "line 4: title: no such browser"}));
+                                        "line 3: key: \"code\" is not a key code",
+                                        "line 4: title: no such browser or window"}));
     EXPECT_EQ(bad.Of("ui", "window").back()["event"].asString(), "closed") << "the window still closed";
 
     const PageRun waited = Play(Script({R"({"waitFor":"never","timeout":0.2})"}));
