@@ -1,8 +1,11 @@
 #include "VolumeLabel.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 
@@ -73,6 +76,18 @@ std::string FindLabelTool(const MountEntry& volume, const std::string& folders, 
         error = std::string(tool->program) + ", which labels " + volume.fileSystemType +
                 " volumes, is not installed (it comes with the Debian package " + tool->package + ")";
     return path;
+}
+
+bool CanRelabelVolume(const MountEntry& volume, const std::string& folders, std::string& error)
+{
+    if (FindLabelTool(volume, folders, error).empty())
+        return false;
+    // The tool writes the name onto the device, which a user may not be allowed to.
+    if (access(volume.source.c_str(), R_OK | W_OK) != 0) {
+        error = "cannot write the device " + volume.source + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool RelabelVolume(const MountEntry& volume, const std::string& name, std::string& error)

@@ -27,6 +27,10 @@ std::string LabelToolFolders();
 // the Debian package that brings it). Changes nothing.
 std::string FindLabelTool(const MountEntry& volume, const std::string& folders, std::string& error);
 
+// Whether RelabelVolume can be done: the tool is installed and the device can be
+// read and written. False with the reason; changes nothing.
+bool CanRelabelVolume(const MountEntry& volume, const std::string& folders, std::string& error);
+
 // False with the reason when there is no tool, it cannot start or it fails.
 bool RelabelVolume(const MountEntry& volume, const std::string& name, std::string& error);
 

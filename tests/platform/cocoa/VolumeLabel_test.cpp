@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "RunProgram.h"
 #include "TempFolder.h"
 
 using cocoa::MountEntry;
@@ -86,4 +87,32 @@ TEST(VolumeLabel, TheToolIsFoundWithoutChangingAnythingOrNamedWithItsPackage)
     }
     const std::string folders = cocoa::LabelToolFolders();
     EXPECT_EQ(folders.substr(folders.size() - std::string(":/usr/sbin:/sbin").size()), ":/usr/sbin:/sbin");
+}
+
+TEST(VolumeLabel, AVolumeCanBeRelabelledWhenItsToolIsThereAndItsDeviceCanBeWritten)
+{
+    CTempFolder folder;
+    const std::string tools = folder.Path("tools"), device = folder.Path("sdz1");
+    std::filesystem::create_directories(tools);
+    std::ofstream(tools + "/fatlabel") << "#!/bin/sh\nexit 0\n";
+    std::filesystem::permissions(tools + "/fatlabel", std::filesystem::perms::owner_all);
+    std::ofstream(device) << "a device";
+    const struct {
+        MountEntry volume;
+        std::string folders;
+        std::string error;
+    } cases[] = {
+        {{"/media/X", "vfat", device}, tools, ""},
+        {{"/media/X", "vfat", device + "-gone"}, tools,
+         "cannot write the device " + device + "-gone: No such file or directory"},
+        {{"/media/X", "vfat", device}, folder.Path("none"),
+         "fatlabel, which labels vfat volumes, is not installed (it comes with the Debian package dosfstools)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.volume.source + " with tools in " + c.folders);
+        std::string error;
+        EXPECT_EQ(cocoa::CanRelabelVolume(c.volume, c.folders, error), c.error.empty());
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(ReadWhole(device), "a device");
+    }
 }

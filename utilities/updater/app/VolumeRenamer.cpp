@@ -69,7 +69,7 @@ bool MountedVolumeRenamer::CanRename(const std::string& volume, const std::strin
     if (!FindMounted(volume, current.string(), entry, failure))
         return false;
     std::string error;
-    if (cocoa::FindLabelTool(entry, cocoa::LabelToolFolders(), error).empty()) {
+    if (!cocoa::CanRelabelVolume(entry, cocoa::LabelToolFolders(), error)) {
         failure = {kStep, volume, error};
         return false;
     }
