@@ -30,7 +30,6 @@ namespace {
 constexpr int kExitTooOld = 1;
 constexpr int kExitScriptError = 2;
 constexpr int kExitUsage = 64;
-inline const char* const kScriptEndWaitSetting = "scriptEndWaitSeconds";
 
 std::string DefaultBundle()
 {
