@@ -7,11 +7,11 @@
 #include "JobThreads.h"
 #include "LoginServices.h"
 #include "ProcessPipe.h"
+#include "ProgramState.h"
 #include "ProgramVersion.h"
 
 #include <chrono>
 #include <cstdint>
-#include <iostream>
 #include <limits>
 
 namespace winkestrix {
@@ -139,6 +139,14 @@ bool CommandDelegate::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, Ce
             (this->*row.act)(name, browser, args);
         return row.handled;
     }
+    return false;
+}
+
+bool CommandDelegate::IsCommand(const std::string& name)
+{
+    for (const Row& row : Table())
+        if (name == row.name)
+            return true;
     return false;
 }
 
@@ -289,11 +297,11 @@ void CommandDelegate::InstallUpdate(const std::string&, CefRefPtr<CefBrowser>, c
     const std::string path = args->GetString(0).ToString();
     std::string reason;
     if (!m_installer.MayStart(path, reason)) {
-        std::cerr << "The installer " << path << " is not started: " << reason << std::endl;
+        ErrorLine("The installer " + path + " is not started: " + reason);
         return;
     }
     if (!StartInstaller(Utf8ToWide(path))) {
-        std::cerr << "The installer " << path << " could not be started" << std::endl;
+        ErrorLine("The installer " + path + " could not be started");
         return;
     }
     if (const HWND window = m_environment.mainWindow ? m_environment.mainWindow() : nullptr)
@@ -330,7 +338,7 @@ void CommandDelegate::JoinJobs()
         while (job->m_threadHandle != nullptr &&
                WaitForSingleObject(job->m_threadHandle, kJoinPollMilliseconds) == WAIT_TIMEOUT) {
             if (std::chrono::steady_clock::now() > deadline) {
-                std::cerr << "Leaving the job " << job->m_name << " running at exit" << std::endl;
+                ErrorLine("Leaving the job " + job->m_name + " running at exit");
                 it->second.release();
                 break;
             }
@@ -341,7 +349,7 @@ void CommandDelegate::JoinJobs()
         it = m_jobs.erase(it);
     }
     if (m_environment.audio != nullptr && !WaitUntilAudioIdle(std::chrono::seconds(10)))
-        std::cerr << "Leaving audio threads running at exit" << std::endl;
+        ErrorLine("Leaving audio threads running at exit");
 }
 
 void OpenQuickStartGuide(const std::string& programFile)

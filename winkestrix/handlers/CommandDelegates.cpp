@@ -38,10 +38,13 @@ class CommandMessageDelegate : public ProcessMessageDelegate {
 public:
     CommandMessageDelegate() : m_commands(new CommandDelegate(ProgramEnvironment())) {}
 
+    // Every command of the table is taken, also those the dispatcher answers false for
+    // (cancel, abandon, install): they were acted on, not refused.
     bool OnProcessMessageReceived(CefRefPtr<BrowserWindowHandler>, CefRefPtr<CefBrowser> browser,
                                   CefProcessId sourceProcess, CefRefPtr<CefProcessMessage> message) override
     {
-        return m_commands->OnProcessMessageReceived(browser, sourceProcess, message);
+        const bool handled = m_commands->OnProcessMessageReceived(browser, sourceProcess, message);
+        return handled || CommandDelegate::IsCommand(message->GetName().ToString());
     }
     void BrowserClosing() override { m_commands->StopJobs(); }
     void BackendClosed() override { m_commands->JoinJobs(); }
