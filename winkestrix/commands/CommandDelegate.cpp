@@ -2,6 +2,7 @@
 
 #include "AudioRecorder.h"
 #include "BackendLine.h"
+#include "ExchangeDeadline.h"
 #include "InstallerStart.h"
 #include "JobReplies.h"
 #include "JobThreads.h"
@@ -206,8 +207,10 @@ void CommandDelegate::Launch(const std::string&, CefRefPtr<CefBrowser>, const Ar
 
 void CommandDelegate::CheckNetwork(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments&)
 {
-    if (!m_networkAvailable)
+    if (!m_networkAvailable) {
+        const ExchangeDeadline bounded(m_environment.uiExchangeLimit);
         m_networkAvailable = std::make_unique<bool>(QueryNetworkAvailable(Channel().get()));
+    }
     const bool available = *m_networkAvailable;
     Reply(browser, name, [available](CefListValue& args) { args.SetBool(0, available); });
 }
@@ -256,8 +259,10 @@ void CommandDelegate::Share(const std::string& name, CefRefPtr<CefBrowser> brows
     const OAuthService* service = ServiceOfCommand(name);
     if (m_stopping || service == nullptr || !m_environment.beginLogin)
         return;
-    if (service == &EvernoteService() && m_environment.setEvernoteAuthorizeUrl)
+    if (service == &EvernoteService() && m_environment.setEvernoteAuthorizeUrl) {
+        const ExchangeDeadline bounded(m_environment.uiExchangeLimit);
         m_environment.setEvernoteAuthorizeUrl(QueryEvernoteAuthorizeUrl(Channel().get()));
+    }
     m_environment.beginLogin(browser, service);
 }
 

@@ -7,6 +7,7 @@
 #include "LoginWindow.h"
 #include "MainWindowHandler.h"
 #include "OAuthService.h"
+#include "ProgramSettings.h"
 #include "UploadSettings.h"
 
 namespace winkestrix {
@@ -20,6 +21,7 @@ CommandEnvironment ProgramEnvironment()
 {
     CommandEnvironment environment;
     environment.channel = []() -> std::shared_ptr<ProcessPipe> { return g_backend.load(); };
+    environment.uiExchangeLimit = std::chrono::seconds(SettingSeconds(kBackendUiTimeoutSetting, 5));
     environment.mainWindow = MainWindowHandle;
     environment.chooseFolder = ChooseFolder;
     environment.serviceToken = ServiceToken;

@@ -19,6 +19,9 @@ public:
 
     ~ChildProcessPipe() override;
 
+    // Starts the backend; refused while one runs. From then on every request finds one
+    // running: a backend that ended (its time ran out, it crashed or left) is started
+    // again by the next request, once for that request.
     int open() override;
     // Refuses a line holding CR or LF: it would smuggle in a second request.
     int command(const char* line) override;
@@ -55,13 +58,16 @@ private:
 
     ChildProcess::Deadline request_deadline() const;
     void end_backend();
+    // Under the exchange lock.
+    bool backend_running();
+    int start_backend();
 
     const std::string m_terminator;
     const std::size_t m_read_piece;
     std::string m_interpreter;  // under the exchange lock
     std::atomic<unsigned> m_reply_timeout_ms{kDefaultReplyTimeoutMs};
     ChildProcess m_child;
-    bool m_opened = false;  // under the exchange lock
+    bool m_opened = false;  // open was asked; under the exchange lock
     std::atomic<bool> m_closing{false};
     std::mutex m_close;
     bool m_closed = false;  // under m_close
