@@ -147,7 +147,7 @@ TEST_P(StitchQuality, AgreesWithTheSourceWithoutSeams)
     if (IsPlain(c.options)) {
         EXPECT_GE(q.stitchedPsnr, 30.0);
     }
-    EXPECT_GE(q.stitchedPsnr, q.ceilingPsnr - 1.0);
+    EXPECT_GE(q.stitchedPsnr, q.ceilingPsnr - 0.5);
     std::printf("%s: %zu matches, rms %.3f px, seams %.3f px (at most %.3f), PSNR %.2f dB (true placement %.2f dB)\n",
                 c.name, alignment.inliers.size(), alignment.rms, seam.rms, seam.largest, q.stitchedPsnr, q.ceilingPsnr);
 }

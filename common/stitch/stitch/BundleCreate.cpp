@@ -13,6 +13,8 @@ namespace {
 
 // A similarity needs two points to be fixed.
 constexpr int kFewestLinkingTracks = 2;
+// Matches far off are dropped and the group adjusted again at most this often.
+constexpr int kTrimRounds = 3;
 
 void ReportMisfit(const std::string& path)
 {
@@ -143,6 +145,8 @@ int CBundleAdjust::OptimisePlaced(CZMRArray<int>& placed, CZMRArray<int>& group,
                                   CPanoramaStatus& status)
 {
     OptimiseOutcome outcome = Optimise(placed, placed, status);
+    for (int round = 0; round < kTrimRounds && !status.IsCanceled() && TrimFarObservations() > 0; ++round)
+        outcome = Optimise(placed, placed, status);
     while (!status.IsCanceled() && FailedToPlace(outcome) && IncludedCount() >= 2) {
         const int worst = outcome.worstImage;
         std::cerr << " Image " << worst << " (" << m_imageFiles[worst].OriginalFilename()
