@@ -173,6 +173,62 @@ TEST(RenderCamera, GravityFallsBackToTheMeanYAxisBeyondTwentyDegrees)
     }
 }
 
+// The panorama is centred on the first used scan, or on the first used scan whose
+// name holds the centreImage text; a text that no used scan's name holds changes nothing.
+TEST(RenderCamera, CentreImageIsChosenByNameAmongTheUsedScans)
+{
+    const auto scans = Scans({"left.jpg", "middle.jpg", "right.jpg"}, 600, 800);
+    const std::vector<CCamera> cameras = {Turned(600, 800, 0, -30), Turned(600, 800, 0, 0), Turned(600, 800, 0, 30)};
+    struct Case {
+        const char* text;
+        std::vector<int> used;
+        const char* centred;
+    } cases[] = {
+        {"auto", {1, 1, 1}, "left.jpg"},     {"right", {1, 1, 1}, "right.jpg"}, {"ight", {1, 1, 1}, "right.jpg"},
+        {"nowhere", {1, 1, 1}, "left.jpg"},  {"auto", {0, 1, 1}, "middle.jpg"},
+        {"left", {0, 1, 1}, "middle.jpg"},  // its name is the only one, but it is not used
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.used[0]));
+        CParameter params;
+        params.Set("centreImage", c.text);
+        Chosen chosen;
+        Choose(chosen, scans, cameras, c.used, params);
+        EXPECT_TRUE(Contains(chosen.log, std::string(" Centering panorama on ") + c.centred + "\n")) << chosen.log;
+    }
+}
+
+// Gravity lies along the render camera's axis that gravityAxis names; the turn that
+// centres the longitudes keeps the y axis, so "Y" and "-Y" show in the chosen view.
+TEST(RenderCamera, GravityLiesAlongTheChosenAxis)
+{
+    const auto scans = Scans({"only.jpg"}, 600, 800);
+    // Tilted and rolled a little: gravity stays the common frame's y axis.
+    const std::vector<CCamera> cameras = {Turned(600, 800, 6, 10, 4)};
+    struct Case {
+        const char* axis;
+        float alongY;  // the view's y axis . gravity
+    } cases[] = {{"Y", 1.0f}, {"-Y", -1.0f}, {"sideways", 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        CParameter params;
+        params.Set("gravityAxis", c.axis);
+        Chosen chosen;
+        Choose(chosen, scans, cameras, {1}, params);
+        ASSERT_TRUE(Contains(chosen.log, "angle gravity-Y = ")) << chosen.log;
+        EXPECT_NEAR(chosen.camera.m_R(1, 1), c.alongY, 1e-4);
+    }
+    // Gravity along the x or z axis: the view's y axis is no longer gravity.
+    for (const char* axis : {"X", "-Z"}) {
+        SCOPED_TRACE(axis);
+        CParameter params;
+        params.Set("gravityAxis", axis);
+        Chosen chosen;
+        Choose(chosen, scans, cameras, {1}, params);
+        EXPECT_LT(std::fabs(chosen.camera.m_R(1, 1)), 0.5f);
+    }
+}
+
 // Longitudes covered by every used scan in the chosen view.
 void CoveredLongitudes(float& low, float& high, int& wrapped, CRender& render, const CCamera& view,
                        const std::vector<CImageFile<float>>& scans, const std::vector<CCamera>& cameras)
