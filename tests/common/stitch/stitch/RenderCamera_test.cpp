@@ -112,6 +112,20 @@ TEST(RenderCamera, RenderCamTextSelectsByFileName)
     EXPECT_EQ(automatic.camera.m_projection, "rectilinear");
 }
 
+// A scan the adjustment has not placed yet has no camera to lend, whatever its name.
+TEST(RenderCamera, AnUnplacedScanLendsNoCamera)
+{
+    const auto scans = Scans({"first.jpg", "second.jpg", "third.jpg"}, 600, 800);
+    const std::vector<CCamera> cameras = {Moved(600, 800, 0, 0), CCamera(), Moved(600, 800, 0.2f, 0)};
+    CParameter params;
+    params.Set("renderCam", "second");
+    Chosen chosen;
+    Choose(chosen, scans, cameras, {1, 0, 1}, params);
+    EXPECT_FALSE(Contains(chosen.log, "setting render cam to")) << chosen.log;
+    EXPECT_TRUE(Contains(chosen.log, "[ Finding Render Camera ]")) << chosen.log;
+    EXPECT_GT(chosen.render.m_params.Geti("width"), 800);
+}
+
 // Four scans in a row: turned about the vertical (a wide view) or about the
 // horizontal (a tall one).
 std::vector<CCamera> FourInARow(bool tall)
