@@ -17,6 +17,11 @@ namespace {
 // Good matches lie within a pixel or two of where the adjusted cameras put them.
 constexpr float kFarFloor = 3.0f;   // pixels
 constexpr float kFarFactor = 5.0f;  // times the median distance
+// Beyond these the cameras do not yet agree with the matches as a whole (a scan
+// placed wrong): it is the scan that is off, not its matches, and dropping them would
+// hide that.
+constexpr float kMostMedian = kFarFloor;  // pixels
+constexpr float kMostFarShare = 0.1f;
 
 struct FarObservation {
     int track, image;
@@ -45,7 +50,14 @@ int CBundleAdjust::TrimFarObservations()
     if (distances.empty())
         return 0;
     std::nth_element(distances.begin(), distances.begin() + distances.size() / 2, distances.end());
-    const float limit = std::max(kFarFloor, kFarFactor * distances[distances.size() / 2]);
+    const float median = distances[distances.size() / 2];
+    if (!(median <= kMostMedian))
+        return 0;
+    const float limit = std::max(kFarFloor, kFarFactor * median);
+    const long far = std::count_if(candidateDistances.begin(), candidateDistances.end(),
+                                   [&](float d) { return !(d <= limit); });
+    if (static_cast<float>(far) > kMostFarShare * static_cast<float>(candidateDistances.size()))
+        return 0;
     int removed = 0;
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         // Not a number is as far as it gets.
