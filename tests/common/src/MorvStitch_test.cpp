@@ -132,8 +132,9 @@ TEST(MorvStitch, ProgressRisesWithoutPassing100AndCompletesAfterThePicture)
         EXPECT_GE(recorder.percents.front(), 0);
         for (std::size_t i = 0; i < recorder.percents.size(); ++i) {
             EXPECT_LE(recorder.percents[i], 99) << "report " << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(recorder.percents[i], recorder.percents[i - 1]) << "report " << i;
+            }
         }
         driver.ProgressIncrement();  // as the shells do once the thumbnail is there
         EXPECT_EQ(recorder.percents.back(), 100);
