@@ -94,6 +94,22 @@ void ParallelFor(int count, const std::function<void(int index)>& body)
         std::rethrow_exception(failure.error);
 }
 
+void ParallelRanges(int count, int grain, const std::function<void(int begin, int end)>& body)
+{
+    if (count <= 0)
+        return;
+    const int threads = EngineThreads();
+    const long long ranges = std::max<long long>(
+        1, std::min<long long>(4LL * threads, count / std::max(1, grain)));
+    if (threads <= 1 || ranges == 1) {
+        body(0, count);
+        return;
+    }
+    ParallelFor(static_cast<int>(ranges), [&](int range) {
+        body(static_cast<int>(count * range / ranges), static_cast<int>(count * (range + 1) / ranges));
+    });
+}
+
 void COrderedReports::Done(int index, std::function<void()> report)
 {
     const std::lock_guard<std::mutex> hold(m_lock);

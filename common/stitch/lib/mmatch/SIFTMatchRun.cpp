@@ -43,16 +43,18 @@ void CSIFTMatchRun::DetectImage(int image, const ZMR::CImage<float>& pixels, flo
     CStoragePools& pools = *m_imagePools[image];
     const int rows = pixels.nRows(), cols = pixels.nCols(), bands = pixels.nBands();
     ImageSt* gray = CreateImage(rows, cols, kPoolImages, pools);
-    const float* source = pixels.m_pData;
-    for (int r = 0; r < rows; ++r) {
-        float* out = gray->pixels[r];
-        for (int c = 0; c < cols; ++c, source += bands) {
-            float sum = 0.0f;
-            for (int b = 0; b < bands; ++b)
-                sum += source[b];
-            out[c] = sum / bands;
+    ParallelRanges(rows, kRowGrain, [&](int begin, int end) {
+        const float* source = pixels.m_pData + static_cast<std::size_t>(begin) * cols * bands;
+        for (int r = begin; r < end; ++r) {
+            float* out = gray->pixels[r];
+            for (int c = 0; c < cols; ++c, source += bands) {
+                float sum = 0.0f;
+                for (int b = 0; b < bands; ++b)
+                    sum += source[b];
+                out[c] = sum / bands;
+            }
         }
-    }
+    });
     CSiftDetector detector(pools);
     m_heads[image] = detector.GetKeypoints(gray, m_settings.skipLevels);
     m_factors[image] = fullSizeFactor;
