@@ -27,7 +27,8 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
         return;
     }
     // One scan at a time, searched on every thread, so the pyramid of one scan is all
-    // the search holds whatever the thread count; the next scan is read meanwhile.
+    // the search holds whatever the thread count; on more than one thread the next scan
+    // is read meanwhile.
     const auto read = [&](int i) { images[i].GetMinSize(settings.minImageDim); };
     std::future<void> next;
     for (int i = 0; i < n; ++i) {
@@ -38,7 +39,7 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
             next.get();
         else
             read(i);
-        if (i + 1 < n)
+        if (i + 1 < n && EngineThreads() > 1)
             next = std::async(std::launch::async, [&, i] {
                 const CEngineThreadsScope serial(1);
                 read(i + 1);
