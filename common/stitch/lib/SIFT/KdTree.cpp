@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 
 namespace {
 // Keeps the exact variance products below 2^63.
@@ -18,10 +21,22 @@ constexpr int kReplaceWindow = 256;
 bool HasDim(const std::uint64_t dims[2], int d) { return (dims[d / 64] >> (d % 64)) & 1u; }
 }  // namespace
 
-int IntDistSquared(const unsigned char* a, const unsigned char* b)
+namespace {
+
+int IntDistSquaredPlain(const unsigned char* a, const unsigned char* b)
 {
+    int sum = 0;
+    for (int i = 0; i < DescriptorLength; ++i) {
+        const int diff = static_cast<int>(a[i]) - static_cast<int>(b[i]);
+        sum += diff * diff;
+    }
+    return sum;
+}
+
 #if defined(__SSE2__)
-    // Exact: byte differences and their squares fit 16 and 32 bits.
+// Exact: byte differences and their squares fit 16 and 32 bits.
+int IntDistSquaredSse2(const unsigned char* a, const unsigned char* b)
+{
     const __m128i zero = _mm_setzero_si128();
     __m128i sum = zero;
     for (int i = 0; i < DescriptorLength; i += 16) {
@@ -35,14 +50,57 @@ int IntDistSquared(const unsigned char* a, const unsigned char* b)
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
     return _mm_cvtsi128_si32(sum);
-#else
-    int sum = 0;
-    for (int i = 0; i < DescriptorLength; ++i) {
-        const int diff = static_cast<int>(a[i]) - static_cast<int>(b[i]);
-        sum += diff * diff;
-    }
-    return sum;
+}
 #endif
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define MORVEL_DISTANCE_AVX2 1
+// The same sums sixteen bytes a step, on processors that have the wider registers.
+__attribute__((target("avx2"))) int IntDistSquaredAvx2(const unsigned char* a, const unsigned char* b)
+{
+    __m256i sum = _mm256_setzero_si256();
+    for (int i = 0; i < DescriptorLength; i += 32) {
+        const __m256i aLow = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)));
+        const __m256i bLow = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+        const __m256i aHigh = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + 16)));
+        const __m256i bHigh = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 16)));
+        const __m256i low = _mm256_sub_epi16(aLow, bLow), high = _mm256_sub_epi16(aHigh, bHigh);
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(low, low));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(high, high));
+    }
+    __m128i half = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(half);
+}
+#endif
+
+std::vector<DescriptorDistance> AvailableDistances()
+{
+    std::vector<DescriptorDistance> ways{{"plain", IntDistSquaredPlain}};
+#if defined(__SSE2__)
+    ways.push_back({"sse2", IntDistSquaredSse2});
+#endif
+#ifdef MORVEL_DISTANCE_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        ways.push_back({"avx2", IntDistSquaredAvx2});
+#endif
+    return ways;
+}
+
+}  // namespace
+
+const std::vector<DescriptorDistance>& DescriptorDistances()
+{
+    static const std::vector<DescriptorDistance> ways = AvailableDistances();
+    return ways;
+}
+
+int IntDistSquared(const unsigned char* a, const unsigned char* b)
+{
+    // The widest the processor has, chosen once.
+    static const auto distance = DescriptorDistances().back().function;
+    return distance(a, b);
 }
 
 TreeSt* CKdTree::NewNode(TreeSt** slot, TreeSt* parent)

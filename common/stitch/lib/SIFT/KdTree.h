@@ -132,5 +132,14 @@ private:
     unsigned m_replaceLoc = 0;  // which of the last entries a full heap gives up next
 };
 
-// Sum of squared differences of two descriptors, in integers.
+// Sum of squared differences of two descriptors, in integers, with the widest vector
+// instructions the processor has.
 int IntDistSquared(const unsigned char* a, const unsigned char* b);
+
+// The ways of forming that sum this processor can run, narrowest first; the last is
+// the one IntDistSquared uses. All give the same sums.
+struct DescriptorDistance {
+    const char* name;
+    int (*function)(const unsigned char* a, const unsigned char* b);
+};
+const std::vector<DescriptorDistance>& DescriptorDistances();

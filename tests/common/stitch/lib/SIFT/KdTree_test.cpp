@@ -147,10 +147,14 @@ TEST(KdTree, DescriptorDistanceIsTheExactSumOfSquaredByteDifferences)
             expected += (a[i] - b[i]) * (a[i] - b[i]);
         }
         EXPECT_EQ(IntDistSquared(a, b), expected) << c.name;
+        for (const DescriptorDistance& way : DescriptorDistances())
+            EXPECT_EQ(way.function(a, b), expected) << c.name << ", " << way.name;
     }
     unsigned char zeros[DescriptorLength] = {}, last[DescriptorLength] = {};
     last[DescriptorLength - 1] = 3;  // the last byte counts too
     EXPECT_EQ(IntDistSquared(zeros, last), 9);
+    for (const DescriptorDistance& way : DescriptorDistances())
+        EXPECT_EQ(way.function(zeros, last), 9) << way.name;
 }
 
 TEST(KdTree, SingleKeypointIsOneLeaf)
