@@ -1,6 +1,7 @@
 #include "KdTree.h"
 
 #include "EngineError.h"
+#include "EngineThreads.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +18,8 @@ namespace {
 // Keeps the exact variance products below 2^63.
 constexpr std::size_t kMaxTreeKeypoints = 10000000;
 constexpr int kReplaceWindow = 256;
+// Lists shorter than this are not worth a thread of their own.
+constexpr int kMinSubtreeKeypoints = 2048;
 
 bool HasDim(const std::uint64_t dims[2], int d) { return (dims[d / 64] >> (d % 64)) & 1u; }
 }  // namespace
@@ -103,22 +106,22 @@ int IntDistSquared(const unsigned char* a, const unsigned char* b)
     return distance(a, b);
 }
 
-TreeSt* CKdTree::NewNode(TreeSt** slot, TreeSt* parent)
+TreeSt* CKdTree::Builder::NewNode(TreeSt** slot, TreeSt* parent)
 {
-    TreeSt* node = m_pools.New<TreeSt>(kPoolTree);
+    TreeSt* node = pools.New<TreeSt>(kPoolTree);
     std::memset(node, 0, sizeof *node);
     node->parent = parent;
     *slot = node;
     return node;
 }
 
-void CKdTree::MakeLeaf(TreeSt** slot, TreeSt* parent, KeypointSt* keypoint, int depth)
+void CKdTree::Builder::MakeLeaf(TreeSt** slot, TreeSt* parent, KeypointSt* keypoint, int depth)
 {
     TreeSt* node = NewNode(slot, parent);
     node->isLeaf = 1;
     node->keypoint = keypoint;
-    ++m_treeSize;
-    m_maxDepth = std::max(m_maxDepth, depth);
+    ++leaves;
+    maxDepth = std::max(maxDepth, depth);
 }
 
 void CKdTree::SumBytes(Division& list) const
@@ -154,10 +157,10 @@ void CKdTree::BuildAccessTree(KeypointSt* list)
     for (std::size_t i = 1; i < m_order.size(); ++i)
         m_order[i]->treeNext = m_order[i - 1];
 
+    m_subtreePools.clear();
     if (!m_order.empty()) {
-        m_pending.clear();
-        m_pending.emplace_back();
-        Division& root = m_pending.back();
+        std::vector<Division> lists(1);
+        Division& root = lists.back();
         root.slot = &m_root;
         root.parent = nullptr;
         root.lo = 0;
@@ -167,32 +170,70 @@ void CKdTree::BuildAccessTree(KeypointSt* list)
         root.ancestorDims[0] = root.ancestorDims[1] = 0;
         SumBytes(root);
 
-        Division current, left, right;
-        while (!m_pending.empty()) {
-            current = m_pending.back();
-            m_pending.pop_back();
-            for (;;) {
-                const int count = current.hi - current.lo;
-                if (count == 1) {
-                    MakeLeaf(current.slot, current.parent, m_order[current.lo], current.depth);
-                    break;
-                }
-                TreeSt* node = NewNode(current.slot, current.parent);
-                Subdivide(current, node, left, right);
-                Division* smaller = (left.hi - left.lo) <= (right.hi - right.lo) ? &left : &right;
-                Division* larger = smaller == &left ? &right : &left;
-                if (smaller->hi - smaller->lo == 1) {
-                    MakeLeaf(smaller->slot, node, m_order[smaller->lo], current.depth + 1);
-                } else {
-                    m_pending.push_back(*larger);
-                    larger = smaller;
-                }
-                current = *larger;
-            }
+        // The top of the tree here, the largest list divided first, until every thread
+        // has a few lists whose subtrees it builds alone, with nodes of its own. A
+        // subtree depends only on its list, so the tree is the same for any count.
+        Builder top{m_pools};
+        const std::size_t wanted = EngineThreads() > 1 ? 8 * static_cast<std::size_t>(EngineThreads()) : 1;
+        while (lists.size() < wanted) {
+            const auto largest = std::max_element(lists.begin(), lists.end(), [](const Division& a, const Division& b) {
+                return a.hi - a.lo < b.hi - b.lo;
+            });
+            if (largest->hi - largest->lo < kMinSubtreeKeypoints)
+                break;
+            const Division current = *largest;
+            lists.erase(largest);
+            Division left, right;
+            TreeSt* node = top.NewNode(current.slot, current.parent);
+            Subdivide(current, node, left, right);
+            lists.push_back(left);
+            lists.push_back(right);
+        }
+        std::vector<std::unique_ptr<Builder>> builders;
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            m_subtreePools.push_back(std::make_unique<CStoragePools>());
+            builders.push_back(std::make_unique<Builder>(Builder{*m_subtreePools.back()}));
+        }
+        ParallelFor(static_cast<int>(lists.size()), [&](int k) { BuildSubtree(lists[k], *builders[k]); });
+        m_treeSize = top.leaves;
+        m_maxDepth = top.maxDepth;
+        for (const std::unique_ptr<Builder>& builder : builders) {
+            m_treeSize += builder->leaves;
+            m_maxDepth = std::max(m_maxDepth, builder->maxDepth);
         }
     }
     PackForSearch();
     std::fprintf(stderr, "Built search tree with %d nodes. Max depth: %d\n", m_treeSize, m_maxDepth);
+}
+
+void CKdTree::BuildSubtree(const Division& list, Builder& builder)
+{
+    std::vector<Division>& pending = builder.pending;
+    pending.clear();
+    pending.push_back(list);
+    Division current, left, right;
+    while (!pending.empty()) {
+        current = pending.back();
+        pending.pop_back();
+        for (;;) {
+            const int count = current.hi - current.lo;
+            if (count == 1) {
+                builder.MakeLeaf(current.slot, current.parent, m_order[current.lo], current.depth);
+                break;
+            }
+            TreeSt* node = builder.NewNode(current.slot, current.parent);
+            Subdivide(current, node, left, right);
+            Division* smaller = (left.hi - left.lo) <= (right.hi - right.lo) ? &left : &right;
+            Division* larger = smaller == &left ? &right : &left;
+            if (smaller->hi - smaller->lo == 1) {
+                builder.MakeLeaf(smaller->slot, node, m_order[smaller->lo], current.depth + 1);
+            } else {
+                pending.push_back(*larger);
+                larger = smaller;
+            }
+            current = *larger;
+        }
+    }
 }
 
 void CKdTree::PackForSearch()
@@ -257,7 +298,7 @@ void CKdTree::ChooseDivision(const Division& list, int* dim, int* value) const
 // Each keypoint goes in front of the left or right list, so each child's list runs
 // against the order in which the parent's was walked. An empty side takes the first
 // keypoint of the other.
-void CKdTree::Subdivide(Division& list, TreeSt* node, Division& left, Division& right)
+void CKdTree::Subdivide(const Division& list, TreeSt* node, Division& left, Division& right)
 {
     int dim, value;
     ChooseDivision(list, &dim, &value);

@@ -72,10 +72,21 @@ private:
         std::int64_t sumSq[DescriptorLength];
     };
 
-    TreeSt* NewNode(TreeSt** slot, TreeSt* parent);
-    void MakeLeaf(TreeSt** slot, TreeSt* parent, KeypointSt* keypoint, int depth);
+    // Makes the nodes of one part of the tree, from pools no other thread uses.
+    struct Builder {
+        CStoragePools& pools;
+        std::vector<Division> pending = {};
+        int leaves = 0;
+        int maxDepth = 0;
+
+        TreeSt* NewNode(TreeSt** slot, TreeSt* parent);
+        void MakeLeaf(TreeSt** slot, TreeSt* parent, KeypointSt* keypoint, int depth);
+    };
+
+    void BuildSubtree(const Division& list, Builder& builder);
     void ChooseDivision(const Division& list, int* dim, int* value) const;
-    void Subdivide(Division& list, TreeSt* node, Division& left, Division& right);
+    // Works on the list's own part of m_order and m_scratch only.
+    void Subdivide(const Division& list, TreeSt* node, Division& left, Division& right);
     void SumBytes(Division& list) const;
 
     void PackForSearch();
@@ -87,7 +98,7 @@ private:
     float m_intConvFactor = 0.0f;
     std::vector<KeypointSt*> m_order;
     std::vector<KeypointSt*> m_scratch;
-    std::vector<Division> m_pending;
+    std::vector<std::unique_ptr<CStoragePools>> m_subtreePools;
     std::vector<SearchNode> m_nodes;
     std::vector<KeypointSt*> m_leafKeys;
     std::vector<int> m_leafImages;
