@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <vector>
 
 #include "ArrayConvert.h"
@@ -124,11 +125,29 @@ void CRender::RenderLinearInTiles(ZMR::CImage<unsigned char>& out, ZMR::CImage<u
     // Closed tiles hand their buffers to the next ones opened: no fresh pages to fault in.
     std::vector<LinearTile> spare;
 
+    // On more than one thread the next scan is read while one is warped.
+    const bool readAhead = EngineThreads() > 1;
+    std::future<void> next;
+    int nextRead = -1;
+    const auto readAfter = [&](int i) {
+        nextRead = i + 1;
+        while (nextRead < n && !rendered[nextRead])
+            ++nextRead;
+        if (nextRead < n)
+            next = std::async(std::launch::async, [&images, &scaleRatios, index = nextRead] {
+                const CEngineThreadsScope serial(1);
+                ReadRenderLevel(images[index], scaleRatios[index]);
+            });
+    };
     for (int i = 0; i < n; ++i) {
         if (!rendered[i])
             continue;
+        if (next.valid() && nextRead == i)
+            next.get();
         if (status.IsCanceled())
             return;
+        if (readAhead)
+            readAfter(i);
         logTime(false);
         std::fprintf(stderr, " Image %d\n", i);
         status.Update(eStageRenderImage, i + 1, n);
