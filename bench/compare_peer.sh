@@ -57,7 +57,8 @@ make_set() {  # name folder
   read -r pieces layout size columns <<<"${sets[$1]}"
   local extra=()
   [ -n "${columns:-}" ] && extra=(--grid-columns "$columns")
-  "$makescans" "$2" --pieces "$pieces" --layout "$layout" --size "$size" "${extra[@]}" --seed 7 >/dev/null
+  "$makescans" "$2" --pieces "$pieces" --layout "$layout" --size "$size" "${extra[@]}" --seed 7 \
+    >/dev/null 2>"$work/makescans.txt" || { cat "$work/makescans.txt" >&2; exit 1; }
 }
 
 # Wall seconds and peak resident MB of one command: "seconds megabytes", or "failed".
