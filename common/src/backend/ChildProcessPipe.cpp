@@ -34,11 +34,22 @@ int ChildProcessPipe::open()
     if (m_opened || m_closing.load())
         return fail(start_failure_text(ChildProcess::StartFailure::Spawn));
     int error_number = 0;
-    const ChildProcess::StartFailure failure = m_child.start(backend_arguments(), error_number);
-    if (failure != ChildProcess::StartFailure::None)
+    const std::vector<std::string> arguments = backend_arguments();
+    const ChildProcess::StartFailure failure = m_child.start(arguments, error_number);
+    if (failure != ChildProcess::StartFailure::None) {
+        m_start_failure_reason =
+            (arguments.empty() ? std::string("the backend") : arguments.front()) + ": " + std::strerror(error_number);
         return fail(start_failure_text(failure));
+    }
+    m_start_failure_reason.clear();
     m_opened = true;
     return kSucceeded;
+}
+
+std::string ChildProcessPipe::start_failure_reason() const
+{
+    Lock exchange(exchange_lock());
+    return m_start_failure_reason;
 }
 
 ChildProcess::Deadline ChildProcessPipe::request_deadline() const

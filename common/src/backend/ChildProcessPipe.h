@@ -37,6 +37,9 @@ public:
     unsigned reply_timeout_ms() const { return m_reply_timeout_ms.load(); }
 
     pid_t backend_pid() const { return m_child.pid(); }  // 0 before open and once reaped
+    // Why the last open could not start the backend: the program and the system's
+    // reason ("/usr/bin/python: No such file or directory"); empty once one started.
+    std::string start_failure_reason() const;
 
 protected:
     ChildProcessPipe(std::string terminator, std::size_t read_piece, std::string interpreter);
@@ -59,6 +62,7 @@ private:
     const std::string m_terminator;
     const std::size_t m_read_piece;
     std::string m_interpreter;  // under the exchange lock
+    std::string m_start_failure_reason;  // under the exchange lock
     std::atomic<unsigned> m_reply_timeout_ms{kDefaultReplyTimeoutMs};
     ChildProcess m_child;
     bool m_opened = false;  // under the exchange lock

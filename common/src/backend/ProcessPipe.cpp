@@ -64,10 +64,7 @@ int ProcessPipe::command_line(const char* line, std::vector<std::string>& list, 
     Json::Value value;
     const int code = run_command(line, value);
     if (code == kSucceeded && status_of(value) == "ok") {
-        const Json::Value& result = value["result"];
-        if (result.isArray())
-            for (const Json::Value& element : result)
-                list.push_back(reply_member_text(element));
+        reply_result_list(value, list);  // a reply without a list gives an empty one
         return kSucceeded;
     }
     std::map<std::string, std::string> fields;
