@@ -2,7 +2,6 @@
 
 #include "AppDelegate.h"
 #include "Log.h"
-#include "SecretRedaction.h"
 #include "WebWindowController.h"
 
 using cocoa::Log;
@@ -82,8 +81,8 @@ void AppDelegateFacebook::fbLoggedIn()
 {
     closeController();
     bringMainWindowToFront();
-    const std::string& token = m_fbDelegate.accessToken();
-    Log(facebook::RedactSecrets("JS morvShareFacebookCallback (token=" + token + ")", {token}));
+    const std::string token = m_fbDelegate.accessToken();
+    Log(m_fbDelegate.masked("JS morvShareFacebookCallback (token=" + token + ")"));
     if (token.empty())
         callPage("morvShareFacebookCallback", {});
     else
