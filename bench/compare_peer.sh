@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Stitches the benchmark's generated scan sets (2 scans of 2 megapixels in all, 4 of 5,
-# 8 of 10, as stitch_bench makes them) with morvstitch and with the peer's stitcher in
-# SCANS mode, each on 1 thread, 2 and every core, and prints the median wall time and
-# the largest peak resident memory of REPEATS runs, and morvstitch's over the peer's.
-#   bench/compare_peer.sh [REPEATS]        (default 3; run from anywhere)
+# Stitches generated scan sets with morvstitch and with the peer's stitcher in SCANS
+# mode, each on 1 thread, 2 and every core, the two taking turns run by run, and prints
+# the median wall time and the largest peak resident memory of REPEATS runs of each,
+# and morvstitch's over the peer's.
+#   bench/compare_peer.sh [REPEATS] [SET...]     (default 3 and every set; run from anywhere)
+#   COMPARE_THREADS="1 8" bench/compare_peer.sh 5 pair2 strips8
+#   MORVSTITCH=/other/morvstitch bench/compare_peer.sh      (another build, its params.txt beside it)
+# Sets (scans of WxH pixels each):
+#   pair2   2 scans of 2 MP side by side        quad4.5  4 scans of 4.5 MP, 2 x 2
+#   strips8 8 strips of 2.4 MP side by side     grid3x3  9 tiles of 5 MP, 3 x 3
+#   grid4x3 12 tiles of 7.3 MP, 4 x 3           total2 total5 total10: 2, 4 and 8 scans
+#   making 2, 5 and 10 MP in all (the first sets of this script)
 # Needs build/ built (morvstitch, makescans); installs python3-opencv when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repeats=${1:-3}
+shift || true
 root=$PWD
-morvstitch=$root/build/morvstitch/morvstitch
+morvstitch=${MORVSTITCH:-$root/build/morvstitch/morvstitch}
 makescans=$root/build/tools/makescans/makescans
 peer=$root/bench/peer_stitcher.py
 # The peer comes as a Debian package, for the system's own python.
@@ -25,13 +33,32 @@ fi
 work=$(mktemp -d /tmp/morvel_compare_XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cores=$(nproc)
+threads_list=${COMPARE_THREADS:-"1 2 $cores"}
 
-# Pieces of 4:3 adding up to the set's megapixels.
-make_set() {  # pieces megapixels layout folder
-  local cols rows
-  cols=$(python3 -c "import math; print(round(math.sqrt($2e6 / $1 * 4 / 3)))")
-  rows=$(python3 -c "print(round($2e6 / $1 / $cols))")
-  "$makescans" "$4" --pieces "$1" --layout "$3" --size "${cols}x${rows}" --seed 7 >/dev/null
+# name: pieces layout WxH [grid columns]
+declare -A sets=(
+  [pair2]="2 row 1632x1224"
+  [quad4.5]="4 grid 2448x1836 2"
+  [strips8]="8 row 900x2680"
+  [grid3x3]="9 grid 2580x1935 3"
+  [grid4x3]="12 grid 3120x2340 4"
+  [total2]="2 row 1155x866"
+  [total5]="4 grid 1291x968"
+  [total10]="8 grid 1291x968"
+)
+order=(pair2 quad4.5 strips8 grid3x3 grid4x3)
+[ $# -gt 0 ] && order=("$@")
+for name in "${order[@]}"; do
+  [ -n "${sets[$name]:-}" ] || { echo "unknown set: $name (known: ${!sets[*]})" >&2; exit 64; }
+done
+
+make_set() {  # name folder
+  local pieces layout size columns
+  read -r pieces layout size columns <<<"${sets[$1]}"
+  local extra=()
+  [ -n "${columns:-}" ] && extra=(--grid-columns "$columns")
+  "$makescans" "$2" --pieces "$pieces" --layout "$layout" --size "$size" "${extra[@]}" --seed 7 \
+    >/dev/null 2>"$work/makescans.txt" || { cat "$work/makescans.txt" >&2; exit 1; }
 }
 
 # Wall seconds and peak resident MB of one command: "seconds megabytes", or "failed".
@@ -53,39 +80,40 @@ print(f"{seconds:.2f} {peak:.0f}")
 PY
 }
 
-# Median wall time and largest peak of the repeats: "seconds megabytes", or "failed".
-repeat_measure() {
-  local results=() result
-  for _ in $(seq "$repeats"); do
-    result=$(measure "$@")
-    [ "$result" = failed ] && { echo failed; return; }
-    results+=("$result")
-  done
-  printf '%s\n' "${results[@]}" | python3 -c '
+# Median wall time and largest peak of runs given one a line: "seconds megabytes", or "failed".
+summarise() {
+  python3 -c '
 import sys, statistics
-runs = [tuple(map(float, line.split())) for line in sys.stdin if line.strip()]
-print(f"{statistics.median(r[0] for r in runs):.2f} {max(r[1] for r in runs):.0f}")'
+lines = [line.split() for line in sys.stdin if line.strip()]
+if not lines or any(l == ["failed"] for l in lines):
+    print("failed")
+else:
+    runs = [tuple(map(float, l)) for l in lines]
+    print(f"{statistics.median(r[0] for r in runs):.2f} {max(r[1] for r in runs):.0f}")'
 }
 
 echo "cores: $cores, load average at start: $(cut -d' ' -f1-3 /proc/loadavg), repeats: $repeats"
 printf '%-9s %7s | %9s %8s | %9s %8s | %10s %10s\n' set threads peer_s peer_MB morv_s morv_MB time_ratio mem_ratio
-for spec in "2 2 row" "4 5 grid" "8 10 grid"; do
-  read -r pieces megapixels layout <<<"$spec"
-  folder=$work/set_${pieces}x${megapixels}
-  make_set "$pieces" "$megapixels" "$layout" "$folder"
+for name in "${order[@]}"; do
+  folder=$work/$name
+  make_set "$name" "$folder"
   scans=("$folder"/scan_*.jpg)
-  for threads in 1 2 "$cores"; do
-    peer_result=$(repeat_measure "$python" "$peer" "$threads" "$work/peer.jpg" "${scans[@]}")
-    morv_result=$(repeat_measure "$morvstitch" --threads "$threads" "${scans[@]}")
-    read -r peer_s peer_mb <<<"$peer_result"
-    read -r morv_s morv_mb <<<"$morv_result"
+  for threads in $threads_list; do
+    peer_runs=() morv_runs=()
+    # Taking turns, a burst of load on the shared machine weighs on both alike.
+    for _ in $(seq "$repeats"); do
+      peer_runs+=("$(measure "$python" "$peer" "$threads" "$work/peer.jpg" "${scans[@]}")")
+      morv_runs+=("$(measure "$morvstitch" --threads "$threads" "${scans[@]}")")
+    done
+    read -r peer_s peer_mb <<<"$(printf '%s\n' "${peer_runs[@]}" | summarise)"
+    read -r morv_s morv_mb <<<"$(printf '%s\n' "${morv_runs[@]}" | summarise)"
     ratios=$(python3 -c "
 def r(a, b):
     try: return f'{float(a) / float(b):.2f}'
     except (ValueError, ZeroDivisionError): return '-'
-print(r('$morv_s', '$peer_s'), r('$morv_mb', '$peer_mb'))")
+print(r('$morv_s', '$peer_s'), r('${morv_mb:-}', '${peer_mb:-}'))")
     read -r time_ratio mem_ratio <<<"$ratios"
-    printf '%-9s %7s | %9s %8s | %9s %8s | %10s %10s\n' "${pieces}x${megapixels}MP" "$threads" \
+    printf '%-9s %7s | %9s %8s | %9s %8s | %10s %10s\n' "$name" "$threads" \
       "$peer_s" "${peer_mb:--}" "$morv_s" "${morv_mb:--}" "$time_ratio" "$mem_ratio"
   done
 done

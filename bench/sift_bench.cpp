@@ -8,6 +8,7 @@
 #include "Image.h"
 #include "KdTree.h"
 #include "Scene.h"
+#include "EngineThreads.h"
 #include "SiftDetector.h"
 
 #include <vector>
@@ -70,6 +71,8 @@ void BM_DetectKeypoints2_5MP(benchmark::State& state)
     const ImageSt* scan = GrayScan(scanPool, 0, 0);
     int keypoints = 0;
     std::uint32_t digest = 0;
+    // Threads work inside the one scan; the digest is the same for every count.
+    const CEngineThreadsScope threads(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         CStoragePools pools;
         CSiftDetector detector(pools);
@@ -81,7 +84,7 @@ void BM_DetectKeypoints2_5MP(benchmark::State& state)
     state.counters["keypoints"] = keypoints;
     state.counters["digest"] = digest % 1000000u;
 }
-BENCHMARK(BM_DetectKeypoints2_5MP)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectKeypoints2_5MP)->ArgName("threads")->Arg(1)->Arg(2)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_TreeBuildAndAllQueriesFourScans(benchmark::State& state)
 {

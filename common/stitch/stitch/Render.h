@@ -81,6 +81,16 @@ public:
                       const CCamera& renderCam, std::vector<CImageFile<float>>& images,
                       const std::vector<CCamera>& cameras, CPanoramaStatus& status);
 
+    // "linear" blending straight into the picture, a square of tileSize pixels at a
+    // time: a square holds sums only from the first scan that reaches it to the last,
+    // and the picture is the same to the bit as the whole-picture blend converted.
+    // A canceled render leaves the picture unfinished.
+    void RenderLinearInTiles(ZMR::CImage<unsigned char>& out, ZMR::CImage<unsigned char>& mask,
+                             const std::vector<std::vector<CZMRArray<int>>>& blocks,
+                             const CZMRArray<float>& scaleRatios, const CCamera& renderCam,
+                             std::vector<CImageFile<float>>& images, const std::vector<CCamera>& cameras,
+                             CPanoramaStatus& status, int tileSize = 256);
+
     // Multi-band blending on whole images in memory.
     void RenderMultiBand(ZMR::CImage<float>& out, ZMR::CImage<unsigned char>& mask,
                          const std::vector<std::vector<CZMRArray<int>>>& blocks, const CZMRArray<float>& scaleRatios,

@@ -41,8 +41,11 @@ void CRender::Render(ZMR::CImage<unsigned char>& out, CCamera& renderCam, std::v
     std::fprintf(stderr, "[ Rendering %d x %d Output ]\n", m_params.Geti("width"), m_params.Geti("height"));
 
     ZMR::CImage<unsigned char> mask;
-    if (blending == "multiband" && m_params.Getb("minimiseMemory")) {
+    const bool minimiseMemory = m_params.Getb("minimiseMemory");
+    if (blending == "multiband" && minimiseMemory) {
         RenderMultiBandInBlocks(out, mask, blocks, scaleRatios, renderCam, images, cameras, status);
+    } else if (blending == "linear" && minimiseMemory) {
+        RenderLinearInTiles(out, mask, blocks, scaleRatios, renderCam, images, cameras, status);
     } else {
         ZMR::CImage<float> picture;
         if (linear)

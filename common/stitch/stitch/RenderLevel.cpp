@@ -19,7 +19,7 @@ int RenderBandCount(const std::vector<CImageFile<float>>& images, const CZMRArra
     return 0;
 }
 
-bool LoadRenderLevel(CImageFile<float>& image, CCamera& camera, float scaleRatio, int bands)
+void ReadRenderLevel(CImageFile<float>& image, float scaleRatio)
 {
     if (image.OriginalSize().isEmpty())
         image.Get();  // the level is chosen from the full size
@@ -29,6 +29,11 @@ bool LoadRenderLevel(CImageFile<float>& image, CCamera& camera, float scaleRatio
     const float wanted = scaleRatio * shorter;
     const int minSize = wanted >= 1 ? static_cast<int>(std::min(wanted, 1.0e9f)) : 1;
     image.GetMinSize(minSize);
+}
+
+bool LoadRenderLevel(CImageFile<float>& image, CCamera& camera, float scaleRatio, int bands)
+{
+    ReadRenderLevel(image, scaleRatio);
     // The renderer works on these pixels from here on: no later call may take them
     // for a level of the scan.
     image.ForgetLevel();

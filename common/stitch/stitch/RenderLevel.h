@@ -18,3 +18,7 @@ int RenderBandCount(const std::vector<CImageFile<float>>& images, const CZMRArra
 // False, after a message, when the scan has no pixels to give in that band count;
 // a grey scan in a colour picture is made grey colour.
 bool LoadRenderLevel(CImageFile<float>& image, CCamera& camera, float scaleRatio, int bands);
+
+// Reads the level LoadRenderLevel loads, and nothing else: a later LoadRenderLevel
+// finds it held. For reading one scan while another is warped.
+void ReadRenderLevel(CImageFile<float>& image, float scaleRatio);

@@ -1,6 +1,7 @@
 #include "KdTree.h"
 
 #include "EngineError.h"
+#include "EngineThreads.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,19 +10,36 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 
 namespace {
 // Keeps the exact variance products below 2^63.
 constexpr std::size_t kMaxTreeKeypoints = 10000000;
 constexpr int kReplaceWindow = 256;
+// Lists shorter than this are not worth a thread of their own.
+constexpr int kMinSubtreeKeypoints = 2048;
 
 bool HasDim(const std::uint64_t dims[2], int d) { return (dims[d / 64] >> (d % 64)) & 1u; }
 }  // namespace
 
-int IntDistSquared(const unsigned char* a, const unsigned char* b)
+namespace {
+
+int IntDistSquaredPlain(const unsigned char* a, const unsigned char* b)
 {
+    int sum = 0;
+    for (int i = 0; i < DescriptorLength; ++i) {
+        const int diff = static_cast<int>(a[i]) - static_cast<int>(b[i]);
+        sum += diff * diff;
+    }
+    return sum;
+}
+
 #if defined(__SSE2__)
-    // Exact: byte differences and their squares fit 16 and 32 bits.
+// Exact: byte differences and their squares fit 16 and 32 bits.
+int IntDistSquaredSse2(const unsigned char* a, const unsigned char* b)
+{
     const __m128i zero = _mm_setzero_si128();
     __m128i sum = zero;
     for (int i = 0; i < DescriptorLength; i += 16) {
@@ -35,32 +53,75 @@ int IntDistSquared(const unsigned char* a, const unsigned char* b)
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
     return _mm_cvtsi128_si32(sum);
-#else
-    int sum = 0;
-    for (int i = 0; i < DescriptorLength; ++i) {
-        const int diff = static_cast<int>(a[i]) - static_cast<int>(b[i]);
-        sum += diff * diff;
-    }
-    return sum;
+}
 #endif
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define MORVEL_DISTANCE_AVX2 1
+// The same sums sixteen bytes a step, on processors that have the wider registers.
+__attribute__((target("avx2"))) int IntDistSquaredAvx2(const unsigned char* a, const unsigned char* b)
+{
+    __m256i sum = _mm256_setzero_si256();
+    for (int i = 0; i < DescriptorLength; i += 32) {
+        const __m256i aLow = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)));
+        const __m256i bLow = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+        const __m256i aHigh = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + 16)));
+        const __m256i bHigh = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 16)));
+        const __m256i low = _mm256_sub_epi16(aLow, bLow), high = _mm256_sub_epi16(aHigh, bHigh);
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(low, low));
+        sum = _mm256_add_epi32(sum, _mm256_madd_epi16(high, high));
+    }
+    __m128i half = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(1, 0, 3, 2)));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(half);
+}
+#endif
+
+std::vector<DescriptorDistance> AvailableDistances()
+{
+    std::vector<DescriptorDistance> ways{{"plain", IntDistSquaredPlain}};
+#if defined(__SSE2__)
+    ways.push_back({"sse2", IntDistSquaredSse2});
+#endif
+#ifdef MORVEL_DISTANCE_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        ways.push_back({"avx2", IntDistSquaredAvx2});
+#endif
+    return ways;
 }
 
-TreeSt* CKdTree::NewNode(TreeSt** slot, TreeSt* parent)
+}  // namespace
+
+const std::vector<DescriptorDistance>& DescriptorDistances()
 {
-    TreeSt* node = m_pools.New<TreeSt>(kPoolTree);
+    static const std::vector<DescriptorDistance> ways = AvailableDistances();
+    return ways;
+}
+
+int IntDistSquared(const unsigned char* a, const unsigned char* b)
+{
+    // The widest the processor has, chosen once.
+    static const auto distance = DescriptorDistances().back().function;
+    return distance(a, b);
+}
+
+TreeSt* CKdTree::Builder::NewNode(TreeSt** slot, TreeSt* parent)
+{
+    TreeSt* node = pools.New<TreeSt>(kPoolTree);
     std::memset(node, 0, sizeof *node);
     node->parent = parent;
     *slot = node;
     return node;
 }
 
-void CKdTree::MakeLeaf(TreeSt** slot, TreeSt* parent, KeypointSt* keypoint, int depth)
+void CKdTree::Builder::MakeLeaf(TreeSt** slot, TreeSt* parent, KeypointSt* keypoint, int depth)
 {
     TreeSt* node = NewNode(slot, parent);
     node->isLeaf = 1;
     node->keypoint = keypoint;
-    ++m_treeSize;
-    m_maxDepth = std::max(m_maxDepth, depth);
+    ++leaves;
+    maxDepth = std::max(maxDepth, depth);
 }
 
 void CKdTree::SumBytes(Division& list) const
@@ -96,10 +157,10 @@ void CKdTree::BuildAccessTree(KeypointSt* list)
     for (std::size_t i = 1; i < m_order.size(); ++i)
         m_order[i]->treeNext = m_order[i - 1];
 
+    m_subtreePools.clear();
     if (!m_order.empty()) {
-        m_pending.clear();
-        m_pending.emplace_back();
-        Division& root = m_pending.back();
+        std::vector<Division> lists(1);
+        Division& root = lists.back();
         root.slot = &m_root;
         root.parent = nullptr;
         root.lo = 0;
@@ -109,32 +170,70 @@ void CKdTree::BuildAccessTree(KeypointSt* list)
         root.ancestorDims[0] = root.ancestorDims[1] = 0;
         SumBytes(root);
 
-        Division current, left, right;
-        while (!m_pending.empty()) {
-            current = m_pending.back();
-            m_pending.pop_back();
-            for (;;) {
-                const int count = current.hi - current.lo;
-                if (count == 1) {
-                    MakeLeaf(current.slot, current.parent, m_order[current.lo], current.depth);
-                    break;
-                }
-                TreeSt* node = NewNode(current.slot, current.parent);
-                Subdivide(current, node, left, right);
-                Division* smaller = (left.hi - left.lo) <= (right.hi - right.lo) ? &left : &right;
-                Division* larger = smaller == &left ? &right : &left;
-                if (smaller->hi - smaller->lo == 1) {
-                    MakeLeaf(smaller->slot, node, m_order[smaller->lo], current.depth + 1);
-                } else {
-                    m_pending.push_back(*larger);
-                    larger = smaller;
-                }
-                current = *larger;
-            }
+        // The top of the tree here, the largest list divided first, until every thread
+        // has a few lists whose subtrees it builds alone, with nodes of its own. A
+        // subtree depends only on its list, so the tree is the same for any count.
+        Builder top{m_pools};
+        const std::size_t wanted = EngineThreads() > 1 ? 8 * static_cast<std::size_t>(EngineThreads()) : 1;
+        while (lists.size() < wanted) {
+            const auto largest = std::max_element(lists.begin(), lists.end(), [](const Division& a, const Division& b) {
+                return a.hi - a.lo < b.hi - b.lo;
+            });
+            if (largest->hi - largest->lo < kMinSubtreeKeypoints)
+                break;
+            const Division current = *largest;
+            lists.erase(largest);
+            Division left, right;
+            TreeSt* node = top.NewNode(current.slot, current.parent);
+            Subdivide(current, node, left, right);
+            lists.push_back(left);
+            lists.push_back(right);
+        }
+        std::vector<std::unique_ptr<Builder>> builders;
+        for (std::size_t k = 0; k < lists.size(); ++k) {
+            m_subtreePools.push_back(std::make_unique<CStoragePools>());
+            builders.push_back(std::make_unique<Builder>(Builder{*m_subtreePools.back()}));
+        }
+        ParallelFor(static_cast<int>(lists.size()), [&](int k) { BuildSubtree(lists[k], *builders[k]); });
+        m_treeSize = top.leaves;
+        m_maxDepth = top.maxDepth;
+        for (const std::unique_ptr<Builder>& builder : builders) {
+            m_treeSize += builder->leaves;
+            m_maxDepth = std::max(m_maxDepth, builder->maxDepth);
         }
     }
     PackForSearch();
     std::fprintf(stderr, "Built search tree with %d nodes. Max depth: %d\n", m_treeSize, m_maxDepth);
+}
+
+void CKdTree::BuildSubtree(const Division& list, Builder& builder)
+{
+    std::vector<Division>& pending = builder.pending;
+    pending.clear();
+    pending.push_back(list);
+    Division current, left, right;
+    while (!pending.empty()) {
+        current = pending.back();
+        pending.pop_back();
+        for (;;) {
+            const int count = current.hi - current.lo;
+            if (count == 1) {
+                builder.MakeLeaf(current.slot, current.parent, m_order[current.lo], current.depth);
+                break;
+            }
+            TreeSt* node = builder.NewNode(current.slot, current.parent);
+            Subdivide(current, node, left, right);
+            Division* smaller = (left.hi - left.lo) <= (right.hi - right.lo) ? &left : &right;
+            Division* larger = smaller == &left ? &right : &left;
+            if (smaller->hi - smaller->lo == 1) {
+                builder.MakeLeaf(smaller->slot, node, m_order[smaller->lo], current.depth + 1);
+            } else {
+                pending.push_back(*larger);
+                larger = smaller;
+            }
+            current = *larger;
+        }
+    }
 }
 
 void CKdTree::PackForSearch()
@@ -199,7 +298,7 @@ void CKdTree::ChooseDivision(const Division& list, int* dim, int* value) const
 // Each keypoint goes in front of the left or right list, so each child's list runs
 // against the order in which the parent's was walked. An empty side takes the first
 // keypoint of the other.
-void CKdTree::Subdivide(Division& list, TreeSt* node, Division& left, Division& right)
+void CKdTree::Subdivide(const Division& list, TreeSt* node, Division& left, Division& right)
 {
     int dim, value;
     ChooseDivision(list, &dim, &value);

@@ -72,10 +72,21 @@ private:
         std::int64_t sumSq[DescriptorLength];
     };
 
-    TreeSt* NewNode(TreeSt** slot, TreeSt* parent);
-    void MakeLeaf(TreeSt** slot, TreeSt* parent, KeypointSt* keypoint, int depth);
+    // Makes the nodes of one part of the tree, from pools no other thread uses.
+    struct Builder {
+        CStoragePools& pools;
+        std::vector<Division> pending = {};
+        int leaves = 0;
+        int maxDepth = 0;
+
+        TreeSt* NewNode(TreeSt** slot, TreeSt* parent);
+        void MakeLeaf(TreeSt** slot, TreeSt* parent, KeypointSt* keypoint, int depth);
+    };
+
+    void BuildSubtree(const Division& list, Builder& builder);
     void ChooseDivision(const Division& list, int* dim, int* value) const;
-    void Subdivide(Division& list, TreeSt* node, Division& left, Division& right);
+    // Works on the list's own part of m_order and m_scratch only.
+    void Subdivide(const Division& list, TreeSt* node, Division& left, Division& right);
     void SumBytes(Division& list) const;
 
     void PackForSearch();
@@ -87,7 +98,7 @@ private:
     float m_intConvFactor = 0.0f;
     std::vector<KeypointSt*> m_order;
     std::vector<KeypointSt*> m_scratch;
-    std::vector<Division> m_pending;
+    std::vector<std::unique_ptr<CStoragePools>> m_subtreePools;
     std::vector<SearchNode> m_nodes;
     std::vector<KeypointSt*> m_leafKeys;
     std::vector<int> m_leafImages;
@@ -132,5 +143,14 @@ private:
     unsigned m_replaceLoc = 0;  // which of the last entries a full heap gives up next
 };
 
-// Sum of squared differences of two descriptors, in integers.
+// Sum of squared differences of two descriptors, in integers, with the widest vector
+// instructions the processor has.
 int IntDistSquared(const unsigned char* a, const unsigned char* b);
+
+// The ways of forming that sum this processor can run, narrowest first; the last is
+// the one IntDistSquared uses. All give the same sums.
+struct DescriptorDistance {
+    const char* name;
+    int (*function)(const unsigned char* a, const unsigned char* b);
+};
+const std::vector<DescriptorDistance>& DescriptorDistances();

@@ -1,6 +1,9 @@
 #include "SiftBlur.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "EngineThreads.h"
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -58,29 +61,33 @@ void CSiftBlur::GaussianBlur(const ImageSt* source, ImageSt* destination, int ke
 void CSiftBlur::BlurRows(const ImageSt* source, const float* weights, int taps)
 {
     const int cols = source->cols, half = taps / 2;
-    m_rowBuffer.resize(static_cast<std::size_t>(cols) + taps);
-    float* buffer = m_rowBuffer.data();
-    for (int r = 0; r < source->rows; ++r) {
-        const float* in = source->pixels[r];
-        std::fill(buffer, buffer + half, in[0]);
-        std::memcpy(buffer + half, in, sizeof(float) * cols);
-        std::fill(buffer + half + cols, buffer + 2 * half + cols, in[cols - 1]);
-        const float* shifted[kMaxTaps];
-        for (int k = 0; k < taps; ++k)
-            shifted[k] = buffer + k;
-        WeightedSum(m_rowsBlurred.data() + static_cast<std::size_t>(r) * cols, shifted, weights, taps, cols);
-    }
+    ParallelRanges(source->rows, kRowGrain, [&](int begin, int end) {
+        std::vector<float> padded(static_cast<std::size_t>(cols) + taps);
+        float* buffer = padded.data();
+        for (int r = begin; r < end; ++r) {
+            const float* in = source->pixels[r];
+            std::fill(buffer, buffer + half, in[0]);
+            std::memcpy(buffer + half, in, sizeof(float) * cols);
+            std::fill(buffer + half + cols, buffer + 2 * half + cols, in[cols - 1]);
+            const float* shifted[kMaxTaps];
+            for (int k = 0; k < taps; ++k)
+                shifted[k] = buffer + k;
+            WeightedSum(m_rowsBlurred.data() + static_cast<std::size_t>(r) * cols, shifted, weights, taps, cols);
+        }
+    });
 }
 
 void CSiftBlur::BlurColumns(ImageSt* destination, const float* weights, int taps)
 {
     const int rows = destination->rows, cols = destination->cols, half = taps / 2;
     const float* source = m_rowsBlurred.data();
-    for (int r = 0; r < rows; ++r) {
-        float* out = destination->pixels[r];
-        const float* in[kMaxTaps];
-        for (int k = 0; k < taps; ++k)
-            in[k] = source + static_cast<std::size_t>(std::clamp(r + k - half, 0, rows - 1)) * cols;
-        WeightedSum(out, in, weights, taps, cols);
-    }
+    ParallelRanges(rows, kRowGrain, [&](int begin, int end) {
+        for (int r = begin; r < end; ++r) {
+            float* out = destination->pixels[r];
+            const float* in[kMaxTaps];
+            for (int k = 0; k < taps; ++k)
+                in[k] = source + static_cast<std::size_t>(std::clamp(r + k - half, 0, rows - 1)) * cols;
+            WeightedSum(out, in, weights, taps, cols);
+        }
+    });
 }

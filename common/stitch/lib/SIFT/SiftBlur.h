@@ -1,7 +1,7 @@
 #pragma once
 // Separable blur with the detector's three fixed short kernels. Image edges are
-// extended by repeating the end sample. The scratch rows grow with the image, so
-// strips of any length are handled.
+// extended by repeating the end sample. The scratch image grows with the largest
+// image blurred; rows are blurred on the run's threads.
 
 #include "SiftImage.h"
 
@@ -18,6 +18,5 @@ private:
     void BlurRows(const ImageSt* source, const float* weights, int taps);
     void BlurColumns(ImageSt* destination, const float* weights, int taps);
 
-    std::vector<float> m_rowBuffer;    // one padded row
     std::vector<float> m_rowsBlurred;  // the image after the row pass
 };

@@ -1,6 +1,7 @@
 #include "SiftDescriptor.h"
 
 #include "EngineAssert.h"
+#include "EngineThreads.h"
 #include "SiftTables.h"
 
 #include <algorithm>
@@ -113,16 +114,20 @@ void GradOriImages(const ImageSt* blurred, LevelGradients& gradients)
 {
     const SiftTables& tables = GetSiftTables();
     float** p = blurred->pixels;
-    for (int r = 1; r < blurred->rows - 1; r += 2) {
-        float* magRow = gradients.magnitude->pixels[r / 2];
-        float* oriRow = gradients.orientation->pixels[r / 2];
-        for (int c = 1; c < blurred->cols - 1; c += 2) {
-            const float dc = p[r][c + 1] - p[r][c - 1];
-            const float dr = p[r - 1][c] - p[r + 1][c];
-            magRow[c / 2] = Sqrt(dc * dc + dr * dr);
-            oriRow[c / 2] = Orientation(tables, dr, dc);
+    // Odd rows 2h + 1 of the level, h in [0, halves).
+    const int halves = blurred->rows > 1 ? (blurred->rows - 2 + 1) / 2 : 0;
+    ParallelRanges(halves, kRowGrain, [&](int begin, int end) {
+        for (int r = 2 * begin + 1; r < 2 * end + 1 && r < blurred->rows - 1; r += 2) {
+            float* magRow = gradients.magnitude->pixels[r / 2];
+            float* oriRow = gradients.orientation->pixels[r / 2];
+            for (int c = 1; c < blurred->cols - 1; c += 2) {
+                const float dc = p[r][c + 1] - p[r][c - 1];
+                const float dr = p[r - 1][c] - p[r + 1][c];
+                magRow[c / 2] = Sqrt(dc * dc + dr * dr);
+                oriRow[c / 2] = Orientation(tables, dr, dc);
+            }
         }
-    }
+    });
 }
 
 int AssignOriHist(const LevelGradients& gradients, double row, double col, float scale,

@@ -1,5 +1,6 @@
 #include "SiftDetector.h"
 
+#include "EngineThreads.h"
 #include "SiftDescriptor.h"
 #include "SiftFit.h"
 #include "SiftTables.h"
@@ -53,11 +54,13 @@ void CSiftDetector::BuildLevels(ImageSt* current)
         ImageSt* blurred = CreateImage(current->rows, current->cols, kPoolImages, m_pools);
         m_blur.GaussianBlur(current, blurred, ExtraKeypoints ? 0 : 1);
         if (level >= m_minLevel) {
-            const std::size_t count = static_cast<std::size_t>(current->rows) * current->cols;
+            const std::size_t cols = current->cols;
             float* difference = current->pixels[0];
             const float* smoother = blurred->pixels[0];
-            for (std::size_t i = 0; i < count; ++i)
-                difference[i] -= smoother[i];
+            ParallelRanges(current->rows, kRowGrain, [&](int begin, int end) {
+                for (std::size_t i = begin * cols; i < end * cols; ++i)
+                    difference[i] -= smoother[i];
+            });
             m_dogs[level] = current;
             m_gradients[level] = CreateLevelGradients(current->rows, current->cols, kPoolImages, m_pools);
             GradOriImages(blurred, m_gradients[level]);
@@ -68,24 +71,41 @@ void CSiftDetector::BuildLevels(ImageSt* current)
     m_levels = level;
 }
 
+// Rows of every level are searched in bands on the run's threads; each band keeps its
+// keypoints in the order found, and the bands join in the order of a serial search.
 void CSiftDetector::FindMaxMin()
 {
-    const float preThreshold = static_cast<float>(0.8 * PeakThresh);
+    struct Band {
+        int level, row0, row1;
+    };
+    std::vector<Band> bands;
     for (int level = m_minLevel + 1; level < m_levels - 1; ++level) {
-        const ImageSt* dog = m_dogs[level];
-        for (int r = kBorder; r < dog->rows - kBorder; ++r) {
+        const int rows = m_dogs[level]->rows - 2 * kBorder;
+        const int count = std::max(1, std::min(rows / kRowGrain, 4 * EngineThreads()));
+        for (int b = 0; b < count && rows > 0; ++b)
+            bands.push_back({level, kBorder + rows * b / count, kBorder + rows * (b + 1) / count});
+    }
+    std::vector<std::vector<FoundKeypoint>> found(bands.size());
+    ParallelFor(static_cast<int>(bands.size()), [&](int b) {
+        const Band& band = bands[b];
+        const ImageSt* dog = m_dogs[band.level];
+        const float preThreshold = static_cast<float>(0.8 * PeakThresh);
+        for (int r = band.row0; r < band.row1; ++r) {
             const float* row = dog->pixels[r];
             for (int c = kBorder; c < dog->cols - kBorder; ++c) {
                 const float value = row[c];
                 if (!(std::fabs(value) > preThreshold))
                     continue;
                 if (LocalMaxMin(value, dog, r, c) &&
-                    LocalMaxMin(value, m_dogs[level - 1], (3 * r + 1) / 2, (3 * c + 1) / 2) &&
-                    LocalMaxMin(value, m_dogs[level + 1], 2 * r / 3, 2 * c / 3) && NotOnEdge(dog, r, c))
-                    InterpKeyPoint(level, r, c);
+                    LocalMaxMin(value, m_dogs[band.level - 1], (3 * r + 1) / 2, (3 * c + 1) / 2) &&
+                    LocalMaxMin(value, m_dogs[band.level + 1], 2 * r / 3, 2 * c / 3) && NotOnEdge(dog, r, c))
+                    InterpKeyPoint(band.level, r, c, found[b]);
             }
         }
-    }
+    });
+    for (const std::vector<FoundKeypoint>& keys : found)
+        for (const FoundKeypoint& key : keys)
+            MakeKeypoint(key);
 }
 
 // Equal values do not fail: the sample is part of its own neighbourhood.
@@ -116,7 +136,7 @@ bool CSiftDetector::NotOnEdge(const ImageSt* dog, int r, int c) const
     return std::min(std::fabs(m + s), std::fabs(m - s)) > EdgeThresh;
 }
 
-void CSiftDetector::InterpKeyPoint(int level, int r, int c)
+void CSiftDetector::InterpKeyPoint(int level, int r, int c, std::vector<FoundKeypoint>& found) const
 {
     float offset[3], peak;
     if (!FitQuadratic(m_dogs[level - 1], m_dogs[level], m_dogs[level + 1], r, c, offset, &peak))
@@ -129,23 +149,31 @@ void CSiftDetector::InterpKeyPoint(int level, int r, int c)
 
     float angles[OriBins];
     const int count = AssignOriHist(m_gradients[level], row, col, sigma, OriHistThresh, angles);
-    for (int i = 0; i < count; ++i)
-        MakeKeypoint(level, row, col, sigma, angles[i], peak);
+    for (int i = 0; i < count; ++i) {
+        found.emplace_back();
+        FoundKeypoint& key = found.back();
+        const double levelScale = std::pow(static_cast<double>(kLevelStep), level);
+        const double baseToImage = m_skipLevels < 2 ? 0.5 : 1.0;
+        key.row = ImagePosition(row, levelScale, baseToImage);
+        key.col = ImagePosition(col, levelScale, baseToImage);
+        key.scale = levelScale * baseToImage * sigma;
+        key.ori = angles[i];
+        key.peak = peak;
+        MakeKeypointSample(m_gradients[level], row, col, sigma, angles[i], key.descrip);
+    }
 }
 
-void CSiftDetector::MakeKeypoint(int level, double row, double col, float sigma, float angle, float peak)
+void CSiftDetector::MakeKeypoint(const FoundKeypoint& found)
 {
-    const double levelScale = std::pow(static_cast<double>(kLevelStep), level);
-    const double baseToImage = m_skipLevels < 2 ? 0.5 : 1.0;
     KeypointSt* key = m_pools.New<KeypointSt>(kPoolKeypoints);
     std::memset(key, 0, sizeof *key);
-    key->row = ImagePosition(row, levelScale, baseToImage);
-    key->col = ImagePosition(col, levelScale, baseToImage);
-    key->scale = levelScale * baseToImage * sigma;
-    key->ori = angle;
-    key->peak = peak;
+    key->row = found.row;
+    key->col = found.col;
+    key->scale = found.scale;
+    key->ori = found.ori;
+    key->peak = found.peak;
     key->descrip = m_pools.New<unsigned char>(kPoolKeypoints, DescriptorLength);
-    MakeKeypointSample(m_gradients[level], row, col, sigma, angle, key->descrip);
+    std::memcpy(key->descrip, found.descrip, DescriptorLength);
     key->next = m_keys;
     m_keys = key;
 }

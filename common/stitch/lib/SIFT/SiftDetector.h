@@ -10,6 +10,8 @@
 #include "SiftImage.h"
 #include "StoragePool.h"
 
+#include <vector>
+
 class CSiftDetector {
 public:
     static constexpr int MaxLevels = 20;
@@ -34,8 +36,14 @@ private:
     void FindMaxMin();
     bool LocalMaxMin(float value, const ImageSt* dog, int row, int col) const;
     bool NotOnEdge(const ImageSt* dog, int row, int col) const;
-    void InterpKeyPoint(int level, int row, int col);
-    void MakeKeypoint(int level, double row, double col, float sigma, float angle, float peak);
+    // A keypoint found, before it joins the run's keypoints.
+    struct FoundKeypoint {
+        double row, col, scale;
+        float ori, peak;
+        unsigned char descrip[DescriptorLength];
+    };
+    void InterpKeyPoint(int level, int row, int col, std::vector<FoundKeypoint>& found) const;
+    void MakeKeypoint(const FoundKeypoint& found);
 
     CStoragePools& m_pools;
     CSiftBlur m_blur;

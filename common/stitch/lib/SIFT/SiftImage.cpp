@@ -2,6 +2,7 @@
 
 #include "EngineAssert.h"
 #include "EngineError.h"
+#include "EngineThreads.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -66,7 +67,8 @@ ImageSt* ReduceSize(const ImageSt* image, int pool, CStoragePools& pools)
     const int rows = 2 * image->rows / 3, cols = 2 * image->cols / 3;
     ImageSt* out = CreateImage(rows, cols, pool, pools);
     float** in = image->pixels;
-    for (int r = 0; r < rows; ++r) {
+    ParallelRanges(rows, kRowGrain, [&](int begin, int end) {
+    for (int r = begin; r < end; ++r) {
         const int r1 = 3 * (r / 2) + 1;
         const int r0 = (r % 2 == 0) ? r1 - 1 : r1 + 1;
         const float* near = in[r0];
@@ -85,6 +87,7 @@ ImageSt* ReduceSize(const ImageSt* image, int pool, CStoragePools& pools)
         if (c < cols)
             o[c] = mix(3 * (c / 2), 3 * (c / 2) + 1);
     }
+    });
     return out;
 }
 

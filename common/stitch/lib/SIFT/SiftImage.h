@@ -4,6 +4,9 @@
 
 #include "StoragePool.h"
 
+// Rows of a level worked on one thread at least: enough to outweigh starting it.
+constexpr int kRowGrain = 32;
+
 struct ImageSt {
     int rows;
     int cols;

@@ -95,6 +95,24 @@ void CStoragePools::FreeStoragePool(int pool)
     m_remain[pool] = 0;
 }
 
+void CStoragePools::RecycleStoragePool(int pool)
+{
+    ENGINE_ASSERT("common/stitch/lib/SIFT/StoragePool", pool >= 0 && pool < kPoolCount);
+    Block* block = m_base[pool];
+    if (block == nullptr)
+        return;
+    if (block->previous == nullptr) {
+        m_remain[pool] = block->bytes;
+        Poison(reinterpret_cast<char*>(block) + kHeader, block->bytes);
+        return;
+    }
+    const std::size_t bytes = PoolBytes(pool) - kHeader;
+    FreeStoragePool(pool);
+    MallocPool(bytes, pool);
+    m_remain[pool] = m_base[pool]->bytes;
+    Poison(reinterpret_cast<char*>(m_base[pool]) + kHeader, m_base[pool]->bytes);
+}
+
 void CStoragePools::FreeAllPools()
 {
     for (int pool = 0; pool < kPoolCount; ++pool)

@@ -25,6 +25,9 @@ public:
     // "SIFT - Failed to allocate memory" and throws CEngineError.
     void* MallocPool(std::size_t size, int pool);
     void FreeStoragePool(int pool);
+    // Empties a pool but keeps its memory, joined into one block of the same bytes, for
+    // the pool's next allocations: a run that fills it alike again maps no fresh pages.
+    void RecycleStoragePool(int pool);
     void FreeAllPools();
 
     // Bytes held from the system allocator by a pool (its blocks, free space included).

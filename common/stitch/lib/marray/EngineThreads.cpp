@@ -9,6 +9,10 @@
 
 #include "EngineCancel.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 thread_local int t_threads = 0;  // 0: the machine's cores
@@ -46,11 +50,27 @@ void RunIndices(std::atomic<int>& next, std::atomic<bool>& stop, int count, Loop
     }
 }
 
+// By default every thread that allocates gets a malloc arena of its own, up to eight
+// a core, and what a worker frees stays in its arena: a run on every core kept up to
+// half as much memory again as one on a single thread. One arena is enough for
+// workers that allocate a buffer a task.
+void LimitMallocArenas()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_ARENA_MAX, 1); });
+#endif
+}
+
 }  // namespace
 
 int MachineThreads() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
 
-int EngineThreads() { return t_threads > 0 ? t_threads : MachineThreads(); }
+int EngineThreads()
+{
+    LimitMallocArenas();  // before any thread of a run allocates
+    return t_threads > 0 ? t_threads : MachineThreads();
+}
 
 CEngineThreadsScope::CEngineThreadsScope(int threads) : m_previous(t_threads) { t_threads = std::max(0, threads); }
 
@@ -64,6 +84,7 @@ void ParallelFor(int count, const std::function<void(int index)>& body)
             body(i);
         return;
     }
+    LimitMallocArenas();
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};
     LoopFailure failure;
@@ -92,6 +113,22 @@ void ParallelFor(int count, const std::function<void(int index)>& body)
         worker.join();
     if (failure.error)
         std::rethrow_exception(failure.error);
+}
+
+void ParallelRanges(int count, int grain, const std::function<void(int begin, int end)>& body)
+{
+    if (count <= 0)
+        return;
+    const int threads = EngineThreads();
+    const long long ranges = std::max<long long>(
+        1, std::min<long long>(4LL * threads, count / std::max(1, grain)));
+    if (threads <= 1 || ranges == 1) {
+        body(0, count);
+        return;
+    }
+    ParallelFor(static_cast<int>(ranges), [&](int range) {
+        body(static_cast<int>(count * range / ranges), static_cast<int>(count * (range + 1) / ranges));
+    });
 }
 
 void COrderedReports::Done(int index, std::function<void()> report)

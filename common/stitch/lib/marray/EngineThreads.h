@@ -36,6 +36,11 @@ private:
 // is thrown here once every worker has stopped.
 void ParallelFor(int count, const std::function<void(int index)>& body);
 
+// Calls body(begin, end) for consecutive ranges that cover [0, count), of at least
+// grain indices each but the last, a few ranges a thread, as ParallelFor does. For
+// loops over the rows of one image: each range's rows are worked as a serial loop would.
+void ParallelRanges(int count, int grain, const std::function<void(int begin, int end)>& body);
+
 // Lets the indices of a parallel loop report (log lines, progress) in index order, as
 // a serial loop would: Done(i, report) runs the reports of every index up to the first
 // one not yet done, one at a time.

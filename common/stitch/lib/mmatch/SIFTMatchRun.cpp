@@ -19,7 +19,7 @@ CSIFTMatchRun::CSIFTMatchRun(const SIFTMatchSettings& settings, int nImages)
     : m_settings(settings),
       m_nImages(nImages),
       m_tree(m_pools),
-      m_imagePools(nImages),
+      m_detector(m_pools),
       m_heads(nImages, nullptr),
       m_factors(nImages, 1.0f)
 {
@@ -39,29 +39,31 @@ void CSIFTMatchRun::DumpImage(int image) const
 
 void CSIFTMatchRun::DetectImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor)
 {
-    m_imagePools[image] = std::make_unique<CStoragePools>();
-    CStoragePools& pools = *m_imagePools[image];
+    CStoragePools& pools = m_pools;
     const int rows = pixels.nRows(), cols = pixels.nCols(), bands = pixels.nBands();
     ImageSt* gray = CreateImage(rows, cols, kPoolImages, pools);
-    const float* source = pixels.m_pData;
-    for (int r = 0; r < rows; ++r) {
-        float* out = gray->pixels[r];
-        for (int c = 0; c < cols; ++c, source += bands) {
-            float sum = 0.0f;
-            for (int b = 0; b < bands; ++b)
-                sum += source[b];
-            out[c] = sum / bands;
+    ParallelRanges(rows, kRowGrain, [&](int begin, int end) {
+        const float* source = pixels.m_pData + static_cast<std::size_t>(begin) * cols * bands;
+        for (int r = begin; r < end; ++r) {
+            float* out = gray->pixels[r];
+            for (int c = 0; c < cols; ++c, source += bands) {
+                float sum = 0.0f;
+                for (int b = 0; b < bands; ++b)
+                    sum += source[b];
+                out[c] = sum / bands;
+            }
         }
-    }
-    CSiftDetector detector(pools);
-    m_heads[image] = detector.GetKeypoints(gray, m_settings.skipLevels);
+    });
+    m_heads[image] = m_detector.GetKeypoints(gray, m_settings.skipLevels);
     m_factors[image] = fullSizeFactor;
-    pools.FreeStoragePool(kPoolImages);
+    // The next scan's pyramid takes the same memory again.
+    pools.RecycleStoragePool(kPoolImages);
 }
 
 void CSIFTMatchRun::Match(InterestPointList& interestPoints, MatchArrayList& matchArray, CMatrix<int>& matchCount,
                           CPanoramaStatus& status)
 {
+    m_pools.FreeStoragePool(kPoolImages);
     KeypointSt* all = ChainKeypoints(interestPoints);
     if (all == nullptr)
         return;

@@ -30,8 +30,8 @@ public:
     // fullSizeFactor converts their positions to the image's full size. Then the
     // descriptor dump when the settings ask for it.
     void AddImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor);
-    // The two halves of AddImage. Different images may be detected at once on
-    // different threads; their dumps follow one at a time.
+    // The two halves of AddImage. Images are detected one at a time, each on the
+    // run's threads; all share one pyramid's memory.
     void DetectImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor);
     void DumpImage(int image) const;
 
@@ -51,9 +51,9 @@ private:
 
     SIFTMatchSettings m_settings;
     int m_nImages;
-    CStoragePools m_pools;  // the tree and the neighbour lists
+    CStoragePools m_pools;  // pyramid of the image being detected, keypoints, tree, neighbour lists
     CKdTree m_tree;
-    std::vector<std::unique_ptr<CStoragePools>> m_imagePools;  // each image's keypoints
+    CSiftDetector m_detector;
     std::vector<KeypointSt*> m_heads;
     std::vector<float> m_factors;
 };

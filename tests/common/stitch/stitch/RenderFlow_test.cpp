@@ -7,6 +7,8 @@
 
 #include "CameraTransfer.h"
 #include "EngineError.h"
+#include "EngineThreads.h"
+#include "ArrayConvert.h"
 #include "Render.h"
 #include "RenderScene.h"
 
@@ -247,6 +249,53 @@ TEST_F(RenderFlow, LinearWeightsAndCancel)
     EXPECT_FLOAT_EQ(out(50, 60, 0), 200.0f);
     EXPECT_FLOAT_EQ(out(25, 60, 0), 200.0f * 0.5f);
     EXPECT_EQ(out(50, 170, 0), 0.0f);
+}
+
+// The picture blended a square at a time equals the whole-picture blend converted,
+// to the bit, whatever the squares' size and the thread count: squares that open and
+// close between scans, squares cut by the picture's edge, one square for all.
+TEST_F(RenderFlow, LinearInTilesIsTheWholeBlendToTheBit)
+{
+    AddScan(90, 120, 0, 0);
+    AddScan(90, 120, 70, 10, [](float row, float col, int k) { return PagePattern(row, col, k) + 25; });
+    AddScan(90, 120, 150, -5, Constant200);
+    CRender render;
+    render.m_params.Set("width", 275);
+    render.m_params.Set("height", 110);
+    render.m_usedImages = Flags({1, 1, 1});
+    CCamera view = m_cameras[0];
+    view.SetParam("ty", view.GetParam("ty") - 8 / view.GetParam("f"));
+    view.UpdateParams();
+    std::vector<std::vector<CZMRArray<int>>> blocks;
+    CZMRArray<float> ratios;
+    render.FindRenderExtents(blocks, ratios, view, m_scans, m_cameras);
+    ZMR::CImage<float> whole;
+    ZMR::CImage<unsigned char> expected, expectedMask;
+    testing::internal::CaptureStderr();
+    render.RenderLinear(whole, expectedMask, blocks, ratios, view, m_scans, m_cameras, m_status);
+    testing::internal::GetCapturedStderr();
+    Convert(expected, whole);
+    int covered = 0;
+    for (int i = 0; i < expectedMask.m_nData; ++i)
+        covered += expectedMask[i];
+    ASSERT_GT(covered, expectedMask.m_nData / 2);
+    ASSERT_LT(covered, expectedMask.m_nData);
+
+    for (int tileSize : {7, 64, 1000})
+        for (int threads : {1, 3}) {
+            SCOPED_TRACE(testing::Message() << "tiles of " << tileSize << ", " << threads << " threads");
+            const CEngineThreadsScope scope(threads);
+            ZMR::CImage<unsigned char> out, mask;
+            testing::internal::CaptureStderr();
+            render.RenderLinearInTiles(out, mask, blocks, ratios, view, m_scans, m_cameras, m_status, tileSize);
+            testing::internal::GetCapturedStderr();
+            ASSERT_EQ(out.m_nData, expected.m_nData);
+            ASSERT_EQ(out.nBands(), 3);
+            for (int i = 0; i < out.m_nData; ++i)
+                ASSERT_EQ(out[i], expected[i]) << i;
+            for (int i = 0; i < mask.m_nData; ++i)
+                ASSERT_EQ(mask[i], expectedMask[i]) << i;
+        }
 }
 
 TEST_F(RenderFlow, FixedCameraKeepsTheGivenView)

@@ -1,4 +1,5 @@
 #include "KdTree.h"
+#include "EngineThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -147,10 +148,14 @@ TEST(KdTree, DescriptorDistanceIsTheExactSumOfSquaredByteDifferences)
             expected += (a[i] - b[i]) * (a[i] - b[i]);
         }
         EXPECT_EQ(IntDistSquared(a, b), expected) << c.name;
+        for (const DescriptorDistance& way : DescriptorDistances())
+            EXPECT_EQ(way.function(a, b), expected) << c.name << ", " << way.name;
     }
     unsigned char zeros[DescriptorLength] = {}, last[DescriptorLength] = {};
     last[DescriptorLength - 1] = 3;  // the last byte counts too
     EXPECT_EQ(IntDistSquared(zeros, last), 9);
+    for (const DescriptorDistance& way : DescriptorDistances())
+        EXPECT_EQ(way.function(zeros, last), 9) << way.name;
 }
 
 TEST(KdTree, SingleKeypointIsOneLeaf)
@@ -190,6 +195,30 @@ TEST(KdTree, DivisionMatchesPlainRecursiveDivision)
         EXPECT_EQ(tree.TreeSize(), k.count);
         const std::unique_ptr<RefNode> expected = RefTree(keys.Head());
         ExpectSameTree(expected.get(), tree.Root(), nullptr, "");
+    }
+}
+
+// Large lists are divided on several threads, subtree by subtree: the tree is still
+// the plain recursive division, whatever the count.
+TEST(KdTree, TreeBuiltOnSeveralThreadsIsThePlainDivision)
+{
+    struct Case { const char* name; int dims; int maxByte; };
+    const Case cases[] = {{"random", 128, 255}, {"few values in few dims", 4, 3}};
+    std::mt19937 rng(17);
+    for (const Case& k : cases) {
+        KeypointSet keys;
+        for (int i = 0; i < 9000; ++i)
+            keys.Add(i % 4, RandomBytes(rng, k.dims, k.maxByte));
+        const std::unique_ptr<RefNode> expected = RefTree(keys.Head());
+        for (int threads : {1, 3, 8}) {
+            SCOPED_TRACE(testing::Message() << k.name << ", " << threads << " threads");
+            const CEngineThreadsScope scope(threads);
+            CStoragePools pools;
+            CKdTree tree(pools);
+            BuildQuietly(tree, keys.Head());
+            EXPECT_EQ(tree.TreeSize(), 9000);
+            ExpectSameTree(expected.get(), tree.Root(), nullptr, "");
+        }
     }
 }
 

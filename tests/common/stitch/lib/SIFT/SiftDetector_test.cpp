@@ -1,4 +1,5 @@
 #include "SiftDetector.h"
+#include "EngineThreads.h"
 #include "SiftTestImages.h"
 
 #include <gtest/gtest.h>
@@ -154,6 +155,43 @@ TEST(SiftDetector, KeypointsLieInsideTheImageAndListRunsNewestFirst)
     // the smallest scales come last.
     const double tailScale = keys.back()->scale, headScale = keys.front()->scale;
     EXPECT_LT(tailScale, headScale);
+}
+
+// Levels are blurred and searched in bands of rows on every thread: the keypoints,
+// their order and their descriptors are the serial search's, whatever the count.
+TEST(SiftDetector, AnyThreadCountFindsTheSameKeypointsInTheSameOrder)
+{
+    struct Found {
+        double row, col, scale, ori, peak;
+        std::vector<unsigned char> descrip;
+        bool operator==(const Found& o) const
+        {
+            return row == o.row && col == o.col && scale == o.scale && ori == o.ori && peak == o.peak &&
+                   descrip == o.descrip;
+        }
+    };
+    const auto detect = [](int threads, int skipLevels) {
+        const CEngineThreadsScope scope(threads);
+        CStoragePools pools;
+        CSiftDetector detector(pools);
+        ImageSt* image = MakeImage(pools, 420, 300, [](int r, int c) { return Texture(r, c, 11); });
+        std::vector<Found> found;
+        for (const KeypointSt* key : ToVector(detector.GetKeypoints(image, skipLevels)))
+            found.push_back({key->row, key->col, key->scale, key->ori, key->peak,
+                             std::vector<unsigned char>(key->descrip, key->descrip + DescriptorLength)});
+        return found;
+    };
+    for (int skipLevels : {1, 2}) {
+        const std::vector<Found> serial = detect(1, skipLevels);
+        ASSERT_GT(serial.size(), 100u);
+        for (int threads : {2, 5, 8}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, skipLevels " << skipLevels);
+            const std::vector<Found> parallel = detect(threads, skipLevels);
+            ASSERT_EQ(parallel.size(), serial.size());
+            for (std::size_t i = 0; i < serial.size(); ++i)
+                ASSERT_TRUE(parallel[i] == serial[i]) << "keypoint " << i;
+        }
+    }
 }
 
 TEST(SiftDetector, LongStripIsHandledWhole)

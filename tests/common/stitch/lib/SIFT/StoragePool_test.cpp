@@ -42,6 +42,40 @@ TEST(StoragePool, FreeingOnePoolLeavesTheOthers)
     EXPECT_NE(pools.MallocPool(16, kPoolTree), nullptr);
 }
 
+// A recycled pool serves the same requests again from the memory it kept, one block
+// holding them all, and its allocations still do not overlap.
+TEST(StoragePool, RecycledPoolServesTheSameRequestsWithoutGrowing)
+{
+    CStoragePools pools;
+    const std::size_t sizes[] = {300000, 40, 90000, 700000, 8};
+    const auto fill = [&] {
+        std::vector<unsigned char*> memory;
+        for (std::size_t i = 0; i < std::size(sizes); ++i) {
+            memory.push_back(static_cast<unsigned char*>(pools.MallocPool(sizes[i], kPoolImages)));
+            std::memset(memory.back(), static_cast<int>(i + 1), sizes[i]);
+        }
+        for (std::size_t i = 0; i < memory.size(); ++i)
+            for (std::size_t j = 0; j < sizes[i]; ++j)
+                EXPECT_EQ(memory[i][j], i + 1) << "allocation " << i << " overwritten at " << j;
+        return memory;
+    };
+    fill();
+    pools.MallocPool(64, kPoolTree);
+    const std::size_t held = pools.PoolBytes(kPoolImages), tree = pools.PoolBytes(kPoolTree);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        pools.RecycleStoragePool(kPoolImages);
+        const std::size_t kept = pools.PoolBytes(kPoolImages);
+        EXPECT_GE(kept, held);
+        EXPECT_LE(kept, held + 1024);
+        fill();
+        EXPECT_EQ(pools.PoolBytes(kPoolImages), kept) << "the kept memory serves every request";
+        EXPECT_EQ(pools.PoolBytes(kPoolTree), tree);
+    }
+    pools.RecycleStoragePool(kPoolKeypoints);  // an empty pool stays empty
+    EXPECT_EQ(pools.PoolBytes(kPoolKeypoints), 0u);
+}
+
 TEST(StoragePool, RequestThatCannotBeServedStopsWithEngineError)
 {
     CStoragePools pools;

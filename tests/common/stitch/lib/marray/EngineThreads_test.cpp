@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "EngineCancel.h"
@@ -43,6 +45,32 @@ TEST(EngineThreads, EveryIndexRunsOnceWhateverTheCount)
             for (int i = 0; i < count; ++i)
                 EXPECT_EQ(runs[i].load(), 1) << threads << " threads, index " << i << " of " << count;
         }
+}
+
+// Ranges cover every index once, in pieces of at least the grain but the last.
+TEST(EngineThreads, RangesCoverEveryIndexOnceInGrains)
+{
+    for (const int threads : {1, 3, 8})
+        for (const int count : {0, 1, 7, 100, 1001})
+            for (const int grain : {1, 16, 5000}) {
+                const CEngineThreadsScope scope(threads);
+                std::vector<std::atomic<int>> runs(count);
+                std::mutex lock;
+                std::vector<std::pair<int, int>> ranges;
+                ParallelRanges(count, grain, [&](int begin, int end) {
+                    for (int i = begin; i < end; ++i)
+                        runs[i].fetch_add(1);
+                    const std::lock_guard<std::mutex> hold(lock);
+                    ranges.emplace_back(begin, end);
+                });
+                SCOPED_TRACE(testing::Message() << threads << " threads, " << count << " indices, grain " << grain);
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(runs[i].load(), 1) << i;
+                std::sort(ranges.begin(), ranges.end());
+                for (std::size_t k = 0; k + 1 < ranges.size(); ++k)
+                    EXPECT_GE(ranges[k].second - ranges[k].first, std::min(grain, count));
+                EXPECT_LE(static_cast<int>(ranges.size()), std::max(1, 4 * threads));
+            }
 }
 
 TEST(EngineThreads, UsesSeveralThreadsAndKeepsNestedLoopsSerial)
