@@ -16,6 +16,13 @@ constexpr float kInitialSigma = 1.7f;
 constexpr float kLevelStep = 1.5f;
 
 float Pow(double base, double exponent) { return static_cast<float>(std::pow(base, exponent)); }
+
+// A level pixel covers levelScale base pixels, centre on centre; a doubled base puts
+// its even pixels on the image's pixels, so it maps by a factor alone.
+double ImagePosition(double levelPosition, double levelScale, double baseToImage)
+{
+    return baseToImage * (levelScale * (levelPosition + 0.5) - 0.5);
+}
 }  // namespace
 
 KeypointSt* CSiftDetector::GetKeypoints(const ImageSt* image, int skipLevels)
@@ -145,12 +152,11 @@ void CSiftDetector::InterpKeyPoint(int level, int r, int c, std::vector<FoundKey
     for (int i = 0; i < count; ++i) {
         found.emplace_back();
         FoundKeypoint& key = found.back();
-        double octScale = std::pow(static_cast<double>(kLevelStep), level);
-        if (m_skipLevels < 2)
-            octScale *= 0.5;
-        key.row = octScale * (row + 0.5) - 0.5;
-        key.col = octScale * (col + 0.5) - 0.5;
-        key.scale = octScale * sigma;
+        const double levelScale = std::pow(static_cast<double>(kLevelStep), level);
+        const double baseToImage = m_skipLevels < 2 ? 0.5 : 1.0;
+        key.row = ImagePosition(row, levelScale, baseToImage);
+        key.col = ImagePosition(col, levelScale, baseToImage);
+        key.scale = levelScale * baseToImage * sigma;
         key.ori = angles[i];
         key.peak = peak;
         MakeKeypointSample(m_gradients[level], row, col, sigma, angles[i], key.descrip);

@@ -26,8 +26,8 @@ std::vector<KeypointSt*> ToVector(KeypointSt* list)
 TEST(SiftDetector, BlobGivesKeypointsAtItsCentre)
 {
     struct Case { int skipLevels; double contrast; double tolerance; };
-    // A doubled base image places positions a quarter pixel off by construction.
-    const Case cases[] = {{2, 150.0, 0.1}, {2, -150.0, 0.1}, {0, 150.0, 0.5}};
+    // A doubled base image must not shift positions (its even pixels are the image's).
+    const Case cases[] = {{2, 150.0, 0.1}, {2, -150.0, 0.1}, {0, 150.0, 0.1}, {0, -150.0, 0.1}, {1, 150.0, 0.1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "skipLevels " << k.skipLevels << " contrast " << k.contrast);
         CStoragePools pools;
