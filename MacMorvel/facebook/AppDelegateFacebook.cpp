@@ -2,7 +2,6 @@
 
 #include "AppDelegate.h"
 #include "Log.h"
-#include "SecretRedaction.h"
 #include "WebWindowController.h"
 
 using cocoa::Log;
@@ -18,12 +17,12 @@ AppDelegateFacebook::AppDelegateFacebook(AppEnvironment& environment)
     : m_env(environment), m_loopPort(environment.loop), m_fbDelegate(*this)
 {
     const cocoa::Bundle& bundle = environment.bundle;
-    for (const char* name : {"facebookWebBase", "facebookMobileBase", "facebookGraphBase", "facebookAppId"}) {
+    for (const char* name : facebook::kFacebookSettingNames) {
         const std::string value = bundle.Setting(name);
         if (!value.empty())
             facebook::ApplyFacebookSetting(m_endpoints, name, value);
     }
-    for (const char* name : {"caFile", "connectTimeoutSeconds", "stallSeconds"}) {
+    for (const char* name : facebook::kHttpSettingNames) {
         const std::string value = bundle.Setting(name);
         if (!value.empty() && !facebook::ApplyHttpSetting(m_http, name, value))
             Log(std::string("bad setting ") + name + "=" + value + ": the default stays");
@@ -82,8 +81,8 @@ void AppDelegateFacebook::fbLoggedIn()
 {
     closeController();
     bringMainWindowToFront();
-    const std::string& token = m_fbDelegate.accessToken();
-    Log(facebook::RedactSecrets("JS morvShareFacebookCallback (token=" + token + ")", {token}));
+    const std::string token = m_fbDelegate.accessToken();
+    Log(m_fbDelegate.masked("JS morvShareFacebookCallback (token=" + token + ")"));
     if (token.empty())
         callPage("morvShareFacebookCallback", {});
     else

@@ -5,20 +5,40 @@
 #include "LoginRedirect.h"
 #include "SecretRedaction.h"
 
+std::string FBLoginDelegate::accessToken() const
+{
+    std::lock_guard<std::mutex> lock(m_tokenMutex);
+    return m_accessToken;
+}
+
+void FBLoginDelegate::setAccessToken(const std::string& token)
+{
+    std::lock_guard<std::mutex> lock(m_tokenMutex);
+    m_accessToken = token;
+    if (!token.empty())
+        m_tokens.push_back(token);
+}
+
+std::string FBLoginDelegate::masked(const std::string& text) const
+{
+    std::lock_guard<std::mutex> lock(m_tokenMutex);
+    return facebook::RedactSecrets(text, m_tokens);
+}
+
 void FBLoginDelegate::Heard(const std::string& call, const std::string& detail)
 {
-    const std::string line = "FBLoginDelegate: " + call + (detail.empty() ? "" : " " + detail);
-    cocoa::Log(facebook::RedactSecrets(line, {m_accessToken}));
+    cocoa::Log(masked("FBLoginDelegate: " + call + (detail.empty() ? "" : " " + detail)));
 }
 
 bool FBLoginDelegate::parseLoginURL(const std::string& address)
 {
-    cocoa::Log(facebook::RedactSecrets("URL " + address, {m_accessToken}));
     const std::optional<std::string> token =
         facebook::TokenFromLoginRedirect(address, m_appDelegate.endpoints().LoginSuccessAddress());
+    if (token)
+        setAccessToken(*token);
+    cocoa::Log(masked("URL " + address));
     if (!token)
         return false;
-    m_accessToken = *token;
     m_appDelegate.fbLoggedIn();
     return true;
 }

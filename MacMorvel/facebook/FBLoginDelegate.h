@@ -2,7 +2,9 @@
 // The login web view's delegate: takes the token from the login redirect, notices the
 // login page reached after a logout, and logs each call it hears.
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "LoginWebView.h"
 
@@ -17,8 +19,12 @@ public:
     bool parseLoginURL(const std::string& address);
 
     bool loggedOut() const { return m_loggedOut; }
-    const std::string& accessToken() const { return m_accessToken; }
-    void setAccessToken(const std::string& token) { m_accessToken = token; }
+    // Any thread.
+    std::string accessToken() const;
+    void setAccessToken(const std::string& token);
+    // The program's one mask for what it logs and shows: the values of token parameters
+    // and every token this delegate has held, hidden. Any thread.
+    std::string masked(const std::string& text) const;
     void setWebWindow(WebWindow* window) { m_webWindow = window; }
     WebWindow* webWindow() const { return m_webWindow; }
 
@@ -32,6 +38,8 @@ public:
 private:
     AppDelegateFacebook& m_appDelegate;
     WebWindow* m_webWindow = nullptr;  // not owned
-    std::string m_accessToken;
+    mutable std::mutex m_tokenMutex;
+    std::string m_accessToken;         // under m_tokenMutex
+    std::vector<std::string> m_tokens;  // every token held, under m_tokenMutex
     bool m_loggedOut = false;
 };

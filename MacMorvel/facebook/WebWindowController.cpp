@@ -2,7 +2,6 @@
 
 #include "AppDelegateFacebook.h"
 #include "FBLoginDelegate.h"
-#include "SecretRedaction.h"
 
 WebWindowController::WebWindowController(cocoa::UiSink& ui) : m_window(ui) { m_window.awakeFromNib(); }
 
@@ -23,7 +22,7 @@ void WebWindowController::Open(FBLoginDelegate& delegate)
     m_window.webView().SetDelegate(&delegate);
     FBLoginDelegate* tokenHolder = &delegate;
     m_window.webView().SetAddressDisplay([tokenHolder](const std::string& address) {
-        return facebook::RedactSecrets(address, {tokenHolder->accessToken()});
+        return tokenHolder->masked(address);
     });
     if (m_appDelegate != nullptr)
         m_window.setStartupLabel(m_appDelegate->startupLabelText());

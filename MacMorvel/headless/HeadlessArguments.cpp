@@ -1,6 +1,17 @@
 #include "HeadlessArguments.h"
 
+#include "FacebookEndpoints.h"
 #include "SystemVersion.h"
+#include "Updater.h"
+#include "Workspace.h"
+
+cocoa::Settings HeadlessSettings()
+{
+    std::vector<std::string> names = facebook::FacebookSettingNames();
+    names.insert(names.end(), {"interpreter", "replyTimeoutMs", cocoa::kSystemVersionSetting, cocoa::kFeedSetting,
+                               "CFBundleVersion", cocoa::kOpenerSetting});
+    return cocoa::Settings(names);
+}
 
 bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessRequest& request, std::string& error)
 {

@@ -6,10 +6,14 @@
 
 #include "Settings.h"
 
+// The settings the program reads: the backend's interpreter and reply time, the
+// system version, the update feed and version, the opener, and the Facebook ones.
+cocoa::Settings HeadlessSettings();
+
 struct HeadlessRequest {
     std::string bundle;  // empty: the bundle the build made beside the program
     std::string script;  // empty: standard input
-    cocoa::Settings settings;
+    cocoa::Settings settings = HeadlessSettings();
 };
 
 // False with the reason for anything else (an unknown option, a missing value, a

@@ -18,6 +18,7 @@
 #include "HeadlessArguments.h"
 #include "HeadlessEvents.h"
 #include "HeadlessPage.h"
+#include "Log.h"
 #include "LoginWindow.h"
 #include "MacProcessPipe.h"
 #include "PageDriverScript.h"
@@ -34,6 +35,14 @@ std::string DefaultBundle()
     std::error_code ec;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
     return (program.parent_path() / "MacMorvel.app").string();
+}
+
+// One line on standard error (the console log, once it is in place), whole.
+void WriteErrorLine(const std::string& line)
+{
+    const std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
 }
 
 // Ends the process once everything written so far is out; the reader of the script
@@ -115,6 +124,10 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
         [&capture](int status) { EndProcess(capture, status); },
     };
     AppDelegateFacebook facebook(environment);
+    // Every line and log but the page's own answers passes the login's mask.
+    const FBLoginDelegate& tokens = facebook.fbDelegate();
+    out.SetLineMask([&tokens](const std::string& line) { return tokens.masked(line); });
+    cocoa::SetLogSink([&tokens](const std::string& line) { WriteErrorLine(tokens.masked(line)); });
     AppDelegate delegate(environment, &facebook);
     facebook.setAppDelegate(&delegate);
     webview.SetFrameLoadDelegate(&delegate);

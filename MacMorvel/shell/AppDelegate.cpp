@@ -131,6 +131,12 @@ void AppDelegate::WillCloseFrame(cocoa::WebFrame& frame)
 void AppDelegate::DidCommitLoadForFrame(cocoa::WebFrame& frame)
 {
     Log("didCommitLoadForFrame: " + cocoa::LastPathComponent(frame.Address()));
+    // A frame that now shows another address keeps nothing of the program's page.
+    cocoa::WebScriptObject* window = frame.WindowObject();
+    if (window != nullptr && window->ValueForKey("app") != nullptr && !IsOwnPage(frame)) {
+        window->SetValue("app", nullptr);
+        Log("refused app to frame " + frame.Address());
+    }
 }
 
 void AppDelegate::DidFinishLoadForFrame(cocoa::WebFrame& frame)
@@ -191,6 +197,11 @@ bool AppDelegate::CallPage(const std::string& function, const std::vector<cocoa:
     cocoa::WebScriptObject* window = _webview.WindowScriptObject();
     if (window == nullptr)
         return false;
+    // The answers (a login's token among them) are for the program's page only.
+    if (!IsOwnPage(_webview.MainFrame())) {
+        Log("refused call of " + function + " into " + _webview.MainFrame().Address());
+        return false;
+    }
     window->CallWebScriptMethod(function, args);
     return true;
 }

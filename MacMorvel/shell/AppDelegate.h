@@ -75,7 +75,7 @@ public:
     void buttonAction();
 
     // Calls a global function of the page through the window script object; false
-    // when there is none. Main thread.
+    // when there is none or the main frame shows another page. Main thread.
     bool CallPage(const std::string& function, const std::vector<cocoa::ScriptValue>& args);
     void PerformOnMainThread(std::function<void()> task);
     // A new background thread; what the work throws is its own to catch.

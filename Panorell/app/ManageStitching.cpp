@@ -63,6 +63,8 @@ bool ManageStitching::manageStitchingWithFiles(const std::vector<std::string>& f
     }
     m_notes = stitching.Notes();
     m_end = stitching.LastEnd();
+    if (written)
+        dialog->PictureWritten();
     m_lacksScans = stitching.PictureLacksScans();
     return written;
 }

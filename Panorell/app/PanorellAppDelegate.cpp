@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 constexpr int kFirstButton = 0;
 
-bool AgreesToReplace(cocoa::UiSink& ui)
+// The button chosen, or kModalResponseAbort.
+int AskToReplace(cocoa::UiSink& ui)
 {
     cocoa::Alert alert(ui);
     alert.style = cocoa::AlertStyle::Critical;
@@ -21,7 +22,7 @@ bool AgreesToReplace(cocoa::UiSink& ui)
     alert.informativeText = "Output file already exists. Would you like to overwrite it?";
     alert.AddButton("Yes");
     alert.AddButton("No");
-    return alert.RunModal() == kFirstButton;
+    return alert.RunModal();
 }
 
 }  // namespace
@@ -71,9 +72,16 @@ bool PanorellAppDelegate::OpenImageFiles(const std::vector<std::string>& chosen)
         return false;
     }
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(mOutputFileName, ec)) && !AgreesToReplace(m_environment.stitching.screen.ui)) {
-        m_outcome = {kPanorellDeclined, "", mOutputFileName + " already exists and was left as it was", {}};
-        return false;
+    if (fs::exists(fs::symlink_status(mOutputFileName, ec))) {
+        const int answer = AskToReplace(m_environment.stitching.screen.ui);
+        if (answer == cocoa::kModalResponseAbort) {
+            m_outcome = OutcomeOfStitch(StitchEnd::Canceled, "", false);
+            return false;
+        }
+        if (answer != kFirstButton) {
+            m_outcome = {kPanorellDeclined, "", mOutputFileName + " already exists and was left as it was", {}};
+            return false;
+        }
     }
 
     WaitForStitch();  // an ended stitch's thread

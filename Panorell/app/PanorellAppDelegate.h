@@ -41,7 +41,7 @@ public:
 
     // The picker's answer: two or more absolute paths of scans. True when a stitch
     // started; otherwise Outcome says why not (a stitch under way, a picture that
-    // would replace a scan, "No" to replacing a picture).
+    // would replace a scan, "No" to replacing a picture, the question broken off).
     bool OpenImageFiles(const std::vector<std::string>& chosen);
     // On the stitching thread, with its own copies of the scans and the picture's name.
     void doStitching(std::vector<std::string> files, std::string output);

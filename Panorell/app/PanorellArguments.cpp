@@ -2,7 +2,9 @@
 
 #include <filesystem>
 
+#include "RemovableMedia.h"
 #include "ScanFile.h"
+#include "Workspace.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ std::string ScanProblem(const fs::path& path)
 }
 
 }  // namespace
+
+cocoa::Settings PanorellSettings()
+{
+    return cocoa::Settings({cocoa::kOpenerSetting, cocoa::kMountTableSetting, cocoa::kMediaRootSetting});
+}
 
 bool ParsePanorellArguments(int argc, const char* const* argv, PanorellRequest& request, std::string& error)
 {

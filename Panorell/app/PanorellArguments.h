@@ -6,6 +6,9 @@
 
 #include "Settings.h"
 
+// The settings Panorell reads: opener, mountTable, mediaRoot.
+cocoa::Settings PanorellSettings();
+
 struct PanorellRequest {
     bool help = false;
     bool guide = false;      // open the scanning guide beside the program
@@ -13,7 +16,7 @@ struct PanorellRequest {
     bool open = false;       // open the picture once written
     bool overwrite = false;  // "Yes" to replacing an existing picture
     std::string answerAll;   // "Yes" or "No" to every question; empty: ask
-    cocoa::Settings settings;
+    cocoa::Settings settings = PanorellSettings();
     std::vector<std::string> scans;
 };
 

@@ -4,7 +4,7 @@
 
 namespace panorell {
 
-CStatusDlg::~CStatusDlg() { m_center.Post(kHideWindow, nullptr); }
+CStatusDlg::~CStatusDlg() { m_center.Post(kHideWindow, nullptr, ProgressInfo{{kPictureWritten, m_pictureWritten}}); }
 
 void CStatusDlg::ShowWindow() { m_center.Post(kShowWindow, nullptr); }
 

@@ -37,16 +37,20 @@ public:
     {
         cocoa::Alert alert(m_screen.ui);
         alert.style = cocoa::AlertStyle::Critical;
-        alert.messageText = "Error";
+        // Asked, not reported: the person decides.
+        alert.messageText = "Question";
         alert.informativeText = m_screen.display.Text("UnsufficientOverlap");
         alert.AddButton("Yes");
         alert.AddButton("No");
-        return alert.RunModal() == kFirstButton;
+        const int answer = alert.RunModal();
+        broken = answer == cocoa::kModalResponseAbort;
+        return answer == kFirstButton;
     }
     void PictureLacksScans() override { lacksScans = true; }
     void Note(const std::string& note) override { m_notes.push_back(note); }
 
     bool lacksScans = false;
+    bool broken = false;  // the question was broken off: a cancel, not a "No"
 
 private:
     StitchingScreen m_screen;
@@ -88,6 +92,8 @@ bool CStitching::CManageStitching(const std::vector<std::string>& files, std::st
     CPanorellPolicy policy(m_screen, m_notes);
     CStitchCore core(policy);
     m_end = core.Run({files, output, m_appDir, m_imageDir}, m_params, m_resultsSettings, *dlg, nullptr);
+    if (m_end == StitchEnd::Declined && policy.broken)
+        m_end = StitchEnd::Canceled;
     m_lacksScans = policy.lacksScans && m_end == StitchEnd::Written;
     if (m_end == StitchEnd::NoOverlap)
         ShowNoOverlap(m_screen);

@@ -27,7 +27,8 @@ public:
     CStitching(std::string appDir, std::string imageDir, StitchingScreen screen);
 
     // True when the picture was written. False after the no-overlap alert, a "No" to
-    // going on with part of the scans, or a cancel; LastEnd tells which. Throws
+    // going on with part of the scans, or a cancel (the question broken off included);
+    // LastEnd tells which. Throws
     // CEngineError when the stitch fails.
     bool CManageStitching(const std::vector<std::string>& files, std::string output, CStatusDlg* dlg);
 

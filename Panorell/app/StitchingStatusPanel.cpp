@@ -51,9 +51,16 @@ void StitchingStatusPanel::handleShowWindow(const cocoa::Notification&)
     DrawLocked();
 }
 
-void StitchingStatusPanel::handleHideWindow(const cocoa::Notification&)
+void StitchingStatusPanel::handleHideWindow(const cocoa::Notification& notification)
 {
+    const auto* info = std::any_cast<panorell::ProgressInfo>(&notification.userInfo);
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (info != nullptr && Number(*info, panorell::kPictureWritten) != 0) {
+        m_overall.PictureWritten();
+        m_count = m_max = 1;
+        m_status = m_display.Text("Done");
+        DrawLocked();
+    }
     m_visible = false;
     m_line.End();
 }
@@ -65,11 +72,12 @@ void StitchingStatusPanel::handleUpdateProgress(const cocoa::Notification& notif
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
     const int stage = Number(*info, panorell::kStitchStage);
-    m_count = Number(*info, panorell::kCount);
+    const int count = Number(*info, panorell::kCount);
     m_max = Number(*info, panorell::kMaxCount);
-    m_stage = stage;
+    m_count = ItemsDone(stage, count);
+    m_overall.Report(stage, count, m_max);
     if (stage == 0)
-        m_status = m_display.Format("LoadingImages", m_count, m_max);
+        m_status = m_display.Format("LoadingImages", count, m_max);
     else if (stage >= 1 && stage <= 5)
         m_status = m_display.Format("StepFormat", stage, 5);
     else if (stage == 6)
@@ -101,7 +109,8 @@ std::string StitchingStatusPanel::Line() const
 
 std::string StitchingStatusPanel::LineLocked() const
 {
-    return m_status + "  " + ProgressBar(m_count, m_max, kBarWidth) + " " + ProgressBar(m_stage, kLastStage, kBarWidth);
+    return m_status + "  " + ProgressBar(m_count, m_max, kBarWidth) + " " +
+           ProgressBar(m_overall.Done(), COverallProgress::kWhole, kBarWidth);
 }
 
 void StitchingStatusPanel::DrawLocked()

@@ -1,7 +1,8 @@
 #pragma once
 // Panorell's progress panel as a line on the person's stream: the status, a bar for
-// the current step (count of max) and a bar for the whole stitch (the stage). It
-// follows the status dialog's notifications, which arrive on the stitching thread;
+// the current step (its items done) and a bar for the whole stitch, full once the
+// picture is written. It follows the status dialog's notifications, which arrive on
+// the stitching thread;
 // its Cancel button, pressed on the main thread, asks the manager to cancel through
 // the notification queue.
 
@@ -11,6 +12,7 @@
 #include "DisplayStrings.h"
 #include "NotificationCenter.h"
 #include "NotificationQueue.h"
+#include "OverallProgress.h"
 #include "TerminalLine.h"
 
 class StitchingStatusPanel {
@@ -32,8 +34,6 @@ public:
     // The line as drawn now.
     std::string Line() const;
 
-    static constexpr int kLastStage = 7;  // the overall bar's range is 0 to this
-
 private:
     std::string LineLocked() const;
     void DrawLocked();
@@ -48,8 +48,8 @@ private:
     mutable std::mutex m_mutex;
     bool m_visible = false;
     std::string m_status;
-    int m_count = 0, m_max = 0;  // the step bar
-    int m_stage = 0;             // the overall bar
+    int m_count = 0, m_max = 0;  // the step bar: items done of max
+    COverallProgress m_overall;
 };
 
 // A bar of `width` cells, `value` of `max` filled; an empty range draws an empty bar.

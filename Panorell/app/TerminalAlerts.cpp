@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cerrno>
 
+#include "TrimBlanks.h"
+
 namespace {
 
 constexpr int kPollMilliseconds = 50;
@@ -15,14 +17,6 @@ std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-std::string Trim(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return "";
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
 // "No", where there is one; else the last button, the one that does least.
@@ -62,6 +56,8 @@ int CTerminalAlerts::Ask(const std::string& kind, const Json::Value& fields)
         Show(kind, fields);
         return 0;
     }
+    if (Interrupted())
+        return cocoa::kModalResponseAbort;
     m_line.Prompt(QuestionText(fields));
     const auto given = m_answers.byMessage.find(fields["message"].asString());
     std::string answer = given != m_answers.byMessage.end() ? given->second : m_answers.all;
@@ -74,6 +70,10 @@ int CTerminalAlerts::Ask(const std::string& kind, const Json::Value& fields)
             if (button >= 0)
                 return button;
             m_line.Prompt(QuestionText(fields));
+        }
+        if (Interrupted()) {
+            m_line.End();  // the question's line, left without an answer
+            return cocoa::kModalResponseAbort;
         }
     }
     if (button < 0)
@@ -97,7 +97,7 @@ std::string CTerminalAlerts::QuestionText(const Json::Value& fields)
 
 int CTerminalAlerts::ButtonNamed(const Json::Value& buttons, const std::string& typed)
 {
-    const std::string wanted = Lower(Trim(typed));
+    const std::string wanted = Lower(TrimBlanks(typed));
     if (wanted.empty())
         return -1;
     for (Json::ArrayIndex i = 0; i < buttons.size(); ++i)
@@ -110,7 +110,7 @@ bool CTerminalAlerts::ReadLine(std::string& line)
 {
     line.clear();
     for (;;) {
-        if (m_interrupted && m_interrupted())
+        if (Interrupted())
             return false;
         pollfd ready{m_input, POLLIN, 0};
         const int polled = ::poll(&ready, 1, kPollMilliseconds);

@@ -2,7 +2,8 @@
 // Panorell's alerts on a terminal: an alert with one button is printed; a question
 // goes to the person's stream and takes its answer from the options first (a given
 // answer for questions of one message, then one for all), else from standard input
-// when that is a terminal, else "No". Ctrl-C while a question waits answers "No".
+// when that is a terminal, else "No". Ctrl-C, before or while a question waits, breaks
+// it off: no answer is given (kModalResponseAbort) and none is printed.
 
 #include <atomic>
 #include <functional>
@@ -19,8 +20,8 @@ struct AlertAnswers {
 
 class CTerminalAlerts final : public cocoa::UiSink {
 public:
-    // `input` is read for answers when `inputIsTerminal`; `interrupted` is polled
-    // while a question waits.
+    // `input` is read for answers when `inputIsTerminal`; `interrupted` is asked before
+    // a question and polled while it waits.
     CTerminalAlerts(CTerminalLine& line, AlertAnswers answers, int input, bool inputIsTerminal,
                     std::function<bool()> interrupted);
 
@@ -35,6 +36,7 @@ public:
 private:
     // One line from the input; false at its end or on Ctrl-C.
     bool ReadLine(std::string& line);
+    bool Interrupted() const { return m_interrupted && m_interrupted(); }
 
     CTerminalLine& m_line;
     AlertAnswers m_answers;

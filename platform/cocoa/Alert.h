@@ -21,7 +21,8 @@ public:
     AlertStyle style = AlertStyle::Warning;
     void AddButton(const std::string& title) { m_buttons.push_back(title); }
 
-    // Asks as "alert"; the index of the button that answered (0, the first).
+    // Asks as "alert"; the index of the button that answered (0, the first), or
+    // kModalResponseAbort when the question was broken off.
     int RunModal();
     // Shows as "sheet" on the window and returns at once.
     void BeginSheetModalForWindow(const Window& window);

@@ -1,6 +1,10 @@
 #include "RemovableMedia.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 namespace cocoa {
@@ -23,6 +27,29 @@ std::string DecodeOctalEscapes(const std::string& field)
         out += field[i];
     }
     return out;
+}
+
+// The whole file; false with errno set when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[16 * 1024];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return false;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return true;
 }
 
 bool IsBelow(const std::string& path, const std::string& folder)
@@ -55,19 +82,27 @@ std::vector<std::string> RemovableMedia::MountedRemovableMedia() const
 
 std::vector<MountEntry> RemovableMedia::MountedVolumes() const
 {
-    std::ifstream in(m_mountTable, std::ios::binary);
-    if (!in)
-        return {};
-    std::ostringstream table;
-    table << in.rdbuf();
     std::vector<MountEntry> media;
-    for (MountEntry& entry : MountEntries(table.str()))
+    std::string ignored;
+    ReadMountedVolumes(media, ignored);
+    return media;
+}
+
+bool RemovableMedia::ReadMountedVolumes(std::vector<MountEntry>& volumes, std::string& error) const
+{
+    volumes.clear();
+    std::string table;
+    if (!ReadWholeFile(m_mountTable, table)) {
+        error = "cannot read the mount table " + m_mountTable + ": " + std::strerror(errno);
+        return false;
+    }
+    for (MountEntry& entry : MountEntries(table))
         for (const std::string& folder : m_mediaFolders)
             if (IsBelow(entry.mountPoint, folder)) {
-                media.push_back(std::move(entry));
+                volumes.push_back(std::move(entry));
                 break;
             }
-    return media;
+    return true;
 }
 
 std::vector<std::string> RemovableMedia::MountPoints(const std::string& table)

@@ -31,6 +31,8 @@ public:
     std::vector<std::string> MountedRemovableMedia() const;
     // The same with each volume's file system and device.
     std::vector<MountEntry> MountedVolumes() const;
+    // The same; false with the reason when the table cannot be read.
+    bool ReadMountedVolumes(std::vector<MountEntry>& volumes, std::string& error) const;
 
     // The mount points of a table's text: /proc/self/mountinfo lines (the fifth field)
     // or /proc/mounts lines (the second), octal escapes such as \040 decoded.

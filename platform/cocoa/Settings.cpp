@@ -2,6 +2,8 @@
 
 namespace cocoa {
 
+Settings::Settings(std::vector<std::string> knownNames) : m_known(knownNames.begin(), knownNames.end()) {}
+
 bool Settings::SetAssignment(const std::string& assignment, std::string& error)
 {
     const size_t equals = assignment.find('=');
@@ -9,7 +11,16 @@ bool Settings::SetAssignment(const std::string& assignment, std::string& error)
         error = "a setting is NAME=VALUE, not \"" + assignment + "\"";
         return false;
     }
-    Set(assignment.substr(0, equals), assignment.substr(equals + 1));
+    const std::string name = assignment.substr(0, equals);
+    if (m_known.count(name) == 0) {
+        std::string known;
+        for (const std::string& each : m_known)
+            known += (known.empty() ? "" : ", ") + each;
+        error = "unknown setting \"" + name + "\" (" + (known.empty() ? "this program takes none" : "known: " + known) +
+                ")";
+        return false;
+    }
+    Set(name, assignment.substr(equals + 1));
     return true;
 }
 

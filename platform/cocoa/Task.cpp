@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -77,6 +79,23 @@ std::string TaskResult::Describe() const
         break;
     }
     return std::string("could not start: ") + std::strerror(status);
+}
+
+std::string FindProgramInFolders(const std::string& name, const std::string& folders)
+{
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t colon = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, colon - start);
+        start = colon + 1;
+        if (folder.empty())
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0)
+            return path;
+    }
+    return "";
 }
 
 TaskResult RunTask(const std::vector<std::string>& argv, std::chrono::milliseconds limit)

@@ -19,6 +19,10 @@ struct TaskResult {
     std::string Describe() const;
 };
 
+// The path of the program `name` in the first of `folders` (colon-separated, empty
+// entries skipped) that holds an executable file of that name; empty when none does.
+std::string FindProgramInFolders(const std::string& name, const std::string& folders);
+
 // argv[0] is the program: a path, or a name looked up in PATH. A program still running
 // after `limit` is killed.
 TaskResult RunTask(const std::vector<std::string>& argv, std::chrono::milliseconds limit);

@@ -12,13 +12,18 @@
 
 namespace cocoa {
 
+// What Ask gives for a question broken off without an answer (Ctrl-C), as a modal
+// session that was aborted.
+inline constexpr int kModalResponseAbort = -1001;
+
 class UiSink {
 public:
     virtual ~UiSink() = default;
     // Any thread.
     virtual void Show(const std::string& kind, const Json::Value& fields) = 0;
     // Shows a question with buttons ("buttons" in the fields) and waits for its answer:
-    // the index of the button chosen. A sink nobody can answer takes the first.
+    // the index of the button chosen, or kModalResponseAbort when it was broken off. A
+    // sink nobody can answer takes the first.
     virtual int Ask(const std::string& kind, const Json::Value& fields)
     {
         Show(kind, fields);

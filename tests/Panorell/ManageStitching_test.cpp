@@ -31,6 +31,7 @@ struct Heard {
     std::mutex mutex;
     std::vector<std::string> names;
     std::vector<panorell::ProgressInfo> reports;
+    std::vector<panorell::ProgressInfo> hides;
 
     std::vector<int> StageCounts(int stage)
     {
@@ -59,7 +60,7 @@ struct Stitch {
                 std::lock_guard<std::mutex> lock(heard.mutex);
                 heard.names.push_back(n.name);
                 if (const auto* info = std::any_cast<panorell::ProgressInfo>(&n.userInfo))
-                    heard.reports.push_back(*info);
+                    (n.name == panorell::kHideWindow ? heard.hides : heard.reports).push_back(*info);
             });
     }
     StitchingEnvironment Environment() { return {center, {ui, kDisplay}, app.Path("")}; }
@@ -110,6 +111,8 @@ TEST(ManageStitching, ShowsReportsEveryStepAndHidesLast)
     }
     EXPECT_TRUE(s.heard.Reported(3));
     EXPECT_TRUE(s.ui.Items().empty());
+    ASSERT_EQ(s.heard.hides.size(), 1u);
+    EXPECT_EQ(s.heard.hides[0].at(panorell::kPictureWritten), 1);
 
     const StitchedPictureHeader header = ReadStitchedPictureHeader(s.Picture());
     ASSERT_TRUE(header.wellFormed) << header.problem;
@@ -160,6 +163,8 @@ TEST(ManageStitching, NoOverlapIsAnAlertAndWritesNothing)
     StitchEnd end = StitchEnd::Written;
     EXPECT_FALSE(s.Run(s.Scans(1, 1), end));
     EXPECT_EQ(end, StitchEnd::NoOverlap);
+    ASSERT_EQ(s.heard.hides.size(), 1u);
+    EXPECT_EQ(s.heard.hides[0].at(panorell::kPictureWritten), 0);
     const auto alerts = s.ui.OfKind("alert");
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]["message"].asString(), "Error");
@@ -173,16 +178,20 @@ TEST(ManageStitching, PartialOverlapAsksAndGoesOnOnlyWithYes)
 {
     Stitch s;
     const std::vector<std::string> files = s.Scans(3, 1);
-    for (const int answer : {1, 0}) {  // "No", then "Yes"
-        s.ui.ScriptAnswer(answer);
-        StitchEnd end = StitchEnd::Canceled;
-        EXPECT_EQ(s.Run(files, end), answer == 0);
-        EXPECT_EQ(end, answer == 0 ? StitchEnd::Written : StitchEnd::Declined);
-        EXPECT_EQ(fs::exists(s.Picture()), answer == 0);
+    const struct {
+        int answer;
+        StitchEnd end;
+    } cases[] = {{1, StitchEnd::Declined}, {cocoa::kModalResponseAbort, StitchEnd::Canceled}, {0, StitchEnd::Written}};
+    for (const auto& c : cases) {  // "No", broken off by Ctrl-C, then "Yes"
+        s.ui.ScriptAnswer(c.answer);
+        StitchEnd end = StitchEnd::Written;
+        EXPECT_EQ(s.Run(files, end), c.answer == 0) << c.answer;
+        EXPECT_EQ(end, c.end) << c.answer;
+        EXPECT_EQ(fs::exists(s.Picture()), c.answer == 0) << c.answer;
     }
     const auto questions = s.ui.OfKind("alert");
-    ASSERT_EQ(questions.size(), 2u);
-    EXPECT_EQ(questions[0]["message"].asString(), "Error");
+    ASSERT_EQ(questions.size(), 3u);
+    EXPECT_EQ(questions[0]["message"].asString(), "Question");
     EXPECT_EQ(questions[0]["informative"].asString(), "Stitch only those that do?");
     EXPECT_EQ(questions[0]["buttons"][0].asString(), "Yes");
     EXPECT_EQ(questions[0]["buttons"][1].asString(), "No");

@@ -101,11 +101,15 @@ TEST(PanorellAppDelegate, AskedBeforeReplacingAPictureAndOpensNothingWhenNotWrit
     const std::vector<std::string> scans = a.Scans(2);
     const std::string picture = a.scans.Path("Stitchscan_01-scan_02.jpg");
     std::ofstream(picture) << "earlier";
+    a.ui.ScriptAnswer(cocoa::kModalResponseAbort);  // Ctrl-C at the question
+    EXPECT_FALSE(a.delegate.OpenImageFiles(scans));
+    EXPECT_EQ(a.delegate.Outcome().exitCode, kPanorellCanceled);
+    EXPECT_EQ(a.delegate.Outcome().message, "canceled: nothing was written");
     a.ui.ScriptAnswer(1);  // "No"
     EXPECT_FALSE(a.delegate.OpenImageFiles(scans));
     EXPECT_EQ(a.delegate.Outcome().exitCode, kPanorellDeclined);
     const auto asked = a.ui.OfKind("alert");
-    ASSERT_EQ(asked.size(), 1u);
+    ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0]["message"].asString(), "File Exists");
     EXPECT_EQ(asked[0]["informative"].asString(), "Output file already exists. Would you like to overwrite it?");
     EXPECT_EQ(asked[0]["style"].asString(), "critical");

@@ -108,7 +108,7 @@ TEST(PanorellProgram, PartialOverlapStitchesTheGroupOnlyWhenAnsweredYes)
 {
     CTempFolder folder;
     const scangen::ScanSet set = Scans(folder, 3, 1);
-    const std::string question = "Error: " + DisplayText("UnsufficientOverlap") + " [Yes/No] ";
+    const std::string question = "Question: " + DisplayText("UnsufficientOverlap") + " [Yes/No] ";
     for (const std::vector<std::string>& options : {std::vector<std::string>{"--no"}, std::vector<std::string>{}}) {
         const ProgramRun run = RunProgram(Command(options, set.AllPaths()), folder.path().string());
         EXPECT_EQ(run.exitCode, 4) << run.err;
@@ -257,6 +257,8 @@ TEST(PanorellProgram, BadUsageIsRefusedWithStatus64AndNamesTheCardsScanFolder)
         {{scan, folder.Path("b.png")}, folder.Path("b.png") + ": not a .jpg or .JPG scan"},
         {{"--yes", "--no", scan, scan}, "--yes and --no contradict each other"},
         {{"--bogus", scan, scan}, "unknown option --bogus"},
+        {{"--set", "Opener=/bin/true", scan, scan},
+         "unknown setting \"Opener\" (known: mediaRoot, mountTable, opener)"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = RunProgram(Command(media, c.args), folder.path().string());

@@ -76,7 +76,7 @@ TEST(TerminalAlerts, GivenAnswersComeFirstThenTheTerminalElseNo)
     }
 }
 
-TEST(TerminalAlerts, CtrlCAnswersAWaitingQuestionNo)
+TEST(TerminalAlerts, CtrlCBreaksOffAWaitingQuestionWithoutAnAnswer)
 {
     CMemoryStream out;
     CTerminalLine line(out.File(), true);
@@ -92,8 +92,21 @@ TEST(TerminalAlerts, CtrlCAnswersAWaitingQuestionNo)
     ASSERT_TRUE(WaitUntil([&] { return polls > 1; })) << "the question waits for its answer";
     interrupted = true;
     ASSERT_TRUE(asking.Finishes());
-    EXPECT_EQ(answer, 1);
-    EXPECT_EQ(out.Text(), "Error: Go on? [Yes/No] No\n");
+    EXPECT_EQ(answer, cocoa::kModalResponseAbort);
+    EXPECT_EQ(out.Text(), "Error: Go on? [Yes/No] \n");
+}
+
+TEST(TerminalAlerts, AQuestionAfterCtrlCIsNotPutWhateverTheAnswersGiven)
+{
+    for (const AlertAnswers& answers : {AlertAnswers{}, AlertAnswers{{{"File Exists", "Yes"}}, "Yes"}}) {
+        CMemoryStream out;
+        CTerminalLine line(out.File(), true);
+        Pipe input;
+        input.Write("yes\n");
+        CTerminalAlerts alerts(line, answers, input.fds[0], true, [] { return true; });
+        EXPECT_EQ(AskYesNo(alerts, "File Exists"), cocoa::kModalResponseAbort);
+        EXPECT_EQ(out.Text(), "");
+    }
 }
 
 TEST(TerminalAlerts, OneButtonAlertsArePrintedAfterTheProgressLine)

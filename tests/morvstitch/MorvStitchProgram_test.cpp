@@ -147,7 +147,7 @@ TEST_P(StitchQuality, AgreesWithTheSourceWithoutSeams)
     if (IsPlain(c.options)) {
         EXPECT_GE(q.stitchedPsnr, 30.0);
     }
-    EXPECT_GE(q.stitchedPsnr, q.ceilingPsnr - 1.0);
+    EXPECT_GE(q.stitchedPsnr, q.ceilingPsnr - 0.5);
     std::printf("%s: %zu matches, rms %.3f px, seams %.3f px (at most %.3f), PSNR %.2f dB (true placement %.2f dB)\n",
                 c.name, alignment.inliers.size(), alignment.rms, seam.rms, seam.largest, q.stitchedPsnr, q.ceilingPsnr);
 }
@@ -408,6 +408,39 @@ TEST(MorvStitchProgram, ReadsParamsTxtBesideTheProgram)
     EXPECT_NE(run.err.find("progress 100%"), std::string::npos) << run.err;
     EXPECT_EQ(log.find("progress"), std::string::npos);
     EXPECT_TRUE(fs::exists(Trimmed(run.out)));
+}
+
+// The debug renders draw every cameras file the adjustment leaves: after each placed
+// scan and at each iteration, each a picture of the scans placed so far.
+TEST(MorvStitchProgram, DebugRendersDrawEveryCamerasFile)
+{
+    CTempFolder app, scans;
+    const std::string program = app.Path("morvstitch");
+    fs::copy_file(kProgram, program);
+    const std::string results = app.Path("out") + "\\results\\";
+    std::ofstream(app.Path("params.txt")) << "logType 1\nresultsDir " << app.Path("out")
+                                          << "\nwriteToFile 1\nrender_renderEachImage 1\nrender_renderEachIteration 1\n";
+    scangen::ScanSetOptions options;
+    options.pieces = 3;
+    const scangen::ScanSet set = scangen::MakeScanSet(scans.path().string(), options);
+
+    const ProgramRun run = RunProgram(Command(set.PiecePaths(), program), scans.path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string log = ReadWhole(results + "log.txt");
+    EXPECT_EQ(log.find("Skipping"), std::string::npos) << log;
+    ZMR::CImage<float> two, three, iteration;
+    ReadJPEG(two, results + "bundle\\cameras\\cameras002.jpg");
+    ReadJPEG(three, results + "bundle\\cameras\\cameras003.jpg");
+    ReadJPEG(iteration, results + "bundle\\iteration\\002_00.jpg");
+    ASSERT_GT(two.nCols(), 0);
+    ASSERT_GT(iteration.nCols(), 0);
+    // A row of scans: the third placed makes the picture wider, not taller.
+    EXPECT_GT(three.nCols(), two.nCols() + set.pieces[0].cols / 4);
+    EXPECT_NEAR(three.nRows(), two.nRows(), 0.1 * two.nRows());
+    ZMR::CImage<float> stitched;
+    ReadJPEG(stitched, Trimmed(run.out));
+    EXPECT_EQ(three.nCols(), stitched.nCols());
+    EXPECT_EQ(three.nRows(), stitched.nRows());
 }
 
 // One camera record whose projection is known but whose parameters and matrices are

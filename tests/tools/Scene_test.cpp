@@ -126,6 +126,24 @@ TEST(Landscape, HasSkyAboveAndGroundBelow)
     EXPECT_GT(bottomGreen, bottomBlue * 1.2);
 }
 
+// Flat-coloured facets: inside them nothing varies, so only where facets meet is
+// there anything to match; they differ from each other all the same.
+TEST(LowPoly, IsFacetsOfFlatColour)
+{
+    ZMR::CImage<float> im;
+    scangen::DrawLowPoly(im, 720, 1280, 4);
+    int flat = 0, edged = 0, blocks = 0;
+    for (int r = 0; r + 6 <= im.nRows(); r += 6)
+        for (int c = 0; c + 6 <= im.nCols(); c += 6, ++blocks) {
+            const double deviation = BlockDeviation(im, r, c, 6, 6);
+            flat += deviation < 0.5;
+            edged += deviation > 4.0;
+        }
+    EXPECT_GT(flat, blocks / 2);
+    EXPECT_GT(edged, blocks / 10);
+    EXPECT_GT(BlockDeviation(im, 0, 0, im.nRows(), im.nCols()), 15.0);
+}
+
 TEST(Page, IsInkOnPaper)
 {
     ZMR::CImage<float> im;
@@ -145,7 +163,8 @@ TEST(Page, IsInkOnPaper)
 TEST(SceneNames, RoundTripAndRefuseUnknown)
 {
     for (SceneKind kind :
-         {SceneKind::Landscape, SceneKind::Page, SceneKind::Snowfield, SceneKind::StarField, SceneKind::Pattern}) {
+         {SceneKind::Landscape, SceneKind::Page, SceneKind::Snowfield, SceneKind::StarField, SceneKind::Pattern,
+          SceneKind::LowPoly}) {
         SceneKind back = kind == SceneKind::Page ? SceneKind::Landscape : SceneKind::Page;
         ASSERT_TRUE(scangen::SceneFromName(scangen::SceneName(kind), back));
         EXPECT_EQ(back, kind);

@@ -13,7 +13,7 @@ struct SceneEntry {
 const SceneEntry kScenes[] = {
     {SceneKind::Landscape, "landscape", DrawLandscape}, {SceneKind::Page, "page", DrawPage},
     {SceneKind::Snowfield, "snow", DrawSnowfield},      {SceneKind::StarField, "stars", DrawStarField},
-    {SceneKind::Pattern, "pattern", DrawPattern},
+    {SceneKind::Pattern, "pattern", DrawPattern},      {SceneKind::LowPoly, "lowpoly", DrawLowPoly},
 };
 
 const SceneEntry& EntryOf(SceneKind kind)

@@ -9,7 +9,7 @@
 
 namespace scangen {
 
-enum class SceneKind { Landscape, Page, Snowfield, StarField, Pattern };
+enum class SceneKind { Landscape, Page, Snowfield, StarField, Pattern, LowPoly };
 
 // A countryside photograph: sky with clouds, ridged mountains, forest, a village,
 // a patchwork of fields with crop rows, a road, trees, rocks and flowers.
@@ -28,6 +28,9 @@ void DrawStarField(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_
 
 // A printed fabric: one motif repeated on a lattice, each print slightly off.
 void DrawPattern(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
+
+// A landscape of flat-coloured triangles: features only where triangles meet.
+void DrawLowPoly(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
 
 void DrawScene(ZMR::CImage<float>& picture, SceneKind kind, int rows, int cols, std::uint32_t seed);
 

@@ -2,6 +2,7 @@
 
 #include "BridgeNames.h"
 #include "ListConversion.h"
+#include "ProgramState.h"
 
 namespace winkestrix {
 namespace {
@@ -20,6 +21,21 @@ bool SendMessage(CefRefPtr<CefBrowser> browser, const CefV8ValueList& arguments)
     return true;
 }
 
+// A frame that does not show the program's page may have been put there by anyone: its
+// calls are refused, and logged as the browser side logs the messages it refuses.
+void LogRefusedCall(const std::string& function, const CefV8ValueList& arguments, CefRefPtr<CefBrowser> browser,
+                    CefRefPtr<CefFrame> frame)
+{
+    const std::string what = function == "sendMessage"             ? "message"
+                             : function == "setMessageCallback"    ? "callback"
+                             : function == "removeMessageCallback" ? "callback removal"
+                                                                   : function;
+    const std::string name =
+        !arguments.empty() && arguments[0]->IsString() ? " " + arguments[0]->GetStringValue().ToString() : "";
+    LogLine("refused " + what + name + " from browser " + std::to_string(browser->GetIdentifier()) + " showing " +
+            (frame ? frame->GetURL().ToString() : std::string()));
+}
+
 }  // namespace
 
 bool AppExtensionHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>, const CefV8ValueList& arguments,
@@ -28,6 +44,11 @@ bool AppExtensionHandler::Execute(const CefString& name, CefRefPtr<CefV8Value>, 
     CefRefPtr<CefV8Context> context = CefV8Context::GetCurrentContext();
     CefRefPtr<CefBrowser> browser = context ? context->GetBrowser() : nullptr;
     const std::string function = name.ToString();
+    if (browser && !m_app->ShowsOwnPage(context->GetFrame())) {
+        LogRefusedCall(function, arguments, browser, context->GetFrame());
+        exception = kRefusedFrame;
+        return true;
+    }
     bool accepted = false;
     if (browser && function == "sendMessage") {
         accepted = SendMessage(browser, arguments);

@@ -1,6 +1,7 @@
 #pragma once
 // The natives behind the page's app object: sendMessage, setMessageCallback and
-// removeMessageCallback. A call it does not accept throws "Invalid method arguments".
+// removeMessageCallback. A call it does not accept throws "Invalid method arguments"; a
+// call from a frame that does not show the program's page is logged and refused.
 
 #include "BrowserApp.h"
 

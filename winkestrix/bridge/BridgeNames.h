@@ -5,6 +5,8 @@ namespace winkestrix {
 
 inline constexpr const char* kAppExtensionName = "v8/app";
 inline constexpr const char* kInvalidArguments = "Invalid method arguments";
+// What a frame that does not show the program's page gets for any call of app.
+inline constexpr const char* kRefusedFrame = "Refused: this frame does not show the program's page";
 // A browser-side message under this prefix asks the renderer to echo its one string
 // back under the rest of the name.
 inline constexpr const char* kReflectPrefix = "reflect_";

@@ -78,6 +78,8 @@ bool BrowserApp::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProc
     // Held here: the callback may remove its own registration.
     const CefRefPtr<CefV8Context> context = found->second.first;
     const CefRefPtr<CefV8Value> function = found->second.second;
+    if (!ShowsOwnPage(context->GetFrame()))
+        return false;
 
     if (!context->Enter())
         return false;
@@ -100,6 +102,11 @@ void BrowserApp::AddPageCallback(const std::string& name, int browserId, CefRefP
 bool BrowserApp::RemovePageCallback(const std::string& name, int browserId)
 {
     return m_pageCallbacks.erase({name, browserId}) == 1;
+}
+
+bool BrowserApp::ShowsOwnPage(CefRefPtr<CefFrame> frame) const
+{
+    return frame && m_isOwnPage && m_isOwnPage(frame->GetURL().ToString());
 }
 
 void BrowserApp::SetProxyChoice(int proxyType, const CefString& proxyConfig)

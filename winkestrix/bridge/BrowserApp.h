@@ -7,6 +7,7 @@
 #include "PlatformNames.h"
 #include "RenderSideDelegate.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -52,7 +53,8 @@ public:
     void OnFocusedNodeChanged(CefRefPtr<CefBrowser> browser, CefRefPtr<CefFrame> frame,
                               CefRefPtr<CefDOMNode> node) override;
     // Offered to the render-side delegates first, then to the page's callback for the
-    // name in this browser; true when one took it (the callback by returning true).
+    // name in this browser while its frame shows the program's page; true when one took
+    // it (the callback by returning true).
     bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId sourceProcess,
                                   CefRefPtr<CefProcessMessage> message) override;
 
@@ -65,6 +67,13 @@ public:
     // The proxy choice, set from the command line before the library starts.
     void SetProxyChoice(int proxyType, const CefString& proxyConfig);
 
+    // Whether an address shows the program's own page, set before the library starts.
+    // Only frames that show it reach the page's natives and get the browser side's
+    // messages; without a test no frame does.
+    using PageTest = std::function<bool(const std::string& address)>;
+    void SetOwnPageTest(PageTest isOwnPage) { m_isOwnPage = std::move(isOwnPage); }
+    bool ShowsOwnPage(CefRefPtr<CefFrame> frame) const;
+
 private:
     int m_proxyType = CEF_PROXY_TYPE_DIRECT;
     CefString m_proxyConfig;
@@ -72,6 +81,7 @@ private:
     BrowserDelegateSet m_browserDelegates;
     RenderDelegateSet m_renderDelegates;
     std::vector<CefString> m_cookieableSchemes;
+    PageTest m_isOwnPage;
 };
 
 }  // namespace winkestrix

@@ -2,16 +2,17 @@
 
 #include "AudioRecorder.h"
 #include "BackendLine.h"
+#include "ExchangeDeadline.h"
 #include "InstallerStart.h"
 #include "JobReplies.h"
 #include "JobThreads.h"
 #include "LoginServices.h"
 #include "ProcessPipe.h"
+#include "ProgramState.h"
 #include "ProgramVersion.h"
 
 #include <chrono>
 #include <cstdint>
-#include <iostream>
 #include <limits>
 
 namespace winkestrix {
@@ -142,6 +143,14 @@ bool CommandDelegate::OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, Ce
     return false;
 }
 
+bool CommandDelegate::IsCommand(const std::string& name)
+{
+    for (const Row& row : Table())
+        if (name == row.name)
+            return true;
+    return false;
+}
+
 std::shared_ptr<ProcessPipe> CommandDelegate::Channel() const
 {
     return m_environment.channel ? m_environment.channel() : nullptr;
@@ -198,8 +207,10 @@ void CommandDelegate::Launch(const std::string&, CefRefPtr<CefBrowser>, const Ar
 
 void CommandDelegate::CheckNetwork(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments&)
 {
-    if (!m_networkAvailable)
+    if (!m_networkAvailable) {
+        const ExchangeDeadline bounded(m_environment.uiExchangeLimit);
         m_networkAvailable = std::make_unique<bool>(QueryNetworkAvailable(Channel().get()));
+    }
     const bool available = *m_networkAvailable;
     Reply(browser, name, [available](CefListValue& args) { args.SetBool(0, available); });
 }
@@ -248,8 +259,10 @@ void CommandDelegate::Share(const std::string& name, CefRefPtr<CefBrowser> brows
     const OAuthService* service = ServiceOfCommand(name);
     if (m_stopping || service == nullptr || !m_environment.beginLogin)
         return;
-    if (service == &EvernoteService() && m_environment.setEvernoteAuthorizeUrl)
+    if (service == &EvernoteService() && m_environment.setEvernoteAuthorizeUrl) {
+        const ExchangeDeadline bounded(m_environment.uiExchangeLimit);
         m_environment.setEvernoteAuthorizeUrl(QueryEvernoteAuthorizeUrl(Channel().get()));
+    }
     m_environment.beginLogin(browser, service);
 }
 
@@ -289,11 +302,11 @@ void CommandDelegate::InstallUpdate(const std::string&, CefRefPtr<CefBrowser>, c
     const std::string path = args->GetString(0).ToString();
     std::string reason;
     if (!m_installer.MayStart(path, reason)) {
-        std::cerr << "The installer " << path << " is not started: " << reason << std::endl;
+        ErrorLine("The installer " + path + " is not started: " + reason);
         return;
     }
     if (!StartInstaller(Utf8ToWide(path))) {
-        std::cerr << "The installer " << path << " could not be started" << std::endl;
+        ErrorLine("The installer " + path + " could not be started");
         return;
     }
     if (const HWND window = m_environment.mainWindow ? m_environment.mainWindow() : nullptr)
@@ -330,7 +343,7 @@ void CommandDelegate::JoinJobs()
         while (job->m_threadHandle != nullptr &&
                WaitForSingleObject(job->m_threadHandle, kJoinPollMilliseconds) == WAIT_TIMEOUT) {
             if (std::chrono::steady_clock::now() > deadline) {
-                std::cerr << "Leaving the job " << job->m_name << " running at exit" << std::endl;
+                ErrorLine("Leaving the job " + job->m_name + " running at exit");
                 it->second.release();
                 break;
             }
@@ -341,7 +354,7 @@ void CommandDelegate::JoinJobs()
         it = m_jobs.erase(it);
     }
     if (m_environment.audio != nullptr && !WaitUntilAudioIdle(std::chrono::seconds(10)))
-        std::cerr << "Leaving audio threads running at exit" << std::endl;
+        ErrorLine("Leaving audio threads running at exit");
 }
 
 void OpenQuickStartGuide(const std::string& programFile)

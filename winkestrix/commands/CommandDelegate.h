@@ -26,6 +26,8 @@ public:
     // nothing.
     bool OnProcessMessageReceived(CefRefPtr<CefBrowser> browser, CefProcessId sourceProcess,
                                   CefRefPtr<CefProcessMessage> message);
+    // Whether the name is a command of the table, whatever the answer above says.
+    static bool IsCommand(const std::string& name);
 
     // A job for the name, with this delegate as owner and the environment's channel.
     CommandJob* CreateJob(const std::string& name, CefRefPtr<CefBrowser> browser);

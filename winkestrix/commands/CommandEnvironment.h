@@ -9,6 +9,7 @@
 #include "PlatformNames.h"
 #include "Win32Types.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@ struct CommandEnvironment {
     // The backend channel (g_backend); null when there is none. Each job holds the one
     // it was created with.
     std::function<std::shared_ptr<ProcessPipe>()> channel;
+    // How long an exchange made on the UI thread may take before it counts as failed.
+    std::chrono::milliseconds uiExchangeLimit{5000};
     // The main window (MainWindowHandle), closed once the installer has started.
     std::function<win32::HWND()> mainWindow;
     // The folder chooser (ChooseFolder): true with the chosen folder.

@@ -7,6 +7,7 @@
 #include "LoginWindow.h"
 #include "MainWindowHandler.h"
 #include "OAuthService.h"
+#include "ProgramSettings.h"
 #include "UploadSettings.h"
 
 namespace winkestrix {
@@ -20,6 +21,7 @@ CommandEnvironment ProgramEnvironment()
 {
     CommandEnvironment environment;
     environment.channel = []() -> std::shared_ptr<ProcessPipe> { return g_backend.load(); };
+    environment.uiExchangeLimit = std::chrono::seconds(SettingSeconds(kBackendUiTimeoutSetting, 5));
     environment.mainWindow = MainWindowHandle;
     environment.chooseFolder = ChooseFolder;
     environment.serviceToken = ServiceToken;
@@ -38,10 +40,13 @@ class CommandMessageDelegate : public ProcessMessageDelegate {
 public:
     CommandMessageDelegate() : m_commands(new CommandDelegate(ProgramEnvironment())) {}
 
+    // Every command of the table is taken, also those the dispatcher answers false for
+    // (cancel, abandon, install): they were acted on, not refused.
     bool OnProcessMessageReceived(CefRefPtr<BrowserWindowHandler>, CefRefPtr<CefBrowser> browser,
                                   CefProcessId sourceProcess, CefRefPtr<CefProcessMessage> message) override
     {
-        return m_commands->OnProcessMessageReceived(browser, sourceProcess, message);
+        const bool handled = m_commands->OnProcessMessageReceived(browser, sourceProcess, message);
+        return handled || CommandDelegate::IsCommand(message->GetName().ToString());
     }
     void BrowserClosing() override { m_commands->StopJobs(); }
     void BackendClosed() override { m_commands->JoinJobs(); }

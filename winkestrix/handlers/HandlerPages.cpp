@@ -1,6 +1,7 @@
 #include "HandlerPages.h"
 
 #include "PlatformNames.h"
+#include "ProgramState.h"
 
 namespace winkestrix {
 namespace {
@@ -67,6 +68,19 @@ std::string PageAddress(const std::string& address)
 {
     const std::string loaded = CefAddressForPath(address);
     return loaded.substr(0, loaded.find_first_of("?#"));
+}
+
+bool ShowsPage(const std::string& address, const std::string& startAddress)
+{
+    return PageAddress(address) == PageAddress(startAddress);
+}
+
+std::string ProgramStartAddress()
+{
+    CefRefPtr<CefCommandLine> global = CefCommandLine::GetGlobalCommandLine();
+    if (global->HasSwitch("url"))
+        return global->GetSwitchValue("url").ToString();
+    return ProgramFolder() + "/resource/html/index.html";
 }
 
 }  // namespace winkestrix

@@ -1,6 +1,6 @@
 #pragma once
 // What the browser handlers write: the load-error page, the console record, the path a
-// download is saved to, and the test of whether a frame shows the program's own page.
+// download is saved to; the program's own page and the test of whether a frame shows it.
 
 #include <string>
 
@@ -16,5 +16,9 @@ std::string DownloadPathFor(const std::string& suggestedName);
 // The address a frame shows for the start address (a plain path as its file address),
 // without query and fragment, so the two compare.
 std::string PageAddress(const std::string& address);
+// Whether a frame at the address shows the page that starts at the start address.
+bool ShowsPage(const std::string& address, const std::string& startAddress);
+// The main browser's start address: the "url" switch, else the page in the resource folder.
+std::string ProgramStartAddress();
 
 }  // namespace winkestrix

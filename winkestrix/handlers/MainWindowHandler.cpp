@@ -9,19 +9,8 @@
 #include <cctype>
 
 namespace winkestrix {
-namespace {
 
-std::string StartAddress()
-{
-    CefRefPtr<CefCommandLine> global = CefCommandLine::GetGlobalCommandLine();
-    if (global->HasSwitch("url"))
-        return global->GetSwitchValue("url").ToString();
-    return ProgramFolder() + "/resource/html/index.html";
-}
-
-}  // namespace
-
-MainWindowHandler::MainWindowHandler() : BrowserWindowHandler(StartAddress())
+MainWindowHandler::MainWindowHandler() : BrowserWindowHandler(ProgramStartAddress())
 {
     AddCommandDelegate(m_messageDelegates);
 }
@@ -58,8 +47,7 @@ void MainWindowHandler::OwnBrowserClosing()
 
 bool MainWindowHandler::ShowsOwnPage(CefRefPtr<CefBrowser> browser) const
 {
-    return IsOwnBrowser(browser) &&
-           PageAddress(browser->GetMainFrame()->GetURL().ToString()) == PageAddress(m_startUrl);
+    return IsOwnBrowser(browser) && ShowsPage(browser->GetMainFrame()->GetURL().ToString(), m_startUrl);
 }
 
 void MainWindowHandler::SendShareResult(const std::string& serviceName, const std::string& value,

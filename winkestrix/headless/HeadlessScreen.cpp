@@ -1,28 +1,8 @@
 #include "HeadlessScreen.h"
 
 #include "CefScreen.h"
-#include "OAuthService.h"
 
 namespace winkestrix {
-namespace {
-
-// The login window's addresses and titles carry tokens: no shown text keeps one.
-Json::Value WithoutSecrets(const Json::Value& value)
-{
-    if (value.isString())
-        return WithoutServiceTokens(value.asString());
-    Json::Value clean = value;
-    if (value.isObject()) {
-        for (const std::string& name : value.getMemberNames())
-            clean[name] = WithoutSecrets(value[name]);
-    } else if (value.isArray()) {
-        for (Json::ArrayIndex i = 0; i < value.size(); ++i)
-            clean[i] = WithoutSecrets(value[i]);
-    }
-    return clean;
-}
-
-}  // namespace
 
 HeadlessScreen::HeadlessScreen(pagedriver::PageDriverOutput& out) : m_out(out)
 {
@@ -39,7 +19,7 @@ HeadlessScreen::HeadlessScreen(pagedriver::PageDriverOutput& out) : m_out(out)
             m_out.Error("refused message " + fields["name"].asString() + " from browser " +
                         std::to_string(fields["browser"].asInt()));
         else
-            m_out.Ui(kind, WithoutSecrets(fields));
+            m_out.Ui(kind, fields);
     });
     // Shown; a program is started, but nothing else is opened on the desktop.
     SetShellRunner([this](const ShellRequest& request) {
@@ -112,13 +92,13 @@ void HeadlessScreen::WindowChanged(HWND window, WindowChange change)
             fields["height"] = static_cast<int>(state->rect.bottom - state->rect.top);
         } else if (change == WindowChange::Title) {
             fields["title"] = WideToUtf8(state->title);
-            m_out.Ui("title", WithoutSecrets(fields));
+            m_out.Ui("title", fields);
             return;
         } else {
             return;
         }
     }
-    m_out.Ui("window", WithoutSecrets(fields));
+    m_out.Ui("window", fields);
 }
 
 }  // namespace winkestrix

@@ -3,9 +3,9 @@
 #include "DemoResources.h"
 #include "HeadlessDriver.h"
 #include "HeadlessScreen.h"
-#include "OAuthService.h"
 #include "PlainOutputCapture.h"
 #include "ProgramResources.h"
+#include "ServiceTokens.h"
 #include "Windows.h"
 
 #include <cerrno>
@@ -64,7 +64,8 @@ int RunHeadlessWinkestrix(int argc, char** argv)
         return kExitUnreadableScript;
     }
     pagedriver::PageDriverOutput out(json);
-    if (!capture.Capture([&out](const std::string& line) { out.Stdout(WithoutServiceTokens(line)); }, error))
+    out.SetLineMask(WithoutServiceTokens);
+    if (!capture.Capture([&out](const std::string& line) { out.Stdout(line); }, error))
         std::fprintf(stderr, "winkestrix: plain output is not caught: %s\n", error.c_str());
     SetProcessExitHook([&capture](UINT) { capture.Finish(); });
 

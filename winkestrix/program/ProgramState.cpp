@@ -1,5 +1,7 @@
 #include "ProgramState.h"
 
+#include "ServiceTokens.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -44,10 +46,17 @@ void LogLine(const std::string& text)
     if (g_logPath.empty())
         return;
     if (std::FILE* file = std::fopen(g_logPath.c_str(), "ab")) {
-        const std::string line = "winkestrix: " + text + "\n";
+        const std::string line = "winkestrix: " + WithoutServiceTokens(text) + "\n";
         std::fwrite(line.data(), 1, line.size(), file);
         std::fclose(file);
     }
+}
+
+void ErrorLine(const std::string& text)
+{
+    const std::string line = WithoutServiceTokens(text) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
 }
 
 }  // namespace winkestrix

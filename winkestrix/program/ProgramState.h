@@ -27,8 +27,11 @@ void ReadStartDirectory();
 std::string ProgramFolder();
 
 // The program's log is the library's log file (debug.log in the resource folder): the
-// program adds its own lines to it.
+// program adds its own lines to it. Like every line the program writes, they pass
+// WithoutServiceTokens.
 void SetProgramLog(const std::string& path);
 void LogLine(const std::string& text);
+// One line on standard error.
+void ErrorLine(const std::string& text);
 
 }  // namespace winkestrix

@@ -3,6 +3,8 @@
 #include "CommandLineSettings.h"
 #include "FacebookEndpoints.h"
 
+#include <cstdlib>
+
 namespace winkestrix {
 
 const std::vector<ProgramSetting>& ProgramSettingsTable()
@@ -13,6 +15,7 @@ const std::vector<ProgramSetting>& ProgramSettingsTable()
         {kDropboxAppKeySetting, "k7q2m9x4w1z8p3r"},
         {kGoogleClientIdSetting, "318402576193-a7k2m9q4w1z8p3r6t5y0u2i9o4e7n1b3.apps.googleusercontent.com"},
         {kBackendInterpreterSetting, ""},
+        {kBackendUiTimeoutSetting, "5"},
         {kUploadAddressSetting, uploadAddress.c_str()},
         {kUploadConnectTimeoutSetting, "30"},
         {kUploadStallTimeoutSetting, "60"},
@@ -37,6 +40,14 @@ std::string SettingValue(const std::string& name)
         return given.empty() ? setting.defaultValue : given;
     }
     return std::string();
+}
+
+long SettingSeconds(const std::string& name, long fallback)
+{
+    const std::string text = SettingValue(name);
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    return end != text.c_str() && *end == '\0' && value > 0 ? value : fallback;
 }
 
 }  // namespace winkestrix

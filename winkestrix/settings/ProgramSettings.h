@@ -13,6 +13,9 @@ inline constexpr const char* kDropboxAppKeySetting = "dropbox-app-key";
 inline constexpr const char* kGoogleClientIdSetting = "google-client-id";
 // The backend's Python; empty: the channel's own, in the resource folder.
 inline constexpr const char* kBackendInterpreterSetting = "backend-interpreter";
+// The seconds an exchange with the backend may take on the window's thread (the
+// network check, the Evernote login) before it counts as failed.
+inline constexpr const char* kBackendUiTimeoutSetting = "backend-ui-timeout";
 // The photo upload: the whole address of the photo edge, the seconds a connection may
 // take to open and a post may go without moving a byte, and the certificates to
 // trust (empty: the system's).
@@ -43,5 +46,7 @@ const std::vector<ProgramSetting>& ProgramSettingsTable();
 // The switch's value from g_commandLine when given, else the default; the empty text
 // for a name that is not in the table.
 std::string SettingValue(const std::string& name);
+// The setting as a number of seconds; the fallback when it is no positive number.
+long SettingSeconds(const std::string& name, long fallback);
 
 }  // namespace winkestrix

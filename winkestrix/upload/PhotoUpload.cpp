@@ -2,6 +2,7 @@
 
 #include "CurlRequest.h"
 #include "MultipartBody.h"
+#include "ProgramState.h"
 #include "SecretRedaction.h"
 #include "UploadText.h"
 #include "WideText.h"
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -29,7 +29,7 @@ void Log(const UploadTarget& target, const std::string& token, const std::string
     if (target.log)
         target.log(safe);
     else
-        std::cerr << safe << std::endl;
+        ErrorLine(safe);
 }
 
 int SystemErrorFor(int error)

@@ -2,9 +2,10 @@
 
 #include "CefScreen.h"
 #include "CommandLineSettings.h"
-#include "OAuthService.h"
+#include "HandlerPages.h"
 #include "ProgramResources.h"
 #include "ProgramState.h"
+#include "ServiceTokens.h"
 
 namespace winkestrix {
 
@@ -37,6 +38,7 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand)
     g_loginWindow = nullptr;
     const CefMainArgs mainArgs(instance);
     CefRefPtr<BrowserApp> app = new BrowserApp;
+    app->SetOwnPageTest([start = ProgramStartAddress()](const std::string& address) { return ShowsPage(address, start); });
     const int subProcessStatus = CefExecuteProcess(mainArgs, app.get());
     if (subProcessStatus >= 0)
         return subProcessStatus;

@@ -300,15 +300,11 @@ pid_t ChildProcess::pid() const
     return m_pid;
 }
 
-void ChildProcess::close_wake_pipe()
-{
-    std::lock_guard<std::mutex> state(m_state);
-    close_descriptor(m_wake[0]);
-    close_descriptor(m_wake[1]);
-}
-
 void ChildProcess::release()
 {
     close_pipes();
-    close_wake_pipe();
+    std::lock_guard<std::mutex> state(m_state);
+    close_descriptor(m_wake[0]);
+    close_descriptor(m_wake[1]);
+    m_status.reset();
 }

@@ -45,12 +45,12 @@ public:
     // reaped before. Empty while it still runs, or when there never was one.
     std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
     pid_t pid() const;  // 0 when there is no child or it is reaped
-    // Closes every descriptor; the child, if any, must be reaped first.
+    // Closes every descriptor and forgets the reaped child, so that another can start;
+    // the child, if any, must be reaped first.
     void release();
 
 private:
     Outcome wait_ready(int fd, short events, Deadline deadline);
-    void close_wake_pipe();
 
     int m_input = -1;   // the child's standard input, our end
     int m_output = -1;  // the child's standard output, our end

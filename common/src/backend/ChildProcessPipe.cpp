@@ -1,9 +1,11 @@
 #include "ChildProcessPipe.h"
 
 #include "ChannelTexts.h"
+#include "ExchangeDeadline.h"
 #include "ReplyAssembler.h"
 #include "ReplyJson.h"
 
+#include <algorithm>
 #include <cstring>
 
 using Lock = std::lock_guard<ExchangeLock>;
@@ -31,22 +33,47 @@ std::string ChildProcessPipe::interpreter() const
 int ChildProcessPipe::open()
 {
     Lock exchange(exchange_lock());
-    if (m_opened || m_closing.load())
+    if (m_closing.load() || backend_running())
         return fail(start_failure_text(ChildProcess::StartFailure::Spawn));
-    int error_number = 0;
-    const ChildProcess::StartFailure failure = m_child.start(backend_arguments(), error_number);
-    if (failure != ChildProcess::StartFailure::None)
-        return fail(start_failure_text(failure));
     m_opened = true;
+    return start_backend();
+}
+
+bool ChildProcessPipe::backend_running()
+{
+    return m_child.has_pipes() && !m_child.wait_for_exit(std::chrono::milliseconds(0));
+}
+
+int ChildProcessPipe::start_backend()
+{
+    end_backend();
+    m_child.release();
+    int error_number = 0;
+    const std::vector<std::string> arguments = backend_arguments();
+    const ChildProcess::StartFailure failure = m_child.start(arguments, error_number);
+    if (failure != ChildProcess::StartFailure::None) {
+        m_start_failure_reason =
+            (arguments.empty() ? std::string("the backend") : arguments.front()) + ": " + std::strerror(error_number);
+        return fail(start_failure_text(failure));
+    }
+    m_start_failure_reason.clear();
     return kSucceeded;
+}
+
+std::string ChildProcessPipe::start_failure_reason() const
+{
+    Lock exchange(exchange_lock());
+    return m_start_failure_reason;
 }
 
 ChildProcess::Deadline ChildProcessPipe::request_deadline() const
 {
     const unsigned limit = m_reply_timeout_ms.load();
+    const ChildProcess::Deadline thread = ExchangeDeadline::current();
     if (limit == 0)
-        return std::nullopt;
-    return ChildProcess::Clock::now() + std::chrono::milliseconds(limit);
+        return thread;
+    const ChildProcess::Clock::time_point own = ChildProcess::Clock::now() + std::chrono::milliseconds(limit);
+    return thread ? std::min(*thread, own) : own;
 }
 
 void ChildProcessPipe::end_backend()
@@ -60,6 +87,8 @@ int ChildProcessPipe::command(const char* line)
 {
     Lock exchange(exchange_lock());
     if (m_closing.load() || line == nullptr || std::strpbrk(line, "\r\n") != nullptr)
+        return fail(channel_text::kWriteFailed);
+    if (m_opened && !backend_running() && start_backend() != kSucceeded)
         return fail(channel_text::kWriteFailed);
     std::string request(line);
     request += '\n';

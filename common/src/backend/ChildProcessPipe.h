@@ -19,6 +19,9 @@ public:
 
     ~ChildProcessPipe() override;
 
+    // Starts the backend; refused while one runs. From then on every request finds one
+    // running: a backend that ended (its time ran out, it crashed or left) is started
+    // again by the next request, once for that request.
     int open() override;
     // Refuses a line holding CR or LF: it would smuggle in a second request.
     int command(const char* line) override;
@@ -37,6 +40,9 @@ public:
     unsigned reply_timeout_ms() const { return m_reply_timeout_ms.load(); }
 
     pid_t backend_pid() const { return m_child.pid(); }  // 0 before open and once reaped
+    // Why the last start (by open, or by a request) failed: the program and the system's
+    // reason ("/usr/bin/python: No such file or directory"); empty once one started.
+    std::string start_failure_reason() const;
 
 protected:
     ChildProcessPipe(std::string terminator, std::size_t read_piece, std::string interpreter);
@@ -55,13 +61,17 @@ private:
 
     ChildProcess::Deadline request_deadline() const;
     void end_backend();
+    // Under the exchange lock.
+    bool backend_running();
+    int start_backend();
 
     const std::string m_terminator;
     const std::size_t m_read_piece;
     std::string m_interpreter;  // under the exchange lock
+    std::string m_start_failure_reason;  // under the exchange lock
     std::atomic<unsigned> m_reply_timeout_ms{kDefaultReplyTimeoutMs};
     ChildProcess m_child;
-    bool m_opened = false;  // under the exchange lock
+    bool m_opened = false;  // open was asked; under the exchange lock
     std::atomic<bool> m_closing{false};
     std::mutex m_close;
     bool m_closed = false;  // under m_close

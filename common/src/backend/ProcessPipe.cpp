@@ -1,5 +1,7 @@
 #include "ProcessPipe.h"
 
+#include "ChannelTexts.h"
+#include "ExchangeDeadline.h"
 #include "ReplyJson.h"
 
 namespace {
@@ -29,9 +31,22 @@ int ProcessPipe::fail(const wchar_t* text)
     return kFailed;
 }
 
+bool ProcessPipe::begin_exchange(std::unique_lock<ExchangeLock>& exchange) const
+{
+    const auto deadline = ExchangeDeadline::current();
+    if (!deadline) {
+        exchange.lock();
+        return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - ExchangeDeadline::Clock::now());
+    return exchange.try_lock_for(std::max(left, std::chrono::milliseconds(0)));
+}
+
 int ProcessPipe::run_command(const char* line, Json::Value& reply)
 {
-    std::lock_guard<ExchangeLock> exchange(m_exchange);
+    std::unique_lock<ExchangeLock> exchange(m_exchange, std::defer_lock);
+    if (!begin_exchange(exchange))
+        return fail(channel_text::kWriteFailed);
     const int sent = command(line);
     if (sent != kSucceeded)
         return sent;
@@ -40,7 +55,9 @@ int ProcessPipe::run_command(const char* line, Json::Value& reply)
 
 int ProcessPipe::run_command(const char* line, std::string& reply)
 {
-    std::lock_guard<ExchangeLock> exchange(m_exchange);
+    std::unique_lock<ExchangeLock> exchange(m_exchange, std::defer_lock);
+    if (!begin_exchange(exchange))
+        return fail(channel_text::kWriteFailed);
     const int sent = command(line);
     if (sent != kSucceeded)
         return sent;
@@ -64,10 +81,7 @@ int ProcessPipe::command_line(const char* line, std::vector<std::string>& list, 
     Json::Value value;
     const int code = run_command(line, value);
     if (code == kSucceeded && status_of(value) == "ok") {
-        const Json::Value& result = value["result"];
-        if (result.isArray())
-            for (const Json::Value& element : result)
-                list.push_back(reply_member_text(element));
+        reply_result_list(value, list);  // a reply without a list gives an empty one
         return kSucceeded;
     }
     std::map<std::string, std::string> fields;

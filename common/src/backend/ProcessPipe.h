@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ protected:
     ExchangeLock& exchange_lock() const { return m_exchange; }
 
 private:
+    // Takes the exchange lock for a whole exchange, waiting no longer than the calling
+    // thread's ExchangeDeadline; false when it passed first.
+    bool begin_exchange(std::unique_lock<ExchangeLock>& exchange) const;
+
     std::atomic<const wchar_t*> m_error{L""};
     mutable ExchangeLock m_exchange;
 };

@@ -24,6 +24,15 @@ std::string reply_member_text(const Json::Value& member)
     return Json::writeString(compact, member);
 }
 
+bool reply_result_list(const Json::Value& reply, std::vector<std::string>& list)
+{
+    if (!reply.isObject() || !reply["result"].isArray())
+        return false;
+    for (const Json::Value& element : reply["result"])
+        list.push_back(reply_member_text(element));
+    return true;
+}
+
 bool parse_reply_json(const std::string& text, Json::Value& value)
 {
     Json::Value parsed;

@@ -1,5 +1,9 @@
 #include "FacebookEndpoints.h"
 
+#include <iterator>
+
+#include "HttpExchange.h"
+
 namespace facebook {
 
 std::string FacebookEndpoints::LoginDialogAddress() const
@@ -22,6 +26,13 @@ std::string FacebookEndpoints::PhotoUploadAddress() const { return graphBase + "
 std::string FacebookEndpoints::ProfileAddress(const std::string& token) const
 {
     return graphBase + "/me?access_token=" + token;
+}
+
+std::vector<std::string> FacebookSettingNames()
+{
+    std::vector<std::string> names(std::begin(kFacebookSettingNames), std::end(kFacebookSettingNames));
+    names.insert(names.end(), std::begin(kHttpSettingNames), std::end(kHttpSettingNames));
+    return names;
 }
 
 bool ApplyFacebookSetting(FacebookEndpoints& endpoints, const std::string& name, const std::string& value)

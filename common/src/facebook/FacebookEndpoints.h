@@ -3,6 +3,7 @@
 // application id are settings, so that tests can aim every request at a local server.
 
 #include <string>
+#include <vector>
 
 namespace facebook {
 
@@ -29,8 +30,15 @@ struct FacebookEndpoints {
     std::string ProfileAddress(const std::string& token) const;
 };
 
-// Takes one setting by name ("facebookWebBase", "facebookMobileBase",
-// "facebookGraphBase", "facebookAppId"); false when the name is none of these.
+// The names of the settings ApplyFacebookSetting takes.
+inline constexpr const char* kFacebookSettingNames[] = {"facebookWebBase", "facebookMobileBase", "facebookGraphBase",
+                                                        "facebookAppId"};
+
+// Every setting a Facebook login and upload reads: these and the network's
+// (kHttpSettingNames), for a program's list of known settings.
+std::vector<std::string> FacebookSettingNames();
+
+// Takes one setting by name (kFacebookSettingNames); false when the name is none of these.
 bool ApplyFacebookSetting(FacebookEndpoints& endpoints, const std::string& name, const std::string& value);
 
 }  // namespace facebook

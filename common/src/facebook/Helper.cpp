@@ -6,6 +6,13 @@
 #include <cctype>
 
 namespace facebook {
+namespace {
+
+// Far beyond any real token; one this long is pasted by mistake, and its address
+// would not fit a request.
+constexpr size_t kLongestToken = 64 * 1024;
+
+}  // namespace
 
 std::optional<std::string> Helper::getMeURL(const std::string& token, std::string* error,
                                             const FacebookEndpoints& endpoints, const HttpSettings& http,
@@ -13,9 +20,13 @@ std::optional<std::string> Helper::getMeURL(const std::string& token, std::strin
 {
     HttpRequest request;
     request.url = endpoints.ProfileAddress(token);
-    const HttpResult result = HttpFetch(request, http);
+    HttpResult result;
+    if (token.size() <= kLongestToken)
+        result = HttpFetch(request, http);
     std::string why;
-    if (!result.completed)
+    if (token.size() > kLongestToken)
+        why = "the access token is too long (" + std::to_string(token.size()) + " characters)";
+    else if (!result.completed)
         why = result.error;
     else if (!result.Succeeded())
         why = "the server answered " + std::to_string(result.status);

@@ -12,8 +12,9 @@ namespace facebook {
 
 class Helper {
 public:
-    // The profile text for `token`, or nothing when the request fails or the server
-    // refuses it (`error` then says why, with the token hidden; it is logged as well).
+    // The profile text for `token`, or nothing when the token is too long to send, the
+    // request fails or the server refuses it (`error` then says why, with the token
+    // hidden; it is logged as well).
     static std::optional<std::string> getMeURL(const std::string& token, std::string* error,
                                                const FacebookEndpoints& endpoints, const HttpSettings& http,
                                                const LogSink& log);

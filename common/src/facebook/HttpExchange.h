@@ -31,8 +31,11 @@ struct HttpResult {
     bool Succeeded() const { return completed && status >= 200 && status < 300; }
 };
 
-// Takes one setting by name ("caFile", "connectTimeoutSeconds", "stallSeconds"); false
-// when the name is none of these or a time is not a whole number of seconds above 0.
+// The names of the settings ApplyHttpSetting takes.
+inline constexpr const char* kHttpSettingNames[] = {"caFile", "connectTimeoutSeconds", "stallSeconds"};
+
+// Takes one setting by name (kHttpSettingNames); false when the name is none of these
+// or a time is not a whole number of seconds above 0.
 bool ApplyHttpSetting(HttpSettings& settings, const std::string& name, const std::string& value);
 
 // A synchronous exchange; waits at most as the settings allow.

@@ -45,11 +45,13 @@ bool Matches(const Json::Value& content, const Json::Value& where)
 
 }  // namespace
 
-void PageDriverOutput::Emit(const std::string& line, const std::string& counted, const Json::Value& content)
+void PageDriverOutput::Emit(const std::string& line, const std::string& counted, const Json::Value& content,
+                            bool masked)
 {
+    const std::string written = masked && m_mask ? m_mask(line) : line;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        std::fwrite(line.data(), 1, line.size(), m_out);
+        std::fwrite(written.data(), 1, written.size(), m_out);
         std::fputc('\n', m_out);
         std::fflush(m_out);
         if (!counted.empty())
@@ -60,7 +62,8 @@ void PageDriverOutput::Emit(const std::string& line, const std::string& counted,
 
 void PageDriverOutput::Page(const std::string& function, const Json::Value& args)
 {
-    Emit("{\"page\":" + QuoteJson(function) + ",\"args\":" + CompactJson(args) + "}", ValidUtf8(function), args);
+    Emit("{\"page\":" + QuoteJson(function) + ",\"args\":" + CompactJson(args) + "}", ValidUtf8(function), args,
+         false);
 }
 
 void PageDriverOutput::Ui(const std::string& kind, const Json::Value& fields)

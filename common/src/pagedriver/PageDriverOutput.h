@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -23,6 +24,12 @@ namespace pagedriver {
 class PageDriverOutput {
 public:
     explicit PageDriverOutput(std::FILE* out = stdout) : m_out(out) {}
+
+    // Every line but the calls into the page passes the mask as it is written: the
+    // program hides its secrets there, while the page gets its own answers whole. Set
+    // before the first line.
+    using LineMask = std::function<std::string(const std::string& line)>;
+    void SetLineMask(LineMask mask) { m_mask = std::move(mask); }
 
     // Any thread; each line is written whole.
     void Page(const std::string& function, const Json::Value& args);
@@ -41,11 +48,12 @@ public:
                  const Json::Value& where = Json::Value()) const;
 
 private:
-    void Emit(const std::string& line, const std::string& counted, const Json::Value& content);
+    void Emit(const std::string& line, const std::string& counted, const Json::Value& content, bool masked = true);
     // The lock is held.
     int CountLocked(const std::string& name, const Json::Value& where) const;
 
     std::FILE* m_out;
+    LineMask m_mask;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_written;
     // The argument arrays (ui fields) of every call (show), by name.

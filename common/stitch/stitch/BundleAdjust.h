@@ -112,6 +112,13 @@ private:
     // Optimises all placed images together; while that leaves them far off, the image
     // worst placed is left out and the rest optimised again. Returns how many are left.
     int OptimisePlaced(CZMRArray<int>& placed, CZMRArray<int>& group, int& groupSize, CPanoramaStatus& status);
+    // Optimise, then while matches lie far off, without them (at most a few rounds).
+    OptimiseOutcome OptimiseTrimmed(const CZMRArray<int>& optimise, const CZMRArray<int>& reference,
+                                    CPanoramaStatus& status);
+    // Drops from their tracks the observations of the last optimisation that its
+    // cameras leave far from their reference (more than a few pixels, and many
+    // times the median); returns how many.
+    int TrimFarObservations();
     // Active tracks of the last optimisation seen in two images in use or more.
     int LinkingTracks() const;
     bool AnyOptimised() const;

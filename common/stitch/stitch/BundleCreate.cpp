@@ -13,6 +13,8 @@ namespace {
 
 // A similarity needs two points to be fixed.
 constexpr int kFewestLinkingTracks = 2;
+// Matches far off are dropped and the group adjusted again at most this often.
+constexpr int kTrimRounds = 3;
 
 void ReportMisfit(const std::string& path)
 {
@@ -81,7 +83,7 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
             reference = placed;
         m_included = placed;
         m_included[next] = 1;
-        const OptimiseOutcome outcome = Optimise(optimise, reference, status);
+        const OptimiseOutcome outcome = OptimiseTrimmed(optimise, reference, status);
         if (status.IsCanceled())
             return;
         if (LinkingTracks() < kFewestLinkingTracks) {
@@ -139,10 +141,25 @@ void CBundleAdjust::LeaveOut(int image, CZMRArray<int>& group, int& groupSize)
     --groupSize;
 }
 
+OptimiseOutcome CBundleAdjust::OptimiseTrimmed(const CZMRArray<int>& optimise, const CZMRArray<int>& reference,
+                                               CPanoramaStatus& status)
+{
+    // A new scan starts where its best neighbour's matches put it, so matches of a
+    // wrong pair already lie far off before they can pull it away from there.
+    m_optimise = optimise;
+    m_reference = reference;
+    AssignReferencePoints();
+    TrimFarObservations();
+    OptimiseOutcome outcome = Optimise(optimise, reference, status);
+    for (int round = 0; round < kTrimRounds && !status.IsCanceled() && TrimFarObservations() > 0; ++round)
+        outcome = Optimise(optimise, reference, status);
+    return outcome;
+}
+
 int CBundleAdjust::OptimisePlaced(CZMRArray<int>& placed, CZMRArray<int>& group, int& groupSize,
                                   CPanoramaStatus& status)
 {
-    OptimiseOutcome outcome = Optimise(placed, placed, status);
+    OptimiseOutcome outcome = OptimiseTrimmed(placed, placed, status);
     while (!status.IsCanceled() && FailedToPlace(outcome) && IncludedCount() >= 2) {
         const int worst = outcome.worstImage;
         std::cerr << " Image " << worst << " (" << m_imageFiles[worst].OriginalFilename()

@@ -15,7 +15,9 @@ void CRender::SetRenderCamera(CCamera& renderCam, const std::vector<CImageFile<f
     const std::string named = m_params.Gets("renderCam");
     bool found = false;
     for (std::size_t i = 0; i < images.size() && i < cameras.size(); ++i) {
-        if (images[i].OriginalFilename().find(named) == std::string::npos)
+        // A scan not placed yet (a debug render of the first cameras files) has no
+        // camera to lend: there is nothing to see through.
+        if (images[i].OriginalFilename().find(named) == std::string::npos || cameras[i].m_paramNames.empty())
             continue;
         renderCam = cameras[i];
         // "auto" names no projection: the lent camera keeps its own.

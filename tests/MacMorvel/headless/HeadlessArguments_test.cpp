@@ -20,7 +20,7 @@ TEST(HeadlessArguments, RefusesWhatItDoesNotKnow)
     const std::vector<std::vector<const char*>> bad = {
         {"MacMorvel", "--verbose"},      {"MacMorvel", "--bundle"},
         {"MacMorvel", "--set", "x"},     {"MacMorvel", "--set", "systemVersion=ten"},
-        {"MacMorvel", "stray"},
+        {"MacMorvel", "stray"},           {"MacMorvel", "--set", "interpeter=/usr/bin/python3"},
     };
     for (const auto& args : bad) {
         HeadlessRequest request;

@@ -352,6 +352,20 @@ TEST(HeadlessPageCommands, WithoutABackendEachCommandAnswersWhatItCan)
     EXPECT_EQ(final[4].asString(), "");
 }
 
+TEST(HeadlessPageCommands, ABackendKilledMidSessionIsStartedAgainForTheNextCommand)
+{
+    MacMorvelBundle bundle;
+    bundle.SetModes("die-on=die");
+    const PageRun run = bundle.Play(CommandLine({"die"}, "cb") + WaitFor("cb") + Send("morvstitchthumbs") +
+                                    WaitFor("morvStitchThumbsCallback", 2));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(FirstArgs(run, "cb"), std::vector<std::string>{"{'status':'error', 'message':'command failed'}"});
+    const std::vector<Json::Value> answers = run.ArgsOf("morvStitchThumbsCallback");
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1][1].asString(), bundle.Resources() + "/pictures/scan2_thumb.jpg");
+    EXPECT_EQ(bundle.Requests().rfind("\"die\"\nstitch_list\n", 0), 0u) << bundle.Requests();
+}
+
 TEST(HeadlessPageCommands, CommandsAtOnceOnASlowBackendEachGetTheirOwnAnswer)
 {
     MacMorvelBundle bundle;

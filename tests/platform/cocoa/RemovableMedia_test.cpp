@@ -71,3 +71,31 @@ TEST(RemovableMedia, EachVolumeComesWithItsFileSystemAndDevice)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RemovableMedia, ATableThatCannotBeReadSaysWhy)
+{
+    CTempFolder folder("media");
+    const struct {
+        std::string table;
+        std::string reason;
+    } cases[] = {
+        {folder.Path("missing"), "No such file or directory"},
+        {folder.path().string(), "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        std::vector<cocoa::MountEntry> volumes{{"/stale", "vfat", "/dev/sdz1"}};
+        std::string error;
+        EXPECT_FALSE(RemovableMedia(c.table, folder.path().string()).ReadMountedVolumes(volumes, error));
+        EXPECT_EQ(error, "cannot read the mount table " + c.table + ": " + c.reason);
+        EXPECT_TRUE(volumes.empty());
+    }
+    std::ofstream(folder.Path("empty")) << "";
+    std::string error;
+    std::vector<cocoa::MountEntry> volumes;
+    EXPECT_TRUE(RemovableMedia(folder.Path("empty"), folder.path().string()).ReadMountedVolumes(volumes, error));
+    EXPECT_TRUE(volumes.empty());
+}
+
+}  // namespace

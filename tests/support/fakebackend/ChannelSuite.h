@@ -7,12 +7,14 @@
 // Test names carry "Backend", so that `scripts/tsan.sh -R Backend` runs them.
 
 #include "ChildProcessPipe.h"
+#include "ExchangeDeadline.h"
 #include "ProcessCheck.h"
 #include "fakebackend/FakeBackendFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
@@ -292,8 +294,102 @@ TYPED_TEST_P(BackendChannel, TimedOutBackendIsEndedSoNoLateReplyAnswersAnother)
     EXPECT_STREQ(channel->error(), channel_suite::kReadFailed);
     EXPECT_EQ(channel->backend_pid(), 0);
     EXPECT_TRUE(ProcessGone(backend));
+    // The next request has a backend of its own, as silent.
     EXPECT_EQ(channel->run_command("echo second", reply), 3);
-    EXPECT_STREQ(channel->error(), channel_suite::kWriteFailed);
+    EXPECT_STREQ(channel->error(), channel_suite::kReadFailed);
+    EXPECT_TRUE(reply.isNull());
+}
+
+TYPED_TEST_P(BackendChannel, ARequestAfterTheBackendEndedStartsItAgain)
+{
+    using Ending = std::function<void(ChildProcessPipe&)>;
+    const struct {
+        const char* how;
+        const char* modes;  // of the backend that ends
+        Ending end;
+    } cases[] = {
+        {"killed", "",
+         [](ChildProcessPipe& channel) {
+             const pid_t backend = channel.backend_pid();
+             kill(backend, SIGKILL);
+             ASSERT_TRUE(WaitUntilEnded(backend));
+         }},
+        {"timed out", "silent",
+         [](ChildProcessPipe& channel) {
+             channel.set_reply_timeout_ms(200);
+             std::string text;
+             EXPECT_EQ(channel.run_command("echo lost", text), 3);
+             channel.set_reply_timeout_ms(0);
+         }},
+        {"left before its reply", "exit-before-reply",
+         [](ChildProcessPipe& channel) {
+             std::string text;
+             EXPECT_EQ(channel.run_command("echo lost", text), 3);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto channel = this->Opened(c.modes);
+        const pid_t first = channel->backend_pid();
+        c.end(*channel);
+        this->m_folder.set_modes("");
+
+        // A start that fails fails that request alone, as any write to no backend.
+        channel->set_interpreter(this->m_folder.path("no-such-python"));
+        std::map<std::string, std::string> reply;
+        std::string message;
+        EXPECT_EQ(channel->command_line("update_thumbnail \"/p/a.jpg\"", reply, message), 3);
+        EXPECT_STREQ(channel->error(), channel_suite::kWriteFailed);
+
+        channel->set_interpreter(this->m_folder.expected_arguments()[0]);
+        ASSERT_EQ(channel->command_line("update_thumbnail \"/p/a.jpg\"", reply, message), 0) << channel->error();
+        EXPECT_EQ(reply.at("thumbnail_path"), "/p/a_thumb.jpg");
+        EXPECT_NE(channel->backend_pid(), first);
+        EXPECT_TRUE(ProcessGone(first));
+        EXPECT_EQ(this->m_folder.arguments(), this->m_folder.expected_arguments());
+        EXPECT_EQ(channel->open(), 3) << "one backend at a time";
+        const pid_t second = channel->backend_pid();
+        testing::internal::CaptureStdout();
+        channel->close();
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(ProcessGone(second));
+    }
+}
+
+TYPED_TEST_P(BackendChannel, AnExchangeUnderADeadlineGivesUpInTime)
+{
+    using Clock = std::chrono::steady_clock;
+    auto channel = this->Opened("silent");
+    Json::Value reply;
+    {
+        const ExchangeDeadline bounded(std::chrono::milliseconds(300));
+        const auto start = Clock::now();
+        EXPECT_EQ(channel->run_command("echo a", reply), 3);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+        EXPECT_STREQ(channel->error(), channel_suite::kReadFailed);
+        EXPECT_EQ(channel->backend_pid(), 0) << "its late reply can answer nothing";
+    }
+    EXPECT_FALSE(ExchangeDeadline::current());
+
+    // Another thread's exchange is waited for only until the deadline, and goes on.
+    channel->set_reply_timeout_ms(1500);
+    std::thread other([&] {
+        std::string text;
+        EXPECT_EQ(channel->run_command("echo other", text), 3);
+    });
+    ASSERT_TRUE(this->m_folder.wait_for_requests("echo other\n"));
+    const pid_t backend = channel->backend_pid();
+    {
+        const ExchangeDeadline bounded(std::chrono::milliseconds(300));
+        const auto start = Clock::now();
+        std::string text;
+        EXPECT_EQ(channel->run_command("echo mine", text), 3);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1200));
+        EXPECT_STREQ(channel->error(), channel_suite::kWriteFailed);
+        EXPECT_EQ(channel->backend_pid(), backend);
+    }
+    other.join();
+    EXPECT_EQ(this->m_folder.requests().find("echo mine"), std::string::npos);
 }
 
 TYPED_TEST_P(BackendChannel, ExchangesOfManyThreadsNeverMix)
@@ -473,7 +569,9 @@ TYPED_TEST_P(BackendChannel, BackendHoldsNoOtherChannelsPipes)
 REGISTER_TYPED_TEST_SUITE_P(BackendChannel, AnswersEveryFakeModeAsTheFormShould,
                             StartsBackendAsTheFormSaysAndSendsLinesWhole, ChannelWithoutItsInterpreterFailsEveryCall,
                             WriteToEndedBackendFailsWithoutKillingUs,
-                            TimedOutBackendIsEndedSoNoLateReplyAnswersAnother, ExchangesOfManyThreadsNeverMix,
+                            TimedOutBackendIsEndedSoNoLateReplyAnswersAnother,
+                            ARequestAfterTheBackendEndedStartsItAgain, AnExchangeUnderADeadlineGivesUpInTime,
+                            ExchangesOfManyThreadsNeverMix,
                             ErrorTextStaysReadableWhileOtherThreadsFail, CloseReportsHowTheBackendEnded,
                             DestroyingClosesWhatTheOwnerLeftOpen,
                             CloseKillsBackendThatIgnoresExit, CloseEndsExchangeWaitingOnSilentBackend,

@@ -193,9 +193,22 @@ std::string reply_body(const std::string& line)
     return compact(answer_table(name, argument));
 }
 
+// The terminator of the channel form that started it: the Windows program keeps its
+// backend in a folder named "resource", the macOS bundle in "Resources". A mode word
+// says otherwise.
+bool windows_terminator()
+{
+    if (mode("crlf") || mode("lf"))
+        return mode("crlf");
+    std::string folder = g_resource;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder.substr(folder.find_last_of('/') + 1) == "resource";
+}
+
 void send_reply(const std::string& body)
 {
-    const std::string end = mode("crlf") ? "\r\nend\r\n" : "\nend\n";
+    const std::string end = windows_terminator() ? "\r\nend\r\n" : "\nend\n";
     if (mode("stderr-noise"))
         write_out(STDERR_FILENO, "fake backend noise on stderr\nend\n{\"status\":\"noise\"}\n");
     if (mode("terminator-alone")) {
@@ -282,6 +295,8 @@ int main(int argc, char** argv)
             continue;
         if (mode("exit-before-reply"))
             return exit_status();
+        if (mode("die-on") && unquoted(line.substr(0, line.find(' '))) == g_modes["die-on"])
+            raise(SIGKILL);
         send_reply(reply_body(line));
     }
 }

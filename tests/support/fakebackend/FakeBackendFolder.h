@@ -44,7 +44,7 @@ public:
     void set_modes(const std::string& words, bool other_terminator = false)
     {
         const bool crlf = (m_layout == FakeLayout::Win) != other_terminator;
-        std::ofstream(m_resource + "/fake-modes") << words << (crlf ? " crlf" : "") << "\n";
+        std::ofstream(m_resource + "/fake-modes") << words << (crlf ? " crlf" : " lf") << "\n";
     }
     void set_reply(const std::string& command, const std::string& text)
     {

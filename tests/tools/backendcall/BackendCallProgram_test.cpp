@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 TEST(BackendCallProgram, PrintsEachReplyShapeAndStopsAtTheFirstFailure)
 {
     struct Case {
@@ -32,7 +34,11 @@ TEST(BackendCallProgram, PrintsEachReplyShapeAndStopsAtTheFirstFailure)
         {FakeLayout::Mac, {"--as", "list", "two\nlines"}, 3, "command line exit status: 0\n",
          "backendcall: two\nlines: failed to write command\n", "exit\n"},
         {FakeLayout::Win, {"--interpreter", "/no/such/python", "hello"}, 3, "",
-         "backendcall: failed to create child process\n", ""},
+         "backendcall: failed to create child process: /no/such/python: No such file or directory\n", ""},
+        {FakeLayout::Mac, {"--interpreter", "RESOURCE", "hello"}, 3, "",
+         "backendcall: failed to open command task: RESOURCE: Permission denied\n", ""},
+        {FakeLayout::Mac, {"--as", "list", "hello"}, 3, "command line exit status: 0\n",
+         "backendcall: hello: the reply holds no list\n", "hello\nexit\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -43,13 +49,17 @@ TEST(BackendCallProgram, PrintsEachReplyShapeAndStopsAtTheFirstFailure)
         if (mac)
             args.insert(args.end(), {"--interpreter", FakeBackendProgram()});
         args.insert(args.end(), c.args.begin(), c.args.end());
+        for (std::string& arg : args)
+            if (arg == "RESOURCE")
+                arg = folder.resource_folder();
         const ProgramRun run = RunProgram(args, folder.path(""));
-        std::string out = c.out;
-        for (std::size_t at; (at = out.find("RESOURCE")) != std::string::npos;)
-            out.replace(at, 8, folder.resource_folder());
+        std::string out = c.out, err = c.err;
+        for (std::string* text : {&out, &err})
+            for (std::size_t at; (at = text->find("RESOURCE")) != std::string::npos;)
+                text->replace(at, 8, folder.resource_folder());
         EXPECT_EQ(run.exitCode, c.exit_code);
         EXPECT_EQ(run.out, out);
-        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.err, err);
         EXPECT_EQ(folder.requests(), c.requests);
         if (!c.requests.empty()) {
             EXPECT_EQ(folder.arguments(), folder.expected_arguments());
@@ -60,9 +70,24 @@ TEST(BackendCallProgram, PrintsEachReplyShapeAndStopsAtTheFirstFailure)
 TEST(BackendCallProgram, BadUsageSaysWhyAndHowToCallIt)
 {
     FakeBackendFolder folder(FakeLayout::Mac);
-    const ProgramRun run = RunProgram({BACKENDCALL_PROGRAM, "--form", "mac"}, folder.path(""));
-    EXPECT_EQ(run.exitCode, 64);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err.rfind("backendcall: give at least one request line\nUsage: backendcall --form mac|win", 0), 0u)
-        << run.err;
+    const std::string missing = folder.path("") + "/missing";
+    const std::string file = folder.path("") + "/a file";
+    { std::ofstream(file) << "x"; }
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--form", "mac"}, "give at least one request line"},
+        {{"--form", "mac", "--folder", missing, "hello"}, "--folder " + missing + " is not a folder"},
+        {{"--form", "win", "--folder", file, "hello"}, "--folder " + file + " is not a folder"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{BACKENDCALL_PROGRAM};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramRun run = RunProgram(args, folder.path(""));
+        EXPECT_EQ(run.exitCode, 64) << c.error;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("backendcall: " + c.error + "\nUsage: backendcall --form mac|win", 0), 0u) << run.err;
+        EXPECT_EQ(folder.requests(), "");
+    }
 }

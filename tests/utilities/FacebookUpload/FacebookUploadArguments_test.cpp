@@ -27,13 +27,14 @@ TEST(FacebookUploadArguments, RefusesBadUsage)
     };
     const Case cases[] = {
         {{}, "no pictures given"},
-        {{"--set", "x=1"}, "no pictures given"},
+        {{"--set", "facebookAppId=1"}, "no pictures given"},
         {{"a.gif"}, "a.gif is not a JPEG or PNG picture"},
         {{"a.Jpg"}, "a.Jpg is not a JPEG or PNG picture"},
         {{"jpg"}, "jpg is not a JPEG or PNG picture"},
         {{"a.jpg", "--navigations"}, "--navigations needs a file"},
         {{"a.jpg", "--set"}, "--set needs NAME=VALUE"},
         {{"a.jpg", "--set", "novalue"}, ""},
+        {{"a.jpg", "--set", "facebookGrapBase=http://127.0.0.1:1"}, "unknown setting \"facebookGrapBase\""},
         {{"--verbose", "a.jpg"}, "unknown option --verbose"},
     };
     for (const Case& c : cases) {

@@ -181,6 +181,38 @@ TEST_F(FacebookUploadProgram, WithoutALoginNothingIsSent)
     EXPECT_TRUE(Uploads().empty());
 }
 
+TEST_F(FacebookUploadProgram, AProfileThatCannotBeReadSaysWhyAndDoesNotBlameTheName)
+{
+    StartServer(R"({"name":"Flo"})");
+    CRecordingHttpServer refusing(R"({"routes":{"/me":[{"status":500,"body":"{\"name\":\"not this\"}"}]}})");
+    CRecordingHttpServer secure(R"({"routes":{"/me":[{"status":200,"body":"{\"name\":\"Gus\"}"}]}})", true);
+    const struct {
+        const char* what;
+        std::string graph;
+        std::string token;
+        std::string reason;  // after "FacebookUpload: the profile could not be read: "
+    } cases[] = {
+        {"a server status", refusing.BaseAddress(), kToken, "the server answered 500"},
+        {"a token pasted by mistake", Base(), std::string(5 * 1024 * 1024, 'E'),
+         "the access token is too long (5242880 characters)"},
+        {"TLS refused", secure.BaseAddress(), kToken, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args =
+            Args(Navigations({{"login.serverRedirect", SuccessRedirect(c.token)}}), {Picture(std::string(c.what) + ".png")});
+        args.insert(args.end() - 1, {"--set", "facebookGraphBase=" + c.graph});
+        const ProgramRun run = RunProgram(args, m_folder.path().string());
+        ExpectTokenHidden(run);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        const std::string said = "FacebookUpload: the profile could not be read: " + c.reason;
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err.substr(0, 4000);
+        EXPECT_EQ(run.err.find("gave no name"), std::string::npos) << run.err.substr(0, 4000);
+        EXPECT_EQ(run.err.find("Out of memory"), std::string::npos) << run.err.substr(0, 4000);
+    }
+    EXPECT_TRUE(Uploads().empty());
+}
+
 TEST_F(FacebookUploadProgram, APictureThatFailsIsNamedAndTheRestStillGo)
 {
     StartServer(R"({"name":"Bo"})", R"([{"status":500,"body":"refused"},{"status":200}])");
@@ -251,6 +283,13 @@ TEST_F(FacebookUploadProgram, ReadsTheAddressTheBrowserEndsOnFromTheTerminal)
                                          "publish_stream&client_id=207715832601398&redirect_uri=" +
                                          Base() + "/connect/login_success.html");
     EXPECT_EQ(Uploads().size(), 1u);
+
+    // Pasted with blanks and tabs around it.
+    std::ofstream(input) << " \t " << SuccessRedirect() << "\t \r\n";
+    const ProgramRun padded = RunProgram(args, m_folder.path().string(), input);
+    ExpectTokenHidden(padded);
+    EXPECT_EQ(padded.exitCode, 0) << padded.err;
+    EXPECT_EQ(Uploads().size(), 2u);
 
     std::ofstream(input) << "";
     const ProgramRun nothingTyped = RunProgram(args, m_folder.path().string(), input);

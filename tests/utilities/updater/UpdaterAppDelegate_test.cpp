@@ -125,3 +125,49 @@ TEST(UpdaterAppDelegate, TheSystemVersionIsComparedAsNumbers)
         EXPECT_EQ(window.delegate.isLionOrGreater(), c.lion) << c.system.major << "." << c.system.minor;
     }
 }
+
+namespace {
+
+// A card this machine cannot rename, as one whose label tool is not installed.
+class CUnrenamable final : public updater::VolumeRenamer {
+public:
+    bool CanRename(const std::string& volume, const std::string&, StepFailure& failure) override
+    {
+        failure = {"rename volume", volume, "fatlabel is not installed"};
+        return false;
+    }
+    bool Rename(const std::string& volume, const std::string&, std::string&, StepFailure& failure) override
+    {
+        ++renames;
+        failure = {"rename volume", volume, "renamed although it cannot be"};
+        return false;
+    }
+    int renames = 0;
+};
+
+}  // namespace
+
+TEST(UpdaterAppDelegate, ACardThatCannotBeRenamedIsLeftAsItWas)
+{
+    CardMedia media;
+    const std::vector<std::string> items = {"DCIM/100_SCAN/scan1.jpg", "KestrixFiles/a.dll", "autorun.aru",
+                                            "Mac/UsersGuide.pdf"};
+    const fs::path card = media.Volume("NO NAME", items);
+    std::string error;
+    const auto bundle = cocoa::Bundle::Open(media.BundleFolder(), cocoa::Settings(), error);
+    ASSERT_TRUE(bundle) << error;
+    cocoa::RecordingUi ui;
+    CUnrenamable renamer;
+    UpdaterAppDelegate delegate(ui, *bundle, cocoa::RemovableMedia(media.TablePath(), media.Root().string()), renamer,
+                                {10, 7, 0});
+
+    const updater::LaunchOutcome outcome = delegate.applicationDidFinishLaunching();
+
+    EXPECT_EQ(outcome.result, LaunchResult::Failed);
+    EXPECT_EQ(outcome.failure.Text(), "rename volume \"" + card.string() + "\": fatlabel is not installed");
+    EXPECT_EQ(renamer.renames, 0);
+    for (const std::string& item : items)
+        EXPECT_TRUE(fs::exists(card / item)) << item;
+    EXPECT_FALSE(fs::exists(card / ".VolumeIcon.icns"));
+    EXPECT_FALSE(fs::exists(media.CallLog()));
+}

@@ -126,6 +126,21 @@ TEST(UpdaterProgram, ListsTheCardsAmongTheMedia)
     }
 }
 
+TEST(UpdaterProgram, ACardWhosePathHoldsALineEndIsListedOnOneLine)
+{
+    CardMedia media;
+    media.Volume("NO\nNAME's\\", {"DCIM/100_SCAN/"});
+    media.Volume("bell\a", {});
+    media.Volume("tab\tonly", {});
+
+    const ProgramRun run = media.Run({"--list"});
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string root = media.MediaRoot().string();
+    EXPECT_EQ(run.out, "$'" + root + "/NO\\nNAME\\'s\\\\'\n" + "$'" + root + "/bell\\x07'\n" + root +
+                           "/tab\tonly\n" + "wrong name\n");
+}
+
 TEST(UpdaterProgram, OnlyMountsInsideTheMediaFoldersAreMedia)
 {
     CardMedia media;
@@ -163,18 +178,27 @@ TEST(UpdaterProgram, AFailedStepIsReportedAndEndsTheUpdate)
         std::string error;  // with <card>, <media> and <bundle> for their paths
         const char* volumeAfter;
         std::string setFileCalls;
+        bool changed;  // false: found before the first change, which leaves the card as it was
     };
     const std::vector<Case> cases = {
         {"the bundle has no icon", [](CardMedia& m) { fs::remove(m.Resources() / "icon.icns"); },
-         "copy icon \"<bundle>/Resources/icon.icns\": No such file or directory", "NO NAME", ""},
+         "copy icon \"<bundle>/Resources/icon.icns\": No such file or directory", "NO NAME", "", false},
+        {"the bundle's icon is a folder",
+         [](CardMedia& m) {
+             fs::remove(m.Resources() / "icon.icns");
+             fs::create_directories(m.Resources() / "icon.icns");
+         },
+         "copy icon \"<bundle>/Resources/icon.icns\": is not a file", "NO NAME", "", false},
         {"the card's icon name is a folder",
          [](CardMedia& m) { MakeItems(m.MediaRoot() / "NO NAME", {".VolumeIcon.icns/"}); },
-         "copy icon \"<card>/.VolumeIcon.icns\": Is a directory", "NO NAME", ""},
+         "copy icon \"<card>/.VolumeIcon.icns\": Is a directory", "NO NAME", "", false},
         {"the volume name is taken", [](CardMedia& m) { MakeItems(m.MediaRoot() / "MORVEL", {"mine.txt"}); },
-         "rename volume \"<card>\": File exists (renaming to <media>/MORVEL)", "NO NAME", ""},
+         "rename volume \"<card>\": File exists (renaming to <media>/MORVEL)", "NO NAME", "", false},
+        {"the bundle has no SetFile tool", [](CardMedia& m) { fs::remove(m.Resources() / "SetFile"); },
+         "SetFile \"<bundle>/Resources/SetFile\": No such file or directory", "NO NAME", "", false},
         {"SetFile fails", [](CardMedia& m) { m.SetFileExits(1); },
          "SetFile \"<media>/MORVEL\": <bundle>/Resources/SetFile exited with status 1", "MORVEL",
-         "SetFile -a C <media>/MORVEL\n"},
+         "SetFile -a C <media>/MORVEL\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -197,7 +221,8 @@ TEST(UpdaterProgram, AFailedStepIsReportedAndEndsTheUpdate)
         EXPECT_EQ(run.err, "The Morvel SD card was not updated: " + paths(c.error) + "\n");
         const fs::path after = media.MediaRoot() / c.volumeAfter;
         EXPECT_TRUE(fs::exists(after / "DCIM" / "100_SCAN"));
-        EXPECT_FALSE(fs::exists(after / "KestrixFiles"));
+        EXPECT_EQ(fs::exists(after / "KestrixFiles" / "a.dll"), !c.changed);
+        EXPECT_EQ(fs::is_regular_file(after / ".VolumeIcon.icns"), c.changed);
         EXPECT_EQ(ReadWhole(media.CallLog()), paths(c.setFileCalls));
         // No half-written icon is left behind.
         for (const std::string& name : Names(after))
@@ -250,6 +275,15 @@ TEST(UpdaterProgram, RefusesWhatItCannotDo)
         {{"--set"}, 64, "updater: --set needs a value\n"},
         {{"--set", "=x"}, 64, "updater: a setting is NAME=VALUE, not \"=x\"\n"},
         {{"--set", "systemVersion=ten"}, 64, "updater: the system version \"ten\" is not one like 10.7\n"},
+        {{"--set", "mountTabel=/proc/self/mountinfo", "--list"},
+         64,
+         "updater: unknown setting \"mountTabel\" (known: mediaRoot, mountTable, systemVersion)\n"},
+        {{"--set", "mountTable=" + media.Root().string() + "/none", "--list"},
+         2,
+         "updater: cannot read the mount table " + media.Root().string() + "/none: No such file or directory\n"},
+        {{"--set", "mountTable=" + media.Root().string()},
+         2,
+         "updater: cannot read the mount table " + media.Root().string() + ": Is a directory\n"},
         {{"--bundle", media.Root().string() + "/none"},
          2,
          "updater: no bundle folder at " + media.Root().string() + "/none\n"},

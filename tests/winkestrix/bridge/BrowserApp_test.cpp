@@ -21,6 +21,8 @@ namespace {
 
 using Arguments = std::function<CefV8ValueList()>;
 
+const std::string kPage = "http://pages.test/index.html";
+
 // The bridge in a running library: one browser on a page, with a recording browser side.
 class BridgeTest : public ::testing::Test {
 protected:
@@ -28,6 +30,7 @@ protected:
     {
         CefCookieManager::GetGlobalManager()->SetSupportedSchemes({});
         m_app = new BrowserApp;
+        m_app->SetOwnPageTest([](const std::string& address) { return address.rfind(kPage, 0) == 0; });
         m_library = std::make_unique<RunningLibrary>(m_app.get());
         ASSERT_TRUE(m_library->Started());
         m_client = new RecordingClient;
@@ -42,15 +45,17 @@ protected:
 
     static CefRefPtr<CefBrowser> OpenBrowser(CefRefPtr<RecordingClient> client)
     {
-        CefBrowserHost::CreateBrowser(CefWindowInfo(), client.get(), "http://pages.test/index.html", CefBrowserSettings());
+        CefBrowserHost::CreateBrowser(CefWindowInfo(), client.get(), kPage, CefBrowserSettings());
         return client->WaitForBrowser();
     }
 
-    // app.METHOD(arguments...) in the page: "result X" or "exception TEXT".
-    std::string CallApp(const std::string& method, const Arguments& arguments, CefRefPtr<CefBrowser> browser = nullptr)
+    // app.METHOD(arguments...) in the page (or in the named frame of it): "result X" or
+    // "exception TEXT".
+    std::string CallApp(const std::string& method, const Arguments& arguments, CefRefPtr<CefBrowser> browser = nullptr,
+                        const std::string& frame = "")
     {
         std::string outcome = "(not run)";
-        cef::page::InMainFrame((browser ? browser : m_browser)->GetIdentifier(), [&](CefRefPtr<CefV8Context> context) {
+        cef::page::InFrame((browser ? browser : m_browser)->GetIdentifier(), frame, [&](CefRefPtr<CefV8Context> context) {
             CefRefPtr<CefV8Value> function = context->GetGlobal()->GetValue("app")->GetValue(method);
             if (!function->IsFunction()) {
                 outcome = "not a function";
@@ -195,6 +200,47 @@ TEST_F(BridgeTest, FirstCallbackIsKeptUntilRemovedAndOnlyThenReplaced)
               "exception Invalid method arguments");
     EXPECT_EQ(CallApp("setMessageCallback", [] { return CefV8ValueList{Text("x")}; }),
               "exception Invalid method arguments");
+}
+
+TEST_F(BridgeTest, OnlyFramesShowingTheProgramsPageReachTheNativesAndGetMessages)
+{
+    CefRefPtr<PageFunction> pages = SetCallback("morvsharefacebook");
+    const int id = m_browser->GetIdentifier();
+    ASSERT_TRUE(cef::page::Load(id, "ad", "https://other.example/f"));
+    ASSERT_TRUE(cef::page::Load(id, "own", kPage + "?frame=1#top"));
+    CefRefPtr<PageFunction> stolen = new PageFunction("stolen", nullptr);
+    const auto call = [&](const std::string& frame, const std::string& method, const Arguments& arguments) {
+        return CallApp(method, arguments, nullptr, frame);
+    };
+    const auto named = [](const std::string& name) { return [name] { return CefV8ValueList{Text(name)}; }; };
+    const auto withFunction = [&](const std::string& frame) {
+        return [&, frame] {
+            CefRefPtr<CefV8Value> function;
+            cef::page::InFrame(id, frame, [&](CefRefPtr<CefV8Context>) {
+                function = CefV8Value::CreateFunction("stolen", stolen.get());
+            });
+            return CefV8ValueList{Text("morvsharefacebook"), function};
+        };
+    };
+    const std::string refused = std::string("exception ") + kRefusedFrame;
+
+    EXPECT_EQ(call("ad", "sendMessage", named("morvcmd")), refused);
+    EXPECT_EQ(call("ad", "removeMessageCallback", named("morvsharefacebook")), refused);
+    EXPECT_EQ(call("ad", "setMessageCallback", withFunction("ad")), refused);
+    EXPECT_EQ(call("own", "sendMessage", named("from own frame")), "result undefined");
+    EXPECT_EQ(Received(1), std::vector<std::string>{"from own frame []"});
+
+    SendToPage(Message("morvsharefacebook"));
+    EXPECT_EQ(pages->Calls().size(), 1u) << "the page keeps its callback";
+    EXPECT_TRUE(stolen->Calls().empty());
+
+    // Whatever the main frame shows next, it is no longer the program's page.
+    ASSERT_TRUE(cef::page::Load(id, "", "https://other.example/"));
+    EXPECT_EQ(call("", "sendMessage", named("morvcmd")), refused);
+    EXPECT_EQ(call("", "setMessageCallback", withFunction("")), refused);
+    SendToPage(Message("morvsharefacebook"));
+    EXPECT_TRUE(stolen->Calls().empty());
+    EXPECT_EQ(m_client->Messages().size(), 1u);
 }
 
 TEST_F(BridgeTest, ACallbackHandlesTheMessageOnlyByReturningTrue)

@@ -1,7 +1,7 @@
 // The page's logins of the headless Windows program end to end: the login window opens
 // on the service's address, the driver navigates it, and its close answers the page.
 
-#include "PageCommandsRun.h"
+#include "LoginScript.h"
 
 #include "RecordingHttpServer.h"
 
@@ -10,30 +10,6 @@
 #include <fstream>
 
 namespace {
-
-const std::vector<std::string> kTestHosts = {
-    "--facebook-web-host=www.facebook.test", "--facebook-mobile-host=m.facebook.test",
-    "--dropbox-web-host=www.dropbox.test",   "--evernote-web-host=www.evernote.test",
-    "--facebook-app-id=123456789012345",
-};
-const std::string kFacebookAuthorize =
-    "https://www.facebook.test/dialog/oauth?response_type=token&display=popup&scope=publish_actions"
-    "&client_id=123456789012345&redirect_uri=https://www.facebook.test/connect/login_success.html";
-const std::string kFacebookRedirect = "https://www.facebook.test/connect/login_success.html";
-const std::string kEvernoteRedirect = "https://www.evernote.test/morvelkestrix_login_success";
-
-// A navigation of the login window, in its main frame or in the named one.
-std::string LoginLoad(const std::string& url, const std::string& frame = "")
-{
-    Json::Value line;
-    line["event"] = "load";
-    line["window"] = "login";
-    line["url"] = url;
-    if (!frame.empty())
-        line["frame"] = frame;
-    return CompactJson(line) + "\n";
-}
-const std::string kUserCloses = R"({"event":"closeWindow","window":"login"})" "\n";
 
 // The value of each share reply under that name.
 std::vector<std::string> Values(const PageRun& run, const std::string& name)
@@ -63,19 +39,6 @@ std::vector<std::string> LoginLoads(const PageRun& run)
         if (load["browser"].asInt() != 1 && load["frame"] == "")
             urls.push_back(load["url"].asString());
     return urls;
-}
-
-// Every output line but the page's calls, and the logs: none may hold a secret.
-void ExpectNowhereButInReplies(const PageRun& run, const WinkestrixFolder& folder, const std::string& secret)
-{
-    for (const Json::Value& line : run.lines) {
-        if (!line.isMember("page")) {
-            EXPECT_EQ(CompactJson(line).find(secret), std::string::npos) << CompactJson(line);
-        }
-    }
-    EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
-    EXPECT_EQ(folder.DebugLog().find(secret), std::string::npos) << folder.DebugLog();
-    EXPECT_EQ(folder.ConsoleLog().find(secret), std::string::npos) << folder.ConsoleLog();
 }
 
 TEST(WinkestrixLogins, AFacebookLoginGivesItsTokenToThePageAndTheUploadAndTheLogoutTakesItBack)

@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,14 +17,15 @@ inline std::string CompactJson(const Json::Value& value)
     return Json::writeString(writer, value);
 }
 
-// The page's callback for the command's replies is the page function of the same name.
-inline std::string Listen(const std::string& name)
+// The page's callback for the command's replies is the page function of the same name,
+// or of the name given.
+inline std::string Listen(const std::string& name, const std::string& function = "")
 {
     Json::Value line;
     line["call"] = "setMessageCallback";
     line["args"].append(name);
     line["args"].append(Json::Value());
-    line["args"][1]["$function"] = name;
+    line["args"][1]["$function"] = function.empty() ? name : function;
     return CompactJson(line) + "\n";
 }
 
@@ -40,6 +42,21 @@ inline std::string Wait(const std::string& name, int count = 1, const std::strin
 {
     return R"({"waitFor":")" + name + R"(","count":)" + std::to_string(count) + R"(,"timeout":120)" +
            (where.empty() ? "" : R"(,"where":)" + where) + "}\n";
+}
+
+// The script lines as made in another frame (its name or address) of the main browser.
+inline std::string FromFrame(const std::string& frame, const std::string& lines)
+{
+    std::istringstream in(lines);
+    std::string framed;
+    for (std::string line; std::getline(in, line);) {
+        Json::Value value;
+        std::istringstream text(line);
+        Json::parseFromStream(Json::CharReaderBuilder(), text, &value, nullptr);
+        value["frame"] = frame;
+        framed += CompactJson(value) + "\n";
+    }
+    return framed;
 }
 
 inline Json::Value Strings(const std::vector<std::string>& texts)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -324,6 +325,49 @@ TEST(WinkestrixCommands, ThumbnailsComeOnePerListedScan)
     EXPECT_TRUE(replies[1][3].asBool());
     for (const Json::Value& reply : replies)
         EXPECT_EQ(reply[4].asInt(), 2);
+}
+
+TEST(WinkestrixCommands, TheWindowWaitsForASilentBackendOnlyUntilItsLimit)
+{
+    WinkestrixFolder folder;
+    folder.backend.set_modes("silent");
+    const auto start = std::chrono::steady_clock::now();
+    const PageRun run = folder.Play(Listen("netcheck") + Listen("currentversion") + Send("netcheck") +
+                                        Send("currentversion") + R"({"event":"title","title":"still here"})" "\n" +
+                                        Wait("currentversion"),
+                                    {"--backend-ui-timeout=2"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(Replies(run, "netcheck").size(), 1u);
+    EXPECT_FALSE(Replies(run, "netcheck")[0][0].asBool()) << "a failed exchange";
+    EXPECT_EQ(Replies(run, "currentversion").size(), 1u);
+    ASSERT_FALSE(run.Of("ui", "title").empty());
+    EXPECT_EQ(run.Of("ui", "title").back()["title"], "still here");
+    EXPECT_LT(took, std::chrono::seconds(2 + 8));
+}
+
+TEST(WinkestrixCommands, TheFakeBackendAsTheReadmeStartsItAnswersTheWindowsForm)
+{
+    WinkestrixFolder folder;
+    std::filesystem::remove(folder.backend.resource_folder() + "/fake-modes");
+    const PageRun run = folder.Play(Listen("netcheck") + Send("netcheck") + Wait("netcheck"));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_EQ(Replies(run, "netcheck").size(), 1u);
+    EXPECT_TRUE(Replies(run, "netcheck")[0][0].asBool());
+}
+
+TEST(WinkestrixCommands, ABackendKilledMidSessionIsStartedAgainForTheNextCommand)
+{
+    WinkestrixFolder folder;
+    folder.backend.set_modes("die-on=die");
+    const PageRun run = folder.Play(Listen("r") + Send("morvcmd", Strings({"r", "die"})) + Wait("r") +
+                                    Listen("morvstitchthumbs") + Send("morvstitchthumbs") +
+                                    Wait("morvstitchthumbs", 1, R"({"1":{"3":true}})"));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Json::Value> replies = Replies(run, "morvstitchthumbs");
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[1][1].asString(), folder.backend.resource_folder() + "/pictures/scan2_thumb.jpg");
+    EXPECT_EQ(folder.backend.requests().rfind("die\nstitch_list\n", 0), 0u) << folder.backend.requests();
 }
 
 TEST(WinkestrixCommands, UploadPostsEachFileAndEndsWithTheLastOne)

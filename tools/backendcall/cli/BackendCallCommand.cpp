@@ -69,14 +69,6 @@ bool Exchange(ProcessPipe& channel, ReplyShape shape, const std::string& line, s
         failure = FailureText(channel, message);
         return code == 0;
     }
-    if (shape == ReplyShape::List) {
-        std::vector<std::string> list;
-        const int code = channel.command_line(line.c_str(), list, message);
-        for (const std::string& element : list)
-            out << element << "\n";
-        failure = FailureText(channel, message);
-        return code == 0;
-    }
     Json::Value reply;
     if (shape == ReplyShape::Text) {
         std::string text;
@@ -86,17 +78,26 @@ bool Exchange(ProcessPipe& channel, ReplyShape shape, const std::string& line, s
         }
         out << text << "\n";
         parse_reply_json(text, reply);
-    } else {
-        if (channel.run_command(line.c_str(), reply) != 0) {
-            failure = FailureText(channel, "");
-            return false;
-        }
-        if (reply.isObject())
-            for (const std::string& name : reply.getMemberNames())
-                out << "Key: " << name << ", value: " << reply_member_text(reply[name]) << "\n";
+    } else if (channel.run_command(line.c_str(), reply) != 0) {
+        failure = FailureText(channel, "");
+        return false;
     }
+    if (shape == ReplyShape::Json && reply.isObject())
+        for (const std::string& name : reply.getMemberNames())
+            out << "Key: " << name << ", value: " << reply_member_text(reply[name]) << "\n";
     failure = FailureText(channel, MessageOf(reply));
-    return IsSuccess(reply);
+    if (!IsSuccess(reply))
+        return false;
+    if (shape != ReplyShape::List)
+        return true;
+    std::vector<std::string> list;
+    if (!reply_result_list(reply, list)) {
+        failure = "the reply holds no list";
+        return false;
+    }
+    for (const std::string& element : list)
+        out << element << "\n";
+    return true;
 }
 
 }  // namespace
@@ -105,7 +106,8 @@ int RunBackendCall(const BackendCallRequest& request, std::ostream& out, std::os
 {
     std::unique_ptr<ChildProcessPipe> channel = MakeChannel(request);
     if (channel->open() != 0) {
-        err << "backendcall: " << Narrow(channel->error()) << "\n";
+        const std::string reason = channel->start_failure_reason();
+        err << "backendcall: " << Narrow(channel->error()) << (reason.empty() ? "" : ": " + reason) << "\n";
         return kBackendCallFailed;
     }
     int status = 0;
@@ -126,7 +128,14 @@ int RunBackendCallCommand(int argc, char** argv)
 {
     BackendCallRequest request;
     std::string error;
-    if (!ParseBackendCallArguments(argc, argv, request, error)) {
+    bool usable = ParseBackendCallArguments(argc, argv, request, error);
+    std::error_code ignored;
+    // A folder that is not there would start the backend without its script.
+    if (usable && request.folder && !std::filesystem::is_directory(*request.folder, ignored)) {
+        error = "--folder " + *request.folder + " is not a folder";
+        usable = false;
+    }
+    if (!usable) {
         std::cerr << "backendcall: " << error << "\n" << BackendCallUsage();
         return kBackendCallUsage;
     }

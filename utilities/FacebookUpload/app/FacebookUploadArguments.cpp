@@ -2,6 +2,9 @@
 
 #include <filesystem>
 
+#include "FacebookEndpoints.h"
+#include "RemovableMedia.h"
+
 namespace {
 
 bool HasPictureType(const std::string& path)
@@ -15,6 +18,13 @@ bool HasPictureType(const std::string& path)
 }
 
 }  // namespace
+
+cocoa::Settings FacebookUploadSettings()
+{
+    std::vector<std::string> names = facebook::FacebookSettingNames();
+    names.insert(names.end(), {cocoa::kMountTableSetting, cocoa::kMediaRootSetting});
+    return cocoa::Settings(names);
+}
 
 bool ParseFacebookUploadArguments(int argc, const char* const* argv, FacebookUploadRequest& request,
                                   std::string& error)

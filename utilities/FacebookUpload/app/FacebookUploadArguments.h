@@ -7,10 +7,14 @@
 
 #include "Settings.h"
 
+// The settings the utility reads: the Facebook addresses and network times, and
+// mountTable and mediaRoot.
+cocoa::Settings FacebookUploadSettings();
+
 struct FacebookUploadRequest {
     bool help = false;
     std::string navigations;            // a file of login-window navigations; empty: the terminal
-    cocoa::Settings settings;
+    cocoa::Settings settings = FacebookUploadSettings();
     std::vector<std::string> pictures;  // absolute, in the order given
 };
 

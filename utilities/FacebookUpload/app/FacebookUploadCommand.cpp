@@ -24,6 +24,7 @@
 #include "RemovableMedia.h"
 #include "ScanFolder.h"
 #include "TerminalStatus.h"
+#include "TrimBlanks.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ std::string ScanFolderOnCard(const cocoa::Settings& settings)
 bool ApplySettings(const cocoa::Settings& settings, facebook::FacebookEndpoints& endpoints,
                    facebook::HttpSettings& http, std::string& error)
 {
-    for (const char* name : {"facebookWebBase", "facebookMobileBase", "facebookGraphBase", "facebookAppId"})
+    for (const char* name : facebook::kFacebookSettingNames)
         if (const std::optional<std::string> value = settings.Find(name))
             facebook::ApplyFacebookSetting(endpoints, name, *value);
-    for (const char* name : {"caFile", "connectTimeoutSeconds", "stallSeconds"})
+    for (const char* name : facebook::kHttpSettingNames)
         if (const std::optional<std::string> value = settings.Find(name);
             value && !facebook::ApplyHttpSetting(http, name, *value)) {
             error = std::string("bad setting ") + name + "=" + *value;
@@ -167,8 +168,7 @@ int RunFacebookUpload(int argc, const char* const* argv)
             char c;
             while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
                 address += c;
-            while (!address.empty() && (address.back() == '\r' || address.back() == ' '))
-                address.pop_back();
+            address = TrimBlanks(address);
             loop.Post([&, address] {
                 webWindow.WebView().ServerRedirect(address);
                 if (delegate.accessToken().empty() && exitStatus < 0)

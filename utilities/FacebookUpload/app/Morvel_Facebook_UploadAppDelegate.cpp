@@ -136,11 +136,9 @@ bool Morvel_Facebook_UploadAppDelegate::parseLoginURL(const std::string& address
     if (!token)
         return false;
     m_accessToken = *token;
-    std::string error;
-    const std::optional<std::string> profile =
-        facebook::Helper::getMeURL(m_accessToken, &error, m_env.endpoints, m_env.http, [this](const std::string& line) {
-            Log(line);
-        });
+    m_profileProblem.clear();
+    const std::optional<std::string> profile = facebook::Helper::getMeURL(
+        m_accessToken, &m_profileProblem, m_env.endpoints, m_env.http, [this](const std::string& line) { Log(line); });
     const std::optional<std::string> name = profile ? facebook::Helper::getJsonName(*profile) : std::nullopt;
     if (name) {
         m_env.logoutButton.SetTitle("Not " + *name + "?");
@@ -157,8 +155,12 @@ void Morvel_Facebook_UploadAppDelegate::loginEnded()
 {
     if (m_env.loadImageButton.IsEnabled())
         return loadImageButton();
-    m_env.terminate(kUploadExitNoLogin, m_env.logoutButton.IsEnabled() ? "the profile gave no name"
-                                                                       : "not logged in");
+    if (!m_env.logoutButton.IsEnabled())
+        return m_env.terminate(kUploadExitNoLogin, "not logged in");
+    // A profile that could not be read says nothing of the name.
+    m_env.terminate(kUploadExitNoLogin, m_profileProblem.empty()
+                                            ? "the profile gave no name"
+                                            : "the profile could not be read: " + m_profileProblem);
 }
 
 void Morvel_Facebook_UploadAppDelegate::interrupt()

@@ -101,6 +101,7 @@ private:
     cocoa::NotificationCenter::ObserverId m_cancelObserver = 0;
     class UploadProgressPanel* m_panel = nullptr;  // the running upload's, owned by it
     std::string m_accessToken;
+    std::string m_profileProblem;  // why the last login's profile could not be read
     bool mbLoggedOut = false;
     std::vector<std::string> m_failed;
 };

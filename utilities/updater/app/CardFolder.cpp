@@ -103,6 +103,24 @@ bool CopyContents(int from, int to)
     }
 }
 
+constexpr const char* kCopyStep = "copy icon";
+
+// The source of a copy, open for reading; -1 with the failure when it is none.
+int OpenCopySource(const std::string& sourcePath, StepFailure& failure)
+{
+    ScopedFd source(open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (source.get() < 0 || fstat(source.get(), &info) != 0) {
+        failure = Failed(kCopyStep, sourcePath, errno);
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        failure = {kCopyStep, sourcePath, "is not a file"};
+        return -1;
+    }
+    return source.release();
+}
+
 }  // namespace
 
 CardFolder::~CardFolder()
@@ -212,18 +230,24 @@ bool CardFolder::RemoveFolder(int parent, const std::string& name, const std::st
     return true;
 }
 
+bool CardFolder::CanCopyIn(const std::string& sourcePath, const std::string& name, StepFailure& failure) const
+{
+    const ScopedFd source(OpenCopySource(sourcePath, failure));
+    if (source.get() < 0)
+        return false;
+    struct stat target {};
+    if (fstatat(m_folder, name.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(target.st_mode)) {
+        failure = Failed(kCopyStep, m_path + "/" + name, EISDIR);
+        return false;
+    }
+    return true;
+}
+
 bool CardFolder::CopyIn(const std::string& sourcePath, const std::string& name, StepFailure& failure)
 {
-    ScopedFd source(open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (source.get() < 0 || fstat(source.get(), &info) != 0) {
-        failure = Failed("copy icon", sourcePath, errno);
+    ScopedFd source(OpenCopySource(sourcePath, failure));
+    if (source.get() < 0)
         return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        failure = {"copy icon", sourcePath, "is not a file"};
-        return false;
-    }
     const std::string target = m_path + "/" + name;
     const std::string stem = (name[0] == '.' ? "" : ".") + name + ".partial-" + std::to_string(getpid()) + "-";
     std::mt19937 random(std::random_device{}());
@@ -236,7 +260,7 @@ bool CardFolder::CopyIn(const std::string& sourcePath, const std::string& name, 
             break;
     }
     if (fd < 0) {
-        failure = Failed("copy icon", target, errno);
+        failure = Failed(kCopyStep, target, errno);
         return false;
     }
     // The card may be pulled out right after: the copy is on it before it counts.
@@ -245,7 +269,7 @@ bool CardFolder::CopyIn(const std::string& sourcePath, const std::string& name, 
     const bool closed = close(fd) == 0;
     const int closeError = errno;
     if (!written || !closed || renameat(m_folder, temporary.c_str(), m_folder, name.c_str()) != 0) {
-        failure = Failed("copy icon", target, !written ? writeError : !closed ? closeError : errno);
+        failure = Failed(kCopyStep, target, !written ? writeError : !closed ? closeError : errno);
         unlinkat(m_folder, temporary.c_str(), 0);
         return false;
     }

@@ -29,6 +29,9 @@ public:
     // first, renamed into place once whole, so a link or file of that name is
     // replaced, never written through.
     bool CopyIn(const std::string& sourcePath, const std::string& name, StepFailure& failure);
+    // Whether CopyIn can be done: the source is a file that can be read and `name` is
+    // no folder. Changes nothing.
+    bool CanCopyIn(const std::string& sourcePath, const std::string& name, StepFailure& failure) const;
 
 private:
     bool RemoveEntry(int parent, const std::string& name, const std::string& path, StepFailure& failure);

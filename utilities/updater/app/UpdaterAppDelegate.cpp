@@ -1,6 +1,10 @@
 #include "UpdaterAppDelegate.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "CardLayout.h"
@@ -85,7 +89,7 @@ bool UpdaterAppDelegate::InstallerButton(StepFailure& failure)
     }
     const std::string volume = mVolumeList[static_cast<size_t>(selected)];
     CardFolder card;
-    if (!card.Open(volume, failure))
+    if (!card.Open(volume, failure) || !CanUpdate(card, volume, failure))
         return false;
     for (const char* item : kRemovedItems)
         if (!removeObjectWithPath(card, item, failure))
@@ -118,9 +122,26 @@ bool UpdaterAppDelegate::copyFileFrom(CardFolder& card, const std::string& bundl
     return card.CopyIn(internalPath() + bundleName, cardName, failure);
 }
 
+bool UpdaterAppDelegate::CanUpdate(const CardFolder& card, const std::string& volume, StepFailure& failure) const
+{
+    if (!card.CanCopyIn(internalPath() + kBundleIcon, kVolumeIcon, failure) ||
+        !m_renamer.CanRename(volume, kPreparedCardName, failure))
+        return false;
+    if (isLeopardOrGreater() && access(SetFileTool().c_str(), X_OK) != 0) {
+        failure = {"SetFile", SetFileTool(), std::strerror(errno)};
+        return false;
+    }
+    return true;
+}
+
+std::string UpdaterAppDelegate::SetFileTool() const
+{
+    return internalPath() + (isLionOrGreater() ? kSetFileTool : kOlderSetFileTool);
+}
+
 bool UpdaterAppDelegate::setFileWithPath(const std::string& path, StepFailure& failure)
 {
-    const std::string tool = internalPath() + (isLionOrGreater() ? kSetFileTool : kOlderSetFileTool);
+    const std::string tool = SetFileTool();
     const cocoa::TaskResult result = cocoa::RunTask({tool, "-a", "C", path}, kSetFileLimit);
     if (result.Succeeded())
         return true;

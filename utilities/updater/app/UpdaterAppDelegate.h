@@ -37,7 +37,8 @@ public:
     // Rebuilds the card list and the menu.
     void RescanButton();
     // Updates the card chosen in the menu, then rescans; false with the failed step,
-    // after which no later step runs.
+    // after which no later step runs. What the update needs is checked first, so that
+    // a card it cannot finish is left as it was.
     bool InstallerButton(StepFailure& failure);
     void MountedCardMenu();
 
@@ -71,6 +72,10 @@ public:
 
 private:
     std::string Information(const char* key) const;
+    std::string SetFileTool() const;
+    // The bundle's icon, the card's icon name, the volume name and the SetFile tool;
+    // changes nothing.
+    bool CanUpdate(const CardFolder& card, const std::string& volume, StepFailure& failure) const;
 
     const cocoa::Bundle& m_bundle;
     cocoa::RemovableMedia m_media;

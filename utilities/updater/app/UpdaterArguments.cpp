@@ -1,6 +1,14 @@
 #include "UpdaterArguments.h"
 
+#include "RemovableMedia.h"
+#include "SystemVersion.h"
+
 namespace updater {
+
+cocoa::Settings UpdaterSettings()
+{
+    return cocoa::Settings({cocoa::kMountTableSetting, cocoa::kMediaRootSetting, cocoa::kSystemVersionSetting});
+}
 
 bool ParseUpdaterArguments(int argc, const char* const* argv, UpdaterRequest& request, std::string& error)
 {

@@ -7,11 +7,14 @@
 
 namespace updater {
 
+// The settings the updater reads: mountTable, mediaRoot, systemVersion.
+cocoa::Settings UpdaterSettings();
+
 struct UpdaterRequest {
     bool help = false;
     bool list = false;   // only find the cards
     std::string bundle;  // empty: the program's own folder
-    cocoa::Settings settings;
+    cocoa::Settings settings = UpdaterSettings();
 };
 
 // False with `error` set for an unknown option, an option without its value, an

@@ -51,6 +51,12 @@ int RunUpdaterCommand(int argc, char** argv)
     UnshownUi ui;
     const cocoa::Settings& settings = request.settings;
     const cocoa::RemovableMedia media = cocoa::RemovableMedia::FromSettings(settings);
+    // Unread, the table would pass for one without cards.
+    std::vector<cocoa::MountEntry> volumes;
+    if (!media.ReadMountedVolumes(volumes, error)) {
+        std::fprintf(stderr, "updater: %s\n", error.c_str());
+        return kExitFailed;
+    }
     MountedVolumeRenamer renamer(media);
     UpdaterAppDelegate delegate(ui, *bundle, media, renamer, *version);
     if (request.list) {

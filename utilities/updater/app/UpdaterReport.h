@@ -24,7 +24,9 @@ struct UpdaterReport {
 // The launch alert: its title and text, each on a line of its own.
 UpdaterReport ReportOfLaunch(const LaunchOutcome& outcome);
 
-// Each card's path on a line, then the information line.
+// Each card's path on a line, then the information line. A path that holds a line
+// end or another control character but the tab is written quoted, as $'...' with
+// backslash escapes, so that one card stays one line.
 UpdaterReport ReportOfListing(const std::vector<std::string>& cards, const std::string& informationLine);
 
 }  // namespace updater

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -12,12 +13,25 @@
 namespace updater {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kStep = "rename volume";
+
+fs::path WithoutTrailingSlash(const std::string& volume)
+{
+    const fs::path path = fs::path(volume).lexically_normal();
+    return path.has_filename() ? path : path.parent_path();
+}
+
+StepFailure NameTaken(const std::string& volume, const std::string& newPath, int error)
+{
+    return {kStep, volume, std::string(std::strerror(error)) + " (renaming to " + newPath + ")"};
+}
 
 bool RenameFolderBesideItself(const std::string& volume, const std::string& newPath, StepFailure& failure)
 {
     if (renameat2(AT_FDCWD, volume.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) != 0) {
-        failure = {kStep, volume, std::string(std::strerror(errno)) + " (renaming to " + newPath + ")"};
+        failure = NameTaken(volume, newPath, errno);
         return false;
     }
     return true;
@@ -25,11 +39,47 @@ bool RenameFolderBesideItself(const std::string& volume, const std::string& newP
 
 }  // namespace
 
+bool MountedVolumeRenamer::FindMounted(const std::string& volume, const std::string& mountPoint,
+                                       cocoa::MountEntry& entry, StepFailure& failure) const
+{
+    for (const cocoa::MountEntry& mounted : m_media.MountedVolumes())
+        if (mounted.mountPoint == mountPoint) {
+            entry = mounted;
+            return true;
+        }
+    failure = {kStep, volume, "is not among the mounted media"};
+    return false;
+}
+
+bool MountedVolumeRenamer::CanRename(const std::string& volume, const std::string& name, StepFailure& failure)
+{
+    const fs::path current = WithoutTrailingSlash(volume);
+    if (current.filename() == name)
+        return true;
+    if (!cocoa::IsMountPoint(current.string())) {
+        const std::string newPath = (current.parent_path() / name).string();
+        struct stat taken {};
+        if (lstat(newPath.c_str(), &taken) == 0) {
+            failure = NameTaken(current.string(), newPath, EEXIST);
+            return false;
+        }
+        return true;
+    }
+    cocoa::MountEntry entry;
+    if (!FindMounted(volume, current.string(), entry, failure))
+        return false;
+    std::string error;
+    if (!cocoa::CanRelabelVolume(entry, cocoa::LabelToolFolders(), error)) {
+        failure = {kStep, volume, error};
+        return false;
+    }
+    return true;
+}
+
 bool MountedVolumeRenamer::Rename(const std::string& volume, const std::string& name, std::string& newPath,
                                   StepFailure& failure)
 {
-    const std::filesystem::path path = std::filesystem::path(volume).lexically_normal();
-    const std::filesystem::path current = path.has_filename() ? path : path.parent_path();
+    const fs::path current = WithoutTrailingSlash(volume);
     if (current.filename() == name) {
         newPath = volume;
         return true;
@@ -38,19 +88,16 @@ bool MountedVolumeRenamer::Rename(const std::string& volume, const std::string& 
         newPath = (current.parent_path() / name).string();
         return RenameFolderBesideItself(current.string(), newPath, failure);
     }
+    cocoa::MountEntry entry;
+    if (!FindMounted(volume, current.string(), entry, failure))
+        return false;
     std::string error;
-    for (const cocoa::MountEntry& entry : m_media.MountedVolumes()) {
-        if (entry.mountPoint != current.string())
-            continue;
-        if (!cocoa::RelabelVolume(entry, name, error)) {
-            failure = {kStep, volume, error};
-            return false;
-        }
-        newPath = volume;
-        return true;
+    if (!cocoa::RelabelVolume(entry, name, error)) {
+        failure = {kStep, volume, error};
+        return false;
     }
-    failure = {kStep, volume, "is not among the mounted media"};
-    return false;
+    newPath = volume;
+    return true;
 }
 
 }  // namespace updater

@@ -173,6 +173,9 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     report += RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
     if (accept) {
         NarrowInliers(inliers, p1, p2, geom == "hom", random);
+        // The count the pair goes on with, so that the log's match total adds up.
+        report += "   " + std::to_string(k) + ">" + std::to_string(l) + " keeps " + std::to_string(inliers.m_nData) +
+                  " matches of one tight model\n";
         accepted = std::move(inliers);
     }
     return accept;

@@ -10,13 +10,15 @@
 namespace {
 
 // Good matches of a clean pair lie within a fraction of a pixel of their model;
-// the search starts from a pixel and widens the tolerance to 2.5 times the median
-// distance of what it keeps (a 2-D error beyond that is rarer than 1 in 50), so
-// that scans reduced for their features, whose matches spread wider, keep theirs.
+// the search starts from a pixel and widens the tolerance once, to 2.5 times the
+// median distance of what it keeps (a 2-D error beyond that is rarer than 1 in 50),
+// so that scans reduced for their features, whose matches spread wider, keep theirs.
+// It widens only once: on pictures of flat colour most matches join coarse features
+// a pixel or a few off, and a tolerance widened again and again to their spread lets
+// them outnumber the precise ones, bending a long sweep scan by scan.
 constexpr float kTightPixels = 1.0f;
 constexpr float kSpreadFactor = 2.5f;
 constexpr int kSamples = 500;
-constexpr int kMaxRounds = 12;
 
 // The exact model of a minimal sample; allocates nothing once model has its size.
 void FitSample(CMatrix<float>& model, const CMatrix<float>& from, const CMatrix<float>& to, bool homography)
@@ -76,54 +78,59 @@ public:
         return within;
     }
 
-    // The sampled model that explains most inliers within the tight tolerance.
+    // How closely the inliers gather round a model: each within the tight tolerance
+    // counts the more the nearer it lies, so that a model drawn towards a crowd of
+    // near misses beside the precise matches scores below one through them.
+    float Closeness(const CMatrix<float>& model)
+    {
+        Measure(model, kTightPixels);
+        float score = 0;
+        for (float d : m_distances)
+            if (d < kTightPixels)
+                score += 1.0f - (d * d) / (kTightPixels * kTightPixels);
+        return score;
+    }
+
+    // The sampled model the inliers gather round most closely.
     bool TightestModel(CMatrix<float>& best, int sampleSize, std::mt19937& random)
     {
         const int m = m_inliers.m_nData;
         std::vector<int> sample(sampleSize);
         CMatrix<float> from, to, model;
-        int bestCount = 0;
+        float bestScore = 0;
         for (int s = 0; s < kSamples; ++s) {
             for (int& index : sample)
                 index = m_inliers[static_cast<int>(random() % static_cast<unsigned>(m))];
             Gather(from, to, sample, m_p1, m_p2);
             FitSample(model, from, to, m_homography);
-            const int count = Measure(model, kTightPixels);
-            if (count > bestCount) {
-                bestCount = count;
+            const float score = Closeness(model);
+            if (score > bestScore) {
+                bestScore = score;
                 best = model;
             }
         }
-        return bestCount >= sampleSize;
+        return bestScore > 0 && Measure(best, kTightPixels) >= sampleSize;
     }
 
-    // Refits on the matches within tolerance and widens (or narrows) the tolerance to
-    // their spread until it settles; the matches within it, in increasing order.
+    // Refits on the matches within the tight tolerance and widens it to their
+    // spread; the matches within that, in increasing order.
     std::vector<int> Settle(CMatrix<float> model, int fewest)
     {
-        float tolerance = kTightPixels;
         std::vector<int> kept;
         std::vector<float> within;
+        Measure(model, kTightPixels);
+        for (int i = 0; i < m_inliers.m_nData; ++i)
+            if (m_distances[i] < kTightPixels) {
+                kept.push_back(m_inliers[i]);
+                within.push_back(m_distances[i]);
+            }
+        if (static_cast<int>(kept.size()) < fewest)
+            return {};
+        std::nth_element(within.begin(), within.begin() + within.size() / 2, within.end());
+        const float tolerance = std::max(kTightPixels, kSpreadFactor * within[within.size() / 2]);
         CMatrix<float> from, to;
-        for (int round = 0; round < kMaxRounds; ++round) {
-            Measure(model, tolerance);
-            kept.clear();
-            within.clear();
-            for (int i = 0; i < m_inliers.m_nData; ++i)
-                if (m_distances[i] < tolerance) {
-                    kept.push_back(m_inliers[i]);
-                    within.push_back(m_distances[i]);
-                }
-            if (static_cast<int>(kept.size()) < fewest)
-                return {};
-            std::nth_element(within.begin(), within.begin() + within.size() / 2, within.end());
-            const float settled = std::max(kTightPixels, kSpreadFactor * within[within.size() / 2]);
-            Gather(from, to, kept, m_p1, m_p2);
-            Fit(model, from, to, m_homography);
-            if (std::fabs(settled - tolerance) < 0.01f * tolerance)
-                break;
-            tolerance = settled;
-        }
+        Gather(from, to, kept, m_p1, m_p2);
+        Fit(model, from, to, m_homography);
         Measure(model, tolerance);
         kept.clear();
         for (int i = 0; i < m_inliers.m_nData; ++i)

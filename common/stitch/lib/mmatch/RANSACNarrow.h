@@ -13,7 +13,7 @@
 // Narrows an accepted pair's inliers (indices into the columns of p1 and p2, in
 // increasing order) to the matches of one tight model: the model that explains most
 // of them to within a pixel, refitted by least squares on what it explains, its
-// tolerance widened to the spread of those matches. Keeps them all when there are too
+// tolerance widened once to the spread of those matches. Keeps them all when there are too
 // few to fit. random draws the samples.
 void NarrowInliers(CZMRArray<int>& inliers, const CMatrix<float>& p1, const CMatrix<float>& p2, bool homography,
                    std::mt19937& random);

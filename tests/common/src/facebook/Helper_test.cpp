@@ -57,6 +57,11 @@ TEST(Helper, AFailedProfileRequestGivesNothingAndHidesTheToken)
         EXPECT_EQ(logged[0], error);
         EXPECT_EQ(error.find("EAAB12"), std::string::npos) << error;
     }
+    // A token pasted by mistake is not sent.
+    std::string tooLong;
+    EXPECT_FALSE(Helper::getMeURL(std::string(5 * 1024 * 1024, 'E'), &tooLong, endpoints, {}, {}));
+    EXPECT_EQ(tooLong, "the access token is too long (5242880 characters)");
+    EXPECT_EQ(server.Requests().size(), 2u);
     // Nobody listening: the connection is refused.
     endpoints.graphBase = "http://127.0.0.1:1";
     std::string error;

@@ -73,6 +73,35 @@ TEST(PageDriverOutput, WritesOneJsonObjectALine)
     EXPECT_EQ(captured.out.Count("title"), 0);
 }
 
+TEST(PageDriverOutput, EveryLineButTheCallsIntoThePagePassesTheMask)
+{
+    CapturedOutput captured;
+    captured.out.SetLineMask([](std::string line) {
+        for (std::size_t at = line.find("s3cret"); at != std::string::npos; at = line.find("s3cret"))
+            line.replace(at, 6, "***");
+        return line;
+    });
+    Json::Value args(Json::arrayValue);
+    args.append("s3cret");
+    captured.out.Page("onLogin", args);
+    Json::Value fields;
+    fields["file"] = "https://x/?t=s3cret";
+    captured.out.Ui("shell", fields);
+    captured.out.Stdout("s3cret");
+    captured.out.Error("refused s3cret");
+    captured.out.Result(args);
+    captured.out.Exception("s3cret");
+    EXPECT_EQ(captured.Lines(), (std::vector<std::string>{
+                                    R"({"page":"onLogin","args":["s3cret"]})",
+                                    R"({"ui":"shell","file":"https://x/?t=***"})",
+                                    R"({"stdout":"***"})",
+                                    R"({"error":"refused ***"})",
+                                    R"({"result":["***"]})",
+                                    R"({"exception":"***"})",
+                                }));
+    EXPECT_EQ(captured.out.Count("ui:shell", fields), 1) << "waits see what the program showed";
+}
+
 TEST(PageDriverOutput, CountsOnlyWhatMatchesWhereItIsGiven)
 {
     CapturedOutput captured;

@@ -86,6 +86,60 @@ INSTANTIATE_TEST_SUITE_P(Scenes, BundleRecoveryTest,
                                          RecoveryCase{"RowOf5", kRowOf5, 13}),
                          [](const testing::TestParamInfo<RecoveryCase>& info) { return info.param.name; });
 
+// A pair accepted on a wrong model: `count` matches joining the first and the last
+// image of a row, which do not overlap, at unrelated places.
+void AddWrongPair(BundleScene& scene, int a, int b, int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> row(10.0f, BundleScene::kRows - 10.0f),
+        col(10.0f, BundleScene::kCols - 10.0f);
+    for (int k = 0; k < count; ++k) {
+        const int t = static_cast<int>(scene.tracks.size());
+        Track track;
+        for (int image : {a, b}) {
+            CMatrix<float>& points = scene.points[image];
+            CMatrix<float> grown(2, points.nCols() + 1);
+            for (int c = 0; c < points.nCols(); ++c)
+                grown(0, c) = points(0, c), grown(1, c) = points(1, c);
+            grown(0, points.nCols()) = row(random);
+            grown(1, points.nCols()) = col(random);
+            points = grown;
+            CMatrix<int> observation(2, 1), seen(2, 1);
+            observation[0] = image;
+            observation[1] = points.nCols() - 1;
+            seen[0] = t;
+            seen[1] = points.nCols() - 1;
+            track.push_back(observation);
+            scene.visible[image].push_back(seen);
+        }
+        scene.tracks.push_back(track);
+        ++scene.counts(a, b);
+        ++scene.counts(b, a);
+    }
+}
+
+// The joint adjustment drops matches far from where all the others place them; left
+// in, their pull spreads over the whole row and bends it.
+TEST(BundleAdjustTest, MatchesOfAWrongPairDoNotBendTheGroup)
+{
+    BundleScene scene = MakeScene(kRowOf5, 0.3f, 21, 600);
+    AddWrongPair(scene, 0, 4, 6, 22);
+    std::vector<CImageFile<float>> files = scene.files;
+    CBundleAdjust adjuster(files);
+    RecordingDialog dialog;
+    CTempFolder folder;
+    const std::string log = RunCreate(adjuster, scene, BundleParams(folder.Path("")), dialog);
+    ASSERT_EQ(IncludedImages(adjuster.m_included).size(), 5u) << log;
+    EXPECT_NE(log.find(" Left out 6 matches more than "), std::string::npos) << log;
+    for (int i = 1; i < 5; ++i) {
+        const RelativePose found = Relative(adjuster.m_cameras[i], adjuster.m_cameras[0]);
+        const RelativePose truth = Relative(scene.truth[i], scene.truth[0]);
+        EXPECT_NEAR(found.angle, truth.angle, 1e-3) << i;
+        EXPECT_NEAR(found.tx, truth.tx, 0.5) << i;
+        EXPECT_NEAR(found.ty, truth.ty, 0.5) << i;
+    }
+}
+
 TEST(BundleAdjustTest, TakesTheMatchersRecords)
 {
     const BundleScene scene = MakeScene(kRowOf3, 0.3f, 17);

@@ -112,6 +112,20 @@ TEST(RenderCamera, RenderCamTextSelectsByFileName)
     EXPECT_EQ(automatic.camera.m_projection, "rectilinear");
 }
 
+// A scan the adjustment has not placed yet has no camera to lend, whatever its name.
+TEST(RenderCamera, AnUnplacedScanLendsNoCamera)
+{
+    const auto scans = Scans({"first.jpg", "second.jpg", "third.jpg"}, 600, 800);
+    const std::vector<CCamera> cameras = {Moved(600, 800, 0, 0), CCamera(), Moved(600, 800, 0.2f, 0)};
+    CParameter params;
+    params.Set("renderCam", "second");
+    Chosen chosen;
+    Choose(chosen, scans, cameras, {1, 0, 1}, params);
+    EXPECT_FALSE(Contains(chosen.log, "setting render cam to")) << chosen.log;
+    EXPECT_TRUE(Contains(chosen.log, "[ Finding Render Camera ]")) << chosen.log;
+    EXPECT_GT(chosen.render.m_params.Geti("width"), 800);
+}
+
 // Four scans in a row: turned about the vertical (a wide view) or about the
 // horizontal (a tall one).
 std::vector<CCamera> FourInARow(bool tall)
@@ -170,6 +184,62 @@ TEST(RenderCamera, GravityFallsBackToTheMeanYAxisBeyondTwentyDegrees)
         // With the scan's own y axis as gravity the view keeps the scan's roll;
         // otherwise the view is levelled.
         EXPECT_NEAR(chosen.camera.GetParam("rz"), c.fallsBack ? Degrees(c.roll) : 0.0f, 1e-3);
+    }
+}
+
+// The panorama is centred on the first used scan, or on the first used scan whose
+// name holds the centreImage text; a text that no used scan's name holds changes nothing.
+TEST(RenderCamera, CentreImageIsChosenByNameAmongTheUsedScans)
+{
+    const auto scans = Scans({"left.jpg", "middle.jpg", "right.jpg"}, 600, 800);
+    const std::vector<CCamera> cameras = {Turned(600, 800, 0, -30), Turned(600, 800, 0, 0), Turned(600, 800, 0, 30)};
+    struct Case {
+        const char* text;
+        std::vector<int> used;
+        const char* centred;
+    } cases[] = {
+        {"auto", {1, 1, 1}, "left.jpg"},     {"right", {1, 1, 1}, "right.jpg"}, {"ight", {1, 1, 1}, "right.jpg"},
+        {"nowhere", {1, 1, 1}, "left.jpg"},  {"auto", {0, 1, 1}, "middle.jpg"},
+        {"left", {0, 1, 1}, "middle.jpg"},  // its name is the only one, but it is not used
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.used[0]));
+        CParameter params;
+        params.Set("centreImage", c.text);
+        Chosen chosen;
+        Choose(chosen, scans, cameras, c.used, params);
+        EXPECT_TRUE(Contains(chosen.log, std::string(" Centering panorama on ") + c.centred + "\n")) << chosen.log;
+    }
+}
+
+// Gravity lies along the render camera's axis that gravityAxis names; the turn that
+// centres the longitudes keeps the y axis, so "Y" and "-Y" show in the chosen view.
+TEST(RenderCamera, GravityLiesAlongTheChosenAxis)
+{
+    const auto scans = Scans({"only.jpg"}, 600, 800);
+    // Tilted and rolled a little: gravity stays the common frame's y axis.
+    const std::vector<CCamera> cameras = {Turned(600, 800, 6, 10, 4)};
+    struct Case {
+        const char* axis;
+        float alongY;  // the view's y axis . gravity
+    } cases[] = {{"Y", 1.0f}, {"-Y", -1.0f}, {"sideways", 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        CParameter params;
+        params.Set("gravityAxis", c.axis);
+        Chosen chosen;
+        Choose(chosen, scans, cameras, {1}, params);
+        ASSERT_TRUE(Contains(chosen.log, "angle gravity-Y = ")) << chosen.log;
+        EXPECT_NEAR(chosen.camera.m_R(1, 1), c.alongY, 1e-4);
+    }
+    // Gravity along the x or z axis: the view's y axis is no longer gravity.
+    for (const char* axis : {"X", "-Z"}) {
+        SCOPED_TRACE(axis);
+        CParameter params;
+        params.Set("gravityAxis", axis);
+        Chosen chosen;
+        Choose(chosen, scans, cameras, {1}, params);
+        EXPECT_LT(std::fabs(chosen.camera.m_R(1, 1)), 0.5f);
     }
 }
 

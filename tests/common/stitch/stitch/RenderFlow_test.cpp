@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -130,6 +131,78 @@ TEST_F(RenderFlow, WholeAndBlockwiseMultiBandAgree)
         }
         EXPECT_GT(covered, whole.m_nData / 2);
     }
+}
+
+// A fine checker (cells of 3 pixels) of +-40 levels that one scan has and the other has not: the
+// picture's fine detail shows which scan it came from.
+float CheckeredPage(float row, float col, int band)
+{
+    const int cell = (static_cast<int>(std::floor(row / 3)) + static_cast<int>(std::floor(col / 3))) & 1;
+    return PagePattern(row, col, band) + (cell ? 40.0f : -40.0f);
+}
+
+// Multi-band blending joins two scans along the seam where their tent weights meet:
+// the fine detail on each side comes from the scan that owns it, and the coarse
+// bands, which both scans share, add up to the page on both.
+TEST_F(RenderFlow, EachSideOfTheSeamComesFromItsOwnScan)
+{
+    AddScan(120, 200, 0, 0, PagePattern);
+    AddScan(120, 200, 120, 0, CheckeredPage);  // overlap: page columns 120 to 199, seam near 160
+    for (const char* minimise : {"0", "1"}) {
+        SCOPED_TRACE(minimise);
+        const ZMR::CImage<unsigned char> out =
+            Render(Params({{"blending", "multiband"}, {"minimiseMemory", minimise}, {"blockSize", "64"}}));
+        CCamera page = m_cameras[0];
+        int checked = 0;
+        for (float pageCol : {128.0f, 134.0f, 140.0f, 180.0f, 186.0f, 192.0f}) {
+            int r0, c0;
+            OutputPixel(r0, c0, m_renderCam, page, 50, pageCol);
+            for (int r = r0 - 3; r <= r0 + 3; ++r)
+                for (int c = c0 - 3; c <= c0 + 3; ++c) {
+                    float row, col;
+                    PagePosition(row, col, r, c);
+                    // Within a cell, away from where resampling mixes two of them.
+                    const float inRow = row - 3 * std::floor(row / 3), inCol = col - 3 * std::floor(col / 3);
+                    if (inRow < 0.8f || inRow > 2.2f || inCol < 0.8f || inCol > 2.2f)
+                        continue;
+                    const bool firstSide = pageCol < 160;
+                    const float expected = firstSide ? PagePattern(row, col, 1) : CheckeredPage(row, col, 1);
+                    // The other scan's would be 40 off.
+                    EXPECT_NEAR(out(r, c, 1), expected, 12.0f) << "page " << row << ", " << col;
+                    ++checked;
+                }
+        }
+        EXPECT_GT(checked, 30);
+    }
+}
+
+// With blending "none" and sampling "nearest" every picture pixel is a copy of the
+// scan pixel its position falls in, never a mix of neighbours.
+TEST_F(RenderFlow, NearestSamplingCopiesScanPixels)
+{
+    const auto code = [](float row, float col, int band) {
+        return static_cast<float>((static_cast<int>(row) * 7 + static_cast<int>(col) * 13 + band * 50) % 251);
+    };
+    AddScan(60, 90, 0.35f, 0.6f, code);
+    const ZMR::CImage<unsigned char> nearest = Render(Params({{"blending", "none"}, {"sampling", "nearest"}}));
+    const ZMR::CImage<unsigned char> bilinear = Render(Params({{"blending", "none"}}));
+    int checked = 0, mixed = 0;
+    for (int r = 2; r < nearest.nRows() - 2; ++r)
+        for (int c = 2; c < nearest.nCols() - 2; ++c) {
+            CMatrix<float> point(2, 1), inScan;
+            point(0, 0) = static_cast<float>(c);
+            point(1, 0) = static_cast<float>(r);
+            Transfer(inScan, m_cameras[0], point, m_renderCam);
+            const int sr = static_cast<int>(inScan(1, 0)), sc = static_cast<int>(inScan(0, 0));
+            if (sr < 0 || sc < 0 || sr >= 60 || sc >= 90)
+                continue;
+            // The scan pixel's own value (scan pixel (sr, sc) shows page point (sr + 0.6, sc + 0.35)).
+            ASSERT_EQ(nearest(r, c, 0), static_cast<int>(code(sr + 0.6f, sc + 0.35f, 0))) << r << "," << c;
+            mixed += bilinear(r, c, 0) != nearest(r, c, 0);
+            ++checked;
+        }
+    EXPECT_GT(checked, 40 * 70);
+    EXPECT_GT(mixed, checked / 4) << "bilinear sampling would blend neighbours here";
 }
 
 class CancelAfterFirstReport : public CStatusDlg {

@@ -216,6 +216,8 @@ TEST_P(NearMisses, CountForTheDecisionButAreLeftOutOfTheInliers)
     ASSERT_EQ(std::sscanf(log.substr(log.find("0>1,")).c_str(), "0>1, %d", &nInl), 1) << log;
     EXPECT_GE(nInl, nTrue + c.nNear - 4);
     const CZMRArray<int>& kept = run.inliers[0][1];
+    // The log says what the pair goes on with.
+    EXPECT_NE(log.find("0>1 keeps " + std::to_string(kept.m_nData) + " matches"), std::string::npos) << log;
     EXPECT_GE(CountBelow(kept, nTrue), nTrue - 4);
     EXPECT_EQ(kept.m_nData - CountBelow(kept, nTrue), 0);
     for (int i = 1; i < kept.m_nData; ++i)

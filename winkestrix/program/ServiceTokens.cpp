@@ -1,4 +1,4 @@
-#include "OAuthService.h"
+#include "ServiceTokens.h"
 
 #include "SecretRedaction.h"
 

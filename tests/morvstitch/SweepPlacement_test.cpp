@@ -1,0 +1,140 @@
+// Long sweeps stay flat: the engine, with the settings morvstitch ships, places every
+// scan of a long run of strips where it belongs on the picture, to within a pixel
+// at its worst point, whichever way the strips were swept.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BundleAdjust.h"
+#include "CameraTransfer.h"
+#include "MultiImageMatch.h"
+#include "PlacementCheck.h"
+#include "Render.h"
+#include "ScanSet.h"
+#include "StatusDlg.h"
+#include "TempFolder.h"
+
+namespace {
+
+const std::string kShippedParams = (std::filesystem::path(MORVSTITCH_PROGRAM).parent_path() / "params.txt").string();
+
+// The shipped settings with what the driver adds for a run in `folder`.
+CParameter RunParams(const std::string& folder)
+{
+    CParameter params;
+    testing::internal::CaptureStdout();
+    params.ReadParamFile(kShippedParams.c_str());
+    testing::internal::GetCapturedStdout();
+    params.Set("maxMemory", 650000000);
+    params.Set("resultsDir", folder + "/");
+    params.Set("writeToFile", false);
+    params.Set("bundle_resultsDir", folder + "/bundle/");
+    return params;
+}
+
+// The cameras the engine gives a set's pieces, and the view the picture is drawn in.
+struct EnginePlacement {
+    std::vector<CCamera> cameras;
+    CZMRArray<int> included;
+    CCamera view;
+};
+
+EnginePlacement PlaceScans(const scangen::ScanSet& set, const std::string& folder)
+{
+    const CParameter params = RunParams(folder);
+    CStatusDlg dialog;
+    CPanoramaStatus status;
+    status.Create(&dialog, nullptr);
+    testing::internal::CaptureStderr();
+    CMultiImageMatch matcher;
+    const std::vector<std::string> scans = set.PiecePaths();
+    matcher.Create(scans, params, status);
+    CBundleAdjust adjuster(matcher.m_images);
+    adjuster.Create(MatchesOf(matcher), params, status);
+    CRender renderer;
+    CParameter render;
+    render.Set("resultsDir", folder + "/");
+    render.Set("writeToFile", false);
+    render.Set("renderCam", scans[matcher.m_components.m_components.front().front()]);
+    render.SetNamed(params, "render");
+    renderer.Create(render);
+    EnginePlacement placement{adjuster.m_cameras, adjuster.m_included, CCamera()};
+    renderer.SetRenderCamera(placement.view, matcher.m_images, placement.cameras, placement.included);
+    testing::internal::GetCapturedStderr();
+    return placement;
+}
+
+stitchcheck::PlacementErrors MeasureEngine(const scangen::ScanSet& set, const EnginePlacement& placement)
+{
+    std::vector<CameraTransfer> toView;
+    for (const CCamera& camera : placement.cameras)
+        toView.emplace_back(placement.view, camera);
+    return stitchcheck::MeasurePlacements(set, [&](int piece, double row, double col, double& r, double& c) {
+        const float point[2] = {static_cast<float>(col), static_cast<float>(row)};
+        float out[2];
+        toView[piece].Apply(out, point);
+        r = out[1];
+        c = out[0];
+    });
+}
+
+struct SweepCase {
+    const char* name;
+    scangen::ScanSetOptions options;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
+
+// `pieces` strips of rows x cols side by side, each turned up to 3 degrees.
+scangen::ScanSetOptions Strips(int pieces, int rows, int cols, scangen::SceneKind scene, unsigned seed,
+                               std::vector<int> turns = {})
+{
+    scangen::ScanSetOptions o;
+    o.pieces = pieces;
+    o.pieceRows = rows;
+    o.pieceCols = cols;
+    o.layout = scangen::Layout::Row;
+    o.scene = scene;
+    o.overlap = 0.25;
+    o.maxRotation = 3.0;
+    o.seed = seed;
+    o.pieceTurns = std::move(turns);
+    return o;
+}
+
+class SweepPlacement : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(SweepPlacement, EveryScanLiesWhereItBelongs)
+{
+    const SweepCase& c = GetParam();
+    CTempFolder folder;
+    const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), c.options);
+    const EnginePlacement placement = PlaceScans(set, folder.path().string());
+    for (std::size_t i = 0; i < set.pieces.size(); ++i)
+        ASSERT_TRUE(placement.included[static_cast<int>(i)]) << "scan " << i << " was left out";
+
+    const stitchcheck::PlacementErrors errors = MeasureEngine(set, placement);
+    std::printf("%s: worst %.2f px (scan %d); per scan", c.name, errors.largest, errors.worstPiece);
+    for (double e : errors.worst)
+        std::printf(" %.2f", e);
+    std::printf("\n");
+    EXPECT_LT(errors.largest, 1.0) << "scan " << errors.worstPiece << " is off";
+}
+
+using scangen::SceneKind;
+
+INSTANTIATE_TEST_SUITE_P(
+    LongSweeps, SweepPlacement,
+    ::testing::Values(
+        // Flat-coloured triangles: features only where they meet, many of them coarse
+        // and matched a pixel or a few off.
+        SweepCase{"EightLowPolyStrips", Strips(8, 2880, 820, SceneKind::LowPoly, 73)},
+        SweepCase{"TwelveLandscapeStripsSweptBack",
+                  Strips(12, 1200, 360, SceneKind::Landscape, 64, std::vector<int>(12, 180))}),
+    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
