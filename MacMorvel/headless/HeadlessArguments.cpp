@@ -9,7 +9,7 @@ cocoa::Settings HeadlessSettings()
 {
     std::vector<std::string> names = facebook::FacebookSettingNames();
     names.insert(names.end(), {"interpreter", "replyTimeoutMs", cocoa::kSystemVersionSetting, cocoa::kFeedSetting,
-                               "CFBundleVersion", cocoa::kOpenerSetting});
+                               "CFBundleVersion", cocoa::kOpenerSetting, kScriptEndWaitSetting});
     return cocoa::Settings(names);
 }
 
@@ -17,6 +17,10 @@ bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessRequest& 
 {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            request.help = true;
+            continue;
+        }
         if (option != "--bundle" && option != "--script" && option != "--set") {
             error = "unknown argument \"" + option + "\"";
             return false;
@@ -45,7 +49,7 @@ bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessRequest& 
 
 const char* HeadlessUsage()
 {
-    return "usage: MacMorvel [--bundle DIR] [--script FILE] [--set NAME=VALUE]...\n"
+    return "usage: MacMorvel [--bundle DIR] [--script FILE] [--set NAME=VALUE]... | --help\n"
            "Plays the page-driver script (else standard input) against the page of the bundle\n"
            "(else MacMorvel.app beside the program); standard output holds JSON lines.\n";
 }

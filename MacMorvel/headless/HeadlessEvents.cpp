@@ -17,16 +17,17 @@ bool OptionalText(const Json::Value& fields, const char* name, std::string& text
 }
 
 using Handler = HeadlessEvents::EventHandler;
+using pagedriver::ActOutcome;
 
 // An event that takes one optional text member.
 Handler WithText(const char* member, std::function<void(cocoa::WebFrame&, const std::string&)> act)
 {
-    return [member, act](const Json::Value& fields, cocoa::WebFrame& frame) -> std::string {
+    return [member, act](const Json::Value& fields, cocoa::WebFrame& frame) {
         std::string text;
         if (!OptionalText(fields, member, text))
-            return std::string("\"") + member + "\" is not a text";
+            return ActOutcome::BadLine(std::string("\"") + member + "\" is not a text");
         act(frame, text);
-        return "";
+        return ActOutcome::Acted();
     };
 }
 
@@ -40,7 +41,7 @@ HeadlessEvents::HeadlessEvents(cocoa::WebView& webview, cocoa::PanelAnswers& pan
     auto plain = [](std::function<void(cocoa::WebFrame&)> act) -> Handler {
         return [act](const Json::Value&, cocoa::WebFrame& frame) {
             act(frame);
-            return std::string();
+            return ActOutcome::Acted();
         };
     };
     m_events["windowObjectCleared"] = plain([&view](cocoa::WebFrame& f) { view.ClearWindowObject(f); });
@@ -55,18 +56,18 @@ HeadlessEvents::HeadlessEvents(cocoa::WebView& webview, cocoa::PanelAnswers& pan
     m_events["alert"] =
         WithText("message", [&view](cocoa::WebFrame& f, const std::string& m) { view.RunJavaScriptAlert(f, m); });
     m_events["contextMenu"] = plain([&view](cocoa::WebFrame& f) { view.ShowContextMenu(f); });
-    m_events["openPanel"] = [&panelAnswers](const Json::Value& fields, cocoa::WebFrame&) -> std::string {
+    m_events["openPanel"] = [&panelAnswers](const Json::Value& fields, cocoa::WebFrame&) {
         const Json::Value& path = fields["path"];
         if (path.isString())
             panelAnswers.Queue(path.asString());
         else if (path.isNull())
             panelAnswers.Queue(std::nullopt);
         else
-            return "\"path\" is neither a text nor null";
-        return "";
+            return ActOutcome::BadLine("\"path\" is neither a text nor null");
+        return ActOutcome::Acted();
     };
     m_events["diagnosticButton"] = plain([&delegate](cocoa::WebFrame&) { delegate.buttonAction(); });
-    m_events["closeWindow"] = plain([&window](cocoa::WebFrame&) { window.Close(); });
+    m_events["closeWindow"] = plain([&window](cocoa::WebFrame&) { window.PerformClose(); });
 }
 
 void HeadlessEvents::AddEvent(const std::string& name, EventHandler handler)
@@ -74,7 +75,7 @@ void HeadlessEvents::AddEvent(const std::string& name, EventHandler handler)
     m_events[name] = std::move(handler);
 }
 
-std::string HeadlessEvents::Act(const pagedriver::Line& line)
+ActOutcome HeadlessEvents::Act(const pagedriver::Line& line)
 {
     if (const auto* call = std::get_if<pagedriver::CallLine>(&line)) {
         cocoa::WebFrame& frame = m_webview.FrameAt(call->frame);
@@ -83,11 +84,12 @@ std::string HeadlessEvents::Act(const pagedriver::Line& line)
         std::vector<cocoa::ScriptValue> args;
         for (const Json::Value& arg : call->args)
             args.push_back(ScriptValueFromJson(arg, context));
-        return m_webview.CallFromPage(frame, "app", call->function, args);
+        const std::string refused = m_webview.CallFromPage(frame, "app", call->function, args);
+        return refused.empty() ? ActOutcome::Acted() : ActOutcome::Refused(refused);
     }
     const auto& event = std::get<pagedriver::EventLine>(line);
     auto it = m_events.find(event.name);
     if (it == m_events.end())
-        return "unknown event \"" + event.name + "\"";
+        return ActOutcome::BadLine("unknown event \"" + event.name + "\"");
     return it->second(event.fields, m_webview.FrameAt(event.frame));
 }

@@ -11,21 +11,21 @@
 #include "OpenPanel.h"
 #include "PageDriverLine.h"
 #include "PageDriverOutput.h"
+#include "PageDriverScript.h"
 #include "WebView.h"
 
 class AppDelegate;
 
 class HeadlessEvents {
 public:
-    // Gets the event's line (all its members) and its frame; returns an error text or "".
-    using EventHandler = std::function<std::string(const Json::Value& fields, cocoa::WebFrame& frame)>;
+    // Gets the event's line (all its members) and its frame.
+    using EventHandler = std::function<pagedriver::ActOutcome(const Json::Value& fields, cocoa::WebFrame& frame)>;
 
     HeadlessEvents(cocoa::WebView& webview, cocoa::PanelAnswers& panelAnswers, AppDelegate& delegate,
                    cocoa::Window& window);
 
     void AddEvent(const std::string& name, EventHandler handler);
-    // An error text for a refused call or a bad event, else "".
-    std::string Act(const pagedriver::Line& line);
+    pagedriver::ActOutcome Act(const pagedriver::Line& line);
 
 private:
     cocoa::WebView& m_webview;

@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,22 +66,22 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
         std::fprintf(stderr, "MacMorvel: %s\n%s", error.c_str(), HeadlessUsage());
         return kExitUsage;
     }
+    if (request.help) {
+        std::fputs(HeadlessUsage(), stdout);
+        return 0;
+    }
     const std::string bundlePath = request.bundle.empty() ? DefaultBundle() : request.bundle;
     std::unique_ptr<cocoa::Bundle> bundle = cocoa::Bundle::Open(bundlePath, request.settings, error);
     if (!bundle) {
         std::fprintf(stderr, "MacMorvel: %s\n", error.c_str());
         return kExitUsage;
     }
-    std::ifstream scriptFile;
-    if (!request.script.empty()) {
-        scriptFile.open(request.script, std::ios::binary);
-        if (!scriptFile) {
-            std::fprintf(stderr, "MacMorvel: cannot read the script %s: %s\n", request.script.c_str(),
-                         std::strerror(errno));
-            return kExitUsage;
-        }
+    std::unique_ptr<std::istream> scriptFile;
+    if (!request.script.empty() && !(scriptFile = pagedriver::OpenScriptFile(request.script, error))) {
+        std::fprintf(stderr, "MacMorvel: cannot read the script %s: %s\n", request.script.c_str(), error.c_str());
+        return kExitUsage;
     }
-    std::istream& script = request.script.empty() ? std::cin : scriptFile;
+    std::istream& script = scriptFile ? *scriptFile : std::cin;
 
     PlainOutputCapture capture;
     std::FILE* json = capture.MoveAside(error);
@@ -133,6 +135,7 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
     webview.SetFrameLoadDelegate(&delegate);
     webview.SetUIDelegate(&delegate);
     bool closed = false;
+    window.SetShouldCloseHandler([&delegate] { return delegate.windowShouldClose(); });
     window.SetCloseHandler([&] {
         closed = true;
         loop.Stop();
@@ -145,33 +148,33 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
     HeadlessEvents events(webview, panelAnswers, delegate, window);
     for (const std::string name : cocoa::kLoginNavigationEvents)
         events.AddEvent(name, [&facebook, name](const Json::Value& fields, cocoa::WebFrame&) {
-            return facebook.playLoginNavigation(name, fields["url"].asString());
+            const std::string refused = facebook.playLoginNavigation(name, fields["url"].asString());
+            return refused.empty() ? pagedriver::ActOutcome::Acted() : pagedriver::ActOutcome::Refused(refused);
         });
     pagedriver::ScriptOutcome outcome;
+    std::atomic<bool> leftRunning{false};
+    const std::chrono::milliseconds scriptEndWait = pagedriver::ScriptEndWait(bundle->Setting(kScriptEndWaitSetting));
     std::thread([&] {
         pagedriver::PlayScript(
             script, out,
             [&](const pagedriver::Line& line) {
-                auto acted = std::make_shared<std::promise<void>>();
+                auto acted = std::make_shared<std::promise<pagedriver::ActOutcome>>();
                 loop.Post([&, acted, line] {
-                    if (closed) {
-                        out.Error("the window is closed");
-                    } else {
-                        const std::string refused = events.Act(line);
-                        if (!refused.empty())
-                            out.Error(refused);
-                    }
-                    acted->set_value();
+                    acted->set_value(closed ? pagedriver::ActOutcome::Refused("the window is closed")
+                                            : events.Act(line));
                 });
-                acted->get_future().wait();
+                return acted->get_future().get();
             },
             outcome);
-        // The end of the script closes the main window.
-        loop.Post([&] { window.Close(); });
+        // The end of the script: running commands finish, then the main window closes
+        // as the user would close it.
+        if (!pagedriver::WaitForRunningCommands(out, [&threads] { return threads.RunningNames(); }, scriptEndWait))
+            leftRunning = true;
+        loop.Post([&] { window.PerformClose(); });
     }).detach();
 
     loop.Run();
     // Threads still running then are left to the end of the process.
     delegate.applicationWillTerminate();
-    EndProcess(capture, outcome.badLines || outcome.timedOut ? kExitScriptError : 0);
+    EndProcess(capture, outcome.badLines || outcome.timedOut || leftRunning ? kExitScriptError : 0);
 }

@@ -80,6 +80,9 @@ void AppDelegate::applicationDidFinishLaunching()
 
 bool AppDelegate::applicationWillTerminate()
 {
+    // A check waiting on a silent feed would hold the end for a minute.
+    if (m_updater)
+        m_updater->Cancel();
     morvStitchCancel();
     stopRecording(&_sync);
     stopPlaying(&_sync);
@@ -211,7 +214,7 @@ void AppDelegate::PerformOnMainThread(std::function<void()> task)
     m_env.loop.Post(std::move(task));
 }
 
-void AppDelegate::PerformInBackground(std::function<void()> work)
+void AppDelegate::PerformInBackground(const std::string& command, std::function<void()> work)
 {
-    m_env.threads.Start(std::move(work));
+    m_env.threads.Start(command, std::move(work));
 }

@@ -48,6 +48,9 @@ public:
     // calls they queued, then closes the channel. False when threads were still
     // running at the end: the caller must then end the process without tearing down.
     bool applicationWillTerminate();
+    // The window's delegate, as the user closes it: a stitch under way is canceled and
+    // the window closes once the page has the stitch's final answer (false: not now).
+    bool windowShouldClose();
 
     // What the page sees of `app`.
     bool InvokeFromPage(const std::string& name, const std::vector<cocoa::ScriptValue>& args,
@@ -78,8 +81,9 @@ public:
     // when there is none or the main frame shows another page. Main thread.
     bool CallPage(const std::string& function, const std::vector<cocoa::ScriptValue>& args);
     void PerformOnMainThread(std::function<void()> task);
-    // A new background thread; what the work throws is its own to catch.
-    void PerformInBackground(std::function<void()> work);
+    // A new background thread for the command of that name; what the work throws is
+    // its own to catch.
+    void PerformInBackground(const std::string& command, std::function<void()> work);
 
     // The page commands (each logs its name, catches what its work throws).
     void morvStitchThumbsThread() override;
@@ -103,6 +107,7 @@ public:
     // Update framework delegate, and the version answer it leads to (null: none newer).
     void UpdaterDidFindValidUpdate(const cocoa::AppcastItem& item) override;
     void UpdaterDidNotFindUpdate() override;
+    void UpdaterDidAbortWithError(const std::string& error) override;
     void finishCheckVersion(const std::string* version);
     void morvCommandNotify(const std::string& function, const std::string& answer);
 
@@ -156,6 +161,7 @@ private:
     mutable std::mutex m_stitchMutex;
     bool m_stitchRunning = false;
     bool m_stitchCancelRequested = false;
+    bool m_closeAfterStitch = false;
     std::unique_ptr<MorvStitch> _stitchobj;
     int _stitch_progress = 100;
     bool _stitch_canceled = false;

@@ -95,7 +95,7 @@ void AppDelegate::commandLine(const ScriptValue& args, const ScriptValue& callba
     Guarded("commandLine", [&] {
         ArgList list = jsArgList(args);
         std::string function = callback.AsString();
-        PerformInBackground([this, list = std::move(list), function = std::move(function)] {
+        PerformInBackground("commandLine", [this, list = std::move(list), function = std::move(function)] {
             m_handlers->morvCommand(list, function);
         });
     });
@@ -105,28 +105,28 @@ void AppDelegate::Dispatch(const std::string& name, const ScriptValue& args)
 {
     PageCommandHandlers& h = *m_handlers;
     if (name == "morvstitchthumbs") {
-        PerformInBackground([&h] { h.morvStitchThumbsThread(); });
+        PerformInBackground(name, [&h] { h.morvStitchThumbsThread(); });
     } else if (name == "morvstitch") {
-        PerformInBackground([&h, list = jsArgList(args)] { h.morvStitchThread(list); });
+        PerformInBackground(name, [&h, list = jsArgList(args)] { h.morvStitchThread(list); });
     } else if (name == "morvstitchcancel") {
-        PerformInBackground([&h] { h.morvStitchCancel(); });
+        PerformInBackground(name, [&h] { h.morvStitchCancel(); });
     } else if (name == "morvrecordaudio") {
-        PerformInBackground([&h] { h.morvRecordAudio(); });
+        PerformInBackground(name, [&h] { h.morvRecordAudio(); });
     } else if (name == "morvstoprecordaudio") {
-        PerformInBackground([&h] { h.morvStopRecordAudio(); });
+        PerformInBackground(name, [&h] { h.morvStopRecordAudio(); });
     } else if (name == "morvsaveaudio") {
-        PerformInBackground([&h] { h.morvSaveAudio(); });
+        PerformInBackground(name, [&h] { h.morvSaveAudio(); });
     } else if (name == "morvplaybackaudio") {
-        PerformInBackground([&h] { h.morvMonitorPlaybackAudio(); });
-        PerformInBackground([&h] { h.morvPlaybackAudio(); });
+        PerformInBackground("morvplaybackaudio monitor", [&h] { h.morvMonitorPlaybackAudio(); });
+        PerformInBackground(name, [&h] { h.morvPlaybackAudio(); });
     } else if (name == "morvstopplaybackaudio") {
-        PerformInBackground([&h] { h.morvStopPlaybackAudio(); });
+        PerformInBackground(name, [&h] { h.morvStopPlaybackAudio(); });
     } else if (name == "morvresumerecord") {
-        PerformInBackground([&h] { h.morvResumeRecord(); });
+        PerformInBackground(name, [&h] { h.morvResumeRecord(); });
     } else if (name == "morvchoosedir") {
         PerformOnMainThread([&h] { h.morvChooseDir(); });
     } else if (name == "morvlaunch") {
-        PerformInBackground([&h, list = jsArgList(args)] { h.morvLaunch(list); });
+        PerformInBackground(name, [&h, list = jsArgList(args)] { h.morvLaunch(list); });
     } else if (name == "morvsharefacebook") {
         if (m_facebook)
             m_facebook->fbLogin();
@@ -136,7 +136,7 @@ void AppDelegate::Dispatch(const std::string& name, const ScriptValue& args)
     } else if (name == "morvuploadfacebook") {
         ArgList list = jsArgList(args);
         if (m_facebook)
-            PerformInBackground([facebook = m_facebook, list = std::move(list)] { facebook->morvUpload(list); });
+            PerformInBackground(name, [facebook = m_facebook, list = std::move(list)] { facebook->morvUpload(list); });
     } else if (name == "morvcancelfacebook") {
         if (m_facebook)
             m_facebook->cancelUpload();
@@ -144,7 +144,7 @@ void AppDelegate::Dispatch(const std::string& name, const ScriptValue& args)
         if (m_facebook)
             m_facebook->abandonLogin();
     } else if (name == "openmanual") {
-        PerformInBackground([&h] { h.morvOpenManual(); });
+        PerformInBackground(name, [&h] { h.morvOpenManual(); });
     } else if (name == "currentversion") {
         h.currentVersion();
     } else if (name == "checkversion") {

@@ -42,10 +42,10 @@ void AppDelegate::morvChooseDir()
     panel.canChooseFiles = false;
     panel.canChooseDirectories = true;
     panel.allowsMultipleSelection = false;
-    if (panel.RunModal() != cocoa::OpenPanel::OK || panel.Urls().empty())
-        return;
+    // A cancelled choice is answered too, with an empty path: the page waits for it.
+    const bool chosen = panel.RunModal() == cocoa::OpenPanel::OK && !panel.Urls().empty();
     Log("JS morvChooseDirCallback ");
-    CallPage("morvChooseDirCallback", {ScriptValue::String(panel.Urls().front())});
+    CallPage("morvChooseDirCallback", {ScriptValue::String(chosen ? panel.Urls().front() : std::string())});
 }
 
 void AppDelegate::currentVersion()
@@ -85,6 +85,17 @@ void AppDelegate::UpdaterDidNotFindUpdate()
         _appcast.reset();
     }
     finishCheckVersion(nullptr);
+}
+
+void AppDelegate::UpdaterDidAbortWithError(const std::string&)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_appcastMutex);
+        _appcast.reset();
+    }
+    // The reason is in the log already; the page must not take it for "up to date".
+    Log("JS versionCheckCallback");
+    CallPage("versionCheckCallback", {ScriptValue::String(FailedVersionAnswer(m_env.bundle.Setting("CFBundleVersion")))});
 }
 
 void AppDelegate::finishCheckVersion(const std::string* version)

@@ -7,6 +7,8 @@
 #include "MorvStitch.h"
 #include "ThumbnailRequest.h"
 
+#include <utility>
+
 using cocoa::Log;
 using cocoa::ScriptValue;
 
@@ -52,6 +54,7 @@ void AppDelegate::morvStitchThread(const ArgList& paths)
 
     StitchAnswer answer;
     std::unique_ptr<MorvStitch> driver;
+    bool closeWindow = false;
     {
         std::lock_guard<std::mutex> lock(m_stitchMutex);
         if (!ranThrough) {
@@ -67,15 +70,33 @@ void AppDelegate::morvStitchThread(const ArgList& paths)
         driver = std::move(_stitchobj);
         // Free before the answer leaves, so a stitch the page sends on it is not refused.
         m_stitchRunning = false;
+        closeWindow = std::exchange(m_closeAfterStitch, false);
     }
     driver.reset();
-    PerformOnMainThread([this, answer] { stitchNotify(answer); });
+    PerformOnMainThread([this, answer, closeWindow] {
+        stitchNotify(answer);
+        if (closeWindow)
+            _window.Close();
+    });
+}
+
+bool AppDelegate::windowShouldClose()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stitchMutex);
+        if (!m_stitchRunning)
+            return true;
+        m_closeAfterStitch = true;
+    }
+    morvStitchCancel();
+    // A run that does not end closes the window all the same.
+    m_env.loop.AddTimer(kCommandWait, cocoa::Duration::zero(), [this] { _window.Close(); });
+    return false;
 }
 
 void AppDelegate::RunStitch(const ArgList& paths)
 {
-    if (paths.size() < 2)
-        return;
+    // Fewer than two scans too: the driver answers that it cannot stitch them.
     auto created = std::make_unique<MorvStitch>();
     MorvStitch& driver = *created;
     driver.SetProgressCallback(stitch_progress_callback, this);
@@ -86,6 +107,9 @@ void AppDelegate::RunStitch(const ArgList& paths)
         _stitch_errmsg.clear();
         _stitch_warnmsg.clear();
         _stitched_path.clear();
+        // A run that ends without a picture shows no earlier run's thumbnail either.
+        _stitched_thumbnail.clear();
+        _stitched_size.clear();
         _stitch_thread_finished = false;
         _stitch_progress = 0;
     }
@@ -109,10 +133,8 @@ void AppDelegate::RunStitch(const ArgList& paths)
         _stitch_warnmsg = warning;
         _stitch_canceled = !ok;
         if (!ok || !error.empty())
-            return;  // a driver error ("no_overlap") keeps the earlier thumbnail
+            return;  // a driver error: "no_overlap", too few scans
         _stitched_path = picture = driver.GetOutputImage();
-        _stitched_thumbnail.clear();
-        _stitched_size.clear();
     }
     std::string thumbnail, size;
     write_thumbnail(_cmdpipe.get(), picture, thumbnail, size, true);

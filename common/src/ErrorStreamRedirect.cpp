@@ -68,7 +68,8 @@ bool CErrorStreamRedirect::Discard()
 bool CErrorStreamRedirect::SendTo(int file)
 {
     FlushErrorStreams();
-    m_saved = ::dup(STDERR_FILENO);
+    // Kept from the programs the process starts, as every descriptor it opens.
+    m_saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
     if (m_saved < 0 || ::dup2(file, STDERR_FILENO) < 0) {
         if (m_saved >= 0)
             ::close(m_saved);

@@ -1,5 +1,9 @@
 #include "RunParameters.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 namespace {
 constexpr const char* kParamsFileName = "params.txt";
 }  // namespace
@@ -28,7 +32,7 @@ std::string ResultsFolder(std::string resultsDir, int resultsLoc, const std::str
 }
 
 std::string LoadRunParameters(CParameter& params, CWindowsParameters& defaults, const std::string& appDir,
-                              const std::string& imageDir, const ResultsLayout& layout)
+                              const std::string& imageDir, const ResultsLayout& layout, bool quietWithoutParamsFile)
 {
     params.Clear();
     params.Set("logType", defaults.logType);
@@ -37,7 +41,11 @@ std::string LoadRunParameters(CParameter& params, CWindowsParameters& defaults, 
     params.Set("writeToFile", false);
     params.Set("maxMemory", kDriverMaxMemory);
     params.Set("threads", 0);  // the machine's cores
-    params.ReadParamFile((appDir + kParamsFileName).c_str());
+    const std::string paramsFile = appDir + kParamsFileName;
+    struct stat link {};
+    // A link that leads nowhere is there, and its reader says it cannot be opened.
+    if (!quietWithoutParamsFile || ::lstat(paramsFile.c_str(), &link) == 0 || errno != ENOENT)
+        params.ReadParamFile(paramsFile.c_str());
 
     defaults.logType = params.Geti("logType");
     defaults.resultsLoc = params.Geti("resultsLoc");

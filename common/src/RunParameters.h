@@ -12,9 +12,11 @@ constexpr int kDriverMaxMemory = 650000000;  // bytes of pixels the matcher may 
 
 // Fills `params` afresh and returns the results folder R (ending in the layout's
 // separator). Stores the logType and resultsLoc read back into `defaults`; sets
-// "resultsDir" when params.txt left it empty, and "bundle_resultsDir" always.
+// "resultsDir" when params.txt left it empty, and "bundle_resultsDir" always. quiet:
+// a params.txt that is not there at all is passed over without the reader's line.
 std::string LoadRunParameters(CParameter& params, CWindowsParameters& defaults, const std::string& appDir,
-                              const std::string& imageDir, const ResultsLayout& layout = DriverResultsLayout());
+                              const std::string& imageDir, const ResultsLayout& layout = DriverResultsLayout(),
+                              bool quietWithoutParamsFile = false);
 
 // R from a "resultsDir" as read: a given folder gets a trailing separator and, unless
 // it already ends in a "results" folder, "results" and the separator; an empty one is

@@ -47,7 +47,7 @@ StitchEnd CStitchCore::Run(const StitchRequest& request, CParameter& params, CWi
     CPendingFile picture(request.output, LinkAtTarget::Replace);
 
     const std::string results =
-        LoadRunParameters(params, settings, request.appDir, request.imageDir, rules.results);
+        LoadRunParameters(params, settings, request.appDir, request.imageDir, rules.results, rules.quietWithoutParamsFile);
     CErrorStreamRedirect log;
     if (settings.logType == 1) {
         OpenLog(log, results);

@@ -14,6 +14,7 @@ struct StitchRules {
     bool discardLogOfType2 = false;         // logType 2 sends standard error to /dev/null
     bool checkCancelAfterMatching = true;
     bool destroyWindowAtEnd = true;         // DestroyWindow on the dialog after a written picture
+    bool quietWithoutParamsFile = false;    // no line when params.txt is simply not there
     const ExifIdentity* exif = nullptr;     // names in the picture; null: the process's
 };
 

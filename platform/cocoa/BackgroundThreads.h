@@ -1,12 +1,16 @@
 #pragma once
 // performSelectorInBackground: each piece of work on a new thread of its own, never
-// joined, but counted, so that termination can wait until none runs.
+// joined, but counted and named, so that termination can wait until none runs and say
+// what still does.
 
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "Clock.h"
 
@@ -22,10 +26,13 @@ public:
     BackgroundThreads(const BackgroundThreads&) = delete;
     BackgroundThreads& operator=(const BackgroundThreads&) = delete;
 
-    // Throws std::system_error when no thread can be started.
-    void Start(std::function<void()> work);
+    // name: what the work is, for a person ("morvstitch"). Throws std::system_error
+    // when no thread can be started.
+    void Start(std::string name, std::function<void()> work);
 
     std::size_t Running() const;
+    // The names of the work under way, in order, one per thread.
+    std::vector<std::string> RunningNames() const;
     // True once none runs; false when timeout passed first.
     bool WaitUntilIdle(Duration timeout) const;
 
@@ -34,6 +41,7 @@ private:
         std::mutex mutex;
         std::condition_variable idle;
         std::size_t running = 0;
+        std::multiset<std::string> names;
         std::size_t notifying = 0;  // threads inside onFinished
         std::function<void()> onFinished;
     };

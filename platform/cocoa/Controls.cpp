@@ -27,6 +27,13 @@ void Window::Center()
     m_ui.Show("window", fields);
 }
 
+void Window::PerformClose()
+{
+    if (m_closed || (m_shouldClose && !m_shouldClose()))
+        return;
+    Close();
+}
+
 void Window::Close()
 {
     if (m_closed)

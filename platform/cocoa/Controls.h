@@ -20,6 +20,10 @@ public:
     // Closing shows once and then calls the close handler (the application ends when
     // its last window closes); a closed window stays closed.
     void Close();
+    // As the user's close button: closes unless the should-close handler says not now
+    // (its owner then closes the window later).
+    void PerformClose();
+    void SetShouldCloseHandler(std::function<bool()> handler) { m_shouldClose = std::move(handler); }
     bool IsClosed() const { return m_closed; }
     void SetCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
     const std::string& Name() const { return m_name; }
@@ -30,6 +34,7 @@ private:
     std::string m_title;
     bool m_closed = false;
     std::function<void()> m_onClose;
+    std::function<bool()> m_shouldClose;
 };
 
 class TextField {

@@ -12,6 +12,12 @@ struct Received {
     bool tooLarge = false;
 };
 
+// Called often while a transfer runs, also while it waits on a silent server.
+int StopWhenCanceled(void* canceled, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(canceled)->load() ? 1 : 0;
+}
+
 size_t Append(char* data, size_t size, size_t count, void* user)
 {
     auto* received = static_cast<Received*>(user);
@@ -31,6 +37,10 @@ bool CurlFeedFetcher::Fetch(const std::string& url, std::string& body, std::stri
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
+    if (m_canceled) {
+        error = kCanceled;
+        return false;
+    }
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
         error = "cannot start a transfer";
@@ -52,8 +62,15 @@ bool CurlFeedFetcher::Fetch(const std::string& url, std::string& body, std::stri
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenCanceled);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_canceled);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_cleanup(curl);
+    if (m_canceled) {
+        error = kCanceled;
+        return false;
+    }
     if (received.tooLarge) {
         error = "the feed is larger than " + std::to_string(kMaxBytes) + " bytes";
         return false;

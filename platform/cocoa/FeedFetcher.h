@@ -1,6 +1,7 @@
 #pragma once
 // Reads the update feed from its address.
 
+#include <atomic>
 #include <string>
 
 namespace cocoa {
@@ -10,6 +11,11 @@ public:
     virtual ~FeedFetcher() = default;
     // The body of a successful (2xx) answer; false with a reason otherwise. Any thread.
     virtual bool Fetch(const std::string& url, std::string& body, std::string& error) = 0;
+    // Ends the fetches under way at once, and every later one: they fail with
+    // kCanceled. Any thread.
+    virtual void Cancel() = 0;
+
+    static constexpr const char* kCanceled = "canceled";
 };
 
 // libcurl: http and https only (redirects too, at most five), certificates verified,
@@ -21,6 +27,10 @@ public:
     static constexpr size_t kMaxBytes = 1 << 20;
 
     bool Fetch(const std::string& url, std::string& body, std::string& error) override;
+    void Cancel() override { m_canceled = true; }
+
+private:
+    std::atomic<bool> m_canceled{false};
 };
 
 }  // namespace cocoa

@@ -15,56 +15,61 @@ Updater::Updater(MainLoop& loop, BackgroundThreads& threads, UiSink& ui, FeedFet
 {
 }
 
-bool Updater::FindUpdate(AppcastItem& item)
+UpdateCheck Updater::FindUpdate(AppcastItem& item, std::string& error)
 {
     std::string body;
-    std::string error;
     std::vector<AppcastItem> items;
     if (m_feedUrl.empty()) {
-        Log("update check: no feed address");
-        return false;
+        error = "no feed address";
+        Log("update check: " + error);
+        return UpdateCheck::Failed;
     }
     if (!m_fetcher.Fetch(m_feedUrl, body, error) || !ParseAppcastFeed(body, items, error)) {
         Log("update check: cannot read the feed " + m_feedUrl + ": " + error);
-        return false;
+        return UpdateCheck::Failed;
     }
     const AppcastItem* newest = NewestItem(items);
     if (newest == nullptr || CompareVersions(newest->version, m_currentVersion) <= 0)
-        return false;
+        return UpdateCheck::NoneNewer;
     item = *newest;
-    return true;
+    return UpdateCheck::Found;
 }
 
 void Updater::CheckForUpdateInformation()
 {
     UpdaterDelegate* delegate = m_delegate;
-    m_threads.Start([this, delegate] {
+    m_threads.Start("update check", [this, delegate] {
         AppcastItem item;
-        const bool found = FindUpdate(item);
-        m_loop.Post([delegate, found, item] {
+        std::string error;
+        const UpdateCheck found = FindUpdate(item, error);
+        m_loop.Post([delegate, found, item, error] {
             if (delegate == nullptr)
                 return;
-            if (found)
+            if (found == UpdateCheck::Found)
                 delegate->UpdaterDidFindValidUpdate(item);
-            else
+            else if (found == UpdateCheck::NoneNewer)
                 delegate->UpdaterDidNotFindUpdate();
+            else
+                delegate->UpdaterDidAbortWithError(error);
         });
     });
 }
 
 void Updater::CheckForUpdatesInBackground()
 {
-    m_threads.Start([this] {
+    m_threads.Start("background update check", [this] {
         AppcastItem item;
+        std::string error;
         Json::Value fields;
         fields["current"] = m_currentVersion;
-        if (FindUpdate(item)) {
-            fields["found"] = true;
+        const UpdateCheck found = FindUpdate(item, error);
+        fields["found"] = found == UpdateCheck::Found;
+        if (found == UpdateCheck::Found) {
             fields["version"] = item.version;
             fields["url"] = item.url;
             fields["title"] = item.title;
-        } else {
-            fields["found"] = false;
+        } else if (found == UpdateCheck::Failed) {
+            fields["error"] = error;
         }
         m_ui.Show("update", fields);
     });

@@ -1,7 +1,7 @@
 #pragma once
 // The update framework: reads the feed at its address in the background and tells
 // its delegate, on the main thread, whether a release newer than the running one is
-// there. A failed read counts as none, and is logged. The background check only
+// there, or that the check could not be made (logged). The background check only
 // shows what it found; nothing is downloaded or run.
 
 #include <string>
@@ -21,7 +21,11 @@ public:
     virtual ~UpdaterDelegate() = default;
     virtual void UpdaterDidFindValidUpdate(const AppcastItem& item) = 0;
     virtual void UpdaterDidNotFindUpdate() = 0;
+    // No feed address, a feed that could not be read or is no feed, a canceled check.
+    virtual void UpdaterDidAbortWithError(const std::string& error) = 0;
 };
+
+enum class UpdateCheck { Found, NoneNewer, Failed };
 
 class Updater {
 public:
@@ -36,9 +40,12 @@ public:
     // Shows "update" with what was found; the delegate is not told.
     void CheckForUpdatesInBackground();
 
-    // The check itself, on the calling thread: true with the newest item when it is
-    // newer than the running version.
-    bool FindUpdate(AppcastItem& item);
+    // Ends the checks under way at once, and every later one: they fail. Any thread.
+    void Cancel() { m_fetcher.Cancel(); }
+
+    // The check itself, on the calling thread: Found with the newest item when it is
+    // newer than the running version; Failed with the reason.
+    UpdateCheck FindUpdate(AppcastItem& item, std::string& error);
 
 private:
     MainLoop& m_loop;

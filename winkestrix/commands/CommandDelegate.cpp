@@ -18,8 +18,8 @@
 namespace winkestrix {
 namespace {
 
-// Arguments a command accepts: a count range and, when stringAt is not -1, a string at
-// that position.
+// Arguments a command accepts: a count range and, when stringAt is not -1 and there is
+// an argument at that position, a string there.
 struct ArgumentRule {
     std::size_t least;
     std::size_t most;
@@ -34,7 +34,8 @@ bool Accepts(const ArgumentRule& rule, const CefListValue& args)
     const std::size_t count = args.GetSize();
     if (count < rule.least || count > rule.most)
         return false;
-    return rule.stringAt < 0 || args.GetType(static_cast<std::size_t>(rule.stringAt)) == VTYPE_STRING;
+    const auto at = static_cast<std::size_t>(rule.stringAt);
+    return rule.stringAt < 0 || at >= count || args.GetType(at) == VTYPE_STRING;
 }
 
 std::vector<std::string> StringArguments(const CefListValue& args, std::size_t from)
@@ -100,7 +101,7 @@ const std::vector<CommandDelegate::Row>& CommandDelegate::Table()
         {"morvlaunch", {1, kAny, 0}, true, &CommandDelegate::Launch},
         {"netcheck", kNone, true, &CommandDelegate::CheckNetwork},
         {"currentversion", kNone, true, &CommandDelegate::CurrentVersion},
-        {"morvstitch", {2, kAny, 0}, true, &CommandDelegate::Stitch},
+        {"morvstitch", {0, kAny, 0}, true, &CommandDelegate::Stitch},
         {"morvstitchcancel", kNone, false, &CommandDelegate::CancelStitch},
         {"morvsharefacebook", kNone, true, &CommandDelegate::Share},
         {"morvlogoutfacebook", kNone, true, &CommandDelegate::Logout},
@@ -161,7 +162,46 @@ CommandJob* CommandDelegate::CreateJob(const std::string& name, CefRefPtr<CefBro
     auto job = std::make_unique<CommandJob>(this, std::move(browser), Channel(), name);
     CommandJob* created = job.get();
     m_jobs.emplace(name, std::move(job));
+    {
+        std::lock_guard<std::mutex> lock(m_runningMutex);
+        m_runningJobs.insert(name);
+    }
     return created;
+}
+
+void CommandDelegate::JobEnded(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_runningMutex);
+    const auto found = m_runningJobs.find(name);
+    if (found != m_runningJobs.end())
+        m_runningJobs.erase(found);
+}
+
+std::vector<std::string> CommandDelegate::RunningJobs() const
+{
+    std::lock_guard<std::mutex> lock(m_runningMutex);
+    return std::vector<std::string>(m_runningJobs.begin(), m_runningJobs.end());
+}
+
+void CommandDelegate::StitchAnswered(const CommandJob* job)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_runningMutex);
+        if (m_runningStitch == job)
+            m_runningStitch = nullptr;
+    }
+    m_stitchAnswered.notify_all();
+}
+
+void CommandDelegate::EndStitchForClose(std::chrono::milliseconds limit)
+{
+    std::unique_lock<std::mutex> lock(m_runningMutex);
+    CommandJob* const stitch = m_runningStitch;
+    if (stitch == nullptr)
+        return;
+    stitch->CancelStitch();
+    if (!m_stitchAnswered.wait_for(lock, limit, [&] { return m_runningStitch != stitch; }))
+        ErrorLine("The stitch did not end as the window closed");
 }
 
 void CommandDelegate::CancelStitchJob(CommandJob* job)
@@ -224,13 +264,18 @@ void CommandDelegate::CurrentVersion(const std::string& name, CefRefPtr<CefBrows
 
 void CommandDelegate::Stitch(const std::string& name, CefRefPtr<CefBrowser> browser, const Arguments& args)
 {
-    // The engine keeps process-wide state: one stitch at a time.
+    // The engine keeps process-wide state: one stitch at a time. Fewer than two paths
+    // run too: the driver answers that it cannot stitch them.
     std::vector<std::string> paths = StringArguments(*args, 0);
     bool idle = false;
-    if (m_stopping || paths.size() < 2 || !m_stitchRunning.compare_exchange_strong(idle, true))
+    if (m_stopping || !m_stitchRunning.compare_exchange_strong(idle, true))
         return;
     CommandJob* job = CreateJob(name, browser);
     job->m_args = std::move(paths);
+    {
+        std::lock_guard<std::mutex> lock(m_runningMutex);
+        m_runningStitch = job;
+    }
     StartJobThread(ReportJobStep, job);
 }
 

@@ -8,7 +8,11 @@
 #include "DownloadedInstaller.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,11 +45,22 @@ public:
     void StopJobs();
     void JoinJobs();
 
+    // As the main window closes, before its browser does; any thread. A stitch under
+    // way is canceled, and this returns once its final reply is out (or after
+    // `limit`), so that the page still hears that it was canceled.
+    void EndStitchForClose(std::chrono::milliseconds limit);
+    // Any thread: the names of the jobs whose routine has not ended, in order.
+    std::vector<std::string> RunningJobs() const;
+
     // For the jobs.
     const CommandEnvironment& Environment() const { return m_environment; }
     DownloadedInstaller& Installer() { return m_installer; }
-    // The stitch job calls it as its run ends.
+    // The stitch job calls it as its run ends, before its final reply.
     void StitchEnded() { m_stitchRunning.store(false); }
+    // The stitch job, once its final reply is out; only the address is used.
+    void StitchAnswered(const CommandJob* job);
+    // Every job, as its routine ends.
+    void JobEnded(const std::string& name);
 
     // How many jobs are held (running or waiting for their clean-up).
     std::size_t JobCount() const { return m_jobs.size(); }
@@ -84,6 +99,13 @@ private:
     std::atomic<bool> m_stitchRunning{false};
     std::atomic<bool> m_uploadAbort{false};
     bool m_stopping = false;
+
+    // Read by other threads than the UI thread: what runs, and the stitch job from its
+    // start until its final reply is out (a job is freed only after its thread ended).
+    mutable std::mutex m_runningMutex;
+    std::condition_variable m_stitchAnswered;
+    std::multiset<std::string> m_runningJobs;
+    CommandJob* m_runningStitch = nullptr;
 };
 
 // Opens the program folder's quick-start guide.

@@ -52,6 +52,7 @@ public:
     bool m_done = false;
     std::string m_latestVersion;
     std::string m_currentVersion;
+    bool m_versionChecked = false;  // the backend named the latest version
     std::string m_item;
     std::string m_thumbnail;
     std::string m_size;

@@ -51,8 +51,9 @@ void FillReply(const CommandJob& job, CefListValue& args)
         args.SetString(0, CefString(job.m_folder));
     } else if (job.m_name == "checkversion") {
         const bool newer = !job.m_latestVersion.empty() && IsNewerVersion(job.m_latestVersion, job.m_currentVersion);
-        args.SetString(0, newer ? VersionReply(job.m_currentVersion, job.m_latestVersion)
-                                : VersionReply(job.m_currentVersion));
+        args.SetString(0, !job.m_versionChecked ? FailedVersionReply(job.m_currentVersion)
+                          : newer               ? VersionReply(job.m_currentVersion, job.m_latestVersion)
+                                                : VersionReply(job.m_currentVersion));
     } else if (job.m_name == "morvdownloadupdate") {
         args.SetString(0, job.m_rawOutput);
     } else if (job.m_name == "morvsaveaudio") {

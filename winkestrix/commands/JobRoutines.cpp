@@ -46,8 +46,13 @@ Routine RoutineFor(const std::string& name)
 DWORD RunJob(void* parameter)
 {
     auto& block = *static_cast<ThreadStartBlock*>(parameter);
-    if (const Routine routine = RoutineFor(block.job->m_name))
+    // Taken first: once a job has asked for its clean-up, its thread touches nothing of it.
+    CommandDelegate* const owner = block.job->m_owner;
+    const std::string name = block.job->m_name;
+    if (const Routine routine = RoutineFor(name))
         routine(*block.job, block);
+    if (owner != nullptr)
+        owner->JobEnded(name);
     return 0;
 }
 
@@ -69,7 +74,7 @@ void RunCheckVersionJob(CommandJob& job, ThreadStartBlock& block)
     job.m_latestVersion.clear();
     job.m_currentVersion.clear();
     GetProgramVersion(job.m_currentVersion);
-    QueryLatestVersion(job.m_channel.get(), job.m_latestVersion);
+    job.m_versionChecked = QueryLatestVersion(job.m_channel.get(), job.m_latestVersion);
     Finish(job, block);
 }
 

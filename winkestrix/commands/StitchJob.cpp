@@ -22,36 +22,37 @@ void StitchProgress(int percent, void* data)
 void RunStitchJob(CommandJob& job, ThreadStartBlock& block)
 {
     job.ClearStitch();
-    if (job.m_args.size() >= 2) {
-        std::unique_ptr<MorvStitch> driver;
-        try {
-            driver = std::make_unique<MorvStitch>();
-            driver->SetAppDirectory(job.m_owner->Environment().programFile);
-            driver->SetProgressCallback(StitchProgress, &block);
-            job.SetStitch(driver.get());
-            for (const std::string& path : job.m_args)
-                driver->AddImage(path);
-            job.m_errorText.clear();
-            job.m_warningText.clear();
-            const bool ok = !job.StitchCancelRequested() && driver->ManageStitching(job.m_errorText, job.m_warningText);
-            if (!ok) {
-                job.m_errorText = "canceled";
-            } else if (job.m_errorText.empty()) {
-                job.m_outputPath = driver->GetOutputImage();
-                RequestThumbnail(job.m_channel.get(), job.m_outputPath, job.m_thumbnail, job.m_size, true);
-                driver->ProgressIncrement();
-            }
-        } catch (...) {
-            job.m_errorText = "exception";
+    // Fewer than two paths too: the driver answers that it cannot stitch them.
+    std::unique_ptr<MorvStitch> driver;
+    try {
+        driver = std::make_unique<MorvStitch>();
+        driver->SetAppDirectory(job.m_owner->Environment().programFile);
+        driver->SetProgressCallback(StitchProgress, &block);
+        job.SetStitch(driver.get());
+        for (const std::string& path : job.m_args)
+            driver->AddImage(path);
+        job.m_errorText.clear();
+        job.m_warningText.clear();
+        const bool ok = !job.StitchCancelRequested() && driver->ManageStitching(job.m_errorText, job.m_warningText);
+        if (!ok) {
+            job.m_errorText = "canceled";
+        } else if (job.m_errorText.empty()) {
+            job.m_outputPath = driver->GetOutputImage();
+            RequestThumbnail(job.m_channel.get(), job.m_outputPath, job.m_thumbnail, job.m_size, true);
+            driver->ProgressIncrement();
         }
-        job.ClearStitch();
-        driver.reset();
+    } catch (...) {
+        job.m_errorText = "exception";
     }
+    job.ClearStitch();
+    driver.reset();
     // Free for the next stitch before the final reply, so a stitch the page sends on
     // it is not refused.
-    job.m_owner->StitchEnded();
+    CommandDelegate* owner = job.m_owner;
+    owner->StitchEnded();
     job.m_done = true;
     block.stepCallback(&job);
+    owner->StitchAnswered(&job);
 }
 
 }  // namespace winkestrix

@@ -95,11 +95,14 @@ void BrowserWindowHandler::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<Cef
 void BrowserWindowHandler::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> downloadItem,
                                              CefRefPtr<CefDownloadItemCallback>)
 {
-    if (!downloadItem->IsComplete())
+    // A failed download is told as well as a finished one; one under way is not.
+    if (!downloadItem->IsComplete() && !downloadItem->IsCanceled())
         return;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_lastDownloadPath = downloadItem->GetFullPath().ToString();
+        m_lastDownloadFailed = !downloadItem->IsComplete();
+        m_lastDownloadPath = m_lastDownloadFailed ? downloadItem->GetSuggestedFileName().ToString()
+                                                  : downloadItem->GetFullPath().ToString();
     }
     PostWindowNotice(kDownloadNotice);
 }
@@ -225,6 +228,12 @@ std::string BrowserWindowHandler::LastDownloadPath() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_lastDownloadPath;
+}
+
+bool BrowserWindowHandler::LastDownloadFailed() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastDownloadFailed;
 }
 
 void BrowserWindowHandler::AddMessageDelegate(CefRefPtr<ProcessMessageDelegate> delegate)

@@ -80,7 +80,9 @@ public:
     // The first browser made with this handler; null before it exists and after it closed.
     CefRefPtr<CefBrowser> GetBrowser() const;
     std::string StartUrl() const { return m_startUrl; }
+    // The path of the last download that ended, or its name when it failed.
     std::string LastDownloadPath() const;
+    bool LastDownloadFailed() const;
     void AddMessageDelegate(CefRefPtr<ProcessMessageDelegate> delegate);
     // Posts WM_COMMAND with the id to the handler's window.
     void PostWindowNotice(int command);
@@ -106,6 +108,7 @@ protected:
     int m_browserId = 0;
     std::string m_consoleLogPath;
     std::string m_lastDownloadPath;
+    bool m_lastDownloadFailed = false;
     MessageDelegateSet m_messageDelegates;
     const std::string m_startUrl;
 };

@@ -13,6 +13,9 @@
 namespace winkestrix {
 namespace {
 
+// How long closing the window waits for a canceled stitch to answer.
+constexpr std::chrono::seconds kStitchEndLimit{30};
+
 // Shared by every audio job; kept to the end of the process, as a stopped audio thread
 // may still be leaving when the program ends.
 AudioSyncData g_audioSync;
@@ -50,6 +53,8 @@ public:
     }
     void BrowserClosing() override { m_commands->StopJobs(); }
     void BackendClosed() override { m_commands->JoinJobs(); }
+    void WindowClosing() override { m_commands->EndStitchForClose(kStitchEndLimit); }
+    std::vector<std::string> RunningCommands() const override { return m_commands->RunningJobs(); }
 
 private:
     CefRefPtr<CommandDelegate> m_commands;

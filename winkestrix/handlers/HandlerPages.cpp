@@ -3,6 +3,8 @@
 #include "PlatformNames.h"
 #include "ProgramState.h"
 
+#include <sys/stat.h>
+
 namespace winkestrix {
 namespace {
 
@@ -40,6 +42,27 @@ std::string LastComponent(const std::string& name)
     return last.empty() || last == "." || last == ".." ? "download" : last;
 }
 
+bool Taken(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+// "name (k).ext" for the first k whose name is free; the name itself when it is.
+std::string FreeName(const std::string& folder, const std::string& name)
+{
+    if (!Taken(folder + "/" + name))
+        return name;
+    const std::size_t dot = name.find_last_of('.');
+    const std::size_t split = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    const std::string stem = name.substr(0, split), extension = name.substr(split);
+    for (int k = 1;; ++k) {
+        const std::string candidate = stem + " (" + std::to_string(k) + ")" + extension;
+        if (!Taken(folder + "/" + candidate))
+            return candidate;
+    }
+}
+
 }  // namespace
 
 std::string LoadErrorPage(const std::string& failedUrl, const std::string& errorText, int errorCode)
@@ -61,7 +84,7 @@ std::string DownloadPathFor(const std::string& suggestedName)
         return std::string();
     const std::string folder = WideToUtf8(documents);
     CoTaskMemFree(documents);
-    return folder + "/" + LastComponent(suggestedName);
+    return folder + "/" + FreeName(folder, LastComponent(suggestedName));
 }
 
 std::string PageAddress(const std::string& address)

@@ -11,7 +11,9 @@ std::string LoadErrorPage(const std::string& failedUrl, const std::string& error
 // One console message as it is appended to console.log.
 std::string ConsoleRecord(const std::string& message, const std::string& source, int line);
 // The documents folder (made when missing) and the last component of the suggested
-// name ("download" for an empty one, "." or ".."); empty when there is no documents folder.
+// name ("download" for an empty one, "." or ".."); empty when there is no documents
+// folder. A name that is taken there gets " (1)", " (2)"... before its extension: a
+// download never replaces a file.
 std::string DownloadPathFor(const std::string& suggestedName);
 // The address a frame shows for the start address (a plain path as its file address),
 // without query and fragment, so the two compare.

@@ -45,6 +45,31 @@ void MainWindowHandler::OwnBrowserClosing()
         delegate->BackendClosed();
 }
 
+void MainWindowHandler::WindowClosing()
+{
+    MessageDelegateSet delegates;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        delegates = m_messageDelegates;
+    }
+    for (const auto& delegate : delegates)
+        delegate->WindowClosing();
+}
+
+std::vector<std::string> MainWindowHandler::RunningCommands() const
+{
+    MessageDelegateSet delegates;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        delegates = m_messageDelegates;
+    }
+    std::vector<std::string> names;
+    for (const auto& delegate : delegates)
+        for (std::string& name : delegate->RunningCommands())
+            names.push_back(std::move(name));
+    return names;
+}
+
 bool MainWindowHandler::ShowsOwnPage(CefRefPtr<CefBrowser> browser) const
 {
     return IsOwnBrowser(browser) && ShowsPage(browser->GetMainFrame()->GetURL().ToString(), m_startUrl);

@@ -8,6 +8,8 @@
 #include "Guarded.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace winkestrix {
 
@@ -20,6 +22,12 @@ public:
     // "morvshare" and the service's name in lower case.
     void SendShareResult(const std::string& serviceName, const std::string& value,
                          CefRefPtr<CefBrowser> requestingBrowser);
+
+    // The main window closes, before the browser does: the page hears what it still
+    // must (a canceled stitch). Any thread.
+    void WindowClosing();
+    // The names of the page's commands still running. Any thread.
+    std::vector<std::string> RunningCommands() const;
 
 private:
     void OwnBrowserCreated() override;

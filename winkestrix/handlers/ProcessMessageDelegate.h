@@ -5,6 +5,8 @@
 #include "RenderSideDelegate.h"
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace winkestrix {
 
@@ -19,6 +21,11 @@ public:
     // then once it has closed (a request under way has failed by then).
     virtual void BrowserClosing() {}
     virtual void BackendClosed() {}
+    // The handler's window closes, before its browser does: what the page must still
+    // hear goes out now. Any thread.
+    virtual void WindowClosing() {}
+    // The names of the page's commands still running. Any thread.
+    virtual std::vector<std::string> RunningCommands() const { return {}; }
 };
 
 using MessageDelegateSet = std::set<CefRefPtr<ProcessMessageDelegate>, ByAddress<ProcessMessageDelegate>>;

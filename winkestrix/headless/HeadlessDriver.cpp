@@ -13,6 +13,7 @@ namespace winkestrix {
 namespace {
 
 using namespace std::chrono_literals;
+using pagedriver::ActOutcome;
 
 // A function of the page: each call is printed as {"page":NAME,"args":[...]}.
 class PrintingPageFunction : public CefV8Handler {
@@ -48,7 +49,14 @@ void HeadlessDriver::Play(std::istream& script)
         CloseMainWindow();
         return;
     }
-    pagedriver::PlayScript(script, m_out, [this](const pagedriver::Line& line) { Act(line); }, m_outcome);
+    pagedriver::PlayScript(script, m_out, [this](const pagedriver::Line& line) { return Act(line); }, m_outcome);
+    const auto running = [] {
+        CefRefPtr<MainWindowHandler> handler = g_mainHandler.load();
+        return handler ? handler->RunningCommands() : std::vector<std::string>();
+    };
+    if (!pagedriver::WaitForRunningCommands(m_out, running, m_scriptEndWait))
+        m_failed = true;
+    Settle();
     CloseMainWindow();
 }
 
@@ -82,30 +90,32 @@ int HeadlessDriver::BrowserFor(const Json::Value& fields) const
     return BrowserIdOf(g_mainHandler.load().get());
 }
 
-void HeadlessDriver::Act(const pagedriver::Line& line)
+ActOutcome HeadlessDriver::Act(const pagedriver::Line& line)
 {
+    ActOutcome outcome;
     if (const auto* call = std::get_if<pagedriver::CallLine>(&line)) {
-        Call(*call);
+        outcome = Call(*call);
     } else if (const auto* event = std::get_if<pagedriver::EventLine>(&line)) {
-        const int browserId = BrowserFor(event->fields);
-        const std::string refused = Event(*event, browserId);
-        if (!refused.empty())
-            m_out.Error(event->name + ": " + refused);
+        outcome = Event(*event, BrowserFor(event->fields));
+        if (outcome.kind != ActOutcome::Kind::Acted)
+            outcome.text = event->name + ": " + outcome.text;
     }
     Settle();
+    return outcome;
 }
 
-void HeadlessDriver::Call(const pagedriver::CallLine& call)
+ActOutcome HeadlessDriver::Call(const pagedriver::CallLine& call)
 {
     const int browserId = BrowserFor(call.fields);
     bool hadPage = false;
+    bool appUndefined = false;
     const bool ran = browserId != 0 && cef::page::InFrame(browserId, call.frame, [&](CefRefPtr<CefV8Context> context) {
         if (!context)
             return;
         hadPage = true;
         CefRefPtr<CefV8Value> app = context->GetGlobal()->GetValue("app");
         if (!app->IsObject()) {
-            m_out.Error("app is undefined");
+            appUndefined = true;
             return;
         }
         CefRefPtr<CefV8Value> function = app->GetValue(call.function);
@@ -126,38 +136,41 @@ void HeadlessDriver::Call(const pagedriver::CallLine& call)
             m_out.Exception(function->GetException() ? function->GetException()->GetMessage().ToString() : "");
     });
     if (!ran)
-        m_out.Error("call " + call.function + ": no such browser");
-    else if (!hadPage)
-        m_out.Error("call " + call.function + ": the frame has no page");
+        return ActOutcome::Refused("call " + call.function + ": no such browser");
+    if (!hadPage)
+        return ActOutcome::Refused("call " + call.function + ": the frame has no page");
+    if (appUndefined)
+        return ActOutcome::Refused("app is undefined");
+    return ActOutcome::Acted();
 }
 
-std::string HeadlessDriver::Event(const pagedriver::EventLine& event, int browserId)
+ActOutcome HeadlessDriver::Event(const pagedriver::EventLine& event, int browserId)
 {
     const Json::Value& fields = event.fields;
     const std::string& name = event.name;
-    auto fail = [this](const std::string& reason) {
-        m_failed = true;  // a bad event is a bad script line
-        return reason;
-    };
-    if (const auto added = m_events.find(name); added != m_events.end())
-        return added->second(fields, browserId);
+    const auto fail = [](const std::string& reason) { return ActOutcome::BadLine(reason); };
+    const auto refuse = [](const std::string& reason) { return ActOutcome::Refused(reason); };
+    if (const auto added = m_events.find(name); added != m_events.end()) {
+        const std::string refused = added->second(fields, browserId);
+        return refused.empty() ? ActOutcome::Acted() : refuse(refused);
+    }
     if (name == "folder") {
         if (fields.isMember("answer") && !fields["answer"].isString() && !fields["answer"].isNull())
             return fail("\"answer\" is not a path or null");
         m_screen.AnswerNextFolderDialog(fields["answer"].isString() ? std::optional<std::string>(fields["answer"].asString())
                                                                    : std::nullopt);
-        return "";
+        return ActOutcome::Acted();
     }
     if (name == "command") {
         if (!fields["id"].isInt())
             return fail("\"id\" is not a command number");
         const HWND main = g_mainWindow.load();
         if (!main || !PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(fields["id"].asInt()), 0))
-            return "there is no main window";
-        return "";
+            return refuse("there is no main window");
+        return ActOutcome::Acted();
     }
     if (browserId == 0)
-        return "no such browser";
+        return refuse("no such browser");
     bool acted = false;
     if (name == "load") {
         if (!fields["url"].isString())
@@ -215,7 +228,7 @@ std::string HeadlessDriver::Event(const pagedriver::EventLine& event, int browse
     } else {
         return fail("unknown event");
     }
-    return acted ? "" : "no such browser or window";
+    return acted ? ActOutcome::Acted() : refuse("no such browser or window");
 }
 
 void HeadlessDriver::Settle()

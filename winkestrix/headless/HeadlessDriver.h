@@ -9,6 +9,7 @@
 #include "PageDriverScript.h"
 #include "PlatformNames.h"
 
+#include <chrono>
 #include <functional>
 #include <istream>
 #include <map>
@@ -23,22 +24,24 @@ public:
     // The thread that runs the program's entry and its own message loop.
     void SetMainThread(DWORD thread) { m_mainThread = thread; }
 
-    // An event of its own: gets the event's line and the browser it names; returns an
-    // error text, or "" when it acted. Add before playing.
+    // How long the end of the script waits for running commands.
+    void SetScriptEndWait(std::chrono::milliseconds wait) { m_scriptEndWait = wait; }
+
+    // An event of its own: gets the event's line and the browser it names; returns why
+    // it was refused, or "" when it acted. Add before playing.
     using EventHandler = std::function<std::string(const Json::Value& fields, int browserId)>;
     void AddEvent(const std::string& name, EventHandler handler) { m_events[name] = std::move(handler); }
 
-    // Waits for the main page, plays the script, then closes the main window as a
-    // person would.
+    // Waits for the main page, plays the script, lets running commands finish, then
+    // closes the main window as a person would.
     void Play(std::istream& script);
-    // A bad line, a bad event or a wait not met.
+    // A bad line, a bad event, a wait not met, commands still running at the end.
     bool ScriptFailed() const { return m_failed || m_outcome.badLines || m_outcome.timedOut; }
 
 private:
-    void Act(const pagedriver::Line& line);
-    void Call(const pagedriver::CallLine& call);
-    // An error text for a refused event, "" when it acted.
-    std::string Event(const pagedriver::EventLine& event, int browserId);
+    pagedriver::ActOutcome Act(const pagedriver::Line& line);
+    pagedriver::ActOutcome Call(const pagedriver::CallLine& call);
+    pagedriver::ActOutcome Event(const pagedriver::EventLine& event, int browserId);
     // The browser a line names ("browser", or "window":"login"), else the main one; 0 when none.
     int BrowserFor(const Json::Value& fields) const;
     void Settle();
@@ -51,6 +54,7 @@ private:
     std::map<std::string, EventHandler> m_events;
     pagedriver::ScriptOutcome m_outcome;
     std::atomic<bool> m_failed{false};
+    std::chrono::milliseconds m_scriptEndWait = pagedriver::kDefaultScriptEndWait;
 };
 
 }  // namespace winkestrix

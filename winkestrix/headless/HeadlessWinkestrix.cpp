@@ -44,17 +44,16 @@ int RunHeadlessWinkestrix(int argc, char** argv)
     if (switches->HasSwitch("type"))  // a sub-process of the library: nothing to show
         return wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
 
-    std::ifstream scriptFile;
+    std::unique_ptr<std::istream> scriptFile;
     if (switches->HasSwitch("page-script")) {
         const std::string path = switches->GetSwitchValue("page-script").ToString();
-        scriptFile.open(path, std::ios::binary);
-        if (!scriptFile) {
-            std::fprintf(stderr, "winkestrix: cannot read the page script %s: %s\n", path.c_str(),
-                         std::strerror(errno));
+        std::string why;
+        if (!(scriptFile = pagedriver::OpenScriptFile(path, why))) {
+            std::fprintf(stderr, "winkestrix: cannot read the page script %s: %s\n", path.c_str(), why.c_str());
             return kExitUnreadableScript;
         }
     }
-    std::istream& script = scriptFile.is_open() ? static_cast<std::istream&>(scriptFile) : std::cin;
+    std::istream& script = scriptFile ? *scriptFile : std::cin;
 
     PlainOutputCapture capture;
     std::string error;
@@ -72,6 +71,7 @@ int RunHeadlessWinkestrix(int argc, char** argv)
     HeadlessScreen screen(out);
     HeadlessDriver driver(out, screen);
     driver.SetMainThread(GetCurrentThreadId());
+    driver.SetScriptEndWait(pagedriver::ScriptEndWait(switches->GetSwitchValue("script-end-wait").ToString()));
     std::thread([&] { driver.Play(script); }).detach();
 
     const int status = wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);

@@ -157,9 +157,11 @@ int UploadPhotoWorker(UploadWork* work)
             return 3;  // ERROR_PATH_NOT_FOUND
         }
         std::string image;
-        if (const int failed = ReadFileBytes(*work->file, image))
-            Log(target, token, "photo upload of " + file + ": cannot read it (error " + std::to_string(failed) +
-                                   "), an empty picture is sent");
+        if (const int failed = ReadFileBytes(*work->file, image)) {
+            Log(target, token, "photo upload of " + file + " skipped: cannot read it (error " +
+                                   std::to_string(failed) + ")");
+            return failed;
+        }
         std::string body =
             facebook::BuildMultipartBody({kUploadBoundary, name, "application/octet-stream"}, token, image);
         image = std::string();

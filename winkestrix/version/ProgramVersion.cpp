@@ -103,23 +103,33 @@ bool IsNewerVersion(const std::string& latest, const std::string& current)
     return static_cast<std::uint32_t>(VersionNumber(current)) < static_cast<std::uint32_t>(VersionNumber(latest));
 }
 
-void QueryLatestVersion(ProcessPipe* channel, std::string& latest)
+bool QueryLatestVersion(ProcessPipe* channel, std::string& latest)
 {
     if (channel == nullptr)
-        return;
+        return false;
     std::map<std::string, std::string> reply;
     std::string message;
     if (channel->command_line("latest_version", reply, message) != ProcessPipe::kSucceeded)
-        return;
+        return false;
     const auto version = reply.find("version");
-    if (reply["status"] == "ok" && version != reply.end())
-        latest = version->second;
+    if (reply["status"] != "ok" || version == reply.end())
+        return false;
+    latest = version->second;
+    return true;
 }
 
-std::string VersionReply(const std::string& current)
+namespace {
+
+std::string ReplyWithStatus(const char* status, const std::string& current)
 {
-    return "{ \"status\" : \"ok\", \"current\" : " + pagedriver::QuoteJson(current) + " }";
+    return std::string("{ \"status\" : \"") + status + "\", \"current\" : " + pagedriver::QuoteJson(current) + " }";
 }
+
+}  // namespace
+
+std::string VersionReply(const std::string& current) { return ReplyWithStatus("ok", current); }
+
+std::string FailedVersionReply(const std::string& current) { return ReplyWithStatus("error", current); }
 
 std::string VersionReply(const std::string& current, const std::string& latest)
 {

@@ -19,11 +19,15 @@ int VersionNumber(const std::string& text);
 bool IsNewerVersion(const std::string& latest, const std::string& current);
 
 // Sets latest from the backend's "latest_version" when it answers "ok" with a
-// "version"; otherwise (a null channel included) leaves it.
-void QueryLatestVersion(ProcessPipe* channel, std::string& latest);
+// "version", and says so; otherwise (a null channel included) leaves it: the check
+// could not be made.
+bool QueryLatestVersion(ProcessPipe* channel, std::string& latest);
 
 // The version reply, each version JSON-escaped; the second form names the newer one.
 std::string VersionReply(const std::string& current);
 std::string VersionReply(const std::string& current, const std::string& latest);
+// A check that could not be made: the form of the first, with the status "error" that
+// the page knows from the other failed replies.
+std::string FailedVersionReply(const std::string& current);
 
 }  // namespace winkestrix

@@ -135,6 +135,8 @@ LRESULT MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;  // the browser covers the window
         return DefWindowProcW(window, message, wParam, lParam);
     case WM_CLOSE:
+        if (CefRefPtr<MainWindowHandler> handler = g_mainHandler.load())
+            handler->WindowClosing();
         if (CefRefPtr<CefBrowser> browser = MainBrowser())
             browser->GetHost()->ParentWindowWillClose();
         return DefWindowProcW(window, message, wParam, lParam);

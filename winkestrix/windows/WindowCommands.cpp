@@ -35,8 +35,9 @@ bool HandleSharedCommand(HWND window, int command, CefRefPtr<BrowserWindowHandle
         return true;
     case BrowserWindowHandler::kDownloadNotice: {
         const std::string path = handler ? handler->LastDownloadPath() : std::string();
-        const std::wstring text = L"File \"" + Utf8ToWide(path) + L"\" downloaded successfully.";
-        MessageBoxW(window, text.c_str(), L"File Download", MB_OK | MB_ICONINFORMATION);
+        const bool failed = handler && handler->LastDownloadFailed();
+        const std::wstring text = L"File \"" + Utf8ToWide(path) + (failed ? L"\" could not be downloaded." : L"\" downloaded successfully.");
+        MessageBoxW(window, text.c_str(), L"File Download", MB_OK | (failed ? MB_ICONERROR : MB_ICONINFORMATION));
         return true;
     }
     default:

@@ -1,6 +1,29 @@
 #include "PortAudioDevice.h"
 
-PaError CPortAudioDevice::Initialize() { return Pa_Initialize(); }
+#include <alsa/asoundlib.h>
+#include <jack/jack.h>
+
+#include <mutex>
+
+namespace {
+
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+void QuietJack(const char*) {}
+
+}  // namespace
+
+PaError CPortAudioDevice::Initialize()
+{
+    // Looking for devices, the sound systems print dozens of lines on standard error
+    // (more without a device); the program says itself what it found.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] {
+        snd_lib_error_set_handler(QuietAlsa);
+        jack_set_error_function(QuietJack);
+        jack_set_info_function(QuietJack);
+    });
+    return Pa_Initialize();
+}
 
 PaError CPortAudioDevice::Terminate() { return Pa_Terminate(); }
 

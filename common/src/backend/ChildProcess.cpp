@@ -133,6 +133,9 @@ ChildProcess::StartFailure ChildProcess::start(const std::vector<std::string>& a
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, request[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, reply[1], STDOUT_FILENO);
+    // Its pipes and standard error only: nothing the program holds (or was handed by
+    // whoever started it) reaches the backend.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t none, pipe_signal;

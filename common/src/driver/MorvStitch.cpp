@@ -3,9 +3,24 @@
 #include <algorithm>
 
 #include "EngineError.h"
+#include "ScanFile.h"
 #include "StitchNames.h"
 
 namespace {
+
+// Below 100 while a run is under way: 100 means the picture is there.
+constexpr float kRunningCeiling = 99.0f;
+
+// Before the matcher, whose tables grow with the square of the number of scans: a
+// scan that is not there ends the request at once.
+void CheckScans(const std::vector<std::string>& scans)
+{
+    for (const std::string& scan : scans) {
+        const std::string problem = ScanFileProblem(scan);
+        if (!problem.empty())
+            throw CEngineError(problem);
+    }
+}
 
 // The shells hear of partial overlap as a warning and go on with the largest group.
 class CDriverPolicy final : public CStitchPolicy {
@@ -28,6 +43,8 @@ private:
     {
         StitchRules rules;
         rules.results = DriverResultsLayout();
+        // params.txt is for those who tune the engine; the shells' users have none.
+        rules.quietWithoutParamsFile = true;
         return rules;
     }
     // A warning the caller already set is kept.
@@ -75,7 +92,7 @@ void MorvStitch::AddImage(const std::string& path) { m_images.push_back(path); }
 
 void MorvStitch::ProgressIncrement()
 {
-    m_progress += m_progressStep;
+    m_progress = m_pictureWritten ? 100.0f : std::min(m_progress + m_progressStep, kRunningCeiling);
     if (m_progressCallback)
         m_progressCallback(static_cast<int>(m_progress), m_callbackData);
 }
@@ -89,8 +106,13 @@ void MorvStitch::CancelStitching()
 
 bool MorvStitch::ManageStitching(std::string& error, std::string& warning)
 {
-    if (m_images.empty())
-        throw CEngineError("no scans to stitch");
+    m_outputPath.clear();
+    m_pictureWritten = false;
+    if (m_images.size() < 2) {
+        error = kTooFewScans;
+        return true;
+    }
+    CheckScans(m_images);
     m_appDir = FolderOf(m_appDir);
     std::sort(m_images.begin(), m_images.end());
     m_outputPath = StitchOutputPath(m_images.front(), m_images.back());
@@ -109,6 +131,7 @@ bool MorvStitch::ManageStitching(std::string& error, std::string& warning)
         end = core.Run({m_images, m_outputPath, m_appDir, m_imageDir, m_threads}, m_params, m_windowsParams, dialog, this);
     }
     m_stageTimes = core.m_stageTimes;
+    m_pictureWritten = end == StitchEnd::Written;
     if (end == StitchEnd::NoOverlap)
         error = "no_overlap";
     return end == StitchEnd::Written || end == StitchEnd::NoOverlap;

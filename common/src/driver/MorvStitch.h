@@ -30,7 +30,9 @@ public:
     void SetProgressCallback(ProgressCallback callback, void* data);
     void AddImage(const std::string& path);
 
-    // One step of 100 / (4n + 3) percent; the total is not clamped.
+    // One step of 100 / (4n + 3) percent. The engine reports more often than that, so
+    // a run under way never reports more than 99 and never goes back; the report
+    // that follows a written picture (the shells' one after its thumbnail) is 100.
     void ProgressIncrement() override;
 
     std::string GetOutputImage() const { return m_outputPath; }
@@ -40,11 +42,14 @@ public:
 
     // The whole stitch. True with `error` empty: the picture is at GetOutputImage(),
     // `warning` "insufficient_overlap" when not every scan took part. True with
-    // `error` "no_overlap": no scans overlap, nothing written. False: canceled, nothing
-    // written. Throws CEngineError when the run fails (an unreadable scan, a picture
-    // that cannot be rendered or written); an earlier picture of the same name is
-    // then left as it was.
+    // `error` "no_overlap": no scans overlap; with kTooFewScans: fewer than two scans
+    // were given; nothing written either way. False: canceled, nothing written.
+    // Throws CEngineError when the run fails (a scan that is missing or cannot be
+    // read, found before any engine work; a picture that cannot be rendered or
+    // written); an earlier picture of the same name is then left as it was.
     bool ManageStitching(std::string& error, std::string& warning);
+
+    static constexpr const char* kTooFewScans = "too_few_scans";
 
     std::vector<std::string> m_images;
     std::string m_outputPath;
@@ -57,6 +62,7 @@ public:
     void* m_callbackData = nullptr;
     float m_progressStep = 0.0f;
     float m_progress = 0.0f;
+    bool m_pictureWritten = false;  // by the latest run
     StitchStageTimes m_stageTimes;
     // What went wrong without stopping the run (a log that could not be written), for
     // the person who started it.

@@ -1,29 +1,53 @@
 #include "PageDriverScript.h"
 
-#include <chrono>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
 namespace pagedriver {
+namespace {
 
-void PlayScript(std::istream& in, PageDriverOutput& out, const std::function<void(const Line&)>& act,
+// Reads a descriptor of its own, which it closes.
+class DescriptorStream : public std::istream {
+public:
+    explicit DescriptorStream(int descriptor)
+        : std::istream(nullptr), m_buffer(descriptor, std::ios::in | std::ios::binary)
+    {
+        rdbuf(&m_buffer);
+    }
+
+private:
+    __gnu_cxx::stdio_filebuf<char> m_buffer;
+};
+
+}  // namespace
+
+void PlayScript(std::istream& in, PageDriverOutput& out, const std::function<ActOutcome(const Line&)>& act,
                 ScriptOutcome& outcome)
 {
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         if (IsBlankLine(text))
             continue;
+        const std::string where = "line " + std::to_string(number) + ": ";
         Line line;
         std::string error;
         if (!ParseLine(text, line, error)) {
-            out.Error("line " + std::to_string(number) + ": " + error);
+            out.Error(where + error);
             outcome.badLines = true;
             continue;
         }
         if (const auto* wait = std::get_if<WaitForLine>(&line)) {
             const auto timeout = std::chrono::milliseconds(static_cast<long long>(wait->timeoutSeconds * 1000.0));
             if (!out.WaitFor(wait->name, wait->count, timeout, wait->where)) {
-                out.Error("line " + std::to_string(number) + ": timed out waiting for " + wait->name + " (" +
+                out.Error(where + "timed out waiting for " + wait->name + " (" +
                           std::to_string(out.Count(wait->name, wait->where)) + " of " +
                           std::to_string(wait->count) + ")");
                 outcome.timedOut = true;
@@ -33,10 +57,59 @@ void PlayScript(std::istream& in, PageDriverOutput& out, const std::function<voi
         } else if (const auto* sleep = std::get_if<SleepLine>(&line)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(sleep->milliseconds));
         } else {
-            act(line);
+            const ActOutcome acted = act(line);
+            if (acted.kind != ActOutcome::Kind::Acted)
+                out.Error(where + acted.text);
+            if (acted.kind == ActOutcome::Kind::BadLine)
+                outcome.badLines = true;
         }
     }
     outcome.ended = true;
+}
+
+std::unique_ptr<std::istream> OpenScriptFile(const std::string& path, std::string& error)
+{
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    // A folder opens, and reads as nothing: it would play as an empty script.
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        error = S_ISDIR(status.st_mode) ? "it is a folder" : std::strerror(errno);
+        ::close(descriptor);
+        return nullptr;
+    }
+    return std::make_unique<DescriptorStream>(descriptor);
+}
+
+std::chrono::milliseconds ScriptEndWait(const std::string& seconds)
+{
+    char* end = nullptr;
+    const double value = std::strtod(seconds.c_str(), &end);
+    if (seconds.empty() || *end != '\0' || !(value >= 0.0) || value > 86400.0)
+        return kDefaultScriptEndWait;
+    return std::chrono::milliseconds(static_cast<long long>(value * 1000.0));
+}
+
+bool WaitForRunningCommands(PageDriverOutput& out, const std::function<std::vector<std::string>()>& running,
+                            std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::vector<std::string> names = running();
+    while (!names.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        names = running();
+    }
+    if (names.empty())
+        return true;
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "" : ", ") + name;
+    out.Error("the script has ended, and after " + std::to_string(limit.count()) + " ms these still run: " + list +
+              "; the window closes");
+    return false;
 }
 
 }  // namespace pagedriver

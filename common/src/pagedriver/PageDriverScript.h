@@ -3,8 +3,12 @@
 // waits and pauses itself, and hands calls and events to the program, one at a time.
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <istream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "PageDriverLine.h"
 #include "PageDriverOutput.h"
@@ -18,8 +22,40 @@ struct ScriptOutcome {
     std::atomic<bool> ended{false};     // the script has ended (at its end or a time-out)
 };
 
-// act gets each call and event and returns once it has been acted on.
-void PlayScript(std::istream& in, PageDriverOutput& out, const std::function<void(const Line&)>& act,
+// What became of a call or an event the program was handed.
+struct ActOutcome {
+    enum class Kind {
+        Acted,
+        Refused,  // the line is fine, the program would not (`app` is undefined there)
+        BadLine,  // an unknown event, a member of the wrong kind
+    };
+    Kind kind = Kind::Acted;
+    std::string text;
+
+    static ActOutcome Acted() { return {}; }
+    static ActOutcome Refused(std::string why) { return {Kind::Refused, std::move(why)}; }
+    static ActOutcome BadLine(std::string why) { return {Kind::BadLine, std::move(why)}; }
+};
+
+// act gets each call and event and returns once it has been acted on. What it
+// refuses is reported with the line's number; a bad line also counts as one.
+void PlayScript(std::istream& in, PageDriverOutput& out, const std::function<ActOutcome(const Line&)>& act,
                 ScriptOutcome& outcome);
+
+// Opens the script named on the command line, so that no program the shell starts
+// inherits it; null with the reason for one that cannot be read as a script (a
+// folder, say).
+std::unique_ptr<std::istream> OpenScriptFile(const std::string& path, std::string& error);
+
+// The end of a script: running commands finish before the window closes. Waits
+// until running() names none or `limit` has passed; then an error line names what
+// still runs and the result is false.
+bool WaitForRunningCommands(PageDriverOutput& out, const std::function<std::vector<std::string>()>& running,
+                            std::chrono::milliseconds limit);
+
+// How long the end of a script waits for running commands: `seconds` as given on the
+// command line, the default when it is empty or no number of seconds up to a day.
+constexpr std::chrono::seconds kDefaultScriptEndWait{600};
+std::chrono::milliseconds ScriptEndWait(const std::string& seconds);
 
 }  // namespace pagedriver

@@ -61,7 +61,7 @@ TEST(FacebookHeadless, PlaysTheLoginWindowAndNeverShowsTheToken)
                                "center", "close",
                                "open", "label", dialog, "center", "close"}));
     EXPECT_EQ(answers, (std::vector<std::string>{"[\n\t\"" + kSecret + "\"\n]", "[]", "[]"}));
-    EXPECT_EQ(errors, std::vector<std::string>{"no login window is open"});
+    EXPECT_EQ(errors, std::vector<std::string>{"line 7: no login window is open"});
     // Only the page's answer carries it.
     EXPECT_EQ(run.out.find(kSecret), run.out.rfind(kSecret));
     const std::string console = ReadWhole(backend.resource_folder() + "/console.log");

@@ -112,11 +112,36 @@ TEST(HeadlessMacMorvel, BadLinesAreReportedAndAnUnmetWaitEndsTheRun)
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.allJson);
     EXPECT_EQ(run.Texts("error"),
-              (std::vector<std::string>{"line 1: not JSON", "app is undefined", "app.dealloc is not a function",
-                                        "unknown event \"nothing\"",
+              (std::vector<std::string>{"line 1: not JSON", "line 2: app is undefined",
+                                        "line 3: app.dealloc is not a function", "line 4: unknown event \"nothing\"",
                                         "line 5: timed out waiting for morvStitchCallback (0 of 1)"}));
     EXPECT_TRUE(run.Of("ui", "sheet").empty());
     EXPECT_EQ(Occurrences(bundle.ConsoleLog(), "sendMessage"), 0u);
+}
+
+// A line that parses but names no event, or gives a member of the wrong kind, is as
+// bad a line as one that does not parse; a call the page refuses is not.
+TEST(HeadlessMacMorvel, EventLinesThatAreWrongAreBadLines)
+{
+    struct Case {
+        const char* line;
+        const char* error;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {R"({"event":"windowObjectClear"})", R"(line 2: unknown event "windowObjectClear")", 2},
+        {R"({"event":"title","title":7})", R"(line 2: "title" is not a text)", 2},
+        {R"({"event":"openPanel","path":5})", R"(line 2: "path" is neither a text nor null)", 2},
+        {R"({"event":"commit","address":[]})", R"(line 2: "address" is not a text)", 2},
+        {R"({"call":"sendMessage","frame":"https://ads.example/x.html","args":["morvstitchthumbs",[]]})",
+         "line 2: app is undefined", 0},
+    };
+    for (const Case& c : cases) {
+        MacMorvelBundle bundle;
+        const PageRun run = bundle.Play(std::string(R"({"event":"alert","message":"first"})") + "\n" + c.line + "\n");
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.line;
+        EXPECT_EQ(run.Texts("error"), std::vector<std::string>{c.error}) << c.line;
+    }
 }
 
 TEST(HeadlessMacMorvel, PageEventsShowWhatAScreenWould)
@@ -140,15 +165,17 @@ TEST(HeadlessMacMorvel, PageEventsShowWhatAScreenWould)
     EXPECT_EQ(run.Of("ui", "window").size(), 1u);
 }
 
-TEST(HeadlessMacMorvel, BadUsageOrNoBundleIs64)
+TEST(HeadlessMacMorvel, BadUsageOrNoBundleOrAnUnreadableScriptIs64)
 {
     CTempFolder folder;
+    MacMorvelBundle bundle;
     const std::vector<std::vector<std::string>> cases = {
         {MACMORVEL_PROGRAM, "--frobnicate"},
         {MACMORVEL_PROGRAM, "--bundle", folder.Path("missing")},
         {MACMORVEL_PROGRAM, "--bundle", folder.Path("")},
         {MACMORVEL_PROGRAM, "--set", "systemVersion=new"},
         {MACMORVEL_PROGRAM, "--script", folder.Path("missing.jsonl")},
+        {MACMORVEL_PROGRAM, "--bundle", bundle.Root(), "--script", folder.Path("")},
     };
     for (const auto& args : cases) {
         const ProgramRun run = RunProgram(args, folder.Path(""));
@@ -156,4 +183,30 @@ TEST(HeadlessMacMorvel, BadUsageOrNoBundleIs64)
         EXPECT_TRUE(run.out.empty()) << args[1];
         EXPECT_NE(run.err.find("MacMorvel: "), std::string::npos) << args[1];
     }
+}
+
+TEST(HeadlessMacMorvel, HelpPrintsTheUsage)
+{
+    CTempFolder folder;
+    for (const char* help : {"--help", "-h"}) {
+        const ProgramRun run = RunProgram({MACMORVEL_PROGRAM, help}, folder.Path(""));
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_EQ(run.out.rfind("usage: MacMorvel", 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "") << help;
+    }
+}
+
+// The backend gets its pipes and standard error, nothing else of the program's.
+TEST(HeadlessMacMorvel, TheBackendInheritsOnlyItsPipesAndStandardError)
+{
+    MacMorvelBundle bundle;
+    const PageRun run = bundle.Play(R"({"event":"diagnosticButton"})" "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string listed = ReadWhole(bundle.Resources() + "/fake-fds.txt");
+    std::vector<std::string> numbers;
+    std::istringstream lines(listed);
+    for (std::string line; std::getline(lines, line);)
+        numbers.push_back(line.substr(0, line.find(' ')));
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"0", "1", "2"})) << listed;
 }

@@ -85,7 +85,10 @@ TEST(MacMorvelPageBoundaries, AFrameAtAnotherAddressInsideTheOwnPageReachesNothi
     EXPECT_NE(bundle.Requests().find("\"echo\" \"own\""), std::string::npos) << "the page itself goes on";
     EXPECT_TRUE(run.Of("ui", "open").empty());
     EXPECT_TRUE(run.ArgsOf("stolen").empty());
-    EXPECT_EQ(run.Texts("error"), std::vector<std::string>(6, "app is undefined"));
+    EXPECT_EQ(run.Texts("error"),
+              (std::vector<std::string>{"line 2: app is undefined", "line 3: app is undefined",
+                                        "line 4: app is undefined", "line 7: app is undefined",
+                                        "line 8: app is undefined", "line 9: app is undefined"}));
 }
 
 TEST(MacMorvelPageBoundaries, AnswersGoOnlyToTheProgramsPage)

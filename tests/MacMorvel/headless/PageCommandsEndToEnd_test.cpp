@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "HeadlessRun.h"
 #include "RecordingHttpServer.h"
@@ -178,15 +179,88 @@ TEST(HeadlessPageCommands, StitchesThatCannotBeAnswerWhy)
         if (args[1].asBool())
             finals.push_back(args);
     ASSERT_EQ(finals.size(), 3u);
-    // One path: answered at once, before the first stitch, with nothing in it.
+    // One path: answered at once, before the first stitch, with no picture and why.
     EXPECT_EQ(answers.front(), finals[0]);
-    EXPECT_EQ(Compact(finals[0]), R"([100,true,"","","",""])");
+    EXPECT_EQ(Compact(finals[0]), R"([100,true,"","","too_few_scans",""])");
     EXPECT_EQ(finals[1][4].asString(), "no_overlap");
     EXPECT_EQ(finals[1][2].asString(), "");
     EXPECT_EQ(finals[2][4].asString(), "exception");
     EXPECT_EQ(finals[2][2].asString(), "");
     EXPECT_NE(bundle.ConsoleLog().find("Exception in morvStitchThread: " + damaged), std::string::npos);
     EXPECT_EQ(bundle.Requests(), "exit\n");
+}
+
+// The index of the first output line that the predicate picks; -1 for none.
+int FirstLine(const PageRun& run, const std::function<bool(const Json::Value&)>& picked)
+{
+    for (size_t i = 0; i < run.lines.size(); ++i)
+        if (picked(run.lines[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool IsFinalStitchAnswer(const Json::Value& line)
+{
+    return line["page"] == "morvStitchCallback" && line["args"][1].asBool();
+}
+
+bool IsMainWindowClosing(const Json::Value& line)
+{
+    return line["ui"] == "window" && line["window"] == "main" && line["action"] == "close";
+}
+
+// A stitch the script starts last runs to its end: every run the same.
+TEST(HeadlessPageCommands, AStitchStartedByTheLastLineFinishesBeforeTheProgramEnds)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        MacMorvelBundle bundle;
+        const std::vector<std::string> scans = SmallScans(bundle.Path("scans"), 2, 0);
+        const PageRun run = bundle.Play(Send("morvstitch", PagePaths(scans)));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.Texts("error").empty());
+        const std::vector<Json::Value> answers = run.ArgsOf("morvStitchCallback");
+        ASSERT_FALSE(answers.empty());
+        EXPECT_TRUE(answers.back()[1].asBool());
+        EXPECT_EQ(answers.back()[4].asString(), "");
+        EXPECT_TRUE(IsJpeg(bundle.Path("scans/Stitchscan_01-scan_02.jpg")));
+        EXPECT_LT(FirstLine(run, IsFinalStitchAnswer), FirstLine(run, IsMainWindowClosing));
+    }
+}
+
+// Closing the window cancels the stitch; the page hears "canceled" before the window goes.
+TEST(HeadlessPageCommands, ClosingTheWindowDuringAStitchCancelsItAndThePageHearsItFirst)
+{
+    MacMorvelBundle bundle;
+    const std::vector<std::string> scans = CopyExampleScans(bundle.Path("scans"));
+    const PageRun run = bundle.Play(Send("morvstitch", PagePaths(scans)) + WaitFor("morvStitchCallback") +
+                                    R"({"event":"closeWindow"})" "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Json::Value> answers = run.ArgsOf("morvStitchCallback");
+    ASSERT_FALSE(answers.empty());
+    EXPECT_TRUE(answers.back()[1].asBool());
+    EXPECT_EQ(answers.back()[4].asString(), "canceled");
+    EXPECT_FALSE(fs::exists(bundle.Path("scans/Stitchscan_01-scan_03.jpg")));
+    const int final = FirstLine(run, IsFinalStitchAnswer);
+    ASSERT_GE(final, 0);
+    EXPECT_LT(final, FirstLine(run, IsMainWindowClosing));
+    EXPECT_EQ(run.Of("ui", "window").size(), 1u);
+}
+
+// The end of the script waits only so long: then it says what still runs, and
+// closing the window cancels it.
+TEST(HeadlessPageCommands, TheEndOfTheScriptNamesWhatStillRunsAfterItsWait)
+{
+    MacMorvelBundle bundle;
+    const std::vector<std::string> scans = CopyExampleScans(bundle.Path("scans"));
+    const PageRun run =
+        bundle.Play(Send("morvstitch", PagePaths(scans)) + WaitFor("morvStitchCallback"), {"scriptEndWaitSeconds=0"});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.Texts("error"), std::vector<std::string>{"the script has ended, and after 0 ms these still run: "
+                                                           "morvstitch; the window closes"});
+    const std::vector<Json::Value> answers = run.ArgsOf("morvStitchCallback");
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.back()[4].asString(), "canceled");
 }
 
 TEST(HeadlessPageCommands, ThumbnailsComeOnePerPictureAndAQuotedPathIsNeverSent)
@@ -259,7 +333,7 @@ TEST(HeadlessPageCommands, FolderLaunchAndManual)
                                         Send("openmanual") + WaitFor("ui:open", 2),
                                     {"opener=true"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(FirstArgs(run, "morvChooseDirCallback"), std::vector<std::string>{picked});
+    EXPECT_EQ(FirstArgs(run, "morvChooseDirCallback"), (std::vector<std::string>{picked, ""}));
     std::vector<std::string> opened;
     for (const Json::Value& line : run.Of("ui", "open")) {
         EXPECT_TRUE(line["opened"].asBool());
@@ -277,17 +351,21 @@ TEST(HeadlessPageCommands, VersionAnswersComeFromTheFeed)
         "/newer":[{"body":"{\"items\":[{\"version\":\"1.2.10\"},{\"version\":\"1.2.4\"}]}"}],
         "/equal":[{"body":"{\"items\":[{\"version\":\"1.2.3\"}]}"}],
         "/older":[{"body":"{\"items\":[{\"version\":\"1.1.9\"}]}"}],
-        "/quote":[{"body":"{\"items\":[{\"version\":\"2.0\\\" \\\\beta\"}]}"}]}})");
+        "/quote":[{"body":"{\"items\":[{\"version\":\"2.0\\\" \\\\beta\"}]}"}],
+        "/broken":[{"status":500}],
+        "/garbage":[{"body":"not a feed"}]}})");
     const std::string base = server->BaseAddress();
     struct Case {
         std::string feed;
         std::string version;  // the newer one answered; empty: none
         bool serverStopped;
+        bool failed;  // the check could not be made
     };
     const Case cases[] = {
-        {base + "/newer", "1.2.10", false}, {base + "/equal", "", false},
-        {base + "/older", "", false},       {base + "/quote", "2.0\" \\beta", false},
-        {base + "/newer", "", true},
+        {base + "/newer", "1.2.10", false, false}, {base + "/equal", "", false, false},
+        {base + "/older", "", false, false},       {base + "/quote", "2.0\" \\beta", false, false},
+        {base + "/broken", "", false, true},       {base + "/garbage", "", false, true},
+        {base + "/newer", "", true, true},
     };
     for (const Case& c : cases) {
         if (c.serverStopped)
@@ -302,9 +380,11 @@ TEST(HeadlessPageCommands, VersionAnswersComeFromTheFeed)
         Json::Value answer;
         std::istringstream in(texts[1]);
         ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &answer, nullptr)) << texts[1];
-        EXPECT_EQ(answer["status"].asString(), "ok");
+        EXPECT_EQ(answer["status"].asString(), c.failed ? "error" : "ok") << c.feed;
         EXPECT_EQ(answer["current"].asString(), "1.2.3");
-        if (c.version.empty()) {
+        if (c.failed) {
+            EXPECT_EQ(texts[1], R"({ "status" : "error", "current" : "1.2.3" })") << c.feed;
+        } else if (c.version.empty()) {
             EXPECT_EQ(texts[1], texts[0]) << c.feed;
         } else {
             EXPECT_EQ(answer["version"].asString(), c.version) << c.feed;

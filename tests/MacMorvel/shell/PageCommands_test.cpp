@@ -13,6 +13,7 @@ TEST(VersionAnswers, AreTheTextsOfThePartWithVersionsEscaped)
 {
     EXPECT_EQ(VersionAnswer("1.2.3"), R"({ "status" : "ok", "current" : "1.2.3" })");
     EXPECT_EQ(NewerVersionAnswer("2.0", "1.2.3"), R"({ "status" : "ok", "version" : "2.0", "current" : "1.2.3" })");
+    EXPECT_EQ(FailedVersionAnswer("1.2.3"), R"({ "status" : "error", "current" : "1.2.3" })");
     const std::string text = NewerVersionAnswer("2\"0\\", "1.2.3");
     Json::Value value;
     std::istringstream in(text);
@@ -28,7 +29,8 @@ TEST(PageCommands, VersionCommandsAnswerThePage)
         std::string answer;
     };
     const Case cases[] = {
-        {"", VersionAnswer("1.2.3")},
+        {"", FailedVersionAnswer("1.2.3")},
+        {"garbage", FailedVersionAnswer("1.2.3")},
         {R"({"items":[{"version":"1.10.0"}]})", NewerVersionAnswer("1.10.0", "1.2.3")},
         {R"({"items":[{"version":"1.2.3"}]})", VersionAnswer("1.2.3")},
         {R"({"items":[{"version":"1.1"}]})", VersionAnswer("1.2.3")},
@@ -43,6 +45,18 @@ TEST(PageCommands, VersionCommandsAnswerThePage)
     CommandsFixture shell;
     shell.delegate->sendMessage(ScriptValue::String("currentversion"), ScriptValue::Array({}));
     EXPECT_EQ(shell.Answers("versionCheckCallback"), std::vector<std::string>{VersionAnswer("1.2.3")});
+}
+
+// Closing must not wait for a feed that does not answer: the check is canceled, and
+// the page hears that it could not be made.
+TEST(PageCommands, TerminationCancelsAVersionCheckOnASilentFeed)
+{
+    CommandsFixture shell;
+    shell.feed.silent = true;
+    shell.delegate->sendMessage(ScriptValue::String("checkversion"), ScriptValue::Array({}));
+    ASSERT_TRUE(shell.loop.RunUntil([&] { return shell.threads.Running() == 1; }, 30s));
+    EXPECT_TRUE(shell.delegate->applicationWillTerminate()) << "every command ended";
+    EXPECT_EQ(shell.Answers("versionCheckCallback"), std::vector<std::string>{FailedVersionAnswer("1.2.3")});
 }
 
 TEST(PageCommands, LaunchAndManualOpenOneFileEach)
@@ -60,7 +74,7 @@ TEST(PageCommands, LaunchAndManualOpenOneFileEach)
     EXPECT_TRUE(log.Contains("Exception in morvLaunch: expected a string, got number"));
 }
 
-TEST(PageCommands, ChosenFolderIsAnsweredAndACancelIsNot)
+TEST(PageCommands, ChosenFolderIsAnsweredAndACancelGetsAnEmptyPath)
 {
     CommandsFixture shell;
     shell.panelAnswers.Queue(std::nullopt);
@@ -68,7 +82,7 @@ TEST(PageCommands, ChosenFolderIsAnsweredAndACancelIsNot)
     for (int i = 0; i < 2; ++i)
         shell.delegate->sendMessage(ScriptValue::String("morvchoosedir"), ScriptValue::Array({}));
     shell.loop.RunPending();
-    EXPECT_EQ(shell.Answers("morvChooseDirCallback"), std::vector<std::string>{shell.folder.path().string()});
+    EXPECT_EQ(shell.Answers("morvChooseDirCallback"), (std::vector<std::string>{"", shell.folder.path().string()}));
     EXPECT_EQ(shell.ui.OfKind("openPanel").size(), 2u);
 }
 

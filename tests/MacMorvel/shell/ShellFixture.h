@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,12 +40,20 @@ private:
     std::vector<std::pair<std::string, std::vector<cocoa::ScriptValue>>> m_calls;
 };
 
-// No feed unless a body is given.
+// No feed unless a body is given; a silent one answers only when canceled (or after
+// the minute a real transfer would give it).
 class NoFeed final : public cocoa::FeedFetcher {
 public:
     std::string body;
+    bool silent = false;
     bool Fetch(const std::string&, std::string& out, std::string& error) override
     {
+        if (silent) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait_for(lock, std::chrono::seconds(60), [&] { return m_canceled; });
+            error = m_canceled ? kCanceled : "timed out";
+            return false;
+        }
         if (body.empty()) {
             error = "no feed here";
             return false;
@@ -51,6 +61,19 @@ public:
         out = body;
         return true;
     }
+    void Cancel() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_canceled = true;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_canceled = false;
 };
 
 struct ShellFixture {

@@ -68,7 +68,7 @@ std::string ThumbnailOf(const std::string& picture)
 
 }  // namespace
 
-TEST(StitchCommand, AnswersProgressThenTheThumbnailThenTheResult_AndNoOverlapKeepsTheThumbnail)
+TEST(StitchCommand, AnswersProgressThenTheThumbnailThenTheResult_AndNoOverlapShowsNoEarlierPicture)
 {
     cocoa::ScopedLogRecorder log;
     StitchFixture shell;
@@ -106,7 +106,7 @@ TEST(StitchCommand, AnswersProgressThenTheThumbnailThenTheResult_AndNoOverlapKee
     EXPECT_TRUE(log.Contains("morvStitchThread"));
     EXPECT_TRUE(log.Contains("JS morvStitchCallback "));
 
-    // Pictures that do not overlap: no picture, and the thumbnail of the one before.
+    // Pictures that do not overlap: no picture, and not the thumbnail of the one before.
     shell.Send("morvstitch", StitchFixture::PagePaths(shell.Scans("apart", 1, 1)));
     shell.Settle();
     const Answer apart = shell.StitchAnswers().back();
@@ -114,7 +114,7 @@ TEST(StitchCommand, AnswersProgressThenTheThumbnailThenTheResult_AndNoOverlapKee
     EXPECT_EQ(apart.progress, 100);
     EXPECT_EQ(apart.error, "no_overlap");
     EXPECT_EQ(apart.path, "");
-    EXPECT_EQ(apart.thumbnail, ThumbnailOf(picture));
+    EXPECT_EQ(apart.thumbnail, "");
     EXPECT_EQ(shell.Requests(), "overwrite_thumbnail \"" + picture + "\"\n");
 }
 
@@ -151,8 +151,8 @@ TEST(StitchCommand, RequestsThatCannotStitchEndWithOneFinalAnswer)
         const char* logged;
     };
     const Case cases[] = {
-        {"no path", 0, false, false, "", nullptr},
-        {"one path", 1, false, false, "", nullptr},
+        {"no path", 0, false, false, "too_few_scans", nullptr},
+        {"one path", 1, false, false, "too_few_scans", nullptr},
         {"damaged scan", 1, true, false, "exception", "Exception in morvStitchThread: "},
         {"a number", 1, false, true, "exception", "Exception in morvStitchThread: expected a string, got number"},
     };
@@ -175,7 +175,7 @@ TEST(StitchCommand, RequestsThatCannotStitchEndWithOneFinalAnswer)
         // A damaged scan may be found after the first progress answers.
         const std::vector<Answer> answers = shell.StitchAnswers();
         ASSERT_FALSE(answers.empty()) << c.name;
-        if (c.error.empty()) {
+        if (c.error == "too_few_scans") {
             EXPECT_EQ(answers.size(), 1u) << c.name;
         }
         for (size_t i = 0; i + 1 < answers.size(); ++i)
@@ -184,7 +184,7 @@ TEST(StitchCommand, RequestsThatCannotStitchEndWithOneFinalAnswer)
         EXPECT_TRUE(final.finished) << c.name;
         EXPECT_EQ(final.error, c.error) << c.name;
         EXPECT_EQ(final.path, "") << c.name;
-        if (c.error.empty())
+        if (c.error == "too_few_scans")
             EXPECT_EQ(final.progress, 100) << c.name;
         else
             EXPECT_LT(final.progress, 100) << c.name;
@@ -197,6 +197,42 @@ TEST(StitchCommand, RequestsThatCannotStitchEndWithOneFinalAnswer)
         }
         EXPECT_EQ(shell.Requests(), "") << c.name;
     }
+}
+
+// Neither the picture of the stitch before nor its "canceled" comes back as the
+// answer to a request that cannot stitch.
+TEST(StitchCommand, OneScanAfterAStitchOrACancelAnswersTooFewScansAlone)
+{
+    StitchFixture shell;
+    const std::vector<std::string> scans = shell.Scans("scans", 2);
+    const std::vector<ScriptValue> one = StitchFixture::PagePaths({scans[0]});
+    shell.Send("morvstitch", StitchFixture::PagePaths(scans));
+    shell.Settle();
+    ASSERT_EQ(shell.StitchAnswers().back().error, "");
+    ASSERT_NE(shell.StitchAnswers().back().path, "");
+    shell.Send("morvstitch", one);
+    shell.Settle();
+
+    shell.Send("morvstitch", StitchFixture::PagePaths(shell.Scans("more", 4)));
+    ASSERT_TRUE(shell.WaitForStitchAnswers(shell.StitchAnswers().size() + 1));
+    shell.Send("morvstitchcancel");
+    shell.Settle();
+    ASSERT_EQ(shell.StitchAnswers().back().error, "canceled");
+    shell.Send("morvstitch", one);
+    shell.Settle();
+
+    std::vector<Answer> tooFew;
+    for (const Answer& answer : shell.StitchAnswers())
+        if (answer.error == "too_few_scans")
+            tooFew.push_back(answer);
+    ASSERT_EQ(tooFew.size(), 2u);
+    for (const Answer& answer : tooFew) {
+        EXPECT_TRUE(answer.finished);
+        EXPECT_EQ(answer.path, "");
+        EXPECT_EQ(answer.thumbnail, "");
+        EXPECT_EQ(answer.warning, "");
+    }
+    EXPECT_EQ(shell.StitchAnswers().back().error, "too_few_scans");
 }
 
 TEST(StitchCommand, ASecondStitchDuringARunIsRefusedAndTheRunAnswersAlone)

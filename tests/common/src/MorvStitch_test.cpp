@@ -105,6 +105,73 @@ TEST(MorvStitch, TwoScansAdvanceByAnEleventh)
     EXPECT_FLOAT_EQ(driver.m_progressStep, 100.0f / 11.0f);
 }
 
+// The engine reports more often than 4n + 3 times; what the shells show must still
+// rise to 100 and never go back, and reach 100 only once the picture is there.
+TEST(MorvStitch, ProgressRisesWithoutPassing100AndCompletesAfterThePicture)
+{
+    CTempFolder folder;
+    const scangen::ScanSet set = SmallSet(folder, 4);
+    const std::vector<std::string> pieces = set.PiecePaths();
+    const std::vector<std::vector<std::string>> requests = {
+        {pieces[0], pieces[1]},
+        {pieces[0], pieces[1], pieces[2]},
+        pieces,
+        {pieces[0], pieces[0]},
+    };
+    for (const std::vector<std::string>& scans : requests) {
+        SCOPED_TRACE(scans.size());
+        MorvStitch driver;
+        Recorder recorder;
+        driver.SetProgressCallback(Record, &recorder);
+        for (const std::string& path : scans)
+            driver.AddImage(path);
+        std::string error, warning;
+        ASSERT_TRUE(driver.ManageStitching(error, warning));
+        ASSERT_EQ(error, "");
+        ASSERT_FALSE(recorder.percents.empty());
+        EXPECT_GE(recorder.percents.front(), 0);
+        for (std::size_t i = 0; i < recorder.percents.size(); ++i) {
+            EXPECT_LE(recorder.percents[i], 99) << "report " << i;
+            if (i > 0) {
+                EXPECT_GE(recorder.percents[i], recorder.percents[i - 1]) << "report " << i;
+            }
+        }
+        driver.ProgressIncrement();  // as the shells do once the thumbnail is there
+        EXPECT_EQ(recorder.percents.back(), 100);
+    }
+}
+
+// A request that cannot stitch says so; it never answers as a success or with
+// another run's picture.
+TEST(MorvStitch, FewerThanTwoScansEndWithTooFewScansAndNoPicture)
+{
+    CTempFolder folder;
+    const scangen::ScanSet set = SmallSet(folder, 2);
+    const std::vector<std::string> pieces = set.PiecePaths();
+    MorvStitch driver;
+    Recorder recorder;
+    driver.SetProgressCallback(Record, &recorder);
+    for (const std::string& path : pieces)
+        driver.AddImage(path);
+    std::string error, warning;
+    ASSERT_TRUE(driver.ManageStitching(error, warning));
+    ASSERT_EQ(error, "");
+    ASSERT_NE(driver.GetOutputImage(), "");
+
+    for (const std::size_t count : {0u, 1u}) {
+        SCOPED_TRACE(count);
+        driver.m_images.assign(pieces.begin(), pieces.begin() + count);
+        recorder.percents.clear();
+        error.clear();
+        warning.clear();
+        EXPECT_TRUE(driver.ManageStitching(error, warning));
+        EXPECT_EQ(error, MorvStitch::kTooFewScans);
+        EXPECT_EQ(warning, "");
+        EXPECT_EQ(driver.GetOutputImage(), "");
+        EXPECT_TRUE(recorder.percents.empty());
+    }
+}
+
 TEST(MorvStitch, KeepsAWarningTheCallerAlreadySet)
 {
     CTempFolder folder;
@@ -141,6 +208,30 @@ TEST(MorvStitch, AScanTheAdjustmentLeavesOutIsAWarningToo)
     EXPECT_EQ(error, "");
     EXPECT_EQ(warning, "insufficient_overlap");
     EXPECT_TRUE(fs::exists(driver.GetOutputImage()));
+}
+
+// params.txt is optional beside the shells: only one that is there and cannot be
+// opened (a link that leads nowhere) is worth a line.
+TEST(MorvStitch, SaysNothingOfAParamsFileThatIsSimplyNotThere)
+{
+    CTempFolder scans;
+    const scangen::ScanSet set = SmallSet(scans, 2);
+    for (const bool dangling : {false, true}) {
+        SCOPED_TRACE(dangling);
+        CTempFolder app;
+        if (dangling)
+            fs::create_symlink(app.Path("nowhere.txt"), app.Path("params.txt"));
+        MorvStitch driver;
+        driver.SetAppDirectory(app.Path("program"));
+        for (const std::string& path : set.PiecePaths())
+            driver.AddImage(path);
+        std::string error, warning;
+        testing::internal::CaptureStdout();
+        const bool returned = driver.ManageStitching(error, warning);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(returned);
+        EXPECT_EQ(printed.find("Could not open input file") != std::string::npos, dangling) << printed;
+    }
 }
 
 TEST(MorvStitch, NoOverlapWritesNothingAndLeavesTheWarningAlone)

@@ -134,7 +134,7 @@ TEST(MainLoop, AnIdleLoopSleepsUntilWorkComesHoweverFarItsDeadline)
     }
 }
 
-TEST(BackgroundThreads, CountsEachThreadUntilItsWorkEndsAndWakesTheLoop)
+TEST(BackgroundThreads, CountsAndNamesEachThreadUntilItsWorkEndsAndWakesTheLoop)
 {
     MainLoop loop;
     BackgroundThreads threads([&] { loop.Wake(); });
@@ -142,8 +142,8 @@ TEST(BackgroundThreads, CountsEachThreadUntilItsWorkEndsAndWakesTheLoop)
     std::atomic<int> finished{0};
     std::thread::id mainId = std::this_thread::get_id();
     std::atomic<int> onMain{0};
-    for (int i = 0; i < 3; ++i)
-        threads.Start([&] {
+    for (const char* name : {"b", "a", "b"})
+        threads.Start(name, [&] {
             if (std::this_thread::get_id() == mainId)
                 ++onMain;
             while (!release)
@@ -151,25 +151,28 @@ TEST(BackgroundThreads, CountsEachThreadUntilItsWorkEndsAndWakesTheLoop)
             ++finished;
         });
     EXPECT_EQ(threads.Running(), 3u);
+    EXPECT_EQ(threads.RunningNames(), (std::vector<std::string>{"a", "b", "b"}));
     EXPECT_FALSE(threads.WaitUntilIdle(20ms));
     release = true;
     EXPECT_TRUE(loop.RunUntil([&] { return threads.Running() == 0; }, 30s));
     EXPECT_EQ(finished, 3);
     EXPECT_EQ(onMain, 0);
     EXPECT_TRUE(threads.WaitUntilIdle(0ms));
+    EXPECT_TRUE(threads.RunningNames().empty());
 }
 
 TEST(BackgroundThreads, WorkThatThrowsStillStopsCounting)
 {
     BackgroundThreads threads;
     // An escaping exception would end the process: the work is the caller's to guard.
-    threads.Start([] {
+    threads.Start("throws", [] {
         try {
             throw std::runtime_error("x");
         } catch (...) {
         }
     });
     EXPECT_TRUE(threads.WaitUntilIdle(30s));
+    EXPECT_TRUE(threads.RunningNames().empty());
 }
 
 TEST(BackgroundThreads, GoingAwayWaitsForFinishNoticesUnderWay)
@@ -181,7 +184,7 @@ TEST(BackgroundThreads, GoingAwayWaitsForFinishNoticesUnderWay)
                 std::this_thread::sleep_for(5ms);
                 ++*noticed;
             });
-            threads.Start([] {});
+            threads.Start("nothing", [] {});
             ASSERT_TRUE(threads.WaitUntilIdle(30s));
         }
         EXPECT_EQ(*noticed, 1);

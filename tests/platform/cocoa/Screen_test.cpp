@@ -43,6 +43,31 @@ TEST(Controls, ChangesShowAsUiItems)
     EXPECT_TRUE(label.IsHidden());
 }
 
+// The user's close asks the window's delegate first; its owner may close it later.
+TEST(Controls, ThePerformedCloseWaitsForTheDelegatesYes)
+{
+    RecordingUi ui;
+    Window window(ui, "main");
+    bool allow = false;
+    int asked = 0, closed = 0;
+    window.SetShouldCloseHandler([&] {
+        ++asked;
+        return allow;
+    });
+    window.SetCloseHandler([&] { ++closed; });
+    window.PerformClose();
+    EXPECT_FALSE(window.IsClosed());
+    EXPECT_TRUE(ui.Items().empty());
+    allow = true;
+    window.PerformClose();
+    window.PerformClose();
+    EXPECT_TRUE(window.IsClosed());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(closed, 1);
+    ASSERT_EQ(ui.Items().size(), 1u);
+    EXPECT_EQ(ui.Items()[0].second["action"].asString(), "close");
+}
+
 TEST(Alert, AQuestionTakesTheAnswerOfItsSink)
 {
     RecordingUi ui;

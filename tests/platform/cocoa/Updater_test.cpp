@@ -1,6 +1,7 @@
 #include "AppcastFeed.h"
 #include "FeedFetcher.h"
 #include "Log.h"
+#include "RecordingHttpServer.h"
 #include "Updater.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 using namespace std::chrono_literals;
 using namespace cocoa;
@@ -76,6 +78,7 @@ public:
         out = body;
         return true;
     }
+    void Cancel() override {}
 };
 
 class RecordingDelegate final : public UpdaterDelegate {
@@ -83,6 +86,7 @@ public:
     explicit RecordingDelegate(MainLoop& loop) : m_loop(loop) {}
     void UpdaterDidFindValidUpdate(const AppcastItem& item) override { Hear("found " + item.version); }
     void UpdaterDidNotFindUpdate() override { Hear("none"); }
+    void UpdaterDidAbortWithError(const std::string& error) override { Hear("failed: " + error); }
     std::vector<std::string> heard;
     bool onMain = true;
 
@@ -111,8 +115,10 @@ TEST(Updater, TellsItsDelegateOnTheMainThreadWhatTheFeedHolds)
         {"same", true, R"({"items":[{"version":"2.3.1"}]})", "none", nullptr},
         {"older", true, R"({"items":[{"version":"2.2.9"}]})", "none", nullptr},
         {"empty", true, R"({"items":[]})", "none", nullptr},
-        {"unreadable", false, "", "none", "update check: cannot read the feed http://feed: connection refused"},
-        {"not a feed", true, "<rss/>", "none", "update check: cannot read the feed http://feed: the feed is not a JSON object"},
+        {"unreadable", false, "", "failed: connection refused",
+         "update check: cannot read the feed http://feed: connection refused"},
+        {"not a feed", true, "<rss/>", "failed: the feed is not a JSON object",
+         "update check: cannot read the feed http://feed: the feed is not a JSON object"},
     };
     for (const Case& c : cases) {
         ScopedLogRecorder log;
@@ -163,6 +169,7 @@ TEST(Updater, BackgroundCheckOnlyShowsWhatItFound)
     ASSERT_TRUE(threads.WaitUntilIdle(30s));
     ASSERT_EQ(ui.OfKind("update").size(), 2u);
     EXPECT_FALSE(ui.OfKind("update")[1]["found"].asBool());
+    EXPECT_EQ(ui.OfKind("update")[1]["error"].asString(), "connection refused");
 }
 
 TEST(Updater, NoFeedAddressFindsNothing)
@@ -174,7 +181,9 @@ TEST(Updater, NoFeedAddressFindsNothing)
     ScriptedFetcher fetcher;
     Updater updater(loop, threads, ui, fetcher, "", "1.0");
     AppcastItem item;
-    EXPECT_FALSE(updater.FindUpdate(item));
+    std::string error;
+    EXPECT_EQ(updater.FindUpdate(item, error), UpdateCheck::Failed);
+    EXPECT_EQ(error, "no feed address");
     EXPECT_TRUE(fetcher.asked.empty());
     EXPECT_TRUE(log.Contains("update check: no feed address"));
 }
@@ -200,4 +209,37 @@ TEST(CurlFeedFetcher, RefusesOtherSchemesAndReportsAClosedPort)
         EXPECT_FALSE(error.empty()) << url;
         EXPECT_EQ(body, "untouched") << url;
     }
+}
+
+// Closing the program must not wait for a feed that never answers.
+TEST(Updater, CancelEndsACheckThatWaitsOnASilentFeed)
+{
+    CRecordingHttpServer server(R"({"default":{"hold":true}})");
+    MainLoop loop;
+    BackgroundThreads threads([&] { loop.Wake(); });
+    RecordingUi ui;
+    CurlFeedFetcher fetcher;
+    Updater updater(loop, threads, ui, fetcher, server.BaseAddress() + "/feed", "1.0");
+    RecordingDelegate delegate(loop);
+    updater.SetDelegate(&delegate);
+    updater.CheckForUpdateInformation();
+    ASSERT_TRUE(server.WaitForRequests(1));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(delegate.heard.empty()) << "the server holds its answer";
+
+    const auto canceled = std::chrono::steady_clock::now();
+    updater.Cancel();
+    ASSERT_TRUE(loop.RunUntil([&] { return !delegate.heard.empty(); }, 30s));
+    // Well before the transfer's own limit.
+    EXPECT_LT(std::chrono::steady_clock::now() - canceled,
+              std::chrono::seconds(CurlFeedFetcher::kTimeoutSeconds / 4));
+    EXPECT_EQ(delegate.heard, std::vector<std::string>{std::string("failed: ") + FeedFetcher::kCanceled});
+
+    // A check after the cancel fails at once, without asking the server.
+    delegate.heard.clear();
+    updater.CheckForUpdateInformation();
+    ASSERT_TRUE(loop.RunUntil([&] { return !delegate.heard.empty(); }, 30s));
+    EXPECT_EQ(delegate.heard, std::vector<std::string>{std::string("failed: ") + FeedFetcher::kCanceled});
+    EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(threads.WaitUntilIdle(30s));
 }

@@ -53,6 +53,9 @@ TEST_F(StitchJob, OverlappingScansReportProgressThenThePictureAndItsFreshThumbna
     const StitchReply& last = replies.back();
     EXPECT_TRUE(last.done);
     EXPECT_EQ(last.progress, replies[replies.size() - 2].progress) << "the final reply repeats the last progress";
+    EXPECT_EQ(last.progress, 100);
+    for (const StitchReply& reply : replies)
+        EXPECT_LE(reply.progress, 100);
     EXPECT_EQ(last.path, m_folder.Path("scans/Stitchscan_01-scan_02.jpg"));
     EXPECT_TRUE(std::filesystem::exists(last.path));
     EXPECT_EQ(last.thumbnail, "/thumbs/t.jpg");
@@ -73,6 +76,27 @@ TEST_F(StitchJob, ScansThatDoNotOverlapEndWithNoOverlapAndNoPicture)
     EXPECT_EQ(last.error, "no_overlap");
     EXPECT_EQ(last.path, "");
     EXPECT_EQ(last.thumbnail, "");
+    EXPECT_TRUE(Lines().empty());
+}
+
+// The page hears that such a request cannot stitch, instead of waiting for ever.
+TEST_F(StitchJob, FewerThanTwoPathsEndWithTooFewScansAndNoPicture)
+{
+    Script({});
+    const std::vector<std::vector<PageArgument>> requests = {{}, {"/a.jpg"}, {"/a.jpg", 5}};
+    for (const std::vector<PageArgument>& args : requests) {
+        SCOPED_TRACE(args.size());
+        m_browser = new RecordingBrowser;
+        EXPECT_TRUE(Send("morvstitch", args));
+        ASSERT_TRUE(SettleJobs());
+        const std::vector<StitchReply> replies = Replies();
+        ASSERT_EQ(replies.size(), 1u);
+        EXPECT_TRUE(replies[0].done);
+        EXPECT_EQ(replies[0].error, "too_few_scans");
+        EXPECT_EQ(replies[0].path, "");
+        EXPECT_EQ(replies[0].thumbnail, "");
+        EXPECT_EQ(replies[0].warning, "");
+    }
     EXPECT_TRUE(Lines().empty());
 }
 

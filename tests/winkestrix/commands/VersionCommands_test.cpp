@@ -32,7 +32,8 @@ TEST_F(CommandsTest, CurrentVersionIsAnsweredAtOnceAndIs9999WithoutAResource)
     EXPECT_EQ(Delegate().JobCount(), 0u);
 }
 
-TEST_F(CommandsTest, CheckVersionNamesTheLatestVersionOnlyWhenItIsNewer)
+// A check that could not be made is never answered as "up to date".
+TEST_F(CommandsTest, CheckVersionNamesTheLatestVersionOnlyWhenItIsNewerAndSaysWhenItFailed)
 {
     RegisterVersion(4, 1, 0, 0);
     const struct {
@@ -43,7 +44,9 @@ TEST_F(CommandsTest, CheckVersionNamesTheLatestVersionOnlyWhenItIsNewer)
          R"({ "status" : "ok", "current" : "4.1", "version" : "4.1.0.1" })"},
         {{R"({"status":"ok","version":"4.1"})"}, R"({ "status" : "ok", "current" : "4.1" })"},
         {{R"({"status":"ok","version":"3.9.9.9"})"}, R"({ "status" : "ok", "current" : "4.1" })"},
-        {{"", false, true}, R"({ "status" : "ok", "current" : "4.1" })"},
+        {{R"({"status":"error","message":"feed answered 500"})"}, R"({ "status" : "error", "current" : "4.1" })"},
+        {{R"({"version":"5.0"})"}, R"({ "status" : "error", "current" : "4.1" })"},
+        {{"", false, true}, R"({ "status" : "error", "current" : "4.1" })"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);

@@ -60,6 +60,29 @@ TEST(HandlerPages, DownloadsGoIntoTheDocumentsFolderUnderTheLastComponent)
     EXPECT_TRUE(std::filesystem::is_directory(documents)) << "made when missing";
 }
 
+// A download never replaces a file: a taken name gets the first free number.
+TEST(HandlerPages, ATakenNameGetsTheFirstFreeNumberBeforeItsExtension)
+{
+    CTempFolder home("home");
+    HomeFolder useIt(home.path().string());
+    const std::string documents = home.Path("Documents");
+    std::filesystem::create_directories(documents);
+    for (const char* taken : {"report.pdf", "report (1).pdf", "notes", ".profile", "archive.tar.gz", "download"})
+        std::ofstream(documents + "/" + taken) << "kept";
+    std::filesystem::create_symlink(documents + "/nowhere", documents + "/link.txt");
+    struct Case {
+        const char* suggested;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"report.pdf", "report (2).pdf"}, {"../notes", "notes (1)"},         {".profile", ".profile (1)"},
+        {"archive.tar.gz", "archive.tar (1).gz"}, {"..", "download (1)"},    {"link.txt", "link (1).txt"},
+        {"new.pdf", "new.pdf"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DownloadPathFor(c.suggested), documents + "/" + c.saved) << c.suggested;
+}
+
 TEST(HandlerPages, WithoutAHomeThereIsNoDownloadPath)
 {
     CTempFolder home("home");

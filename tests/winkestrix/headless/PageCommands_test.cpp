@@ -62,8 +62,9 @@ TEST(WinkestrixCommands, VersionTextsComeFromTheProgramAndTheBackend)
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(FirstTexts(Replies(run, "currentversion")),
                   std::vector<std::string>{R"({ "status" : "ok", "current" : "4.1" })"});
-        const std::string expected = c.named ? R"({ "status" : "ok", "current" : "4.1", "version" : "4.1.0.1" })"
-                                             : R"({ "status" : "ok", "current" : "4.1" })";
+        const std::string expected = c.named             ? R"({ "status" : "ok", "current" : "4.1", "version" : "4.1.0.1" })"
+                                     : c.latestReply ? R"({ "status" : "ok", "current" : "4.1" })"
+                                                     : R"({ "status" : "error", "current" : "4.1" })";
         EXPECT_EQ(FirstTexts(Replies(run, "checkversion")), std::vector<std::string>{expected})
             << (c.latestReply ? c.latestReply : "refused");
         EXPECT_NE(folder.backend.requests().find("latest_version\n"), std::string::npos);
@@ -286,6 +287,79 @@ TEST(WinkestrixCommands, ACancelEndsTheStitchAndASecondStitchMeanwhileIsIgnored)
     EXPECT_EQ(replies.back()[2].asString(), "");
 }
 
+bool IsFinalStitchReply(const Json::Value& line)
+{
+    return line["page"] == "morvstitch" && line["args"][1][1].asBool();
+}
+
+// The index of the first line of the main window's closing; -1 for none.
+int MainWindowClosing(const PageRun& run)
+{
+    for (std::size_t i = 0; i < run.lines.size(); ++i)
+        if (run.lines[i]["ui"] == "window" && run.lines[i]["event"] == "closed")
+            return static_cast<int>(i);
+    return -1;
+}
+
+int FinalStitchReply(const PageRun& run)
+{
+    for (std::size_t i = 0; i < run.lines.size(); ++i)
+        if (IsFinalStitchReply(run.lines[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// A stitch the script starts last runs to its end: every run the same.
+TEST(WinkestrixCommands, AStitchStartedByTheLastLineFinishesBeforeTheProgramEnds)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        WinkestrixFolder folder;
+        const std::vector<std::string> scans = Scans(folder.backend.path("scans"), 2, 0);
+        const PageRun run = folder.Play(Listen("morvstitch") + Send("morvstitch", Strings(scans)));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(run.Texts("error").empty());
+        const std::vector<Json::Value> replies = Replies(run, "morvstitch");
+        ASSERT_FALSE(replies.empty());
+        EXPECT_TRUE(replies.back()[1].asBool());
+        EXPECT_EQ(replies.back()[4].asString(), "");
+        EXPECT_TRUE(fs::exists(replies.back()[2].asString()));
+        EXPECT_GE(FinalStitchReply(run), 0);
+        EXPECT_LT(FinalStitchReply(run), MainWindowClosing(run));
+    }
+}
+
+// Closing the window cancels the stitch; the page still hears "canceled".
+TEST(WinkestrixCommands, ClosingTheWindowDuringAStitchCancelsItAndThePageHearsIt)
+{
+    WinkestrixFolder folder;
+    const std::vector<std::string> scans = Scans(folder.backend.path("scans"), 4, 0);
+    const PageRun run = folder.Play(Listen("morvstitch") + Send("morvstitch", Strings(scans)) + Wait("morvstitch") +
+                                    R"({"event":"closeWindow"})" "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Json::Value> replies = Replies(run, "morvstitch");
+    ASSERT_FALSE(replies.empty());
+    EXPECT_TRUE(replies.back()[1].asBool());
+    EXPECT_EQ(replies.back()[4].asString(), "canceled");
+    EXPECT_EQ(replies.back()[2].asString(), "");
+}
+
+// The end of the script waits only so long: then it says what still runs, and the
+// window closes, which cancels it.
+TEST(WinkestrixCommands, TheEndOfTheScriptNamesWhatStillRunsAfterItsWait)
+{
+    WinkestrixFolder folder;
+    const std::vector<std::string> scans = Scans(folder.backend.path("scans"), 4, 0);
+    const PageRun run =
+        folder.Play(Listen("morvstitch") + Send("morvstitch", Strings(scans)) + Wait("morvstitch"), {"--script-end-wait=0"});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.Texts("error"), std::vector<std::string>{"the script has ended, and after 0 ms these still run: "
+                                                           "morvstitch; the window closes"});
+    const std::vector<Json::Value> replies = Replies(run, "morvstitch");
+    ASSERT_FALSE(replies.empty());
+    EXPECT_EQ(replies.back()[4].asString(), "canceled");
+}
+
 TEST(WinkestrixCommands, AForgedCleanUpDuringAStitchFreesNothingAndBlocksNothing)
 {
     WinkestrixFolder folder;
@@ -452,7 +526,8 @@ TEST(WinkestrixCommands, ClosingWhileWorkRunsEndsTheProgram)
             folder.backend.set_modes("silent");
             script += Send("morvcmd", Strings({"answer", "hello"}));
         }
-        const PageRun run = folder.Play(script + R"({"sleep":300})" "\n",
+        // Closed as a person would: the end of the script would wait for the work.
+        const PageRun run = folder.Play(script + R"({"sleep":300})" "\n" R"({"event":"closeWindow"})" "\n",
                                         {"--upload-address=" + server.BaseAddress() + "/me/photos"});
         EXPECT_EQ(run.exitCode, 0) << which << ": " << run.err;
         EXPECT_EQ(run.Of("ui", "window").size(), 2u) << which;

@@ -206,7 +206,7 @@ TEST_P(WinkestrixProgram, CommandsComeOnlyFromTheProgramsOwnPage)
         << "the start page again, with a query and a fragment";
 }
 
-TEST_P(WinkestrixProgram, DownloadsLandInTheDocumentsFolderUnderTheirLastName)
+TEST_P(WinkestrixProgram, DownloadsLandInTheDocumentsFolderUnderTheirLastNameAndReplaceNothing)
 {
     const PageRun run = Play(Script({
         R"({"event":"command","id":32001})",
@@ -216,7 +216,8 @@ TEST_P(WinkestrixProgram, DownloadsLandInTheDocumentsFolderUnderTheirLastName)
     }));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string documents = folder.Home() + "/Documents";
-    EXPECT_EQ(ReadWhole(documents + "/report.pdf"), "second");
+    EXPECT_EQ(ReadWhole(documents + "/report.pdf"), "first");
+    EXPECT_EQ(ReadWhole(documents + "/report (1).pdf"), "second");
     EXPECT_EQ(ReadWhole(documents + "/download"), "third");
     EXPECT_FALSE(std::filesystem::exists(folder.Home() + "/report.pdf"));
     const auto boxes = run.Of("ui", "messagebox");
@@ -225,10 +226,21 @@ TEST_P(WinkestrixProgram, DownloadsLandInTheDocumentsFolderUnderTheirLastName)
         EXPECT_EQ(box["caption"].asString(), "File Download");
     EXPECT_EQ(boxes[0]["text"].asString(), "File \"\" downloaded successfully.");
     EXPECT_EQ(boxes[1]["text"].asString(), "File \"" + documents + "/report.pdf\" downloaded successfully.");
-    EXPECT_EQ(boxes[2]["text"].asString(), boxes[1]["text"].asString());
+    EXPECT_EQ(boxes[2]["text"].asString(), "File \"" + documents + "/report (1).pdf\" downloaded successfully.");
     const auto dialogs = run.Of("ui", "dialog");
     ASSERT_EQ(dialogs.size(), 3u);
-    EXPECT_EQ(dialogs[1]["path"].asString(), documents + "/report.pdf") << "the save dialog proposes it";
+    EXPECT_EQ(dialogs[1]["path"].asString(), documents + "/report (1).pdf") << "the save dialog proposes it";
+}
+
+TEST_P(WinkestrixProgram, AFailedDownloadIsShown)
+{
+    std::ofstream(folder.Home() + "/Documents") << "a file where the folder belongs";
+    const PageRun run = Play(Script({R"({"event":"download","name":"report.pdf","data":"lost"})"}));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const auto boxes = run.Of("ui", "messagebox");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]["caption"].asString(), "File Download");
+    EXPECT_EQ(boxes[0]["text"].asString(), "File \"report.pdf\" could not be downloaded.");
 }
 
 TEST_P(WinkestrixProgram, ZoomAndTheDemonstrationPages)
@@ -278,9 +290,13 @@ TEST_P(WinkestrixProgram, ThePageClosingItselfEndsTheProgram)
 
 TEST_P(WinkestrixProgram, BadLinesAndUnmetWaitsEndWithStatus2)
 {
-    const PageRun bad = Play(Script({"not json", R"({"event":"nosuchevent"})"}));
+    const PageRun bad = Play(Script({"not json", R"({"event":"nosuchevent"})", R"({"event":"key","code":"x"})",
+                                     R"({"event":"title","browser":99})"}));
     EXPECT_EQ(bad.exitCode, 2);
-    EXPECT_EQ(bad.With("error").size(), 2u);
+    EXPECT_EQ(bad.Texts("error"),
+              (std::vector<std::string>{"line 1: not JSON", "line 2: nosuchevent: unknown event",
+                                        "line 3: key: \"code\" is not a key code",
+                                        "line 4: title: no such browser or window"}));
     EXPECT_EQ(bad.Of("ui", "window").back()["event"].asString(), "closed") << "the window still closed";
 
     const PageRun waited = Play(Script({R"({"waitFor":"never","timeout":0.2})"}));
@@ -329,10 +345,12 @@ TEST(WinkestrixStart, WindowsOlderThanXpServicePack3GetsTheVersionBox)
 TEST(WinkestrixStart, AScriptThatCannotBeReadEndsWith64)
 {
     WinkestrixFolder folder;
-    const PageRun run = folder.Run({folder.Program(), "--page-script=" + folder.backend.path("missing.jsonl")});
-    EXPECT_EQ(run.exitCode, 64);
-    EXPECT_TRUE(run.lines.empty());
-    EXPECT_NE(run.err.find("missing.jsonl"), std::string::npos);
+    for (const std::string& script : {folder.backend.path("missing.jsonl"), folder.Home()}) {
+        const PageRun run = folder.Run({folder.Program(), "--page-script=" + script});
+        EXPECT_EQ(run.exitCode, 64) << script;
+        EXPECT_TRUE(run.lines.empty()) << script;
+        EXPECT_NE(run.err.find("cannot read the page script " + script), std::string::npos) << run.err;
+    }
 }
 
 }  // namespace

@@ -162,13 +162,15 @@ TEST_F(PhotoUpload, ThreeFilesRiseTo33ThenTo66ThenTo100)
     EXPECT_EQ(highest[2], 100);
 }
 
-TEST_F(PhotoUpload, AFileThatCannotBeReadIsPostedAsAnEmptyPicture)
+// As the macOS program does: no empty picture goes out for a file that is not there.
+TEST_F(PhotoUpload, AFileThatCannotBeReadIsSkippedWithALoggedLine)
 {
     CRecordingHttpServer server;
-    Upload(server, {std::wstring(L"/no/such/folder/missing.jpg")});
+    Upload(server, {std::wstring(L"/no/such/folder/missing.jpg"), Picture("there.jpg", "pixels")});
     ASSERT_EQ(server.Requests().size(), 1u);
-    EXPECT_EQ(server.Requests()[0].body, ExpectedBody("missing.jpg", ""));
-    EXPECT_NE(Log().find("missing.jpg"), std::string::npos);
+    EXPECT_EQ(server.Requests()[0].body, ExpectedBody("there.jpg", "pixels"));
+    EXPECT_NE(Log().find("photo upload of /no/such/folder/missing.jpg skipped: cannot read it"), std::string::npos)
+        << Log();
 }
 
 // A port on which nothing listens.

@@ -95,6 +95,7 @@ TEST(VersionReply, IsTheSpacedTextWithEachVersionAsAJsonString)
 {
     EXPECT_EQ(VersionReply("4.1"), R"({ "status" : "ok", "current" : "4.1" })");
     EXPECT_EQ(VersionReply("4.1", "4.1.0.1"), R"({ "status" : "ok", "current" : "4.1", "version" : "4.1.0.1" })");
+    EXPECT_EQ(FailedVersionReply("4.1"), R"({ "status" : "error", "current" : "4.1" })");
 
     const std::string odd = "5\" , \"status\" : \"x\\\n";
     Json::Value parsed;
@@ -110,13 +111,16 @@ class LatestVersion : public ::testing::Test {
 protected:
     LatestVersion() : m_channel(m_folder.program_folder()) {}
 
-    std::string Query(std::string latest)
+    // The text afterwards; checked: whether the check was made.
+    std::string Query(std::string latest, bool* checked = nullptr)
     {
         if (!m_opened) {
             EXPECT_EQ(m_channel.open(), 0);
             m_opened = true;
         }
-        QueryLatestVersion(&m_channel, latest);
+        const bool made = QueryLatestVersion(&m_channel, latest);
+        if (checked)
+            *checked = made;
         return latest;
     }
     bool m_opened = false;
@@ -127,7 +131,9 @@ protected:
 
 TEST_F(LatestVersion, TakesTheBackendsVersionWhenItAnswersOk)
 {
-    EXPECT_EQ(Query(""), "9.9.9");
+    bool checked = false;
+    EXPECT_EQ(Query("", &checked), "9.9.9");
+    EXPECT_TRUE(checked);
     EXPECT_TRUE(m_folder.wait_for_requests("latest_version\n"));
 }
 
@@ -136,17 +142,21 @@ TEST_F(LatestVersion, LeavesTheTextWhenTheAnswerIsNoUsableVersion)
     for (const char* reply : {R"({"status":"error","version":"7.0"})", R"({"status":"ok"})", R"({"version":"7.0"})",
                               "not json"}) {
         m_folder.set_reply("latest_version", reply);
-        EXPECT_EQ(Query("unchanged"), "unchanged") << reply;
+        bool checked = true;
+        EXPECT_EQ(Query("unchanged", &checked), "unchanged") << reply;
+        EXPECT_FALSE(checked) << reply;
     }
 }
 
 TEST_F(LatestVersion, LeavesTheTextWithoutABackend)
 {
     std::string latest = "unchanged";
-    QueryLatestVersion(nullptr, latest);
+    EXPECT_FALSE(QueryLatestVersion(nullptr, latest));
     EXPECT_EQ(latest, "unchanged");
     m_folder.set_modes("exit-before-reply");
-    EXPECT_EQ(Query("unchanged"), "unchanged");
+    bool checked = true;
+    EXPECT_EQ(Query("unchanged", &checked), "unchanged");
+    EXPECT_FALSE(checked);
 }
 
 }  // namespace

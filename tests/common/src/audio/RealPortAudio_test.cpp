@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "AudioFixture.h"
+#include "PortAudioDevice.h"
 #include "TempFolder.h"
 
 namespace {
@@ -27,6 +28,19 @@ TEST_F(AudioTest, TheSystemsPortAudioRecordsPlaysAndSavesWithOrWithoutADevice)
     ASSERT_EQ(saveAudio(path), 0);
     EXPECT_EQ(std::filesystem::file_size(path), lastRecording.SampleCount() * sizeof(float));
     EXPECT_EQ(std::filesystem::file_size(path) % 32768, 0u);
+}
+
+// The program's own lines say what was found; the sound systems' probing says nothing.
+TEST(RealPortAudio, LookingForDevicesPrintsNothingOnStandardError)
+{
+    CPortAudioDevice device;
+    testing::internal::CaptureStderr();
+    const PaError started = device.Initialize();
+    device.DefaultInputDevice();
+    device.DefaultOutputDevice();
+    if (started == paNoError)
+        device.Terminate();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

@@ -5,11 +5,18 @@
 
 #include <json/json.h>
 
+#include <fcntl.h>
+
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
+
+#include "TempFolder.h"
 
 using namespace pagedriver;
 using namespace std::chrono_literals;
@@ -203,6 +210,7 @@ TEST(PageDriverScript, ActsLineByLineReportsBadLinesAndStopsAtAnUnmetWait)
         } else {
             acted.push_back("event " + std::get<EventLine>(line).name);
         }
+        return ActOutcome::Acted();
     }, outcome);
     for (auto& thread : answering)
         thread.join();
@@ -224,10 +232,100 @@ TEST(PageDriverScript, CleanScriptHasNoComplaints)
     std::istringstream script("{\"event\":\"a\"}\n{\"event\":\"b\"}");
     int acted = 0;
     ScriptOutcome outcome;
-    PlayScript(script, captured.out, [&](const Line&) { ++acted; }, outcome);
+    PlayScript(script, captured.out, [&](const Line&) {
+        ++acted;
+        return ActOutcome::Acted();
+    }, outcome);
     EXPECT_TRUE(outcome.ended);
     EXPECT_FALSE(outcome.badLines);
     EXPECT_FALSE(outcome.timedOut);
     EXPECT_EQ(acted, 2);
     EXPECT_TRUE(captured.Lines().empty());
+}
+
+// A line the program refuses is reported where it stands in the script; only a line
+// that is itself wrong counts as a bad line.
+TEST(PageDriverScript, RefusalsAndBadLinesCarryTheirLineNumberAndOnlyBadLinesCount)
+{
+    struct Case {
+        ActOutcome::Kind kind;
+        bool bad;
+    };
+    const Case cases[] = {
+        {ActOutcome::Kind::Acted, false},
+        {ActOutcome::Kind::Refused, false},
+        {ActOutcome::Kind::BadLine, true},
+    };
+    for (const Case& c : cases) {
+        CapturedOutput captured;
+        std::istringstream script("\n{\"event\":\"first\"}\n\n{\"event\":\"second\"}\n");
+        ScriptOutcome outcome;
+        PlayScript(script, captured.out, [&](const Line& line) {
+            const std::string name = std::get<EventLine>(line).name;
+            return name == "second" ? ActOutcome{c.kind, "what " + name + " got"} : ActOutcome::Acted();
+        }, outcome);
+        EXPECT_EQ(outcome.badLines, c.bad);
+        EXPECT_TRUE(outcome.ended);
+        const auto lines = captured.Lines();
+        if (c.kind == ActOutcome::Kind::Acted) {
+            EXPECT_TRUE(lines.empty());
+        } else {
+            EXPECT_EQ(lines, std::vector<std::string>{R"({"error":"line 4: what second got"})"});
+        }
+    }
+}
+
+TEST(PageDriverScript, AScriptIsAFileThatNoStartedProgramInherits)
+{
+    CTempFolder folder;
+    std::string error;
+    EXPECT_EQ(OpenScriptFile(folder.Path(""), error), nullptr);
+    EXPECT_EQ(error, "it is a folder");
+    EXPECT_EQ(OpenScriptFile(folder.Path("missing.jsonl"), error), nullptr);
+    EXPECT_FALSE(error.empty());
+
+    std::ofstream(folder.Path("script.jsonl")) << "{\"sleep\":1}\nsecond\n";
+    const std::unique_ptr<std::istream> script = OpenScriptFile(folder.Path("script.jsonl"), error);
+    ASSERT_NE(script, nullptr) << error;
+    std::string first, second;
+    std::getline(*script, first);
+    std::getline(*script, second);
+    EXPECT_EQ(first, "{\"sleep\":1}");
+    EXPECT_EQ(second, "second");
+    int descriptors = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(entry.path(), ec) != folder.Path("script.jsonl"))
+            continue;
+        ++descriptors;
+        const int flags = fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+        EXPECT_TRUE(flags & FD_CLOEXEC);
+    }
+    EXPECT_EQ(descriptors, 1);
+}
+
+TEST(PageDriverScript, TheEndWaitsForRunningCommandsAndNamesThoseLeft)
+{
+    CapturedOutput captured;
+    std::atomic<int> asked{0};
+    // Runs for three looks, then ends.
+    EXPECT_TRUE(WaitForRunningCommands(captured.out, [&] {
+        return ++asked <= 3 ? std::vector<std::string>{"morvstitch"} : std::vector<std::string>{};
+    }, 30s));
+    EXPECT_GT(asked, 3);
+    EXPECT_TRUE(captured.Lines().empty());
+
+    EXPECT_FALSE(WaitForRunningCommands(captured.out, [] {
+        return std::vector<std::string>{"morvstitch", "update check"};
+    }, 50ms));
+    EXPECT_EQ(captured.Lines(), std::vector<std::string>{R"({"error":"the script has ended, and after 50 ms these )"
+                                                         R"(still run: morvstitch, update check; the window closes"})"});
+}
+
+TEST(PageDriverScript, TheEndWaitIsGivenInSecondsOrIsTheDefault)
+{
+    EXPECT_EQ(ScriptEndWait("2.5"), 2500ms);
+    EXPECT_EQ(ScriptEndWait("0"), 0ms);
+    for (const char* other : {"", "soon", "-1", "1e9", "3s", "nan"})
+        EXPECT_EQ(ScriptEndWait(other), kDefaultScriptEndWait) << other;
 }
