@@ -54,7 +54,13 @@ bool Carried(const Json::Value& sent, const Json::Value& back, Form form)
     if (sent.isObject()) {
         if (form == Form::Mac)
             return back.isNull();
-        if (!back.isObject() || back.getMemberNames() != sent.getMemberNames())
+        if (!back.isObject())
+            return false;
+        // Names go through UTF-16 as texts do: broken ones may change or merge.
+        for (const std::string& name : sent.getMemberNames())
+            if (pagedriver::ValidUtf8(name) != name)
+                return true;
+        if (back.getMemberNames() != sent.getMemberNames())
             return false;
         for (const std::string& name : sent.getMemberNames())
             if (!Carried(sent[name], back[name], form))
