@@ -126,20 +126,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(ms >= 0 && ms <= pagedriver::kMaxSleepMilliseconds);
     }
 
-    // A line the driver writes back (as its output lines are written) reads as the same line.
-    if (!fields.isNull()) {
+    // A line the driver writes back (as its output lines are written) reads as the same
+    // line. Broken UTF-8 is written repaired, names too (two may then be one): only a
+    // sound line is compared.
+    if (!fields.isNull() && pagedriver::ValidUtf8(text) == text) {
         const std::string written = pagedriver::CompactJson(fields);
         FUZZ_CHECK(written.find('\n') == std::string::npos);
         pagedriver::Line again;
         std::string againError;
         FUZZ_CHECK(pagedriver::ParseLine(written, again, againError));
         FUZZ_CHECK(again.index() == line.index());
-        // (Broken UTF-8, in a name too, is written repaired: only a sound line reads the same.)
         Json::Value reread;
         Json::Reader reader;
         FUZZ_CHECK(reader.parse(written, reread, false));
-        if (pagedriver::ValidUtf8(text) == text)
-            FUZZ_CHECK(SameJson(reread, fields, std::equal_to<double>(), std::equal_to<std::string>()));
+        FUZZ_CHECK(SameJson(reread, fields, std::equal_to<double>(), std::equal_to<std::string>()));
     }
     return 0;
 }
