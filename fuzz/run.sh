@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${SECONDS_PER_TARGET:-300}
-jobs=$(nproc 2>/dev/null || echo 2)
+# MORVEL_JOBS leaves cores to others on a shared machine.
+jobs=${MORVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Release -DMORVEL_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "$jobs"
 

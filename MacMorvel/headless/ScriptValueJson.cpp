@@ -49,7 +49,8 @@ Json::Value JsonFromScriptValue(const ScriptValue& value)
         return value.AsBool();
     case ScriptValue::Kind::Number: {
         const double number = value.AsNumber();
-        if (number == static_cast<double>(static_cast<Json::Int64>(number)) && number > -9e18 && number < 9e18)
+        // In range first: converting a number beyond it to an integer is undefined.
+        if (number > -9e18 && number < 9e18 && number == static_cast<double>(static_cast<Json::Int64>(number)))
             return Json::Value(static_cast<Json::Int64>(number));
         return number;
     }

@@ -41,7 +41,7 @@ public:
     CefRefPtr(T* object) : m_object(object)
     {
         if (m_object)
-            m_object->AddRef();
+            Counted()->AddRef();
     }
     CefRefPtr(const CefRefPtr& other) : CefRefPtr(other.m_object) {}
     CefRefPtr(CefRefPtr&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
@@ -52,7 +52,7 @@ public:
     ~CefRefPtr()
     {
         if (m_object)
-            m_object->Release();
+            Counted()->Release();
     }
     CefRefPtr& operator=(CefRefPtr other) noexcept
     {
@@ -66,6 +66,9 @@ public:
     operator T*() const { return m_object; }
 
 private:
+    // The count itself, even when T declares an AddRef or Release of its own.
+    const CefBase* Counted() const { return m_object; }
+
     T* m_object = nullptr;
 };
 

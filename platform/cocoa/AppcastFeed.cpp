@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <exception>
 #include <sstream>
 
 namespace cocoa {
@@ -41,7 +42,13 @@ bool ParseAppcastFeed(const std::string& text, std::vector<AppcastItem>& items, 
     Json::Value root;
     std::string parseErrors;
     std::istringstream in(text);
-    if (!Json::parseFromStream(builder, in, &root, &parseErrors) || !root.isObject()) {
+    bool parsed = false;
+    try {
+        parsed = Json::parseFromStream(builder, in, &root, &parseErrors);
+    } catch (const std::exception&) {
+        // the reader throws on nesting past its depth limit
+    }
+    if (!parsed || !root.isObject()) {
         error = "the feed is not a JSON object";
         return false;
     }

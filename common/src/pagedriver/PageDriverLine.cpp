@@ -3,6 +3,7 @@
 #include <json/reader.h>
 
 #include <cmath>
+#include <exception>
 #include <memory>
 
 namespace pagedriver {
@@ -16,7 +17,13 @@ bool ReadObject(const std::string& text, Json::Value& root, std::string& error)
     builder["failIfExtra"] = true;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+    bool parsed = false;
+    try {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const std::exception&) {
+        // the reader throws on nesting past its depth limit
+    }
+    if (!parsed) {
         error = "not JSON";
         return false;
     }

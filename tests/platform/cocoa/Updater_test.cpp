@@ -51,9 +51,12 @@ TEST(AppcastFeed, ReadsItemsWithAVersionAndFindsTheNewest)
     EXPECT_EQ(NewestItem(items)->version, "1.10");
     EXPECT_EQ(NewestItem({}), nullptr);
 
-    for (const char* bad : {"", "[]", "{\"items\": {}}", "{}", "{\"items\": ["}) {
+    // A feed nested deeper than the reader follows is refused, not thrown out of.
+    const std::string deep = "{\"items\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
+    for (const std::string& bad : {std::string(""), std::string("[]"), std::string("{\"items\": {}}"), std::string("{}"),
+                                   std::string("{\"items\": ["), deep}) {
         std::vector<AppcastItem> none;
-        EXPECT_FALSE(ParseAppcastFeed(bad, none, error)) << bad;
+        EXPECT_FALSE(ParseAppcastFeed(bad, none, error)) << bad.substr(0, 40);
     }
 }
 

@@ -46,7 +46,7 @@ TEST_F(CommandsTest, TwoOverlappingBackendCommandsBothReplyAndAreBothFreed)
     ASSERT_TRUE(m_browser->WaitFor("first"));
     EXPECT_TRUE(Send("morvcmd", {"second", "two"}));
     ASSERT_TRUE(m_browser->WaitFor("second"));
-    m_browser->Release();
+    m_browser->EndHold();
     ASSERT_TRUE(SettleJobs());
     EXPECT_EQ(m_browser->Sent("first").size(), 1u);
     EXPECT_EQ(m_browser->Sent("second").size(), 1u);

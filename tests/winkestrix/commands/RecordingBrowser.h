@@ -42,13 +42,13 @@ public:
     }
 
     // The sender of a message of that name waits, once the message is kept, until the
-    // hold ends: a job stops there.
+    // hold ends: a job stops there. (Not "Release": that would hide the count's own.)
     void Hold(const std::string& name)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_held = name;
     }
-    void Release()
+    void EndHold()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_held.clear();

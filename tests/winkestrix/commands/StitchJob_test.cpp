@@ -121,7 +121,7 @@ TEST_F(StitchJob, ACancelEndsTheRunAndASecondStitchMeanwhileIsIgnored)
     EXPECT_TRUE(Send("morvstitch", {scans[0], scans[1]}));
     EXPECT_EQ(Delegate().JobCount(), 1u);
     EXPECT_FALSE(Send("morvstitchcancel"));
-    m_browser->Release();
+    m_browser->EndHold();
     ASSERT_TRUE(SettleJobs());
     const StitchReply last = Replies().back();
     EXPECT_TRUE(last.done);

@@ -40,18 +40,20 @@ TEST(PageDriverLine, ReadsTheFourKindsOfLine)
 
 TEST(PageDriverLine, RefusesWhatIsNotALine)
 {
-    const char* bad[] = {
+    const std::string bad[] = {
         "", "not json", "[1]", "{}", R"({"call":"a","event":"b"})", R"({"call":7})", R"({"call":""})",
         R"({"call":"a","args":"x"})", R"({"call":"a","frame":1})", R"({"event":null})",
         R"({"waitFor":"f","count":0})", R"({"waitFor":"f","where":[true]})", R"({"waitFor":"f","count":1.5})", R"({"waitFor":"f","timeout":0})",
         R"({"waitFor":"f","timeout":-1})", R"({"waitFor":"f","timeout":1e9})", R"({"sleep":-1})", R"({"sleep":"5"})",
         R"({"sleep":1} trailing)", R"({"call":"a","call":"b"})",
+        // nested deeper than the reader follows
+        R"({"call":"a","args":)" + std::string(5000, '[') + std::string(5000, ']') + "}",
     };
-    for (const char* text : bad) {
+    for (const std::string& text : bad) {
         Line line;
         std::string error;
-        EXPECT_FALSE(ParseLine(text, line, error)) << text;
-        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_FALSE(ParseLine(text, line, error)) << text.substr(0, 40);
+        EXPECT_FALSE(error.empty()) << text.substr(0, 40);
     }
     EXPECT_TRUE(IsBlankLine(" \t\r"));
     EXPECT_FALSE(IsBlankLine(" {"));
