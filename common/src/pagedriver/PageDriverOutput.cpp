@@ -45,10 +45,22 @@ bool Matches(const Json::Value& content, const Json::Value& where)
 
 }  // namespace
 
+void PageDriverOutput::SetLineMask(LineMask mask)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mask = std::move(mask);
+}
+
 void PageDriverOutput::Emit(const std::string& line, const std::string& counted, const Json::Value& content,
                             bool masked)
 {
-    const std::string written = masked && m_mask ? m_mask(line) : line;
+    LineMask mask;
+    if (masked) {
+        // Masked outside the lock: the mask may take locks of its own.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        mask = m_mask;
+    }
+    const std::string written = mask ? mask(line) : line;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::fwrite(written.data(), 1, written.size(), m_out);

@@ -26,10 +26,10 @@ public:
     explicit PageDriverOutput(std::FILE* out = stdout) : m_out(out) {}
 
     // Every line but the calls into the page passes the mask as it is written: the
-    // program hides its secrets there, while the page gets its own answers whole. Set
-    // before the first line.
+    // program hides its secrets there, while the page gets its own answers whole. Any
+    // thread may already be writing lines when it is set.
     using LineMask = std::function<std::string(const std::string& line)>;
-    void SetLineMask(LineMask mask) { m_mask = std::move(mask); }
+    void SetLineMask(LineMask mask);
 
     // Any thread; each line is written whole.
     void Page(const std::string& function, const Json::Value& args);
