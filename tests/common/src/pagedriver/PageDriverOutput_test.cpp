@@ -109,6 +109,27 @@ TEST(PageDriverOutput, EveryLineButTheCallsIntoThePagePassesTheMask)
     EXPECT_EQ(captured.out.Count("ui:shell", fields), 1) << "waits see what the program showed";
 }
 
+// The macOS program sets its mask once its plain output is already being caught on
+// another thread; the race shows under the thread sanitizer.
+TEST(PageDriverOutput, AMaskSetWhileAnotherThreadWritesTakesOverWholeLines)
+{
+    CapturedOutput captured;
+    std::atomic<bool> masked{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 2000 || !masked; ++i)
+            captured.out.Stdout("s3cret");
+        captured.out.Stdout("s3cret");
+    });
+    captured.out.SetLineMask([](const std::string& line) { return line == R"({"stdout":"s3cret"})" ? std::string(R"({"stdout":"***"})") : line; });
+    masked = true;
+    writer.join();
+    const std::vector<std::string> lines = captured.Lines();
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_TRUE(line == R"({"stdout":"s3cret"})" || line == R"({"stdout":"***"})") << line;
+    EXPECT_EQ(lines.back(), R"({"stdout":"***"})") << "a line written after the mask was set passes it";
+}
+
 TEST(PageDriverOutput, CountsOnlyWhatMatchesWhereItIsGiven)
 {
     CapturedOutput captured;
