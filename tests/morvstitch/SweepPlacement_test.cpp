@@ -134,7 +134,15 @@ INSTANTIATE_TEST_SUITE_P(
         // and matched a pixel or a few off.
         SweepCase{"EightLowPolyStrips", Strips(8, 2880, 820, SceneKind::LowPoly, 73)},
         SweepCase{"TwelveLandscapeStripsSweptBack",
-                  Strips(12, 1200, 360, SceneKind::Landscape, 64, std::vector<int>(12, 180))}),
+                  Strips(12, 1200, 360, SceneKind::Landscape, 64, std::vector<int>(12, 180))},
+        // Longer and narrower runs, where a pair's few precise matches gathered in one
+        // corner of a long overlap once bent the sweep by 3 to 7 px.
+        SweepCase{"TenLowPolyStripsSweptBack",
+                  Strips(10, 2400, 700, SceneKind::LowPoly, 73, std::vector<int>(10, 180))},
+        SweepCase{"EightLowPolyStripsSweptBothWays",
+                  Strips(8, 2880, 820, SceneKind::LowPoly, 73, {0, 180, 0, 180, 0, 180, 0, 180})},
+        SweepCase{"TwelveLowPolyStrips", Strips(12, 2400, 700, SceneKind::LowPoly, 73)},
+        SweepCase{"EightSmallLowPolyStrips", Strips(8, 1600, 460, SceneKind::LowPoly, 73)}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

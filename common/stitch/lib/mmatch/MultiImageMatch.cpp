@@ -4,6 +4,7 @@
 
 #include "ArrayFun.h"
 #include "LogTime.h"
+#include "MatchRefine.h"
 #include "SIFTMatch.h"
 
 CMultiImageMatch::CMultiImageMatch() { SetDefaultParameters(); }
@@ -19,6 +20,7 @@ void CMultiImageMatch::SetDefaultParameters()
     m_parameters.Set("drawRawMatches", false);
     m_parameters.Set("drawMatchesLines", false);
     m_parameters.Set("drawInterestPoints", false);
+    m_parameters.Set("refineMatches", true);
 }
 
 void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const CParameter& parameters,
@@ -46,7 +48,10 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
     siftParameters.SetNamed(parameters, "sift");
     for (const char* name : {"resultsDir", "nOverlap", "nMatchesPerFeature", "maxMemory"})
         siftParameters.SetFrom(m_parameters, name);
-    SIFTMatch(m_images, m_interestPoints, m_matches, m_counts, siftParameters, status);
+    const bool refine = m_parameters.Getb("refineMatches");
+    std::vector<GrayPyramid> grays;
+    SIFTMatch(m_images, m_interestPoints, m_matches, m_counts, siftParameters, status,
+              refine ? &grays : nullptr);
 
     if (m_parameters.Getb("drawInterestPoints"))
         DrawInterestPoints("ip");
@@ -71,8 +76,12 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
         return;
     CParameter ransacParameters;
     ransacParameters.SetNamed(parameters, "ransac");
+    std::vector<std::vector<CMatrix<float>>> aligned(m_nImages, std::vector<CMatrix<float>>(m_nImages));
+    if (refine)
+        ransac.AlignWith(grays, aligned);
     ransac.Create(inliers, coords, m_counts, m_nImages, sizes, ransacParameters, status);
-    KeepInliers(inliers);
+    grays.clear();
+    KeepInliers(inliers, refine ? &aligned : nullptr);
     if (status.IsCanceled())
         return;
 
@@ -90,19 +99,50 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
     m_components.Create(m_counts, m_nImages);
 }
 
-void CMultiImageMatch::KeepInliers(const InlierLists& inliers)
+void CMultiImageMatch::KeepInliers(const InlierLists& inliers,
+                                   const std::vector<std::vector<CMatrix<float>>>* aligned)
 {
+    std::vector<std::vector<float>> added(m_nImages);  // new points' rows and columns, per image
     for (int k = 0; k < m_nImages; ++k)
         for (int l = 0; l < m_nImages; ++l) {
             const bool none = k >= static_cast<int>(inliers.size()) || inliers[k][l].m_nData == 0;
             if (none) {
                 m_matches[k][l].Clear();
                 m_counts(k, l) = 0;
-            } else {
-                SelectCols(m_matches[k][l], m_matches[k][l], inliers[k][l]);
-                m_counts(k, l) = inliers[k][l].m_nData;
+                continue;
             }
+            const CZMRArray<int>& kept = inliers[k][l];
+            const CMatrix<int>& matches = m_matches[k][l];
+            CMatrix<int> result(2, kept.m_nData);
+            for (int i = 0; i < kept.m_nData; ++i) {
+                const int j = kept[i];
+                result(0, i) = matches(0, j);
+                result(1, i) = matches(1, j);
+                const CMatrix<float>* moved = aligned != nullptr ? &(*aligned)[k][l] : nullptr;
+                if (moved == nullptr || moved->nCols() <= j)
+                    continue;
+                const float row = (*moved)(0, j), col = (*moved)(1, j);
+                if (row == m_interestPoints[l](0, result(1, i)) && col == m_interestPoints[l](1, result(1, i)))
+                    continue;
+                result(1, i) = m_interestPoints[l].nCols() + static_cast<int>(added[l].size() / 2);
+                added[l].push_back(row);
+                added[l].push_back(col);
+            }
+            m_matches[k][l] = std::move(result);
+            m_counts(k, l) = kept.m_nData;
         }
+    for (int l = 0; l < m_nImages; ++l) {
+        if (added[l].empty())
+            continue;
+        const CMatrix<float>& old = m_interestPoints[l];
+        const int extra = static_cast<int>(added[l].size() / 2);
+        CMatrix<float> grown(2, old.nCols() + extra);
+        for (int c = 0; c < old.nCols(); ++c)
+            grown(0, c) = old(0, c), grown(1, c) = old(1, c);
+        for (int e = 0; e < extra; ++e)
+            grown(0, old.nCols() + e) = added[l][2 * e], grown(1, old.nCols() + e) = added[l][2 * e + 1];
+        m_interestPoints[l] = std::move(grown);
+    }
 }
 
 void CMultiImageMatch::GetMatchCoords(MatchCoords& coords) const

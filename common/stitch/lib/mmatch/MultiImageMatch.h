@@ -46,7 +46,10 @@ public:
     void ClearImages();
 
     // After verification only the accepted inliers of each pair remain, in inlier order.
-    void KeepInliers(const InlierLists& inliers);
+    // aligned, when given, holds per pair the positions in image l of its matches as
+    // aligned on the pixels; a kept match whose position moved gets a point of its own
+    // there, since the point it was matched with may be matched elsewhere too.
+    void KeepInliers(const InlierLists& inliers, const std::vector<std::vector<CMatrix<float>>>* aligned = nullptr);
 
     CParameter m_parameters;
     std::vector<Track> m_tracks;

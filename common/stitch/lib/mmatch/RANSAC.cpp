@@ -13,6 +13,7 @@
 #include "Linalg.h"
 #include "LogTime.h"
 #include "Matrixf.h"
+#include "MatchRefine.h"
 #include "RANSACNarrow.h"
 #include "SampleTests.h"
 #include "Similarity.h"
@@ -172,7 +173,14 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     const bool accept = found && nInl > threshold;
     report += RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
     if (accept) {
-        NarrowInliers(inliers, p1, p2, geom == "hom", random);
+        // Aligned on the pixels first, so that matches a coarse level placed a pixel
+        // or a few off become precise rather than being narrowed away.
+        CMatrix<float> aligned = p2;
+        if (m_grays != nullptr)
+            AlignMatches(aligned, p1, inliers, model, (*m_grays)[k], (*m_grays)[l]);
+        NarrowInliers(inliers, p1, aligned, geom == "hom", random);
+        if (m_aligned != nullptr)
+            (*m_aligned)[k][l] = std::move(aligned);
         // The count the pair goes on with, so that the log's match total adds up.
         report += "   " + std::to_string(k) + ">" + std::to_string(l) + " keeps " + std::to_string(inliers.m_nData) +
                   " matches of one tight model\n";

@@ -14,6 +14,8 @@
 #include "PanoramaStatus.h"
 #include "Parameter.h"
 
+#include "MatchRefine.h"
+
 // [k][l]: positions (2 x m, (row, column) in full-size pixels) of the pair's matches,
 // entry 0 in image k and entry 1 in image l; column c is match c of the pair.
 using MatchCoords = std::vector<std::vector<std::vector<CMatrix<float>>>>;
@@ -51,6 +53,15 @@ public:
     // explain nearly all of theirs; strangers explain a few, however alike they look.
     int SparseThreshold(int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const;
 
+    // Scans' gray values for the pairs of the next Create: an accepted pair's inliers
+    // are aligned on the pixels before they are narrowed, and aligned[k][l] gets the
+    // pair's positions in image l (2 x m) as aligned.
+    void AlignWith(const std::vector<GrayPyramid>& grays, std::vector<std::vector<CMatrix<float>>>& aligned)
+    {
+        m_grays = &grays;
+        m_aligned = &aligned;
+    }
+
     CParameter m_parameters;
 
 private:
@@ -82,6 +93,8 @@ private:
     std::mt19937 m_random;
     // Of the Create under way, whose cancel the sampling polls; none outside it.
     const CPanoramaStatus* m_status = nullptr;
+    const std::vector<GrayPyramid>* m_grays = nullptr;
+    std::vector<std::vector<CMatrix<float>>>* m_aligned = nullptr;
 };
 
 // "k>l,  nInl,  nOverlap,  T,  pct% - ACCEPT" (or REJECT): the line reported per

@@ -9,9 +9,35 @@
 #include <cstdio>
 #include <future>
 
+namespace {
+
+void KeepGray(GrayScan& gray, const ZMR::CImage<float>& pixels, float toFull)
+{
+    const int rows = pixels.nRows(), cols = pixels.nCols(), bands = pixels.nBands();
+    gray.rows = rows;
+    gray.cols = cols;
+    gray.toFull = toFull;
+    gray.pixels.resize(static_cast<std::size_t>(rows) * cols);
+    ParallelRanges(rows, 64, [&](int begin, int end) {
+        const float* source = pixels.m_pData + static_cast<std::size_t>(begin) * cols * bands;
+        unsigned char* out = gray.pixels.data() + static_cast<std::size_t>(begin) * cols;
+        for (int r = begin; r < end; ++r)
+            for (int c = 0; c < cols; ++c, source += bands, ++out) {
+                float sum = 0.0f;
+                for (int b = 0; b < bands; ++b)
+                    sum += source[b];
+                const float v = sum / static_cast<float>(bands) + 0.5f;
+                *out = static_cast<unsigned char>(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v);
+            }
+    });
+}
+
+}  // namespace
+
 void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float>>& interestPoints,
                std::vector<std::vector<CMatrix<int>>>& matchArray, CMatrix<int>& matchCount,
-               const CParameter& parameters, CPanoramaStatus& status)
+               const CParameter& parameters, CPanoramaStatus& status,
+               std::vector<GrayPyramid>* grays)
 {
     const SIFTMatchSettings settings = SIFTMatchSettings::FromParameters(parameters);
     logTime();
@@ -21,6 +47,8 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
 
     const int n = static_cast<int>(images.size());
     ResetMatchOutputs(n, interestPoints, matchArray, matchCount);
+    if (grays != nullptr)
+        grays->assign(n, GrayPyramid());
     CSIFTMatchRun run(settings, n);
     if (n > 0 && status.IsCanceled()) {
         std::fprintf(stderr, "  Image 0\n");
@@ -51,6 +79,12 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
         const ZMR::CImage<float>& pixels = file.m_image;
         const float scale = file.Scale();
         run.DetectImage(i, pixels, scale > 0.0f ? 1.0f / scale : 1.0f);
+        if (grays != nullptr) {
+            GrayPyramid& pyramid = (*grays)[i];
+            pyramid.assign(1, GrayScan());
+            KeepGray(pyramid.front(), pixels, scale > 0.0f ? 1.0f / scale : 1.0f);
+            BuildGrayPyramid(pyramid);
+        }
 
         // The pixels all n images would take at this size; beyond the budget they are
         // dropped now and read again when needed.

@@ -1,0 +1,306 @@
+#include "MatchRefine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+
+namespace {
+
+constexpr int kRadius = 16;  // of the aligned window, in pixels of the scan as detected
+constexpr int kSide = 2 * kRadius + 1;
+constexpr int kWindow = kSide * kSide;
+constexpr int kIterations = 12;
+constexpr int kMostAligned = 200;
+constexpr int kLevels = 3;  // per pair; more are spread over the pair's matches
+constexpr float kConverged = 0.01f;  // pixels
+constexpr int kSearch = 5;        // whole pixels tried either way first,
+constexpr int kSearchRadius = 8;  // with the window's centre
+constexpr float kMaxStep = 1.5f;  // from the best whole pixel
+constexpr float kMinStartCorrelation = 0.7f;
+constexpr float kMinCorrelation = 0.9f;
+// Of the normalised window's gradient moments per pixel: below it a direction is
+// not fixed (flat colour, or along a straight edge).
+constexpr float kMinCornerness = 0.01f;
+
+// Mean and spread of a window, for comparing windows of different gain.
+bool Normalise(std::array<float, kWindow>& values)
+{
+    float sum = 0;
+    for (float v : values)
+        sum += v;
+    const float mean = sum / kWindow;
+    float squares = 0;
+    for (float& v : values) {
+        v -= mean;
+        squares += v * v;
+    }
+    const float variance = squares / kWindow;
+    if (!(variance > 1.0f))  // flat to within a gray level
+        return false;
+    const float inverse = 1.0f / std::sqrt(variance);
+    for (float& v : values)
+        v *= inverse;
+    return true;
+}
+
+struct Weights {
+    Weights()
+    {
+        const float s = 0.5f * kRadius;
+        for (int i = 0; i < kSide; ++i)
+            for (int j = 0; j < kSide; ++j) {
+                const float dr = static_cast<float>(i - kRadius), dc = static_cast<float>(j - kRadius);
+                w[i * kSide + j] = std::exp(-(dr * dr + dc * dc) / (2.0f * s * s));
+            }
+    }
+    std::array<float, kWindow> w;
+};
+
+const Weights& WindowWeights()
+{
+    static const Weights weights;
+    return weights;
+}
+
+// The window of `from` round `at`, laid out in steps of `to` (toFrom maps a step in
+// `to` to the step in `from`), normalised; false when flat or not all inside.
+bool Reference(const GrayScan& from, float atRow, float atCol, const float toFrom[4],
+               std::array<float, kWindow>& reference)
+{
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j) {
+            const float dr = static_cast<float>(i - kRadius), dc = static_cast<float>(j - kRadius);
+            if (!from.Sample(atRow + toFrom[0] * dr + toFrom[1] * dc, atCol + toFrom[2] * dr + toFrom[3] * dc,
+                             reference[i * kSide + j]))
+                return false;
+        }
+    return Normalise(reference);
+}
+
+// Gray values of `to` at (row, col) plus whole steps 0 to side - 1 down and across,
+// all with one pair of fractions; false unless all lie inside.
+template <std::size_t N>
+bool SampleGrid(const GrayScan& to, float row, float col, int side, std::array<float, N>& out)
+{
+    const float floorRow = std::floor(row), floorCol = std::floor(col);
+    if (!(floorRow >= 0.0f && floorCol >= 0.0f && floorRow + static_cast<float>(side) < static_cast<float>(to.rows) &&
+          floorCol + static_cast<float>(side) < static_cast<float>(to.cols)))
+        return false;
+    const int r0 = static_cast<int>(floorRow), c0 = static_cast<int>(floorCol);
+    const float fr = row - floorRow, fc = col - floorCol;
+    const float w00 = (1 - fr) * (1 - fc), w01 = (1 - fr) * fc, w10 = fr * (1 - fc), w11 = fr * fc;
+    for (int i = 0; i < side; ++i) {
+        const unsigned char* top = to.pixels.data() + static_cast<std::size_t>(r0 + i) * to.cols + c0;
+        const unsigned char* bottom = top + to.cols;
+        float* line = &out[static_cast<std::size_t>(i) * side];
+        for (int j = 0; j < side; ++j)
+            line[j] = w00 * top[j] + w01 * top[j + 1] + w10 * bottom[j] + w11 * bottom[j + 1];
+    }
+    return true;
+}
+
+// Where in `to` (its own pixels) the reference window lies, to a fraction of a pixel,
+// starting from (row, col); false when the window does not fix a position in both
+// directions or the two disagree.
+bool Align(const std::array<float, kWindow>& reference, const GrayScan& to, float& row, float& col)
+{
+    constexpr int side = kSide + 2;  // a pixel more each way for the gradients
+    const std::array<float, kWindow>& w = WindowWeights().w;
+    std::array<float, side * side> area;
+    const float startRow = row, startCol = col;
+    for (int iteration = 0; iteration < kIterations; ++iteration) {
+        if (!SampleGrid(to, row - kRadius - 1, col - kRadius - 1, side, area))
+            return false;
+        float sum = 0;
+        for (int i = 1; i <= kSide; ++i)
+            for (int j = 1; j <= kSide; ++j)
+                sum += area[i * side + j];
+        const float mean = sum / kWindow;
+        float squares = 0;
+        for (int i = 1; i <= kSide; ++i)
+            for (int j = 1; j <= kSide; ++j) {
+                const float d = area[i * side + j] - mean;
+                squares += d * d;
+            }
+        const float variance = squares / kWindow;
+        if (!(variance > 1.0f))
+            return false;
+        const float inverse = 1.0f / std::sqrt(variance);
+        float hrr = 0, hrc = 0, hcc = 0, er = 0, ec = 0, weightSum = 0, correlation = 0;
+        for (int i = 0; i < kSide; ++i)
+            for (int j = 0; j < kSide; ++j) {
+                const float* at = &area[(i + 1) * side + j + 1];
+                const int p = i * kSide + j;
+                const float gr = 0.5f * (at[side] - at[-side]) * inverse;
+                const float gc = 0.5f * (at[1] - at[-1]) * inverse;
+                const float normalised = (at[0] - mean) * inverse;
+                const float error = reference[p] - normalised;
+                hrr += w[p] * gr * gr;
+                hrc += w[p] * gr * gc;
+                hcc += w[p] * gc * gc;
+                er += w[p] * gr * error;
+                ec += w[p] * gc * error;
+                weightSum += w[p];
+                correlation += reference[p] * normalised;
+            }
+        correlation /= kWindow;
+        const float det = hrr * hcc - hrc * hrc;
+        const float half = 0.5f * (hrr + hcc);
+        const float smaller = half - std::sqrt(std::max(0.0f, half * half - det));
+        if (!(smaller >= kMinCornerness * weightSum))
+            return false;
+        const float stepRow = (hcc * er - hrc * ec) / det;
+        const float stepCol = (hrr * ec - hrc * er) / det;
+        row += stepRow;
+        col += stepCol;
+        if (!(std::hypot(row - startRow, col - startCol) <= kMaxStep))
+            return false;
+        if (std::hypot(stepRow, stepCol) < kConverged)
+            return correlation >= kMinCorrelation;
+    }
+    return false;
+}
+
+// The whole-pixel step, within kSearch either way, where the centre of `to` round
+// (row, col) correlates best with the centre of the reference; false below
+// kMinStartCorrelation.
+bool BestWholeStep(const std::array<float, kWindow>& reference, const GrayScan& to, float row, float col,
+                   float& stepRow, float& stepCol)
+{
+    constexpr int inner = 2 * kSearchRadius + 1;
+    constexpr int count = inner * inner;
+    std::array<float, count> centre;
+    float sum = 0;
+    for (int i = 0; i < inner; ++i)
+        for (int j = 0; j < inner; ++j)
+            sum += centre[i * inner + j] = reference[(i + kRadius - kSearchRadius) * kSide + j + kRadius - kSearchRadius];
+    float squares = 0;
+    for (float& v : centre) {
+        v -= sum / count;
+        squares += v * v;
+    }
+    if (!(squares > 0.0f))
+        return false;
+    const float centreNorm = std::sqrt(squares);
+
+    constexpr int side = inner + 2 * kSearch;
+    std::array<float, side * side> area;
+    if (!SampleGrid(to, row - kSearchRadius - kSearch, col - kSearchRadius - kSearch, side, area))
+        return false;
+    // Centred on the area's mean, so that float sums of squares keep their digits.
+    float areaSum = 0;
+    for (float v : area)
+        areaSum += v;
+    for (float& v : area)
+        v -= areaSum / (side * side);
+    float best = kMinStartCorrelation;
+    bool found = false;
+    for (int di = 0; di <= 2 * kSearch; ++di)
+        for (int dj = 0; dj <= 2 * kSearch; ++dj) {
+            float windowSum = 0, windowSquares = 0, cross = 0;
+            for (int i = 0; i < inner; ++i) {
+                const float* line = &area[(di + i) * side + dj];
+                const float* ref = &centre[i * inner];
+                for (int j = 0; j < inner; ++j) {
+                    windowSum += line[j];
+                    windowSquares += line[j] * line[j];
+                    cross += ref[j] * line[j];
+                }
+            }
+            // The centre has zero mean, so the cross sum needs no mean taken out.
+            const float spread = windowSquares - windowSum * windowSum / count;
+            if (!(spread > count))  // flat to within a gray level
+                continue;
+            const float correlation = cross / (centreNorm * std::sqrt(spread));
+            if (correlation > best) {
+                best = correlation;
+                stepRow = static_cast<float>(di - kSearch);
+                stepCol = static_cast<float>(dj - kSearch);
+                found = true;
+            }
+        }
+    return found;
+}
+
+}  // namespace
+
+bool GrayScan::Sample(float row, float col, float& value) const
+{
+    if (rows < 2 || cols < 2 ||
+        !(row >= 0.0f && col >= 0.0f && row <= static_cast<float>(rows - 1) && col <= static_cast<float>(cols - 1)))
+        return false;
+    // The last row and column interpolate from the one before.
+    const int r = std::min(static_cast<int>(row), rows - 2);
+    const int c = std::min(static_cast<int>(col), cols - 2);
+    const float fr = row - static_cast<float>(r), fc = col - static_cast<float>(c);
+    const unsigned char* p = pixels.data() + static_cast<std::size_t>(r) * cols + c;
+    const float top = p[0] + fc * (static_cast<float>(p[1]) - p[0]);
+    const float bottom = p[cols] + fc * (static_cast<float>(p[cols + 1]) - p[cols]);
+    value = top + fr * (bottom - top);
+    return true;
+}
+
+void BuildGrayPyramid(GrayPyramid& pyramid)
+{
+    if (pyramid.empty())
+        return;
+    pyramid.resize(kLevels);
+    for (int level = 1; level < kLevels; ++level) {
+        const GrayScan& fine = pyramid[level - 1];
+        GrayScan& coarse = pyramid[level];
+        coarse.rows = fine.rows / 2;
+        coarse.cols = fine.cols / 2;
+        // A coarse pixel's centre lies between its four fine pixels: half a fine pixel on.
+        coarse.toFull = 2.0f * fine.toFull;
+        coarse.offset = fine.offset + 0.5f * fine.toFull;
+        coarse.pixels.resize(static_cast<std::size_t>(coarse.rows) * coarse.cols);
+        for (int r = 0; r < coarse.rows; ++r) {
+            const unsigned char* top = fine.pixels.data() + static_cast<std::size_t>(2 * r) * fine.cols;
+            const unsigned char* bottom = top + fine.cols;
+            unsigned char* out = coarse.pixels.data() + static_cast<std::size_t>(r) * coarse.cols;
+            for (int c = 0; c < coarse.cols; ++c)
+                out[c] = static_cast<unsigned char>((top[2 * c] + top[2 * c + 1] + bottom[2 * c] + bottom[2 * c + 1] + 2) / 4);
+        }
+    }
+}
+
+int AlignMatches(CMatrix<float>& to, const CMatrix<float>& from, const CZMRArray<int>& which,
+                 const CMatrix<float>& model, const GrayPyramid& fromLevels, const GrayPyramid& toLevels)
+{
+    if (fromLevels.empty() || toLevels.empty())
+        return 0;
+    // model maps full-size `from` onto full-size `to`; its inverse's turn and scale, in
+    // each scan's own pixels, carry a step in `to` to the step in `from`.
+    const float a = model(0, 0), b = model(0, 1), c = model(1, 0), d = model(1, 1);
+    const float det = a * d - b * c;
+    if (!(std::fabs(det) > 1e-6f))
+        return 0;
+    const float ratio = toLevels[0].toFull / fromLevels[0].toFull;
+    const float toFrom[4] = {d / det * ratio, -b / det * ratio, -c / det * ratio, a / det * ratio};
+    int moved = 0;
+    std::array<float, kWindow> reference;
+    const int stride = (which.m_nData + kMostAligned - 1) / kMostAligned;
+    const int levels = static_cast<int>(std::min(fromLevels.size(), toLevels.size()));
+    for (int i = 0; i < which.m_nData; i += stride) {
+        const int j = which[i];
+        for (int level = 0; level < levels; ++level) {
+            const GrayScan& fromScan = fromLevels[level];
+            const GrayScan& toScan = toLevels[level];
+            if (!Reference(fromScan, fromScan.Local(from(0, j)), fromScan.Local(from(1, j)), toFrom, reference))
+                continue;
+            const float row = toScan.Local(to(0, j)), col = toScan.Local(to(1, j));
+            float stepRow = 0, stepCol = 0;
+            if (!BestWholeStep(reference, toScan, row, col, stepRow, stepCol))
+                continue;
+            float alignedRow = row + stepRow, alignedCol = col + stepCol;
+            if (!Align(reference, toScan, alignedRow, alignedCol))
+                continue;
+            to(0, j) = toScan.Full(alignedRow);
+            to(1, j) = toScan.Full(alignedCol);
+            ++moved;
+            break;
+        }
+    }
+    return moved;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Keypoints found on flat colour sit where a coarse level saw a blob or a corner,
+// a pixel or a few from where the same level of the other scan saw it. Matches that
+// far off are dropped, and a long overlap is then held by a few matches in one
+// corner of it, whose turn and scale, carried to the scan's far end, bend a long
+// sweep. Here a matched point is moved onto the very spot its match shows, by
+// aligning the two scans' pixels round them, so that precise matches cover the
+// whole overlap.
+
+#include <vector>
+
+#include "Matrix.h"
+#include "Array.h"
+
+// A scan's gray values as the detector saw them (reduced), one byte each.
+struct GrayScan {
+    int rows = 0;
+    int cols = 0;
+    float toFull = 1.0f;  // full-size pixels per pixel here
+    float offset = 0.0f;  // the full-size position of pixel 0 here
+    std::vector<unsigned char> pixels;
+
+    float Local(float full) const { return (full - offset) / toFull; }
+    float Full(float local) const { return local * toFull + offset; }
+
+    // Bilinear; false outside the pixel centres.
+    bool Sample(float row, float col, float& value) const;
+};
+
+// A scan's gray values as detected, then halved and halved again: a point in flat
+// colour is aligned on the first level whose window takes in a corner.
+using GrayPyramid = std::vector<GrayScan>;
+
+// The levels of the pyramid above the first, which the caller has filled.
+void BuildGrayPyramid(GrayPyramid& pyramid);
+
+// Moves the positions in `to` of the matches listed in `which` (columns of `from` and
+// `to`, full-size (row, column) in scans k and l) onto the spot their position in
+// `from` shows, where the pixels round both fix one position in both directions and
+// agree closely; model is the pair's similarity from k to l, for the turn and scale.
+// Returns how many moved.
+int AlignMatches(CMatrix<float>& to, const CMatrix<float>& from, const CZMRArray<int>& which,
+                 const CMatrix<float>& model, const GrayPyramid& fromScan, const GrayPyramid& toScan);
