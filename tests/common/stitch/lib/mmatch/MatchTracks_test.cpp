@@ -157,4 +157,30 @@ TEST(MatchTracksTest, OnlyAcceptedInliersStayInTheirDirection)
     EXPECT_EQ(match.nInterestPointsTotal(), 8);
 }
 
+// A point of image l may be matched from several images; a match aligned on the
+// pixels gets a point of its own, so that the others keep theirs where it was.
+TEST(MatchTracksTest, AnAlignedMatchGetsAPointOfItsOwn)
+{
+    CMultiImageMatch match = WithPoints({3, 3});
+    SetMatches(match, 0, 1, {{0, 0}, {1, 1}, {2, 2}});
+    InlierLists inliers(2, std::vector<CZMRArray<int>>(2));
+    inliers[0][1].Create(2);
+    inliers[0][1][0] = 0, inliers[0][1][1] = 2;
+    MatchCoords coords;
+    match.GetMatchCoords(coords);
+    std::vector<std::vector<CMatrix<float>>> aligned(2, std::vector<CMatrix<float>>(2));
+    aligned[0][1] = coords[0][1][1];
+    aligned[0][1](0, 2) = 20.25f;  // match 2 moved; match 0 stays
+    aligned[0][1](1, 2) = 21.5f;
+    match.KeepInliers(inliers, &aligned);
+    ASSERT_EQ(match.m_matches[0][1].nCols(), 2);
+    EXPECT_EQ(match.m_matches[0][1](1, 0), 0);
+    ASSERT_EQ(match.m_interestPoints[1].nCols(), 4);
+    EXPECT_EQ(match.m_matches[0][1](1, 1), 3);
+    EXPECT_EQ(match.m_interestPoints[1](0, 3), 20.25f);
+    EXPECT_EQ(match.m_interestPoints[1](1, 3), 21.5f);
+    EXPECT_EQ(match.m_interestPoints[1](0, 2), 20.0f);  // the point it was matched with stays
+    EXPECT_EQ(match.m_interestPoints[0].nCols(), 3);
+}
+
 }  // namespace
