@@ -223,6 +223,27 @@ bool BestWholeStep(const std::array<float, kWindow>& reference, const GrayScan& 
     return found;
 }
 
+// model maps full-size `from` onto full-size `to`; its inverse's local turn and scale
+// round (row, col), in each scan's own pixels (ratio: `to`'s full-size pixels per
+// `from`'s), carry a step in `to` to the step in `from`. A model given up to scale or
+// in perspective is taken at that point.
+bool StepBack(const CMatrix<float>& model, float row, float col, float ratio, float toFrom[4])
+{
+    const float w = model(2, 0) * row + model(2, 1) * col + model(2, 2);
+    if (!(std::fabs(w) > 1e-12f))
+        return false;
+    const float mappedRow = (model(0, 0) * row + model(0, 1) * col + model(0, 2)) / w;
+    const float mappedCol = (model(1, 0) * row + model(1, 1) * col + model(1, 2)) / w;
+    const float a = (model(0, 0) - mappedRow * model(2, 0)) / w, b = (model(0, 1) - mappedRow * model(2, 1)) / w;
+    const float c = (model(1, 0) - mappedCol * model(2, 0)) / w, d = (model(1, 1) - mappedCol * model(2, 1)) / w;
+    const float det = a * d - b * c;
+    if (!(std::fabs(det) > 1e-6f))
+        return false;
+    toFrom[0] = d / det * ratio, toFrom[1] = -b / det * ratio;
+    toFrom[2] = -c / det * ratio, toFrom[3] = a / det * ratio;
+    return true;
+}
+
 }  // namespace
 
 bool GrayScan::Sample(float row, float col, float& value) const
@@ -241,12 +262,12 @@ bool GrayScan::Sample(float row, float col, float& value) const
     return true;
 }
 
-void BuildGrayPyramid(GrayPyramid& pyramid)
+void BuildGrayPyramid(GrayPyramid& pyramid, int dropped)
 {
     if (pyramid.empty())
         return;
-    pyramid.resize(kLevels);
-    for (int level = 1; level < kLevels; ++level) {
+    pyramid.resize(kLevels + dropped);
+    for (int level = 1; level < kLevels + dropped; ++level) {
         const GrayScan& fine = pyramid[level - 1];
         GrayScan& coarse = pyramid[level];
         coarse.rows = fine.rows / 2;
@@ -263,6 +284,7 @@ void BuildGrayPyramid(GrayPyramid& pyramid)
                 out[c] = static_cast<unsigned char>((top[2 * c] + top[2 * c + 1] + bottom[2 * c] + bottom[2 * c + 1] + 2) / 4);
         }
     }
+    pyramid.erase(pyramid.begin(), pyramid.begin() + dropped);
 }
 
 int AlignMatches(CMatrix<float>& to, const CMatrix<float>& from, const CZMRArray<int>& which,
@@ -270,20 +292,16 @@ int AlignMatches(CMatrix<float>& to, const CMatrix<float>& from, const CZMRArray
 {
     if (fromLevels.empty() || toLevels.empty())
         return 0;
-    // model maps full-size `from` onto full-size `to`; its inverse's turn and scale, in
-    // each scan's own pixels, carry a step in `to` to the step in `from`.
-    const float a = model(0, 0), b = model(0, 1), c = model(1, 0), d = model(1, 1);
-    const float det = a * d - b * c;
-    if (!(std::fabs(det) > 1e-6f))
-        return 0;
     const float ratio = toLevels[0].toFull / fromLevels[0].toFull;
-    const float toFrom[4] = {d / det * ratio, -b / det * ratio, -c / det * ratio, a / det * ratio};
     int moved = 0;
     std::array<float, kWindow> reference;
     const int stride = (which.m_nData + kMostAligned - 1) / kMostAligned;
     const int levels = static_cast<int>(std::min(fromLevels.size(), toLevels.size()));
     for (int i = 0; i < which.m_nData; i += stride) {
         const int j = which[i];
+        float toFrom[4];
+        if (!StepBack(model, from(0, j), from(1, j), ratio, toFrom))
+            continue;
         for (int level = 0; level < levels; ++level) {
             const GrayScan& fromScan = fromLevels[level];
             const GrayScan& toScan = toLevels[level];

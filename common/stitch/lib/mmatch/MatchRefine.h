@@ -31,13 +31,15 @@ struct GrayScan {
 // colour is aligned on the first level whose window takes in a corner.
 using GrayPyramid = std::vector<GrayScan>;
 
-// The levels of the pyramid above the first, which the caller has filled.
-void BuildGrayPyramid(GrayPyramid& pyramid);
+// The levels of the pyramid above the first, which the caller has filled; then the
+// first `dropped` levels go, for large scans whose full detail no alignment needs.
+void BuildGrayPyramid(GrayPyramid& pyramid, int dropped = 0);
 
 // Moves the positions in `to` of the matches listed in `which` (columns of `from` and
 // `to`, full-size (row, column) in scans k and l) onto the spot their position in
 // `from` shows, where the pixels round both fix one position in both directions and
-// agree closely; model is the pair's similarity from k to l, for the turn and scale.
+// agree closely; model maps k onto l (a similarity, or a homography up to scale), for
+// the turn and scale.
 // Returns how many moved.
 int AlignMatches(CMatrix<float>& to, const CMatrix<float>& from, const CZMRArray<int>& which,
                  const CMatrix<float>& model, const GrayPyramid& fromScan, const GrayPyramid& toScan);

@@ -5,6 +5,7 @@
 #include "LogTime.h"
 #include "SIFTMatchRun.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <future>
@@ -30,6 +31,17 @@ void KeepGray(GrayScan& gray, const ZMR::CImage<float>& pixels, float toFull)
                 *out = static_cast<unsigned char>(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v);
             }
     });
+}
+
+// Large scans are aligned on halved pixels, down to half the size matching reads
+// scans at: the keypoints of a scan that large are coarse anyway, and its full
+// detail would cost the memory and time of a second copy.
+int LevelsToDrop(int rows, int cols, int minImageDim)
+{
+    int dropped = 0;
+    for (int side = std::min(rows, cols); side / 2 >= minImageDim / 2; side /= 2)
+        ++dropped;
+    return dropped;
 }
 
 }  // namespace
@@ -83,7 +95,7 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
             GrayPyramid& pyramid = (*grays)[i];
             pyramid.assign(1, GrayScan());
             KeepGray(pyramid.front(), pixels, scale > 0.0f ? 1.0f / scale : 1.0f);
-            BuildGrayPyramid(pyramid);
+            BuildGrayPyramid(pyramid, LevelsToDrop(pixels.nRows(), pixels.nCols(), settings.minImageDim));
         }
 
         // The pixels all n images would take at this size; beyond the budget they are

@@ -139,6 +139,25 @@ INSTANTIATE_TEST_SUITE_P(Pairs, AlignMatchesTest,
                                            AlignCase{"AlreadyThere", 3, 1.02f, 0.0f, 0.0f}),
                          [](const ::testing::TestParamInfo<AlignCase>& info) { return std::string(info.param.name); });
 
+// A homography is known only up to scale: the same model times 2.5 turns and scales
+// the window as before.
+TEST(AlignMatchesModel, AModelGivenUpToScaleWorksAsItself)
+{
+    Pair pair = MakePair(Spots(5, 120, 200, 200), 30, 0.9f, 3.0f, -4.0f);
+    for (int i = 0; i < 9; ++i)
+        pair.model.m_pData[i] *= 2.5f;
+    CMatrix<float> from(2, 1), to(2, 1);
+    from(0, 0) = 97.0f, from(1, 0) = 104.0f;
+    const float truthRow = (pair.model(0, 0) * 97.0f + pair.model(0, 1) * 104.0f + pair.model(0, 2)) / 2.5f;
+    const float truthCol = (pair.model(1, 0) * 97.0f + pair.model(1, 1) * 104.0f + pair.model(1, 2)) / 2.5f;
+    to(0, 0) = truthRow + 1.5f, to(1, 0) = truthCol - 2.0f;
+    CZMRArray<int> which(1);
+    which[0] = 0;
+    ASSERT_EQ(AlignMatches(to, from, which, pair.model, pair.k, pair.l), 1);
+    EXPECT_NEAR(to(0, 0), truthRow, 0.08f);
+    EXPECT_NEAR(to(1, 0), truthCol, 0.08f);
+}
+
 // Pixels that cannot fix the spot leave the match as it was.
 TEST(AlignMatchesRefusal, WindowsThatFixNoSpotLeaveTheMatchAlone)
 {
