@@ -5,9 +5,9 @@
 #include <exception>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "EngineCancel.h"
+#include "EngineWorkerPool.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -89,28 +89,21 @@ void ParallelFor(int count, const std::function<void(int index)>& body)
     std::atomic<bool> stop{false};
     LoopFailure failure;
     const std::atomic<bool>* cancelFlag = EngineCancelFlag();
-    std::vector<std::thread> workers;
-    workers.reserve(threads - 1);
-    try {
-        for (int t = 1; t < threads; ++t)
-            workers.emplace_back([&] {
-                t_threads = 1;
-                if (cancelFlag) {
-                    const CEngineCancelWatch watch(*cancelFlag);
-                    RunIndices(next, stop, count, failure, body);
-                } else {
-                    RunIndices(next, stop, count, failure, body);
-                }
-            });
-    } catch (...) {
-        // No thread to be had: the threads already started and this one do the work.
-    }
+    const std::function<void()> help = [&] {
+        t_threads = 1;
+        if (cancelFlag) {
+            const CEngineCancelWatch watch(*cancelFlag);
+            RunIndices(next, stop, count, failure, body);
+        } else {
+            RunIndices(next, stop, count, failure, body);
+        }
+    };
+    engine_workers::COffer offer(threads - 1, help);
     {
         const CEngineThreadsScope serial(1);
         RunIndices(next, stop, count, failure, body);
     }
-    for (std::thread& worker : workers)
-        worker.join();
+    offer.Withdraw();
     if (failure.error)
         std::rethrow_exception(failure.error);
 }

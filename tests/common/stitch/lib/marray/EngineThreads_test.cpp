@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -10,6 +12,9 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "EngineCancel.h"
 
@@ -129,6 +134,84 @@ TEST(EngineThreads, ThrowsTheLowestFailingIndexAfterAllStop)
         }
         EXPECT_EQ(running.load(), 0);
     }
+}
+
+// The workers outlive the loop: a run goes through thousands of small loops, and
+// starting threads for each cost more than their work.
+std::atomic<int> g_threadsStarted{0};
+struct ThreadStart {
+    ThreadStart() { ++g_threadsStarted; }
+};
+thread_local ThreadStart t_started;
+
+TEST(EngineThreads, LoopAfterLoopIsWorkedByTheSameFewThreads)
+{
+    const CEngineThreadsScope four(4);
+    std::atomic<int> worked{0};
+    ParallelFor(8, [&](int) { (void)&t_started; });
+    const int before = g_threadsStarted.load();
+    for (int loop = 0; loop < 200; ++loop)
+        ParallelFor(8, [&](int) {
+            (void)&t_started;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            ++worked;
+        });
+    EXPECT_EQ(worked.load(), 1600);
+    // Started anew for every loop there would be hundreds.
+    EXPECT_LT(g_threadsStarted.load() - before, 8);
+}
+
+// Two runs on threads of their own share the workers, and each gets every index of
+// its own loops, with its own cancel flag.
+TEST(EngineThreads, TwoRunsAtOnceEachFinishTheirOwnLoops)
+{
+    std::atomic<bool> cancelOne{false}, cancelTwo{true};
+    const auto run = [](std::atomic<bool>& cancel, std::vector<int>& counts, int& canceledSeen) {
+        const CEngineThreadsScope three(3);
+        const CEngineCancelWatch watch(cancel);
+        std::atomic<int> canceled{0};
+        for (int loop = 0; loop < 300; ++loop)
+            ParallelFor(static_cast<int>(counts.size()), [&](int i) {
+                ++counts[i];
+                canceled += EngineCancelRequested() ? 1 : 0;
+            });
+        canceledSeen = canceled.load();
+    };
+    std::vector<int> one(16, 0), two(16, 0);
+    int canceledOne = -1, canceledTwo = -1;
+    std::thread first(run, std::ref(cancelOne), std::ref(one), std::ref(canceledOne));
+    std::thread second(run, std::ref(cancelTwo), std::ref(two), std::ref(canceledTwo));
+    first.join();
+    second.join();
+    EXPECT_EQ(one, std::vector<int>(16, 300));
+    EXPECT_EQ(two, std::vector<int>(16, 300));
+    EXPECT_EQ(canceledOne, 0);
+    EXPECT_EQ(canceledTwo, 16 * 300);
+}
+
+// A child of fork (a run in a process of its own) has none of the parent's workers
+// and must not wait for them.
+TEST(EngineThreads, AForkedChildRunsItsLoopsToo)
+{
+    const CEngineThreadsScope four(4);
+    ParallelFor(8, [](int) {});  // the parent's workers exist
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::atomic<int> sum{0};
+        ParallelFor(100, [&](int i) { sum += i; });
+        _exit(sum == 4950 ? 0 : 1);
+    }
+    int status = -1;
+    for (int waited = 0; waited < 200 && waitpid(child, &status, WNOHANG) == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (waitpid(child, &status, WNOHANG) == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the child hung";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
