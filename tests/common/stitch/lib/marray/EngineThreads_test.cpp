@@ -193,6 +193,9 @@ TEST(EngineThreads, TwoRunsAtOnceEachFinishTheirOwnLoops)
 // and must not wait for them.
 TEST(EngineThreads, AForkedChildRunsItsLoopsToo)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker stops a child of a threaded process that starts threads";
+#endif
     const CEngineThreadsScope four(4);
     ParallelFor(8, [](int) {});  // the parent's workers exist
     const pid_t child = fork();
