@@ -14,7 +14,7 @@ constexpr int kIterations = 12;
 constexpr int kMostAligned = 200;
 constexpr int kLevels = 3;  // per pair; more are spread over the pair's matches
 constexpr float kConverged = 0.01f;  // pixels
-constexpr int kSearch = 5;        // whole pixels tried either way first,
+constexpr int kSearch = 3;        // whole pixels tried either way first (more on coarser levels),
 constexpr int kSearchRadius = 8;  // with the window's centre
 constexpr float kMaxStep = 1.5f;  // from the best whole pixel
 constexpr float kMinStartCorrelation = 0.7f;
@@ -262,12 +262,12 @@ bool GrayScan::Sample(float row, float col, float& value) const
     return true;
 }
 
-void BuildGrayPyramid(GrayPyramid& pyramid, int dropped)
+void BuildGrayPyramid(GrayPyramid& pyramid)
 {
     if (pyramid.empty())
         return;
-    pyramid.resize(kLevels + dropped);
-    for (int level = 1; level < kLevels + dropped; ++level) {
+    pyramid.resize(kLevels);
+    for (int level = 1; level < kLevels; ++level) {
         const GrayScan& fine = pyramid[level - 1];
         GrayScan& coarse = pyramid[level];
         coarse.rows = fine.rows / 2;
@@ -284,7 +284,6 @@ void BuildGrayPyramid(GrayPyramid& pyramid, int dropped)
                 out[c] = static_cast<unsigned char>((top[2 * c] + top[2 * c + 1] + bottom[2 * c] + bottom[2 * c + 1] + 2) / 4);
         }
     }
-    pyramid.erase(pyramid.begin(), pyramid.begin() + dropped);
 }
 
 int AlignMatches(CMatrix<float>& to, const CMatrix<float>& from, const CZMRArray<int>& which,

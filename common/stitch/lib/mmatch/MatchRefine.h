@@ -31,9 +31,8 @@ struct GrayScan {
 // colour is aligned on the first level whose window takes in a corner.
 using GrayPyramid = std::vector<GrayScan>;
 
-// The levels of the pyramid above the first, which the caller has filled; then the
-// first `dropped` levels go, for large scans whose full detail no alignment needs.
-void BuildGrayPyramid(GrayPyramid& pyramid, int dropped = 0);
+// The levels of the pyramid above the first, which the caller has filled.
+void BuildGrayPyramid(GrayPyramid& pyramid);
 
 // Moves the positions in `to` of the matches listed in `which` (columns of `from` and
 // `to`, full-size (row, column) in scans k and l) onto the spot their position in
