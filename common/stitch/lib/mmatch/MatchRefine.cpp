@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -78,6 +82,18 @@ bool Reference(const GrayScan& from, float atRow, float atCol, const float toFro
     return Normalise(reference);
 }
 
+#if defined(__SSE2__)
+// Four bytes from p on, as floats.
+inline __m128 FourBytes(const unsigned char* p)
+{
+    int word;
+    std::memcpy(&word, p, sizeof word);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_cvtsi32_si128(word);
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(bytes, zero), zero));
+}
+#endif
+
 // Gray values of `to` at (row, col) plus whole steps 0 to side - 1 down and across,
 // all with one pair of fractions; false unless all lie inside.
 template <std::size_t N>
@@ -94,7 +110,19 @@ bool SampleGrid(const GrayScan& to, float row, float col, int side, std::array<f
         const unsigned char* top = to.pixels.data() + static_cast<std::size_t>(r0 + i) * to.cols + c0;
         const unsigned char* bottom = top + to.cols;
         float* line = &out[static_cast<std::size_t>(i) * side];
-        for (int j = 0; j < side; ++j)
+        int j = 0;
+#if defined(__SSE2__)
+        // The same sums in the same order, four columns at once, reading no byte the
+        // plain loop would not.
+        const __m128 v00 = _mm_set1_ps(w00), v01 = _mm_set1_ps(w01), v10 = _mm_set1_ps(w10), v11 = _mm_set1_ps(w11);
+        for (; j + 4 <= side; j += 4) {
+            __m128 sum = _mm_add_ps(_mm_mul_ps(v00, FourBytes(top + j)), _mm_mul_ps(v01, FourBytes(top + j + 1)));
+            sum = _mm_add_ps(sum, _mm_mul_ps(v10, FourBytes(bottom + j)));
+            sum = _mm_add_ps(sum, _mm_mul_ps(v11, FourBytes(bottom + j + 1)));
+            _mm_storeu_ps(line + j, sum);
+        }
+#endif
+        for (; j < side; ++j)
             line[j] = w00 * top[j] + w01 * top[j + 1] + w10 * bottom[j] + w11 * bottom[j + 1];
     }
     return true;
@@ -162,6 +190,53 @@ bool Align(const std::array<float, kWindow>& reference, const GrayScan& to, floa
     return false;
 }
 
+// For the window of inner x inner floats at `area` and each of the eight steps across
+// from it: the sum of its values, of their squares and of their products with
+// `centre`, each summed in reading order. kSearch steps either way make seven; the
+// eighth reads one float past the last row's window and is not used.
+static_assert(2 * kSearch + 1 <= 8, "the step sums hold eight steps");
+void StepSums(const float* area, int side, const float* centre, int inner, std::array<float, 8>& windowSum,
+              std::array<float, 8>& windowSquares, std::array<float, 8>& cross)
+{
+#if defined(__SSE2__)
+    // One lane a step: each lane adds in the plain loop's order.
+    __m128 sumLow = _mm_setzero_ps(), sumHigh = _mm_setzero_ps();
+    __m128 squaresLow = _mm_setzero_ps(), squaresHigh = _mm_setzero_ps();
+    __m128 crossLow = _mm_setzero_ps(), crossHigh = _mm_setzero_ps();
+    for (int i = 0; i < inner; ++i) {
+        const float* line = area + i * side;
+        const float* ref = centre + i * inner;
+        for (int j = 0; j < inner; ++j) {
+            const __m128 low = _mm_loadu_ps(line + j), high = _mm_loadu_ps(line + j + 4);
+            const __m128 r = _mm_set1_ps(ref[j]);
+            sumLow = _mm_add_ps(sumLow, low);
+            sumHigh = _mm_add_ps(sumHigh, high);
+            squaresLow = _mm_add_ps(squaresLow, _mm_mul_ps(low, low));
+            squaresHigh = _mm_add_ps(squaresHigh, _mm_mul_ps(high, high));
+            crossLow = _mm_add_ps(crossLow, _mm_mul_ps(r, low));
+            crossHigh = _mm_add_ps(crossHigh, _mm_mul_ps(r, high));
+        }
+    }
+    _mm_storeu_ps(windowSum.data(), sumLow);
+    _mm_storeu_ps(windowSum.data() + 4, sumHigh);
+    _mm_storeu_ps(windowSquares.data(), squaresLow);
+    _mm_storeu_ps(windowSquares.data() + 4, squaresHigh);
+    _mm_storeu_ps(cross.data(), crossLow);
+    _mm_storeu_ps(cross.data() + 4, crossHigh);
+#else
+    for (int dj = 0; dj < 8; ++dj) {
+        windowSum[dj] = windowSquares[dj] = cross[dj] = 0.0f;
+        for (int i = 0; i < inner; ++i)
+            for (int j = 0; j < inner; ++j) {
+                const float v = area[i * side + dj + j];
+                windowSum[dj] += v;
+                windowSquares[dj] += v * v;
+                cross[dj] += centre[i * inner + j] * v;
+            }
+    }
+#endif
+}
+
 // The whole-pixel step, within kSearch either way, where the centre of `to` round
 // (row, col) correlates best with the centre of the reference; false below
 // kMinStartCorrelation.
@@ -185,34 +260,29 @@ bool BestWholeStep(const std::array<float, kWindow>& reference, const GrayScan& 
     const float centreNorm = std::sqrt(squares);
 
     constexpr int side = inner + 2 * kSearch;
-    std::array<float, side * side> area;
+    constexpr int steps = 2 * kSearch + 1;
+    // One float more, read (and not used) by the last row's widest step.
+    std::array<float, side * side + 1> area;
+    area.back() = 0.0f;
     if (!SampleGrid(to, row - kSearchRadius - kSearch, col - kSearchRadius - kSearch, side, area))
         return false;
     // Centred on the area's mean, so that float sums of squares keep their digits.
     float areaSum = 0;
-    for (float v : area)
-        areaSum += v;
-    for (float& v : area)
-        v -= areaSum / (side * side);
+    for (int i = 0; i < side * side; ++i)
+        areaSum += area[i];
+    for (int i = 0; i < side * side; ++i)
+        area[i] -= areaSum / (side * side);
     float best = kMinStartCorrelation;
     bool found = false;
-    for (int di = 0; di <= 2 * kSearch; ++di)
-        for (int dj = 0; dj <= 2 * kSearch; ++dj) {
-            float windowSum = 0, windowSquares = 0, cross = 0;
-            for (int i = 0; i < inner; ++i) {
-                const float* line = &area[(di + i) * side + dj];
-                const float* ref = &centre[i * inner];
-                for (int j = 0; j < inner; ++j) {
-                    windowSum += line[j];
-                    windowSquares += line[j] * line[j];
-                    cross += ref[j] * line[j];
-                }
-            }
+    for (int di = 0; di < steps; ++di) {
+        std::array<float, 8> windowSum{}, windowSquares{}, cross{};
+        StepSums(area.data() + di * side, side, centre.data(), inner, windowSum, windowSquares, cross);
+        for (int dj = 0; dj < steps; ++dj) {
             // The centre has zero mean, so the cross sum needs no mean taken out.
-            const float spread = windowSquares - windowSum * windowSum / count;
+            const float spread = windowSquares[dj] - windowSum[dj] * windowSum[dj] / count;
             if (!(spread > count))  // flat to within a gray level
                 continue;
-            const float correlation = cross / (centreNorm * std::sqrt(spread));
+            const float correlation = cross[dj] / (centreNorm * std::sqrt(spread));
             if (correlation > best) {
                 best = correlation;
                 stepRow = static_cast<float>(di - kSearch);
@@ -220,6 +290,7 @@ bool BestWholeStep(const std::array<float, kWindow>& reference, const GrayScan& 
                 found = true;
             }
         }
+    }
     return found;
 }
 
