@@ -420,6 +420,10 @@ void CKdSearch::SearchLevel(KeypointSt** result, float* distances, int k, const 
         node = diff < 0 ? left : right;
     }
     const std::int32_t leaf = nodes[node].link;
+    // The descriptor's two lines are fetched while the leaf's image is looked up.
+    const unsigned char* descriptor = m_tree.m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
+    __builtin_prefetch(descriptor);
+    __builtin_prefetch(descriptor + DescriptorLength / 2);
     if (m_tree.m_leafImages[leaf] != key->imageIndex)
         CheckNeighbour(result, distances, k, key, leaf);
 }
