@@ -13,36 +13,6 @@
 
 namespace {
 
-// The scan's gray values averaged over blocks of block x block pixels.
-void KeepGray(GrayScan& gray, const ZMR::CImage<float>& pixels, float toFull, int block)
-{
-    const int cols = pixels.nCols(), bands = pixels.nBands();
-    gray.rows = pixels.nRows() / block;
-    gray.cols = cols / block;
-    gray.toFull = toFull * static_cast<float>(block);
-    // A block's centre lies (block - 1) / 2 pixels on from its first pixel's.
-    gray.offset = 0.5f * static_cast<float>(block - 1) * toFull;
-    gray.pixels.resize(static_cast<std::size_t>(gray.rows) * gray.cols);
-    const float scale = 1.0f / static_cast<float>(block * block * bands);
-    ParallelRanges(gray.rows, 16, [&](int begin, int end) {
-        std::vector<float> sums(static_cast<std::size_t>(gray.cols));
-        for (int r = begin; r < end; ++r) {
-            std::fill(sums.begin(), sums.end(), 0.0f);
-            for (int row = r * block; row < (r + 1) * block; ++row) {
-                const float* source = pixels.m_pData + static_cast<std::size_t>(row) * cols * bands;
-                for (int c = 0; c < gray.cols; ++c)
-                    for (int i = 0; i < block * bands; ++i)
-                        sums[c] += *source++;
-            }
-            unsigned char* out = gray.pixels.data() + static_cast<std::size_t>(r) * gray.cols;
-            for (int c = 0; c < gray.cols; ++c) {
-                const float v = sums[c] * scale + 0.5f;
-                out[c] = static_cast<unsigned char>(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v);
-            }
-        }
-    });
-}
-
 // Large scans are aligned on halved pixels, down to half the size matching reads
 // scans at: the keypoints of a scan that large are coarse anyway, and its full
 // detail would cost the memory and time of a second copy.
@@ -100,14 +70,15 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
             throw CEngineError(file.OriginalFilename() + ": cannot be opened or is no picture the engine reads");
         const ZMR::CImage<float>& pixels = file.m_image;
         const float scale = file.Scale();
-        run.DetectImage(i, pixels, scale > 0.0f ? 1.0f / scale : 1.0f);
+        GrayScan* kept = nullptr;
         if (grays != nullptr) {
-            GrayPyramid& pyramid = (*grays)[i];
-            pyramid.assign(1, GrayScan());
-            const int dropped = LevelsToDrop(pixels.nRows(), pixels.nCols(), settings.minImageDim);
-            KeepGray(pyramid.front(), pixels, scale > 0.0f ? 1.0f / scale : 1.0f, 1 << dropped);
-            BuildGrayPyramid(pyramid);
+            (*grays)[i].assign(1, GrayScan());
+            kept = &(*grays)[i].front();
         }
+        const int dropped = LevelsToDrop(pixels.nRows(), pixels.nCols(), settings.minImageDim);
+        run.DetectImage(i, pixels, scale > 0.0f ? 1.0f / scale : 1.0f, kept, 1 << dropped);
+        if (grays != nullptr)
+            BuildGrayPyramid((*grays)[i]);
 
         // The pixels all n images would take at this size; beyond the budget they are
         // dropped now and read again when needed.

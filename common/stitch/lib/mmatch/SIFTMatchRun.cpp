@@ -37,23 +37,65 @@ void CSIFTMatchRun::DumpImage(int image) const
         DumpDescriptors(m_settings.resultsDir, image, m_heads[image]);
 }
 
-void CSIFTMatchRun::DetectImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor)
+namespace {
+
+// The mean of each pixel's bands, as the detector takes the scan; with `kept`, also
+// the bands averaged over blocks of block x block pixels into bytes. One pass reads
+// the scan: a block's rows are worked together, each row's block sums right after
+// its gray values, while the row is still near.
+void GrayOfScan(const ZMR::CImage<float>& pixels, ImageSt* gray, GrayScan* kept, int block)
 {
-    CStoragePools& pools = m_pools;
     const int rows = pixels.nRows(), cols = pixels.nCols(), bands = pixels.nBands();
-    ImageSt* gray = CreateImage(rows, cols, kPoolImages, pools);
-    ParallelRanges(rows, kRowGrain, [&](int begin, int end) {
-        const float* source = pixels.m_pData + static_cast<std::size_t>(begin) * cols * bands;
-        for (int r = begin; r < end; ++r) {
-            float* out = gray->pixels[r];
-            for (int c = 0; c < cols; ++c, source += bands) {
-                float sum = 0.0f;
-                for (int b = 0; b < bands; ++b)
-                    sum += source[b];
-                out[c] = sum / bands;
+    const int keptCols = kept ? kept->cols : 0;
+    const float scale = 1.0f / static_cast<float>(block * block * bands);
+    const int blockRows = (rows + block - 1) / block;
+    ParallelRanges(blockRows, std::max(1, kRowGrain / block), [&](int beginBlock, int endBlock) {
+        std::vector<float> sums(static_cast<std::size_t>(keptCols));
+        for (int blockRow = beginBlock; blockRow < endBlock; ++blockRow) {
+            const bool keep = kept != nullptr && blockRow < kept->rows;
+            std::fill(sums.begin(), sums.end(), 0.0f);
+            for (int r = blockRow * block; r < std::min(rows, (blockRow + 1) * block); ++r) {
+                const float* source = pixels.m_pData + static_cast<std::size_t>(r) * cols * bands;
+                float* out = gray->pixels[r];
+                for (int c = 0; c < cols; ++c) {
+                    float sum = 0.0f;
+                    for (int b = 0; b < bands; ++b)
+                        sum += source[c * bands + b];
+                    out[c] = sum / bands;
+                }
+                if (!keep)
+                    continue;
+                for (int c = 0; c < keptCols; ++c)
+                    for (int i = 0; i < block * bands; ++i)
+                        sums[c] += *source++;
+            }
+            if (!keep)
+                continue;
+            unsigned char* out = kept->pixels.data() + static_cast<std::size_t>(blockRow) * keptCols;
+            for (int c = 0; c < keptCols; ++c) {
+                const float v = sums[c] * scale + 0.5f;
+                out[c] = static_cast<unsigned char>(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v);
             }
         }
     });
+}
+
+}  // namespace
+
+void CSIFTMatchRun::DetectImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor, GrayScan* kept,
+                                int keptBlock)
+{
+    CStoragePools& pools = m_pools;
+    ImageSt* gray = CreateImage(pixels.nRows(), pixels.nCols(), kPoolImages, pools);
+    if (kept != nullptr) {
+        kept->rows = pixels.nRows() / keptBlock;
+        kept->cols = pixels.nCols() / keptBlock;
+        kept->toFull = fullSizeFactor * static_cast<float>(keptBlock);
+        // A block's centre lies (block - 1) / 2 pixels on from its first pixel's.
+        kept->offset = 0.5f * static_cast<float>(keptBlock - 1) * fullSizeFactor;
+        kept->pixels.resize(static_cast<std::size_t>(kept->rows) * kept->cols);
+    }
+    GrayOfScan(pixels, gray, kept, keptBlock);
     m_heads[image] = m_detector.GetKeypoints(gray, m_settings.skipLevels);
     m_factors[image] = fullSizeFactor;
     // The next scan's pyramid takes the same memory again.

@@ -6,6 +6,7 @@
 
 #include "Image.h"
 #include "KdTree.h"
+#include "MatchRefine.h"
 #include "Matrix.h"
 #include "PanoramaStatus.h"
 #include "SIFTMatchSettings.h"
@@ -32,7 +33,10 @@ public:
     void AddImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor);
     // The two halves of AddImage. Images are detected one at a time, each on the
     // run's threads; all share one pyramid's memory.
-    void DetectImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor);
+    // With `kept`, the same pass over the scan fills it with its gray values averaged
+    // over blocks of keptBlock x keptBlock pixels, for aligning matches later.
+    void DetectImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor, GrayScan* kept = nullptr,
+                     int keptBlock = 1);
     void DumpImage(int image) const;
 
     // Tree, neighbours, ratio test and match records over the images added. Stops at

@@ -1,5 +1,7 @@
 #include "SIFTMatchRun.h"
 
+#include "EngineThreads.h"
+
 #include "../SIFT/SiftTestImages.h"
 
 #include <gtest/gtest.h>
@@ -252,3 +254,62 @@ TEST(SIFTMatchRun, RatioTestKeepsOnlyClearlyNearerNeighbours)
 }
 
 }  // namespace
+
+// The gray kept for aligning is read in the detector's own pass over the scan: each
+// byte is its block's mean over every band, whatever the threads, and keeping it
+// changes nothing the detector finds.
+TEST(SIFTMatchRun, TheGrayKeptForAligningIsEachBlocksMeanAndLeavesTheKeypointsAlone)
+{
+    struct Case {
+        int rows, cols, block, threads;
+    };
+    for (const Case& c : {Case{237, 253, 1, 1}, Case{237, 253, 2, 3}, Case{250, 245, 4, 1}, Case{250, 245, 4, 8}}) {
+        SCOPED_TRACE(testing::Message() << c.rows << "x" << c.cols << " block " << c.block << " threads " << c.threads);
+        const CEngineThreadsScope threads(c.threads);
+        const std::vector<std::pair<ZMR::CImage<float>, float>> images{{Crop(0, 0, c.rows, c.cols), 2.0f},
+                                                                        {Crop(30, 90, c.rows, c.cols), 2.0f}};
+        const MatchResult plain = RunMatch(images);
+
+        MatchResult kept;
+        ResetMatchOutputs(2, kept.points, kept.matches, kept.counts);
+        std::vector<GrayScan> grays(2);
+        CStatusDlg quiet;
+        CPanoramaStatus status;
+        status.Create(&quiet, nullptr);
+        testing::internal::CaptureStderr();
+        {
+            CSIFTMatchRun run(DefaultSettings(), 2);
+            for (int i = 0; i < 2; ++i)
+                run.DetectImage(i, images[i].first, images[i].second, &grays[i], c.block);
+            run.Match(kept.points, kept.matches, kept.counts, status);
+        }
+        testing::internal::GetCapturedStderr();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(kept.points[i].nCols(), plain.points[i].nCols()) << "scan " << i;
+            ASSERT_GT(plain.points[i].nCols(), 20) << "scan " << i;
+            for (int m = 0; m < plain.points[i].nCols(); ++m)
+                for (int d = 0; d < 2; ++d)
+                    ASSERT_EQ(kept.points[i](d, m), plain.points[i](d, m)) << "scan " << i << " point " << m;
+            const GrayScan& gray = grays[i];
+            const ZMR::CImage<float>& scan = images[i].first;
+            ASSERT_EQ(gray.rows, c.rows / c.block);
+            ASSERT_EQ(gray.cols, c.cols / c.block);
+            EXPECT_FLOAT_EQ(gray.toFull, 2.0f * c.block);
+            EXPECT_FLOAT_EQ(gray.offset, (c.block - 1) * 1.0f);
+            int off = 0;
+            for (int r = 0; r < gray.rows; ++r)
+                for (int col = 0; col < gray.cols; ++col) {
+                    double sum = 0;
+                    for (int dr = 0; dr < c.block; ++dr)
+                        for (int dc = 0; dc < c.block; ++dc)
+                            for (int b = 0; b < 3; ++b)
+                                sum += scan(r * c.block + dr, col * c.block + dc, b);
+                    const double mean = sum / (3.0 * c.block * c.block);
+                    const int byte = gray.pixels[static_cast<std::size_t>(r) * gray.cols + col];
+                    if (std::fabs(byte - mean) > 0.5 + 1e-3)
+                        ++off;
+                }
+            EXPECT_EQ(off, 0) << "bytes off their block's mean, scan " << i;
+        }
+    }
+}
