@@ -317,22 +317,6 @@ bool StepBack(const CMatrix<float>& model, float row, float col, float ratio, fl
 
 }  // namespace
 
-bool GrayScan::Sample(float row, float col, float& value) const
-{
-    if (rows < 2 || cols < 2 ||
-        !(row >= 0.0f && col >= 0.0f && row <= static_cast<float>(rows - 1) && col <= static_cast<float>(cols - 1)))
-        return false;
-    // The last row and column interpolate from the one before.
-    const int r = std::min(static_cast<int>(row), rows - 2);
-    const int c = std::min(static_cast<int>(col), cols - 2);
-    const float fr = row - static_cast<float>(r), fc = col - static_cast<float>(c);
-    const unsigned char* p = pixels.data() + static_cast<std::size_t>(r) * cols + c;
-    const float top = p[0] + fc * (static_cast<float>(p[1]) - p[0]);
-    const float bottom = p[cols] + fc * (static_cast<float>(p[cols + 1]) - p[cols]);
-    value = top + fr * (bottom - top);
-    return true;
-}
-
 void BuildGrayPyramid(GrayPyramid& pyramid)
 {
     if (pyramid.empty())
