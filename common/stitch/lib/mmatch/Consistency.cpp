@@ -46,21 +46,53 @@ int CountOverlap(const CMatrix<float>& p1, const CMatrix<float>& p2, int m, cons
 
 }  // namespace
 
+namespace {
+
+// A pair's two maps and tolerances, for one match at a time.
+struct PairMaps {
+    PairMaps(const CMatrix<float>& model, const CMatrix<float>& inverse, const CZMRArray<int>& size1,
+             const CZMRArray<int>& size2, float epsilon)
+    {
+        const float d1 = epsilon * static_cast<float>(LargerSide(size1));
+        const float d2 = epsilon * static_cast<float>(LargerSide(size2));
+        t1 = d1 * d1, t2 = d2 * d2;
+        // Local copies: stores by the caller could otherwise alias the models and force reloads.
+        std::copy(model.m_pData, model.m_pData + 9, g);
+        std::copy(inverse.m_pData, inverse.m_pData + 9, h);
+        // Similarities keep the third coordinate at 1: dividing by it changes nothing.
+        affine = g[6] == 0.0f && g[7] == 0.0f && g[8] == 1.0f && h[6] == 0.0f && h[7] == 0.0f && h[8] == 1.0f;
+    }
+    void Forward(float x, float y, float& row, float& col) const
+    {
+        const float w = affine ? 1.0f : 1.0f / (g[6] * x + g[7] * y + g[8]);
+        row = (g[0] * x + g[1] * y + g[2]) * w;
+        col = (g[3] * x + g[4] * y + g[5]) * w;
+    }
+    void Backward(float u, float v, float& row, float& col) const
+    {
+        const float z = affine ? 1.0f : 1.0f / (h[6] * u + h[7] * v + h[8]);
+        row = (h[0] * u + h[1] * v + h[2]) * z;
+        col = (h[3] * u + h[4] * v + h[5]) * z;
+    }
+    float g[9], h[9], t1, t2;
+    bool affine;
+};
+
+float SquaredError(float row, float col, float toRow, float toCol)
+{
+    const float dr = row - toRow, dc = col - toCol;
+    return dr * dr + dc * dc;
+}
+
+}  // namespace
+
 int ConsistentH(const CMatrix<float>& p1h, const CMatrix<float>& p2h, const CMatrix<float>& model,
                 const CMatrix<float>& inverse, const CZMRArray<int>& size1, const CZMRArray<int>& size2,
                 float epsilon, CZMRArray<int>& flags, CMatrix<float>& errors,
                 CMatrix<float>& work1, CMatrix<float>& work2, int countToBeat)
 {
     const int m = p1h.nCols();
-    const float d1 = epsilon * static_cast<float>(LargerSide(size1));
-    const float d2 = epsilon * static_cast<float>(LargerSide(size2));
-    const float t1 = d1 * d1, t2 = d2 * d2;
-    // Local copies: the stores below could otherwise alias the models and force reloads.
-    float g[9], h[9];
-    std::copy(model.m_pData, model.m_pData + 9, g);
-    std::copy(inverse.m_pData, inverse.m_pData + 9, h);
-    // Similarities keep the third coordinate at 1: dividing by it changes nothing.
-    const bool affine = g[6] == 0.0f && g[7] == 0.0f && g[8] == 1.0f && h[6] == 0.0f && h[7] == 0.0f && h[8] == 1.0f;
+    const PairMaps maps(model, inverse, size1, size2, epsilon);
     const float *x1 = p1h.m_pData, *y1 = x1 + m;
     const float *x2 = p2h.m_pData, *y2 = x2 + m;
     float *bx = work1.m_pData, *by = bx + m, *bw = by + m;
@@ -74,25 +106,42 @@ int ConsistentH(const CMatrix<float>& p1h, const CMatrix<float>& p2h, const CMat
     for (int i = 0; i < m; ++i) {
         if (countToBeat >= 0 && count + (m - i) <= countToBeat)
             return count;
-        const float w = affine ? 1.0f : 1.0f / (g[6] * x1[i] + g[7] * y1[i] + g[8]);
-        bx[i] = (g[0] * x1[i] + g[1] * y1[i] + g[2]) * w;
-        by[i] = (g[3] * x1[i] + g[4] * y1[i] + g[5]) * w;
+        maps.Forward(x1[i], y1[i], bx[i], by[i]);
         bw[i] = 1.0f;
-        const float fr = bx[i] - x2[i], fc = by[i] - y2[i];
-        forward[i] = fr * fr + fc * fc;
+        forward[i] = SquaredError(bx[i], by[i], x2[i], y2[i]);
         // Most wrong models fail here already; the way back is only needed for the rest.
-        if (!(forward[i] < t1))
+        if (!(forward[i] < maps.t1))
             continue;
-        const float z = affine ? 1.0f : 1.0f / (h[6] * x2[i] + h[7] * y2[i] + h[8]);
-        cx[i] = (h[0] * x2[i] + h[1] * y2[i] + h[2]) * z;
-        cy[i] = (h[3] * x2[i] + h[4] * y2[i] + h[5]) * z;
+        maps.Backward(x2[i], y2[i], cx[i], cy[i]);
         cw[i] = 1.0f;
-        const float br = cx[i] - x1[i], bc = cy[i] - y1[i];
-        backward[i] = br * br + bc * bc;
-        if (backward[i] < t2) {
+        backward[i] = SquaredError(cx[i], cy[i], x1[i], y1[i]);
+        if (backward[i] < maps.t2) {
             flag[i] = 1;
             ++count;
         }
+    }
+    return count;
+}
+
+int CountConsistentH(const CMatrix<float>& p1h, const CMatrix<float>& p2h, const CMatrix<float>& model,
+                     const CMatrix<float>& inverse, const CZMRArray<int>& size1, const CZMRArray<int>& size2,
+                     float epsilon, int countToBeat)
+{
+    const int m = p1h.nCols();
+    const PairMaps maps(model, inverse, size1, size2, epsilon);
+    const float *x1 = p1h.m_pData, *y1 = x1 + m;
+    const float *x2 = p2h.m_pData, *y2 = x2 + m;
+    int count = 0;
+    for (int i = 0; i < m; ++i) {
+        if (count + (m - i) <= countToBeat)
+            return count;
+        float row, col;
+        maps.Forward(x1[i], y1[i], row, col);
+        if (!(SquaredError(row, col, x2[i], y2[i]) < maps.t1))
+            continue;
+        maps.Backward(x2[i], y2[i], row, col);
+        if (SquaredError(row, col, x1[i], y1[i]) < maps.t2)
+            ++count;
     }
     return count;
 }

@@ -20,6 +20,12 @@ int ConsistentH(const CMatrix<float>& p1h, const CMatrix<float>& p2h, const CMat
                 float epsilon, CZMRArray<int>& flags, CMatrix<float>& errors,
                 CMatrix<float>& work1, CMatrix<float>& work2, int countToBeat = -1);
 
+// ConsistentH's count alone, for trying many models: nothing is written, and the pass
+// stops as soon as the count can no longer exceed countToBeat (use -1 to count all).
+int CountConsistentH(const CMatrix<float>& p1h, const CMatrix<float>& p2h, const CMatrix<float>& model,
+                     const CMatrix<float>& inverse, const CZMRArray<int>& size1, const CZMRArray<int>& size2,
+                     float epsilon, int countToBeat);
+
 // Similarity-only count on 2 x m positions, each error compared with the tolerance of
 // the image it is measured in.
 int ConsistentS(const CMatrix<float>& p1, const CMatrix<float>& p2, const CMatrix<float>& similarity,

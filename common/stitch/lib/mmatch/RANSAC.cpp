@@ -251,8 +251,7 @@ bool CRANSAC::SampleBestModel(CZMRArray<int>& inliers, CMatrix<float>& model, co
             TakeSample(w, p1, p2, c, static_cast<int>(random() % static_cast<unsigned>(nMatches)));
         if (!fit(w))
             continue;
-        const int count = ConsistentH(w.p1h, w.p2h, w.fit, w.fitInverse, size1, size2, epsilon, w.flags,
-                                      w.errors, w.work1, w.work2, best);
+        const int count = CountConsistentH(w.p1h, w.p2h, w.fit, w.fitInverse, size1, size2, epsilon, best);
         if (count > best) {
             best = count;
             model = w.fit;

@@ -4,8 +4,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <random>
 
 #include "Consistency.h"
+#include "Linalg.h"
 #include "PlaneTestSupport.h"
 #include "SampleTests.h"
 #include "Similarity.h"
@@ -139,6 +141,43 @@ TEST(ConsistencyTest, EachErrorMeetsTheOtherImagesTolerance)
     // A count to beat that the remaining matches cannot exceed stops the pass at once.
     EXPECT_EQ(ConsistentH(p1h, p2h, twice, inverse, sizeK, sizeL, 0.1f, flags, errors, work1, work2, 3), 0);
     EXPECT_EQ(ConsistentH(p1h, p2h, twice, inverse, sizeK, sizeL, 0.1f, flags, errors, work1, work2, 0), 1);
+}
+
+// The count that RANSAC's trials keep must be the full pass's count, stops included,
+// for similarities and for perspective models.
+TEST(ConsistencyTest, TheCountAloneAgreesWithTheFullPass)
+{
+    const CZMRArray<int> size1 = Size(600, 800), size2 = Size(500, 700);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> row(0.0f, 600.0f), col(0.0f, 800.0f), noise(-12.0f, 12.0f);
+    const int m = 300;
+    CMatrix<float> p1h(3, m), p2h(3, m);
+    const CMatrix<float> truth = Matrix3({0.98f, 0.05f, -30.0f, -0.05f, 0.98f, 20.0f, 0, 0, 1});
+    for (int i = 0; i < m; ++i) {
+        p1h(0, i) = row(random), p1h(1, i) = col(random), p1h(2, i) = 1;
+        const bool outlier = i % 3 == 0;
+        p2h(0, i) = outlier ? row(random) : truth(0, 0) * p1h(0, i) + truth(0, 1) * p1h(1, i) + truth(0, 2) + noise(random);
+        p2h(1, i) = outlier ? col(random) : truth(1, 0) * p1h(0, i) + truth(1, 1) * p1h(1, i) + truth(1, 2) + noise(random);
+        p2h(2, i) = 1;
+    }
+    const CMatrix<float> projective = Matrix3({0.98f, 0.05f, -30.0f, -0.05f, 0.98f, 20.0f, 2e-5f, -1e-5f, 1});
+    for (const CMatrix<float>* model : {&truth, &projective}) {
+        const CMatrix<float> inverse = Inverse(*model);
+        CZMRArray<int> flags(m);
+        CMatrix<float> errors(2, m), work1(3, m), work2(3, m);
+        for (float epsilon : {0.005f, 0.01f, 0.03f}) {
+            const int all = ConsistentH(p1h, p2h, *model, inverse, size1, size2, epsilon, flags, errors, work1, work2);
+            EXPECT_GT(all, 0);
+            EXPECT_EQ(CountConsistentH(p1h, p2h, *model, inverse, size1, size2, epsilon, -1), all) << epsilon;
+            for (int toBeat : {0, all / 2, all - 1, all, all + 5, m}) {
+                const int full = ConsistentH(p1h, p2h, *model, inverse, size1, size2, epsilon, flags, errors, work1,
+                                             work2, toBeat);
+                EXPECT_EQ(CountConsistentH(p1h, p2h, *model, inverse, size1, size2, epsilon, toBeat), full)
+                    << epsilon << " to beat " << toBeat;
+                EXPECT_EQ(full > toBeat, all > toBeat);
+            }
+        }
+    }
 }
 
 TEST(ConsistencyTest, OverlapNeedsBothPositionsStrictlyInside)
