@@ -2,6 +2,7 @@
 
 #include "EngineError.h"
 #include "EngineThreads.h"
+#include "LargePages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -248,6 +249,11 @@ void CKdTree::PackForSearch()
     m_leafKeys.reserve(m_treeSize);
     m_leafImages.reserve(m_treeSize);
     m_leafDescriptors.reserve(static_cast<std::size_t>(m_treeSize) * DescriptorLength);
+    // Searches read nodes and descriptors all over these tables: on large pages they
+    // miss the address translation far less often.
+    PreferLargePages(m_nodes.data(), m_nodes.capacity() * sizeof(SearchNode));
+    PreferLargePages(m_leafKeys.data(), m_leafKeys.capacity() * sizeof(KeypointSt*));
+    PreferLargePages(m_leafDescriptors.data(), m_leafDescriptors.capacity());
     // A right child waits with the index of its parent, whose link it fills.
     m_rightPending.clear();
     m_rightPending.emplace_back(m_root, -1);
