@@ -113,12 +113,12 @@ void CMultiImageMatch::KeepInliers(const InlierLists& inliers,
             }
             const CZMRArray<int>& kept = inliers[k][l];
             const CMatrix<int>& matches = m_matches[k][l];
+            const CMatrix<float>* moved = aligned != nullptr ? &(*aligned)[k][l] : nullptr;
             CMatrix<int> result(2, kept.m_nData);
             for (int i = 0; i < kept.m_nData; ++i) {
                 const int j = kept[i];
                 result(0, i) = matches(0, j);
                 result(1, i) = matches(1, j);
-                const CMatrix<float>* moved = aligned != nullptr ? &(*aligned)[k][l] : nullptr;
                 if (moved == nullptr || moved->nCols() <= j)
                     continue;
                 const float row = (*moved)(0, j), col = (*moved)(1, j);

@@ -175,12 +175,14 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     if (accept) {
         // Aligned on the pixels first, so that matches a coarse level placed a pixel
         // or a few off become precise rather than being narrowed away.
-        CMatrix<float> aligned = p2;
-        if (m_grays != nullptr)
+        if (m_grays != nullptr) {
+            CMatrix<float> aligned = p2;
             AlignMatches(aligned, p1, inliers, model, (*m_grays)[k], (*m_grays)[l]);
-        NarrowInliers(inliers, p1, aligned, geom == "hom", random);
-        if (m_aligned != nullptr)
+            NarrowInliers(inliers, p1, aligned, geom == "hom", random);
             (*m_aligned)[k][l] = std::move(aligned);
+        } else {
+            NarrowInliers(inliers, p1, p2, geom == "hom", random);
+        }
         // The count the pair goes on with, so that the log's match total adds up.
         report += "   " + std::to_string(k) + ">" + std::to_string(l) + " keeps " + std::to_string(inliers.m_nData) +
                   " matches of one tight model\n";
