@@ -14,6 +14,7 @@
 #include "LogTime.h"
 #include "Matrixf.h"
 #include "MatchRefine.h"
+#include "OverlapAgreement.h"
 #include "RANSACNarrow.h"
 #include "SampleTests.h"
 #include "Similarity.h"
@@ -89,6 +90,8 @@ CRANSAC::CRANSAC() : m_random(kRandomSeed)
     p.Set("maxIterationsLocal", 10);
     p.Set("sparseShare", 0.6f);
     p.Set("sparseChance", 8.0f);
+    p.Set("minPixelAgreement", 0.25f);
+    p.Set("minPixelDetail", 3.0f);
 }
 
 void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMatrix<int>& counts,
@@ -170,25 +173,50 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     } else {
         report += " Motion model -- " + geom + " not supported\n";
     }
-    const bool accept = found && nInl > threshold;
-    report += RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
-    if (accept) {
+    bool accept = found && nInl > threshold;
+    std::string pixelsLine;
+    CMatrix<float> aligned;
+    if (accept && m_grays != nullptr) {
         // Aligned on the pixels first, so that matches a coarse level placed a pixel
         // or a few off become precise rather than being narrowed away.
-        if (m_grays != nullptr) {
-            CMatrix<float> aligned = p2;
-            AlignMatches(aligned, p1, inliers, model, (*m_grays)[k], (*m_grays)[l]);
-            NarrowInliers(inliers, p1, aligned, geom == "hom", random);
-            (*m_aligned)[k][l] = std::move(aligned);
-        } else {
-            NarrowInliers(inliers, p1, p2, geom == "hom", random);
-        }
+        aligned = p2;
+        AlignMatches(aligned, p1, inliers, model, (*m_grays)[k], (*m_grays)[l]);
+        NarrowInliers(inliers, p1, aligned, geom == "hom", random);
+        accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", pixelsLine);
+    } else if (accept) {
+        NarrowInliers(inliers, p1, p2, geom == "hom", random);
+    }
+    report += RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
+    report += pixelsLine;
+    if (accept) {
         // The count the pair goes on with, so that the log's match total adds up.
         report += "   " + std::to_string(k) + ">" + std::to_string(l) + " keeps " + std::to_string(inliers.m_nData) +
                   " matches of one tight model\n";
         accepted = std::move(inliers);
+        if (m_grays != nullptr)
+            (*m_aligned)[k][l] = std::move(aligned);
     }
     return accept;
+}
+
+bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2,
+                          const CZMRArray<int>& inliers, bool homography, std::string& report) const
+{
+    const float least = Fraction("minPixelAgreement");
+    CMatrix<float> tight;
+    if (least <= 0.0f || !FitPairModel(tight, p1, p2, inliers, homography))
+        return true;
+    const OverlapAgreement agreement = MeasureOverlap(tight, (*m_grays)[k], (*m_grays)[l]);
+    // An overlap of blank paper or flat colour has nothing to tell by.
+    const float detail = static_cast<float>(m_parameters.GetInRange("minPixelDetail", 0, 1e6));
+    const bool judged = agreement.detail >= detail;
+    const bool agree = !judged || agreement.correlation >= least;
+    char line[160];
+    std::snprintf(line, sizeof line, "   %d>%d pixels %s: %.2f alike, detail %.1f%s\n", k, l, agree ? "agree" : "disagree",
+                  static_cast<double>(agreement.correlation), static_cast<double>(agreement.detail),
+                  judged ? "" : " (too little to judge)");
+    report += line;
+    return agree;
 }
 
 int CRANSAC::SimilarityThreshold(int rank, int nInl, int nOverlap, int pct, int bestPct,

@@ -65,6 +65,13 @@ public:
     CParameter m_parameters;
 
 private:
+    // An accepted pair laid on its scans' gray pixels by the least-squares model of its
+    // narrowed matches: false when the overlap has detail to judge by and it does not
+    // repeat from one scan to the other ("minPixelAgreement", "minPixelDetail").
+    // Adds its finding to report.
+    bool PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2, const CZMRArray<int>& inliers,
+                     bool homography, std::string& report) const;
+
     // A setting that is a share of something, from 0 to 1.
     float Fraction(const char* name) const;
 

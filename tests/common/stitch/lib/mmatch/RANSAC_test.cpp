@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineError.h"
+#include "GrayPairSupport.h"
 #include "PlaneTestSupport.h"
 #include "StatusDlg.h"
 
@@ -496,3 +497,56 @@ TEST(RANSACTest, SettingsOutOfTheirRangeAreAnErrorNamingThem)
         }
     }
 }
+
+namespace {
+
+// Matches that fit one model well enough to pass on their count; the scans' pixels
+// decide whether they are neighbours.
+struct PixelsCase {
+    const char* name;
+    unsigned lSeed;  // the spots l sees: those of k, or another scene
+    bool accepted;
+};
+
+void PrintTo(const PixelsCase& c, std::ostream* os) { *os << c.name; }
+
+class RANSACPixelsTest : public ::testing::TestWithParam<PixelsCase> {};
+
+TEST_P(RANSACPixelsTest, APairIsKeptOnlyWhereItsPixelsRepeat)
+{
+    const PixelsCase& c = GetParam();
+    const graypair::Pair pair = graypair::MakePair(graypair::Spots(5, 300, 320, 320), 7, 1.03f, 40.0f, -60.0f, 320);
+    const graypair::Pair other = graypair::MakePair(graypair::Spots(c.lSeed, 300, 320, 320), 7, 1.03f, 40.0f, -60.0f, 320);
+    std::vector<GrayPyramid> grays{pair.k, other.l};
+
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> at(20.0f, 300.0f);
+    CMatrix<float> p1(2, 150), p2(2, 150);
+    for (int i = 0; i < 150;) {
+        const float r = at(random), col = at(random);
+        float r2, c2;
+        pair.Map(r, col, r2, c2);
+        if (!(r2 > 5 && r2 < 315 && c2 > 5 && c2 < 315))
+            continue;
+        p1(0, i) = r, p1(1, i) = col, p2(0, i) = r2, p2(1, i) = c2;
+        ++i;
+    }
+    VerificationRun run(2);
+    run.sizes.assign(2, Size(320, 320));
+    run.SetPair(0, 1, p1, p2);
+    std::vector<std::vector<CMatrix<float>>> aligned(2, std::vector<CMatrix<float>>(2));
+    CRANSAC ransac;
+    ransac.AlignWith(grays, aligned);
+    testing::internal::CaptureStderr();
+    ransac.Create(run.inliers, run.coords, run.counts, 2, run.sizes, CParameter(), run.status);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.inliers[0][1].m_nData > 0, c.accepted) << log;
+    EXPECT_NE(log.find(c.accepted ? "0>1 pixels agree" : "0>1 pixels disagree"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.accepted ? "- ACCEPT" : "- REJECT"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Neighbours, RANSACPixelsTest,
+                         ::testing::Values(PixelsCase{"SameScene", 5, true}, PixelsCase{"Stranger", 77, false}),
+                         [](const ::testing::TestParamInfo<PixelsCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
