@@ -164,7 +164,8 @@ std::optional<std::chrono::milliseconds> ReadWaitSeconds(const std::string& text
     long long scale = 100;
     for (size_t i = 0; i < fraction.size() && scale > 0; ++i, scale /= 10)
         milliseconds += (fraction[i] - '0') * scale;
-    if (milliseconds > kMostSeconds * 1000LL)
+    const bool beyondWhole = fraction.find_first_not_of('0') != std::string::npos;
+    if (milliseconds > kMostSeconds * 1000LL || (*seconds == kMostSeconds && beyondWhole))
         return std::nullopt;
     return std::chrono::milliseconds(milliseconds);
 }

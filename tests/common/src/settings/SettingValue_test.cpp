@@ -36,6 +36,8 @@ TEST(SettingValue, AValueIsTakenOnlyWhenItReadsWholeAsItsKind)
         {SettingKind::WaitSeconds, "2.5", true},
         {SettingKind::WaitSeconds, "86400", true},
         {SettingKind::WaitSeconds, "86400.5", false},
+        {SettingKind::WaitSeconds, "86400.0001", false},
+        {SettingKind::WaitSeconds, "86400.000", true},
         {SettingKind::WaitSeconds, "2.", false},
         {SettingKind::WaitSeconds, ".5", false},
         {SettingKind::WaitSeconds, "1e3", false},
