@@ -17,15 +17,15 @@ AppDelegateFacebook::AppDelegateFacebook(AppEnvironment& environment)
     : m_env(environment), m_loopPort(environment.loop), m_fbDelegate(*this)
 {
     const cocoa::Bundle& bundle = environment.bundle;
-    for (const char* name : facebook::kFacebookSettingNames) {
-        const std::string value = bundle.Setting(name);
+    for (const settings::SettingSpec& setting : facebook::kFacebookSettings) {
+        const std::string value = bundle.Setting(setting.name);
         if (!value.empty())
-            facebook::ApplyFacebookSetting(m_endpoints, name, value);
+            facebook::ApplyFacebookSetting(m_endpoints, setting.name, value);
     }
-    for (const char* name : facebook::kHttpSettingNames) {
-        const std::string value = bundle.Setting(name);
-        if (!value.empty() && !facebook::ApplyHttpSetting(m_http, name, value))
-            Log(std::string("bad setting ") + name + "=" + value + ": the default stays");
+    for (const settings::SettingSpec& setting : facebook::kHttpSettings) {
+        const std::string value = bundle.Setting(setting.name);
+        if (!value.empty() && !facebook::ApplyHttpSetting(m_http, setting.name, value))
+            Log(std::string("bad setting ") + setting.name + "=" + value + ": the default stays");
     }
 }
 

@@ -7,10 +7,16 @@
 
 cocoa::Settings HeadlessSettings()
 {
-    std::vector<std::string> names = facebook::FacebookSettingNames();
-    names.insert(names.end(), {"interpreter", "replyTimeoutMs", cocoa::kSystemVersionSetting, cocoa::kFeedSetting,
-                               "CFBundleVersion", cocoa::kOpenerSetting, kScriptEndWaitSetting});
-    return cocoa::Settings(names);
+    using settings::SettingKind;
+    std::vector<settings::SettingSpec> known = facebook::FacebookAndNetworkSettings();
+    known.insert(known.end(), {{"interpreter", SettingKind::Text},
+                               {kReplyTimeoutSetting, SettingKind::Milliseconds},
+                               {cocoa::kSystemVersionSetting, SettingKind::Version},
+                               {cocoa::kFeedSetting, SettingKind::WebAddress},
+                               {"CFBundleVersion", SettingKind::Text},
+                               {cocoa::kOpenerSetting, SettingKind::Text},
+                               {kScriptEndWaitSetting, SettingKind::WaitSeconds}});
+    return cocoa::Settings(known);
 }
 
 bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessRequest& request, std::string& error)
@@ -35,12 +41,6 @@ bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessRequest& 
         } else if (option == "--script") {
             request.script = value;
         } else if (!request.settings.SetAssignment(value, error)) {
-            return false;
-        }
-    }
-    if (auto version = request.settings.Find(cocoa::kSystemVersionSetting)) {
-        if (!cocoa::ParseVersionTriple(*version)) {
-            error = "systemVersion \"" + *version + "\" is not a version such as 10.5.8";
             return false;
         }
     }

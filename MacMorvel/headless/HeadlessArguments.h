@@ -6,6 +6,8 @@
 
 #include "Settings.h"
 
+// How long the backend may take to answer, in milliseconds (0: no limit).
+inline const char* const kReplyTimeoutSetting = "replyTimeoutMs";
 // How long the end of the script waits for running commands, in seconds.
 inline const char* const kScriptEndWaitSetting = "scriptEndWaitSeconds";
 
@@ -22,7 +24,7 @@ struct HeadlessRequest {
 };
 
 // False with the reason for anything else (an unknown option, a missing value, a
-// setting that is no NAME=VALUE, a system version that is no version).
+// setting that is no NAME=VALUE, or whose value is not of its kind).
 bool ParseHeadlessArguments(int argc, const char* const* argv, HeadlessRequest& request, std::string& error);
 
 const char* HeadlessUsage();

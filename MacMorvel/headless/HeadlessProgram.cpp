@@ -112,9 +112,8 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
         [&bundle]() -> std::unique_ptr<ProcessPipe> {
             auto channel = std::make_unique<MacProcessPipe>(
                 bundle->ResourcePath(), bundle->Setting("interpreter", AppDelegate::kDefaultInterpreter));
-            const std::string timeout = bundle->Setting("replyTimeoutMs");
-            if (!timeout.empty())
-                channel->set_reply_timeout_ms(static_cast<unsigned>(std::strtoul(timeout.c_str(), nullptr, 10)));
+            if (const std::optional<unsigned> timeout = settings::ReadMilliseconds(bundle->Setting(kReplyTimeoutSetting)))
+                channel->set_reply_timeout_ms(*timeout);
             return channel;
         },
         [&console](const std::string& path, std::string& reason) {

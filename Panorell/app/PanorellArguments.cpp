@@ -31,7 +31,9 @@ std::string ScanProblem(const fs::path& path)
 
 cocoa::Settings PanorellSettings()
 {
-    return cocoa::Settings({cocoa::kOpenerSetting, cocoa::kMountTableSetting, cocoa::kMediaRootSetting});
+    return cocoa::Settings({{cocoa::kOpenerSetting, settings::SettingKind::Text},
+                            {cocoa::kMountTableSetting, settings::SettingKind::Text},
+                            {cocoa::kMediaRootSetting, settings::SettingKind::Text}});
 }
 
 bool ParsePanorellArguments(int argc, const char* const* argv, PanorellRequest& request, std::string& error)

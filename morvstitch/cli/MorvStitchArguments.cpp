@@ -4,6 +4,7 @@
 
 #include "EngineThreads.h"
 #include "ScanFile.h"
+#include "SettingValue.h"
 #include "SmallHelpers.h"
 
 namespace {
@@ -28,10 +29,10 @@ std::string ScanProblem(const std::string& path)
 // A whole number from 1 to the most a run takes, nothing around it.
 bool ParseThreadCount(const std::string& text, int& threads)
 {
-    if (text.empty() || text.size() > 3 || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    threads = std::stoi(text);
-    return threads >= 1 && threads <= kMaxEngineThreads;
+    const std::optional<unsigned long long> count = settings::ReadWholeNumber(text, 1, kMaxEngineThreads);
+    if (count)
+        threads = static_cast<int>(*count);
+    return count.has_value();
 }
 
 }  // namespace

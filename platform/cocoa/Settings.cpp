@@ -2,7 +2,11 @@
 
 namespace cocoa {
 
-Settings::Settings(std::vector<std::string> knownNames) : m_known(knownNames.begin(), knownNames.end()) {}
+Settings::Settings(const std::vector<settings::SettingSpec>& known)
+{
+    for (const settings::SettingSpec& spec : known)
+        m_known[spec.name] = spec.kind;
+}
 
 bool Settings::SetAssignment(const std::string& assignment, std::string& error)
 {
@@ -12,15 +16,20 @@ bool Settings::SetAssignment(const std::string& assignment, std::string& error)
         return false;
     }
     const std::string name = assignment.substr(0, equals);
-    if (m_known.count(name) == 0) {
+    const auto kind = m_known.find(name);
+    if (kind == m_known.end()) {
         std::string known;
-        for (const std::string& each : m_known)
-            known += (known.empty() ? "" : ", ") + each;
+        for (const auto& each : m_known)
+            known += (known.empty() ? "" : ", ") + each.first;
         error = "unknown setting \"" + name + "\" (" + (known.empty() ? "this program takes none" : "known: " + known) +
                 ")";
         return false;
     }
-    Set(name, assignment.substr(equals + 1));
+    const std::string value = assignment.substr(equals + 1);
+    error = settings::SettingValueProblem(name, kind->second, value);
+    if (!error.empty())
+        return false;
+    Set(name, value);
     return true;
 }
 

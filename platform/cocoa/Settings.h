@@ -1,14 +1,16 @@
 #pragma once
 // Settings given on the command line as --set NAME=VALUE; the bundle lays them over
 // its information file, so each stands in for a value the system would find there.
-// A program names the settings it reads: a name it does not know is refused, so that
-// a misspelt one cannot leave a default (a real service, the real mount table) in force.
+// A program names the settings it reads and the kind of each: a name it does not know
+// is refused, so that a misspelt one cannot leave a default (a real service, the real
+// mount table) in force, and so is a value that does not read whole as its kind.
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
+
+#include "SettingValue.h"
 
 namespace cocoa {
 
@@ -16,17 +18,17 @@ class Settings {
 public:
     // Knows no name: every assignment is refused.
     Settings() = default;
-    explicit Settings(std::vector<std::string> knownNames);
+    explicit Settings(const std::vector<settings::SettingSpec>& known);
 
     // "NAME=VALUE" (the value may be empty and may hold '='); false with a reason when
-    // there is no '=', no name, or a name this program does not know. A later
-    // assignment of a name replaces an earlier one.
+    // there is no '=', no name, a name this program does not know, or a value not of
+    // the setting's kind. A later assignment of a name replaces an earlier one.
     bool SetAssignment(const std::string& assignment, std::string& error);
     void Set(const std::string& name, const std::string& value);
     std::optional<std::string> Find(const std::string& name) const;
 
 private:
-    std::set<std::string> m_known;
+    std::map<std::string, settings::SettingKind> m_known;
     std::map<std::string, std::string> m_values;
 };
 

@@ -6,6 +6,7 @@
 #include "PlainOutputCapture.h"
 #include "ProgramResources.h"
 #include "ServiceTokens.h"
+#include "SwitchCheck.h"
 #include "Windows.h"
 
 #include <cerrno>
@@ -21,6 +22,25 @@ namespace {
 
 constexpr int kExitScriptError = 2;
 constexpr int kExitUnreadableScript = 64;
+constexpr int kExitBadSwitch = 64;
+
+constexpr const char* kPageScriptSwitch = "page-script";
+constexpr const char* kScriptEndWaitSwitch = "script-end-wait";
+
+// Refuses a switch value the program would misread; names a switch it does not read.
+bool SwitchesTaken(const CefCommandLine& switches)
+{
+    using settings::SettingKind;
+    const SwitchCheck check = CheckSwitches(switches, {{kPageScriptSwitch, SettingKind::Text},
+                                                       {kScriptEndWaitSwitch, SettingKind::WaitSeconds},
+                                                       {"url", SettingKind::Text}});
+    for (const std::string& name : check.unknown)
+        std::fprintf(stderr, "winkestrix: unknown switch %s, passed on to the browser library\n", name.c_str());
+    if (check.refusal.empty())
+        return true;
+    std::fprintf(stderr, "winkestrix: %s\n", check.refusal.c_str());
+    return false;
+}
 
 // Ends the process once everything written so far is out; the driver may still be
 // blocked on its input, so no destructors run.
@@ -44,9 +64,12 @@ int RunHeadlessWinkestrix(int argc, char** argv)
     if (switches->HasSwitch("type"))  // a sub-process of the library: nothing to show
         return wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
 
+    if (!SwitchesTaken(*switches))
+        return kExitBadSwitch;
+
     std::unique_ptr<std::istream> scriptFile;
-    if (switches->HasSwitch("page-script")) {
-        const std::string path = switches->GetSwitchValue("page-script").ToString();
+    if (switches->HasSwitch(kPageScriptSwitch)) {
+        const std::string path = switches->GetSwitchValue(kPageScriptSwitch).ToString();
         std::string why;
         if (!(scriptFile = pagedriver::OpenScriptFile(path, why))) {
             std::fprintf(stderr, "winkestrix: cannot read the page script %s: %s\n", path.c_str(), why.c_str());
@@ -71,7 +94,7 @@ int RunHeadlessWinkestrix(int argc, char** argv)
     HeadlessScreen screen(out);
     HeadlessDriver driver(out, screen);
     driver.SetMainThread(GetCurrentThreadId());
-    driver.SetScriptEndWait(pagedriver::ScriptEndWait(switches->GetSwitchValue("script-end-wait").ToString()));
+    driver.SetScriptEndWait(pagedriver::ScriptEndWait(switches->GetSwitchValue(kScriptEndWaitSwitch).ToString()));
     std::thread([&] { driver.Play(script); }).detach();
 
     const int status = wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);

@@ -6,6 +6,11 @@ CefRefPtr<CefCommandLine> g_commandLine;
 
 namespace {
 
+constexpr const char* kMessageLoopSwitch = "multi-threaded-message-loop";
+constexpr const char* kCachePathSwitch = "cache-path";
+constexpr const char* kProxyTypeSwitch = "proxy-type";
+constexpr const char* kProxyConfigSwitch = "proxy-config";
+
 // One browser setting: a flag set by the presence of its switch, or a text taking its
 // value.
 struct BrowserSwitch {
@@ -61,7 +66,7 @@ const BrowserSwitch kBrowserSwitches[] = {
 // The proxy choice the switches make, if any.
 bool ProxyChoice(int& type, CefString& config)
 {
-    const std::string kind = g_commandLine->GetSwitchValue("proxy-type").ToString();
+    const std::string kind = g_commandLine->GetSwitchValue(kProxyTypeSwitch).ToString();
     if (kind == "direct") {
         type = CEF_PROXY_TYPE_DIRECT;
         config = CefString();
@@ -69,7 +74,7 @@ bool ProxyChoice(int& type, CefString& config)
     }
     if (kind != "named" && kind != "pac")
         return false;
-    config = g_commandLine->GetSwitchValue("proxy-config");
+    config = g_commandLine->GetSwitchValue(kProxyConfigSwitch);
     if (config.empty())
         return false;
     type = kind == "named" ? CEF_PROXY_TYPE_NAMED : CEF_PROXY_TYPE_PAC_STRING;
@@ -89,14 +94,22 @@ void FillApplicationSettings(CefSettings& settings, CefRefPtr<BrowserApp> app)
 {
     if (!g_commandLine)
         return;
-    settings.multi_threaded_message_loop = g_commandLine->HasSwitch("multi-threaded-message-loop");
-    settings.cache_path = g_commandLine->GetSwitchValue("cache-path");
-    if (g_commandLine->HasSwitch("proxy-type")) {
+    settings.multi_threaded_message_loop = g_commandLine->HasSwitch(kMessageLoopSwitch);
+    settings.cache_path = g_commandLine->GetSwitchValue(kCachePathSwitch);
+    if (g_commandLine->HasSwitch(kProxyTypeSwitch)) {
         int type = CEF_PROXY_TYPE_DIRECT;
         CefString config;
         if (ProxyChoice(type, config))
             app->SetProxyChoice(type, config);
     }
+}
+
+std::vector<std::string> LibrarySettingSwitches()
+{
+    std::vector<std::string> names = {kMessageLoopSwitch, kCachePathSwitch, kProxyTypeSwitch, kProxyConfigSwitch};
+    for (const BrowserSwitch& browserSwitch : kBrowserSwitches)
+        names.push_back(browserSwitch.name);
+    return names;
 }
 
 void FillBrowserSettings(CefBrowserSettings& settings)

@@ -23,4 +23,7 @@ void FillApplicationSettings(CefSettings& settings, CefRefPtr<BrowserApp> app);
 // set exactly when its switch is present, a text takes the switch's value.
 void FillBrowserSettings(CefBrowserSettings& settings);
 
+// The switches FillApplicationSettings and FillBrowserSettings read.
+std::vector<std::string> LibrarySettingSwitches();
+
 }  // namespace winkestrix

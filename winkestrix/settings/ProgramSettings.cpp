@@ -3,30 +3,30 @@
 #include "CommandLineSettings.h"
 #include "FacebookEndpoints.h"
 
-#include <cstdlib>
-
 namespace winkestrix {
 
 const std::vector<ProgramSetting>& ProgramSettingsTable()
 {
     static const std::string uploadAddress = facebook::FacebookEndpoints().PhotoUploadAddress();
+    using settings::SettingKind;
     static const std::vector<ProgramSetting> table = {
-        {kFacebookAppIdSetting, facebook::kMainProgramsAppId},
-        {kDropboxAppKeySetting, "k7q2m9x4w1z8p3r"},
-        {kGoogleClientIdSetting, "318402576193-a7k2m9q4w1z8p3r6t5y0u2i9o4e7n1b3.apps.googleusercontent.com"},
-        {kBackendInterpreterSetting, ""},
-        {kBackendUiTimeoutSetting, "5"},
-        {kUploadAddressSetting, uploadAddress.c_str()},
-        {kUploadConnectTimeoutSetting, "30"},
-        {kUploadStallTimeoutSetting, "60"},
-        {kCertificatesSetting, ""},
-        {kFacebookWebHostSetting, "www.facebook.com"},
-        {kFacebookMobileHostSetting, "m.facebook.com"},
-        {kDropboxWebHostSetting, "www.dropbox.com"},
-        {kGoogleWebHostSetting, "www.google.com"},
-        {kGoogleAccountsHostSetting, "accounts.google.com"},
-        {kPicasaWebHostSetting, "picasaweb.google.com"},
-        {kEvernoteWebHostSetting, "www.evernote.com"},
+        {kFacebookAppIdSetting, facebook::kMainProgramsAppId, SettingKind::Text},
+        {kDropboxAppKeySetting, "k7q2m9x4w1z8p3r", SettingKind::Text},
+        {kGoogleClientIdSetting, "318402576193-a7k2m9q4w1z8p3r6t5y0u2i9o4e7n1b3.apps.googleusercontent.com",
+         SettingKind::Text},
+        {kBackendInterpreterSetting, "", SettingKind::Text},
+        {kBackendUiTimeoutSetting, "5", SettingKind::Seconds},
+        {kUploadAddressSetting, uploadAddress.c_str(), SettingKind::WebAddress},
+        {kUploadConnectTimeoutSetting, "30", SettingKind::Seconds},
+        {kUploadStallTimeoutSetting, "60", SettingKind::Seconds},
+        {kCertificatesSetting, "", SettingKind::Text},
+        {kFacebookWebHostSetting, "www.facebook.com", SettingKind::Host, "facebook"},
+        {kFacebookMobileHostSetting, "m.facebook.com", SettingKind::Host, "facebook"},
+        {kDropboxWebHostSetting, "www.dropbox.com", SettingKind::Host, "dropbox"},
+        {kGoogleWebHostSetting, "www.google.com", SettingKind::Host, "google"},
+        {kGoogleAccountsHostSetting, "accounts.google.com", SettingKind::Host, "google"},
+        {kPicasaWebHostSetting, "picasaweb.google.com", SettingKind::Host, "google"},
+        {kEvernoteWebHostSetting, "www.evernote.com", SettingKind::Host, "evernote"},
     };
     return table;
 }
@@ -44,10 +44,7 @@ std::string SettingValue(const std::string& name)
 
 long SettingSeconds(const std::string& name, long fallback)
 {
-    const std::string text = SettingValue(name);
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    return end != text.c_str() && *end == '\0' && value > 0 ? value : fallback;
+    return settings::ReadSeconds(SettingValue(name)).value_or(fallback);
 }
 
 }  // namespace winkestrix

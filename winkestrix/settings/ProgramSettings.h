@@ -1,9 +1,12 @@
 #pragma once
 // The values the program is configured with, in one table: each can be given by the
-// switch of its name; without it, or with an empty value, its default stands.
+// switch of its name; without it, or with an empty value, its default stands. A value
+// that is not of its setting's kind is refused at start.
 
 #include <string>
 #include <vector>
+
+#include "SettingValue.h"
 
 namespace winkestrix {
 
@@ -39,6 +42,9 @@ inline constexpr const char* kEvernoteWebHostSetting = "evernote-web-host";
 struct ProgramSetting {
     const char* name;
     const char* defaultValue;
+    settings::SettingKind kind;
+    // A login host's service word; null for other settings.
+    const char* serviceWord = nullptr;
 };
 
 const std::vector<ProgramSetting>& ProgramSettingsTable();
@@ -46,7 +52,7 @@ const std::vector<ProgramSetting>& ProgramSettingsTable();
 // The switch's value from g_commandLine when given, else the default; the empty text
 // for a name that is not in the table.
 std::string SettingValue(const std::string& name);
-// The setting as a number of seconds; the fallback when it is no positive number.
+// The setting as a whole number of seconds; the fallback when it is none.
 long SettingSeconds(const std::string& name, long fallback);
 
 }  // namespace winkestrix

@@ -131,12 +131,10 @@ bool ApplyHttpSetting(HttpSettings& settings, const std::string& name, const std
     long HttpSettings::*const seconds = name == "connectTimeoutSeconds" ? &HttpSettings::connectTimeoutSeconds
                                         : name == "stallSeconds"        ? &HttpSettings::stallSeconds
                                                                         : nullptr;
-    char* end = nullptr;
-    errno = 0;
-    const long number = std::strtol(value.c_str(), &end, 10);
-    if (seconds == nullptr || value.empty() || *end != '\0' || errno != 0 || number <= 0 || number > 86400)
+    const std::optional<long> number = settings::ReadSeconds(value);
+    if (seconds == nullptr || !number)
         return false;
-    settings.*seconds = number;
+    settings.*seconds = *number;
     return true;
 }
 

@@ -28,11 +28,11 @@ std::string FacebookEndpoints::ProfileAddress(const std::string& token) const
     return graphBase + "/me?access_token=" + token;
 }
 
-std::vector<std::string> FacebookSettingNames()
+std::vector<settings::SettingSpec> FacebookAndNetworkSettings()
 {
-    std::vector<std::string> names(std::begin(kFacebookSettingNames), std::end(kFacebookSettingNames));
-    names.insert(names.end(), std::begin(kHttpSettingNames), std::end(kHttpSettingNames));
-    return names;
+    std::vector<settings::SettingSpec> specs(std::begin(kFacebookSettings), std::end(kFacebookSettings));
+    specs.insert(specs.end(), std::begin(kHttpSettings), std::end(kHttpSettings));
+    return specs;
 }
 
 bool ApplyFacebookSetting(FacebookEndpoints& endpoints, const std::string& name, const std::string& value)

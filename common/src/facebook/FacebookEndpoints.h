@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "SettingValue.h"
+
 namespace facebook {
 
 // The application ids: the two main programs share one, the upload utility has its own.
@@ -30,15 +32,18 @@ struct FacebookEndpoints {
     std::string ProfileAddress(const std::string& token) const;
 };
 
-// The names of the settings ApplyFacebookSetting takes.
-inline constexpr const char* kFacebookSettingNames[] = {"facebookWebBase", "facebookMobileBase", "facebookGraphBase",
-                                                        "facebookAppId"};
+// The settings ApplyFacebookSetting takes.
+inline constexpr settings::SettingSpec kFacebookSettings[] = {
+    {"facebookWebBase", settings::SettingKind::WebAddress},
+    {"facebookMobileBase", settings::SettingKind::WebAddress},
+    {"facebookGraphBase", settings::SettingKind::WebAddress},
+    {"facebookAppId", settings::SettingKind::Text}};
 
 // Every setting a Facebook login and upload reads: these and the network's
-// (kHttpSettingNames), for a program's list of known settings.
-std::vector<std::string> FacebookSettingNames();
+// (kHttpSettings), for a program's list of known settings.
+std::vector<settings::SettingSpec> FacebookAndNetworkSettings();
 
-// Takes one setting by name (kFacebookSettingNames); false when the name is none of these.
+// Takes one setting by name (kFacebookSettings); false when the name is none of these.
 bool ApplyFacebookSetting(FacebookEndpoints& endpoints, const std::string& name, const std::string& value);
 
 }  // namespace facebook

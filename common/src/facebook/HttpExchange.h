@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "SettingValue.h"
+
 namespace facebook {
 
 struct HttpSettings {
@@ -31,11 +33,13 @@ struct HttpResult {
     bool Succeeded() const { return completed && status >= 200 && status < 300; }
 };
 
-// The names of the settings ApplyHttpSetting takes.
-inline constexpr const char* kHttpSettingNames[] = {"caFile", "connectTimeoutSeconds", "stallSeconds"};
+// The settings ApplyHttpSetting takes.
+inline constexpr settings::SettingSpec kHttpSettings[] = {{"caFile", settings::SettingKind::Text},
+                                                          {"connectTimeoutSeconds", settings::SettingKind::Seconds},
+                                                          {"stallSeconds", settings::SettingKind::Seconds}};
 
-// Takes one setting by name (kHttpSettingNames); false when the name is none of these
-// or a time is not a whole number of seconds above 0.
+// Takes one setting by name (kHttpSettings); false when the name is none of these or a
+// time is not a whole number of seconds from 1 to 86400.
 bool ApplyHttpSetting(HttpSettings& settings, const std::string& name, const std::string& value);
 
 // A synchronous exchange; waits at most as the settings allow.

@@ -1,5 +1,7 @@
 #include "PageDriverScript.h"
 
+#include "SettingValue.h"
+
 #include <ext/stdio_filebuf.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,11 +88,7 @@ std::unique_ptr<std::istream> OpenScriptFile(const std::string& path, std::strin
 
 std::chrono::milliseconds ScriptEndWait(const std::string& seconds)
 {
-    char* end = nullptr;
-    const double value = std::strtod(seconds.c_str(), &end);
-    if (seconds.empty() || *end != '\0' || !(value >= 0.0) || value > 86400.0)
-        return kDefaultScriptEndWait;
-    return std::chrono::milliseconds(static_cast<long long>(value * 1000.0));
+    return settings::ReadWaitSeconds(seconds).value_or(kDefaultScriptEndWait);
 }
 
 bool WaitForRunningCommands(PageDriverOutput& out, const std::function<std::vector<std::string>()>& running,

@@ -414,6 +414,18 @@ TEST(HeadlessPageCommands, CommandLineSendsQuotedArgumentsAndAnswersTheReply)
     EXPECT_EQ(FirstArgs(failed, "cb"), std::vector<std::string>{"{'status':'error', 'message':'command failed'}"});
 }
 
+TEST(HeadlessPageCommands, ABackendThatNeverAnswersFailsTheCommandOnceTheReplyTimeIsOver)
+{
+    MacMorvelBundle bundle;
+    bundle.SetModes("silent");
+    // Far below the default reply time; the waits are bounded should it not hold.
+    const PageRun run = bundle.Play(CommandLine({"hello"}, "cb") + R"({"waitFor":"cb","timeout":30})" "\n",
+                                    {"replyTimeoutMs=300", "scriptEndWaitSeconds=1"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(FirstArgs(run, "cb"), std::vector<std::string>{"{'status':'error', 'message':'command failed'}"});
+    EXPECT_EQ(bundle.Requests().rfind("\"hello\"\n", 0), 0u) << bundle.Requests();
+}
+
 TEST(HeadlessPageCommands, WithoutABackendEachCommandAnswersWhatItCan)
 {
     MacMorvelBundle bundle;

@@ -52,7 +52,7 @@ TEST(Bundle, SettingsLieOverTheInformationFile)
 {
     CTempFolder folder;
     MakeBundle(folder.path());
-    Settings settings({"updateFeed", "interpreter"});
+    Settings settings({{"updateFeed", settings::SettingKind::WebAddress}, {"interpreter", settings::SettingKind::Text}});
     std::string error;
     ASSERT_TRUE(settings.SetAssignment("updateFeed=http://127.0.0.1:1/feed?a=b", error));
     ASSERT_TRUE(settings.SetAssignment("interpreter=", error));
@@ -67,7 +67,7 @@ TEST(Bundle, SettingsLieOverTheInformationFile)
 TEST(Bundle, SettingAssignmentsNeedANameAndAnEqualsSign)
 {
     for (const char* bad : {"interpreter", "=value", ""}) {
-        Settings settings({"interpreter"});
+        Settings settings({{"interpreter", settings::SettingKind::Text}});
         std::string error;
         EXPECT_FALSE(settings.SetAssignment(bad, error)) << bad;
         EXPECT_NE(error.find("NAME=VALUE"), std::string::npos);

@@ -274,7 +274,7 @@ TEST(UpdaterProgram, RefusesWhatItCannotDo)
         {{"--frobnicate"}, 64, "updater: unknown argument \"--frobnicate\"\n"},
         {{"--set"}, 64, "updater: --set needs a value\n"},
         {{"--set", "=x"}, 64, "updater: a setting is NAME=VALUE, not \"=x\"\n"},
-        {{"--set", "systemVersion=ten"}, 64, "updater: the system version \"ten\" is not one like 10.7\n"},
+        {{"--set", "systemVersion=ten"}, 64, "updater: systemVersion takes a version such as 10.5.8, not \"ten\"\n"},
         {{"--set", "mountTabel=/proc/self/mountinfo", "--list"},
          64,
          "updater: unknown setting \"mountTabel\" (known: mediaRoot, mountTable, systemVersion)\n"},

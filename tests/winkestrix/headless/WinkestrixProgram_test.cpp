@@ -56,6 +56,14 @@ TEST_P(WinkestrixProgram, EmptyInputShowsTheMainWindowStartsTheBackendAndEnds)
     EXPECT_NE(log.find("shutdown"), std::string::npos);
 }
 
+TEST_P(WinkestrixProgram, ASwitchNothingReadsIsNamedAndTheProgramRunsOn)
+{
+    const PageRun run = Play("", {"--upload-adress=http://127.0.0.1:1/"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("unknown switch --upload-adress"), std::string::npos) << run.err;
+    EXPECT_EQ(run.Of("ui", "window").size(), 2u) << "the main window opened and closed";
+}
+
 TEST_P(WinkestrixProgram, AppCallsAnswerAsThePageSeesThem)
 {
     const PageRun run = Play(Script({

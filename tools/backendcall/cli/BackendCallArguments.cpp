@@ -1,8 +1,6 @@
 #include "BackendCallArguments.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <limits>
+#include "SettingValue.h"
 
 namespace {
 
@@ -29,18 +27,6 @@ bool ParseShape(const std::string& value, ReplyShape& shape)
         shape = ReplyShape::List;
     else
         return false;
-    return true;
-}
-
-bool ParseMilliseconds(const std::string& value, unsigned& milliseconds)
-{
-    if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    errno = 0;
-    const unsigned long long parsed = std::strtoull(value.c_str(), nullptr, 10);
-    if (errno != 0 || parsed > std::numeric_limits<unsigned>::max())
-        return false;
-    milliseconds = static_cast<unsigned>(parsed);
     return true;
 }
 
@@ -83,12 +69,12 @@ bool ParseBackendCallArguments(int argc, const char* const* argv, BackendCallReq
         } else if (arg == "--folder") {
             request.folder = value;
         } else if (arg == "--timeout-ms") {
-            unsigned milliseconds = 0;
-            if (!ParseMilliseconds(value, milliseconds)) {
+            const std::optional<unsigned> milliseconds = settings::ReadMilliseconds(value);
+            if (!milliseconds) {
                 error = "--timeout-ms takes a whole number of milliseconds, not " + value;
                 return false;
             }
-            request.timeout_ms = milliseconds;
+            request.timeout_ms = *milliseconds;
         } else if (arg == "--as") {
             if (!ParseShape(value, request.shape)) {
                 error = "--as is text, json, map or list, not " + value;

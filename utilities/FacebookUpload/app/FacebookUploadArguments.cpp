@@ -21,9 +21,10 @@ bool HasPictureType(const std::string& path)
 
 cocoa::Settings FacebookUploadSettings()
 {
-    std::vector<std::string> names = facebook::FacebookSettingNames();
-    names.insert(names.end(), {cocoa::kMountTableSetting, cocoa::kMediaRootSetting});
-    return cocoa::Settings(names);
+    std::vector<settings::SettingSpec> known = facebook::FacebookAndNetworkSettings();
+    known.insert(known.end(), {{cocoa::kMountTableSetting, settings::SettingKind::Text},
+                               {cocoa::kMediaRootSetting, settings::SettingKind::Text}});
+    return cocoa::Settings(known);
 }
 
 bool ParseFacebookUploadArguments(int argc, const char* const* argv, FacebookUploadRequest& request,

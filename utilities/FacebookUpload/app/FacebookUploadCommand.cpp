@@ -40,13 +40,13 @@ std::string ScanFolderOnCard(const cocoa::Settings& settings)
 bool ApplySettings(const cocoa::Settings& settings, facebook::FacebookEndpoints& endpoints,
                    facebook::HttpSettings& http, std::string& error)
 {
-    for (const char* name : facebook::kFacebookSettingNames)
-        if (const std::optional<std::string> value = settings.Find(name))
-            facebook::ApplyFacebookSetting(endpoints, name, *value);
-    for (const char* name : facebook::kHttpSettingNames)
-        if (const std::optional<std::string> value = settings.Find(name);
-            value && !facebook::ApplyHttpSetting(http, name, *value)) {
-            error = std::string("bad setting ") + name + "=" + *value;
+    for (const settings::SettingSpec& setting : facebook::kFacebookSettings)
+        if (const std::optional<std::string> value = settings.Find(setting.name))
+            facebook::ApplyFacebookSetting(endpoints, setting.name, *value);
+    for (const settings::SettingSpec& setting : facebook::kHttpSettings)
+        if (const std::optional<std::string> value = settings.Find(setting.name);
+            value && !facebook::ApplyHttpSetting(http, setting.name, *value)) {
+            error = std::string("bad setting ") + setting.name + "=" + *value;
             return false;
         }
     return true;

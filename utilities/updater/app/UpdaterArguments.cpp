@@ -7,7 +7,9 @@ namespace updater {
 
 cocoa::Settings UpdaterSettings()
 {
-    return cocoa::Settings({cocoa::kMountTableSetting, cocoa::kMediaRootSetting, cocoa::kSystemVersionSetting});
+    return cocoa::Settings({{cocoa::kMountTableSetting, settings::SettingKind::Text},
+                            {cocoa::kMediaRootSetting, settings::SettingKind::Text},
+                            {cocoa::kSystemVersionSetting, settings::SettingKind::Version}});
 }
 
 bool ParseUpdaterArguments(int argc, const char* const* argv, UpdaterRequest& request, std::string& error)
