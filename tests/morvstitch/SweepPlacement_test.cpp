@@ -106,6 +106,16 @@ scangen::ScanSetOptions Strips(int pieces, int rows, int cols, scangen::SceneKin
     return o;
 }
 
+// A page scanned as `gridRows` rows of two, each scan rows x cols.
+scangen::ScanSetOptions PageGrid(int gridRows, int rows, int cols, unsigned seed)
+{
+    scangen::ScanSetOptions o = Strips(2 * gridRows, rows, cols, scangen::SceneKind::Page, seed);
+    o.layout = scangen::Layout::Grid;
+    o.gridColumns = 2;
+    o.maxScaleChange = 0.0;
+    return o;
+}
+
 class SweepPlacement : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(SweepPlacement, EveryScanLiesWhereItBelongs)
@@ -142,7 +152,11 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"EightLowPolyStripsSweptBothWays",
                   Strips(8, 2880, 820, SceneKind::LowPoly, 73, {0, 180, 0, 180, 0, 180, 0, 180})},
         SweepCase{"TwelveLowPolyStrips", Strips(12, 2400, 700, SceneKind::LowPoly, 73)},
-        SweepCase{"EightSmallLowPolyStrips", Strips(8, 1600, 460, SceneKind::LowPoly, 73)}),
+        SweepCase{"EightSmallLowPolyStrips", Strips(8, 1600, 460, SceneKind::LowPoly, 73)},
+        // Rigid scans as a hand-held scanner takes them: a page in three rows of two,
+        // and tall strips side by side across a wide picture.
+        SweepCase{"PageInThreeRowsOfTwo", PageGrid(3, 840, 930, 11)},
+        SweepCase{"SixTallLandscapeStrips", Strips(6, 2800, 1000, SceneKind::Landscape, 21)}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
