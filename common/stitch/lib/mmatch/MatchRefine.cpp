@@ -317,28 +317,41 @@ bool StepBack(const CMatrix<float>& model, float row, float col, float ratio, fl
 
 }  // namespace
 
+const GrayScan& LevelNear(const GrayPyramid& pyramid, float toFull)
+{
+    const GrayScan* best = &pyramid.front();
+    for (const GrayScan& level : pyramid)
+        if (std::fabs(std::log(level.toFull / toFull)) < std::fabs(std::log(best->toFull / toFull)))
+            best = &level;
+    return *best;
+}
+
+GrayScan HalveGray(const GrayScan& fine)
+{
+    GrayScan coarse;
+    coarse.rows = fine.rows / 2;
+    coarse.cols = fine.cols / 2;
+    // A coarse pixel's centre lies between its four fine pixels: half a fine pixel on.
+    coarse.toFull = 2.0f * fine.toFull;
+    coarse.offset = fine.offset + 0.5f * fine.toFull;
+    coarse.pixels.resize(static_cast<std::size_t>(coarse.rows) * coarse.cols);
+    for (int r = 0; r < coarse.rows; ++r) {
+        const unsigned char* top = fine.pixels.data() + static_cast<std::size_t>(2 * r) * fine.cols;
+        const unsigned char* bottom = top + fine.cols;
+        unsigned char* out = coarse.pixels.data() + static_cast<std::size_t>(r) * coarse.cols;
+        for (int c = 0; c < coarse.cols; ++c)
+            out[c] = static_cast<unsigned char>((top[2 * c] + top[2 * c + 1] + bottom[2 * c] + bottom[2 * c + 1] + 2) / 4);
+    }
+    return coarse;
+}
+
 void BuildGrayPyramid(GrayPyramid& pyramid)
 {
     if (pyramid.empty())
         return;
-    pyramid.resize(kLevels);
-    for (int level = 1; level < kLevels; ++level) {
-        const GrayScan& fine = pyramid[level - 1];
-        GrayScan& coarse = pyramid[level];
-        coarse.rows = fine.rows / 2;
-        coarse.cols = fine.cols / 2;
-        // A coarse pixel's centre lies between its four fine pixels: half a fine pixel on.
-        coarse.toFull = 2.0f * fine.toFull;
-        coarse.offset = fine.offset + 0.5f * fine.toFull;
-        coarse.pixels.resize(static_cast<std::size_t>(coarse.rows) * coarse.cols);
-        for (int r = 0; r < coarse.rows; ++r) {
-            const unsigned char* top = fine.pixels.data() + static_cast<std::size_t>(2 * r) * fine.cols;
-            const unsigned char* bottom = top + fine.cols;
-            unsigned char* out = coarse.pixels.data() + static_cast<std::size_t>(r) * coarse.cols;
-            for (int c = 0; c < coarse.cols; ++c)
-                out[c] = static_cast<unsigned char>((top[2 * c] + top[2 * c + 1] + bottom[2 * c] + bottom[2 * c + 1] + 2) / 4);
-        }
-    }
+    pyramid.resize(1);
+    while (static_cast<int>(pyramid.size()) < kLevels)
+        pyramid.push_back(HalveGray(pyramid.back()));
 }
 
 int AlignMatches(CMatrix<float>& to, const CMatrix<float>& from, const CZMRArray<int>& which,

@@ -49,8 +49,15 @@ inline bool GrayScan::Sample(float row, float col, float& value) const
 // colour is aligned on the first level whose window takes in a corner.
 using GrayPyramid = std::vector<GrayScan>;
 
+// Each pixel the mean of four of fine's.
+GrayScan HalveGray(const GrayScan& fine);
+
 // The levels of the pyramid above the first, which the caller has filled.
 void BuildGrayPyramid(GrayPyramid& pyramid);
+
+// The level whose pixels lie nearest to toFull full-size pixels apart (a pyramid
+// that is not empty).
+const GrayScan& LevelNear(const GrayPyramid& pyramid, float toFull);
 
 // Moves the positions in `to` of the matches listed in `which` (columns of `from` and
 // `to`, full-size (row, column) in scans k and l) onto the spot their position in

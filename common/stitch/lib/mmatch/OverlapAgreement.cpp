@@ -10,15 +10,6 @@ namespace {
 // thin edge to show, coarse enough for sensor noise and JPEG blocks to average out.
 constexpr float kSampleSpacing = 4.0f;
 
-const GrayScan& LevelNear(const GrayPyramid& pyramid, float toFull)
-{
-    const GrayScan* best = &pyramid.front();
-    for (const GrayScan& level : pyramid)
-        if (std::fabs(std::log(level.toFull / toFull)) < std::fabs(std::log(best->toFull / toFull)))
-            best = &level;
-    return *best;
-}
-
 struct Mapper {
     const CMatrix<float>& m;
     void operator()(float r, float c, float& r2, float& c2) const

@@ -15,6 +15,7 @@
 #include "Matrixf.h"
 #include "MatchRefine.h"
 #include "OverlapAgreement.h"
+#include "PixelFit.h"
 #include "RANSACNarrow.h"
 #include "SampleTests.h"
 #include "Similarity.h"
@@ -25,6 +26,10 @@ namespace {
 constexpr std::mt19937::result_type kRandomSeed = 5489u;
 
 constexpr int kSamplesPerCancelCheck = 256;
+
+// A pair narrowed to fewer matches than this is fitted on its pixels too: its few
+// matches, gathered where flat colour meets an edge, may leave its model pixels off.
+constexpr int kFewTightMatches = 40;
 
 float LargerSide(const CZMRArray<int>& size)
 {
@@ -92,6 +97,7 @@ CRANSAC::CRANSAC() : m_random(kRandomSeed)
     p.Set("sparseChance", 8.0f);
     p.Set("minPixelAgreement", 0.25f);
     p.Set("minPixelDetail", 3.0f);
+    p.Set("minFittedAgreement", 0.5f);
 }
 
 void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMatrix<int>& counts,
@@ -181,8 +187,11 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
         // or a few off become precise rather than being narrowed away.
         aligned = p2;
         AlignMatches(aligned, p1, inliers, model, (*m_grays)[k], (*m_grays)[l]);
+        const CZMRArray<int> wide = inliers;
         NarrowInliers(inliers, p1, aligned, geom == "hom", random);
-        accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", pixelsLine);
+        const bool fitted = geom == "sim" && inliers.m_nData < kFewTightMatches &&
+                            FitOnPixels(k, l, p1, aligned, wide, model, sizes[l], inliers, pixelsLine);
+        accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", fitted, pixelsLine);
     } else if (accept) {
         NarrowInliers(inliers, p1, p2, geom == "hom", random);
     }
@@ -199,10 +208,53 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     return accept;
 }
 
-bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2,
-                          const CZMRArray<int>& inliers, bool homography, std::string& report) const
+bool CRANSAC::FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatrix<float>& p2, const CZMRArray<int>& wide,
+                          const CMatrix<float>& sampled, const CZMRArray<int>& sizeL, CZMRArray<int>& inliers,
+                          std::string& report) const
 {
-    const float least = Fraction("minPixelAgreement");
+    // From the narrowed matches' model when they fix one of about the sampled scale,
+    // else from the sampled model itself.
+    CMatrix<float> fit = sampled;
+    CMatrix<float> tight;
+    if (FitPairModel(tight, p1, p2, inliers, false)) {
+        const float scale = std::hypot(tight(0, 0), tight(0, 1));
+        const float sampledScale = std::hypot(sampled(0, 0), sampled(0, 1));
+        if (scale > 0.8f * sampledScale && scale < 1.25f * sampledScale)
+            fit = tight;
+    }
+    if (!FitSimilarityOnPixels(fit, (*m_grays)[k], (*m_grays)[l]))
+        return false;
+    // Every wide inlier's point of k, once, with the spot the fitted model gives it in l.
+    const float rows = static_cast<float>(sizeL[0]), cols = static_cast<float>(sizeL[1]);
+    std::vector<int> kept;
+    for (int i = 0; i < wide.m_nData; ++i) {
+        const int j = wide[i];
+        const float r = p1(0, j), c = p1(1, j);
+        const float r2 = fit(0, 0) * r + fit(0, 1) * c + fit(0, 2);
+        const float c2 = fit(1, 0) * r + fit(1, 1) * c + fit(1, 2);
+        if (!(r2 >= 0.0f && c2 >= 0.0f && r2 <= rows - 1.0f && c2 <= cols - 1.0f))
+            continue;
+        bool seen = false;
+        for (int e : kept)
+            seen = seen || (p1(0, e) == r && p1(1, e) == c);
+        if (seen)
+            continue;
+        p2(0, j) = r2, p2(1, j) = c2;
+        kept.push_back(j);
+    }
+    if (kept.size() < 2)
+        return false;
+    inliers.Create(static_cast<int>(kept.size()));
+    std::copy(kept.begin(), kept.end(), inliers.m_pData);
+    report += "   " + std::to_string(k) + ">" + std::to_string(l) + " fitted on the pixels of its overlap\n";
+    return true;
+}
+
+bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2,
+                          const CZMRArray<int>& inliers, bool homography, bool fitted, std::string& report) const
+{
+    // A fit on the pixels seeks out what agrees best, strangers' chance likeness too.
+    const float least = Fraction(fitted ? "minFittedAgreement" : "minPixelAgreement");
     CMatrix<float> tight;
     if (least <= 0.0f || !FitPairModel(tight, p1, p2, inliers, homography))
         return true;

@@ -67,10 +67,18 @@ public:
 private:
     // An accepted pair laid on its scans' gray pixels by the least-squares model of its
     // narrowed matches: false when the overlap has detail to judge by and it does not
-    // repeat from one scan to the other ("minPixelAgreement", "minPixelDetail").
+    // repeat from one scan to the other ("minPixelAgreement", "minPixelDetail"; a pair
+    // fitted on its pixels must agree to "minFittedAgreement").
     // Adds its finding to report.
+    // Fits a thinly matched similarity pair (k onto l) on its scans' pixels, from its
+    // narrowed matches' model or the sampled one; on success the inliers become the
+    // wide inliers' points of k inside l, with their spots in l (in p2) from the fit,
+    // and it returns true.
+    bool FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatrix<float>& p2, const CZMRArray<int>& wide,
+                     const CMatrix<float>& sampled, const CZMRArray<int>& sizeL, CZMRArray<int>& inliers,
+                     std::string& report) const;
     bool PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2, const CZMRArray<int>& inliers,
-                     bool homography, std::string& report) const;
+                     bool homography, bool fitted, std::string& report) const;
 
     // A setting that is a share of something, from 0 to 1.
     float Fraction(const char* name) const;
