@@ -131,6 +131,48 @@ TEST(FacebookUpload, AFileThatFailsIsLoggedAndTheNextStillGoes)
     f.ExpectTokenNeverShown(log);
 }
 
+TEST(FacebookUpload, TheFinalAnswerNamesEveryPictureThatFailedAndOnlyThen)
+{
+    struct Case {
+        const char* name;
+        std::string plan;  // the server's answers to the posts, in turn
+        std::vector<bool> missing;  // per picture: not on disk
+        std::vector<int> failed;    // the pictures the final answer names
+    };
+    const Case cases[] = {
+        {"all taken", R"({"routes":{"/me/photos":[{"status":200}]}})", {false, false}, {}},
+        {"missing picture", R"({"routes":{"/me/photos":[{"status":200}]}})", {true}, {0}},
+        {"server error", R"({"routes":{"/me/photos":[{"status":500},{"status":200}]}})", {false, false}, {0}},
+        {"not found", R"({"routes":{"/me/photos":[{"status":200},{"status":404}]}})", {false, false}, {1}},
+        {"dropped and missing", R"({"routes":{"/me/photos":[{"drop":true},{"status":201}]}})", {false, true, false},
+         {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UploadFixture f(c.plan);
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < c.missing.size(); ++i) {
+            const std::string name = c.name + std::to_string(i) + ".jpg";
+            paths.push_back(c.missing[i] ? f.folder.Path(name) : f.File(name, "pixels"));
+        }
+        f.Upload(paths);
+        ASSERT_TRUE(f.RunUntil([&] { return f.Finished(); }));
+        f.Linger();
+        std::vector<ScriptValue> expected{ScriptValue::Number(0), ScriptValue::String(""), ScriptValue::Boolean(true)};
+        if (!c.failed.empty()) {
+            std::vector<ScriptValue> names;
+            for (int i : c.failed)
+                names.push_back(ScriptValue::String(paths[i]));
+            expected.push_back(ScriptValue::Array(names));
+        }
+        const auto calls = f.CallsOf("morvFacebookProgress");
+        EXPECT_EQ(calls.back(), expected);
+        // Progress answers before it keep their three arguments.
+        for (size_t i = 0; i + 1 < calls.size(); ++i)
+            EXPECT_EQ(calls[i].size(), 3u);
+    }
+}
+
 TEST(FacebookUpload, ACancelMidUploadSendsNothingMore)
 {
     UploadFixture f(R"({"routes":{"/me/photos":[{"hold":true}]}})");

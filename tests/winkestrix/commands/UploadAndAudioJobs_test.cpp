@@ -35,6 +35,7 @@ TEST_F(UploadJob, RepliesPerChunkAndEndsWithTheLastFileAtOneHundred)
     EXPECT_EQ(last.args->GetInt(0), 100);
     EXPECT_EQ(last.args->GetString(1).ToString(), second);
     EXPECT_TRUE(last.args->GetBool(2));
+    EXPECT_EQ(last.args->GetSize(), 3u);
     for (std::size_t i = 0; i + 1 < replies.size(); ++i)
         EXPECT_FALSE(replies[i].args->GetBool(2));
 
@@ -43,6 +44,52 @@ TEST_F(UploadJob, RepliesPerChunkAndEndsWithTheLastFileAtOneHundred)
     for (const RecordedRequest& request : requests) {
         EXPECT_NE(request.body.find("\r\n\r\nfb-token\r\n"), std::string::npos);
         EXPECT_EQ(request.head.find("fb-token"), std::string::npos);
+    }
+}
+
+TEST_F(UploadJob, TheFinalReplyNamesEveryFileThatFailed)
+{
+    struct Case {
+        const char* name;
+        std::string plan;           // the server's answers to the posts, in turn
+        std::vector<bool> missing;  // per file: not on disk
+        std::vector<int> failed;    // the files the final reply names
+    };
+    const Case cases[] = {
+        {"missing file", R"({"default":{"status":200}})", {true}, {0}},
+        {"server error", R"({"routes":{"/me/photos":[{"status":200},{"status":500}]}})", {false, false}, {1}},
+        {"dropped and missing", R"({"routes":{"/me/photos":[{"drop":true},{"status":200}]}})", {false, true, false},
+         {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingHttpServer server(c.plan);
+        m_environment.upload.address = server.BaseAddress() + "/me/photos";
+        m_browser = new RecordingBrowser;
+        m_delegate = nullptr;
+        std::vector<PageArgument> files;
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < c.missing.size(); ++i) {
+            const std::string name = c.name + std::to_string(i) + ".jpg";
+            paths.push_back(c.missing[i] ? m_folder.Path(name) : Picture(name, 10));
+            files.push_back(paths.back());
+        }
+        EXPECT_TRUE(Send("morvuploadfacebook", files));
+        ASSERT_TRUE(SettleJobs());
+        const auto replies = m_browser->Sent("morvuploadfacebook");
+        ASSERT_FALSE(replies.empty());
+        const auto& last = replies.back();
+        EXPECT_TRUE(last.args->GetBool(2));
+        ASSERT_EQ(last.args->GetSize(), 4u);
+        ASSERT_EQ(last.args->GetType(3), VTYPE_LIST);
+        const CefRefPtr<CefListValue> named = last.args->GetList(3);
+        std::vector<std::string> failed;
+        for (std::size_t i = 0; i < named->GetSize(); ++i)
+            failed.push_back(named->GetString(i).ToString());
+        std::vector<std::string> expected;
+        for (int i : c.failed)
+            expected.push_back(paths[i]);
+        EXPECT_EQ(failed, expected);
     }
 }
 
