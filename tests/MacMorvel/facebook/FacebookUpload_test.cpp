@@ -4,6 +4,7 @@
 
 #include "FacebookFixture.h"
 #include "MultipartBody.h"
+#include "UploadFailureCases.h"
 #include "UploadTimerSteps.h"
 
 namespace {
@@ -133,21 +134,7 @@ TEST(FacebookUpload, AFileThatFailsIsLoggedAndTheNextStillGoes)
 
 TEST(FacebookUpload, TheFinalAnswerNamesEveryPictureThatFailedAndOnlyThen)
 {
-    struct Case {
-        const char* name;
-        std::string plan;  // the server's answers to the posts, in turn
-        std::vector<bool> missing;  // per picture: not on disk
-        std::vector<int> failed;    // the pictures the final answer names
-    };
-    const Case cases[] = {
-        {"all taken", R"({"routes":{"/me/photos":[{"status":200}]}})", {false, false}, {}},
-        {"missing picture", R"({"routes":{"/me/photos":[{"status":200}]}})", {true}, {0}},
-        {"server error", R"({"routes":{"/me/photos":[{"status":500},{"status":200}]}})", {false, false}, {0}},
-        {"not found", R"({"routes":{"/me/photos":[{"status":200},{"status":404}]}})", {false, false}, {1}},
-        {"dropped and missing", R"({"routes":{"/me/photos":[{"drop":true},{"status":201}]}})", {false, true, false},
-         {0, 1}},
-    };
-    for (const Case& c : cases) {
+    for (const UploadFailureCase& c : UploadFailureCases()) {
         SCOPED_TRACE(c.name);
         UploadFixture f(c.plan);
         std::vector<std::string> paths;

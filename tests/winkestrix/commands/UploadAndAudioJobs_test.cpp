@@ -4,6 +4,7 @@
 #include "AudioRecorder.h"
 #include "RecordingHttpServer.h"
 #include "ScriptedAudioDevice.h"
+#include "UploadFailureCases.h"
 
 #include <filesystem>
 #include <fstream>
@@ -47,21 +48,9 @@ TEST_F(UploadJob, RepliesPerChunkAndEndsWithTheLastFileAtOneHundred)
     }
 }
 
-TEST_F(UploadJob, TheFinalReplyNamesEveryFileThatFailed)
+TEST_F(UploadJob, TheFinalReplyNamesEveryFileThatFailedAndOnlyThen)
 {
-    struct Case {
-        const char* name;
-        std::string plan;           // the server's answers to the posts, in turn
-        std::vector<bool> missing;  // per file: not on disk
-        std::vector<int> failed;    // the files the final reply names
-    };
-    const Case cases[] = {
-        {"missing file", R"({"default":{"status":200}})", {true}, {0}},
-        {"server error", R"({"routes":{"/me/photos":[{"status":200},{"status":500}]}})", {false, false}, {1}},
-        {"dropped and missing", R"({"routes":{"/me/photos":[{"drop":true},{"status":200}]}})", {false, true, false},
-         {0, 1}},
-    };
-    for (const Case& c : cases) {
+    for (const UploadFailureCase& c : UploadFailureCases()) {
         SCOPED_TRACE(c.name);
         CRecordingHttpServer server(c.plan);
         m_environment.upload.address = server.BaseAddress() + "/me/photos";
@@ -80,6 +69,10 @@ TEST_F(UploadJob, TheFinalReplyNamesEveryFileThatFailed)
         ASSERT_FALSE(replies.empty());
         const auto& last = replies.back();
         EXPECT_TRUE(last.args->GetBool(2));
+        if (c.failed.empty()) {
+            EXPECT_EQ(last.args->GetSize(), 3u);
+            continue;
+        }
         ASSERT_EQ(last.args->GetSize(), 4u);
         ASSERT_EQ(last.args->GetType(3), VTYPE_LIST);
         const CefRefPtr<CefListValue> named = last.args->GetList(3);
