@@ -125,7 +125,12 @@ void AppDelegateFacebook::morvUpload(const ArgList& files)
         return;
     }
     // The uploader lives on the main thread, where its timer and transfers report.
-    m_env.loop.Post([this, paths = std::move(paths)]() mutable { startUpload(std::move(paths)); });
+    // Counted from here, so that nothing waiting for it sees a gap before it starts.
+    ++m_uploadsAsked;
+    m_env.loop.Post([this, paths = std::move(paths)]() mutable {
+        startUpload(std::move(paths));
+        --m_uploadsAsked;
+    });
 }
 
 void AppDelegateFacebook::startUpload(std::vector<std::string> files)
@@ -138,6 +143,8 @@ void AppDelegateFacebook::startUpload(std::vector<std::string> files)
                                                                 m_endpoints.PhotoUploadAddress(), uploadPolicy(), m_http,
                                                                 m_loopPort, [](const std::string& line) { Log(line); });
     m_liveUpload = ++m_lastUpload;
+    m_failedUploads.clear();
+    m_uploadLive = true;
     if (m_cancelObserver == 0)
         m_cancelObserver = cocoa::NotificationCenter::Default().AddObserver(
             kCancelUpload, nullptr, [this](const cocoa::Notification&) {
@@ -180,13 +187,17 @@ void AppDelegateFacebook::uploadComplete(const cocoa::Notification& notification
 {
     if (!releaseUploader(notification.object))
         return;
-    fbUploadProgress(0, "", true);
+    m_uploadLive = false;
+    fbUploadProgress(0, "", true, std::move(m_failedUploads));
+    m_failedUploads.clear();
 }
 
 void AppDelegateFacebook::uploadCanceled(const cocoa::Notification& notification)
 {
-    if (releaseUploader(notification.object))
+    if (releaseUploader(notification.object)) {
         m_liveUpload = 0;
+        m_uploadLive = false;
+    }
 }
 
 void AppDelegateFacebook::uploadComplete(facebook::ImageUploader& uploader)
@@ -205,19 +216,38 @@ void AppDelegateFacebook::uploadProgress(facebook::ImageUploader& uploader, int 
         fbUploadProgress(percent, name, false);
 }
 
-void AppDelegateFacebook::fbUploadProgress(int percent, const std::string& name, bool finished)
+void AppDelegateFacebook::uploadFileFailed(facebook::ImageUploader& uploader, const std::string& path,
+                                           const std::string&)
+{
+    // The uploader has logged why.
+    if (&uploader == m_imageUploader.get())
+        m_failedUploads.push_back(path);
+}
+
+void AppDelegateFacebook::fbUploadProgress(int percent, const std::string& name, bool finished,
+                                           std::vector<std::string> failed)
 {
     const std::uint64_t upload = m_liveUpload;
-    m_env.loop.Post([this, percent, name, finished, upload] { fbUploadProgressCallback(percent, name, finished, upload); });
+    m_env.loop.Post([this, percent, name, finished, failed = std::move(failed), upload] {
+        fbUploadProgressCallback(percent, name, finished, failed, upload);
+    });
 }
 
 void AppDelegateFacebook::fbUploadProgressCallback(int percent, const std::string& name, bool finished,
-                                                   std::uint64_t upload)
+                                                   const std::vector<std::string>& failed, std::uint64_t upload)
 {
     // A report queued before a cancel or a newer upload stays away from the page.
     if (upload == 0 || upload != m_liveUpload)
         return;
     Log("JS morvFacebookProgress ");
-    callPage("morvFacebookProgress",
-             {ScriptValue::Number(percent), ScriptValue::String(name), ScriptValue::Boolean(finished)});
+    std::vector<ScriptValue> args{ScriptValue::Number(percent), ScriptValue::String(name),
+                                  ScriptValue::Boolean(finished)};
+    // Only a final answer with failures has it: a success answers as it always did.
+    if (!failed.empty()) {
+        std::vector<ScriptValue> names;
+        for (const std::string& path : failed)
+            names.push_back(ScriptValue::String(path));
+        args.push_back(ScriptValue::Array(std::move(names)));
+    }
+    callPage("morvFacebookProgress", args);
 }

@@ -3,6 +3,7 @@
 // the web view's delegate) and the photo upload with its answers to the page. All on
 // the main thread but morvUpload, which hands its work over to it.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,13 +45,19 @@ public:
     void fbLoggedOut();
     void fbCancelLogin();
 
-    void fbUploadProgress(int percent, const std::string& name, bool finished);
+    // `failed`: the pictures of a finished upload that were not uploaded, as the page
+    // named them; the final answer names them in a fourth argument.
+    void fbUploadProgress(int percent, const std::string& name, bool finished,
+                          std::vector<std::string> failed = {});
     void uploadComplete(const cocoa::Notification& notification);
     void uploadCanceled(const cocoa::Notification& notification);
 
     // A navigation of the open login window from the page driver; an error text when
     // no login window is open.
     std::string playLoginNavigation(const std::string& event, const std::string& url);
+
+    // Any thread: an upload was asked for and has not ended yet.
+    bool uploadRunning() const { return m_uploadsAsked.load() > 0 || m_uploadLive.load(); }
 
     // How this program uploads: the files as they are on disk, checked 0.5 s after the
     // start and then every 0.2 s, the percentage for the page.
@@ -71,13 +78,14 @@ private:
     void startUpload(std::vector<std::string> files);
     // Forgets the uploader (the notification's own only) and lets it go later.
     bool releaseUploader(const void* uploader);
-    void fbUploadProgressCallback(int percent, const std::string& name, bool finished, std::uint64_t upload);
+    void fbUploadProgressCallback(int percent, const std::string& name, bool finished,
+                                  const std::vector<std::string>& failed, std::uint64_t upload);
     void callPage(const std::string& function, const std::vector<cocoa::ScriptValue>& args);
 
     void uploadProgress(facebook::ImageUploader& uploader, int percent, const std::string& name) override;
     void uploadComplete(facebook::ImageUploader& uploader) override;
     void uploadCanceled(facebook::ImageUploader& uploader) override;
-    void uploadFileFailed(facebook::ImageUploader&, const std::string&, const std::string&) override {}
+    void uploadFileFailed(facebook::ImageUploader& uploader, const std::string& path, const std::string&) override;
 
     AppEnvironment& m_env;
     AppDelegate* m_appDelegate = nullptr;
@@ -91,4 +99,9 @@ private:
     // Answers of an upload reach the page only while it is the live one.
     std::uint64_t m_liveUpload = 0;
     std::uint64_t m_lastUpload = 0;
+    // The live upload's pictures that failed so far.
+    std::vector<std::string> m_failedUploads;
+    // Uploads handed to the main thread and not yet started there, and whether one runs.
+    std::atomic<int> m_uploadsAsked{0};
+    std::atomic<bool> m_uploadLive{false};
 };

@@ -167,7 +167,14 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
             outcome);
         // The end of the script: running commands finish, then the main window closes
         // as the user would close it.
-        if (!pagedriver::WaitForRunningCommands(out, [&threads] { return threads.RunningNames(); }, scriptEndWait))
+        // An upload runs on the main loop, past the command thread that asked for it.
+        const auto running = [&threads, &facebook] {
+            std::vector<std::string> names = threads.RunningNames();
+            if (facebook.uploadRunning())
+                names.push_back("morvuploadfacebook");
+            return names;
+        };
+        if (!pagedriver::WaitForRunningCommands(out, running, scriptEndWait))
             leftRunning = true;
         loop.Post([&] { window.PerformClose(); });
     }).detach();

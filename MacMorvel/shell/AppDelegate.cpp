@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Alert.h"
+#include "ExchangeDeadline.h"
 #include "AudioRecorder.h"
 #include "FileUrl.h"
 #include "Log.h"
@@ -187,6 +188,8 @@ void AppDelegate::jsAlert(const std::string& message)
 void AppDelegate::buttonAction()
 {
     Json::Value reply;
+    // On the main thread: a backend that does not answer must not freeze the program.
+    const ExchangeDeadline bounded(kMainThreadExchangeLimit);
     // No channel: as a failed exchange, nothing is printed.
     if (!_cmdpipe || _cmdpipe->run_command("hello", reply) != ProcessPipe::kSucceeded || !reply.isObject())
         return;

@@ -30,6 +30,8 @@ public:
     // How long termination waits for command threads, before and after the channel closes.
     static constexpr std::chrono::seconds kCommandWait{30};
     static constexpr std::chrono::seconds kCommandWaitAfterClose{10};
+    // How long an exchange with the backend made on the main thread may take.
+    static constexpr std::chrono::seconds kMainThreadExchangeLimit{5};
 
     // facebook: the Facebook commands, or null where they are not built.
     AppDelegate(AppEnvironment& environment, FacebookCommandHandlers* facebook);

@@ -48,6 +48,11 @@ void AppDelegate::morvStitchThread(const ArgList& paths)
     Log("morvStitchThread");
     if (!ClaimStitch()) {
         Log("morvStitchThread: a stitch is running already; this one is refused");
+        // The page must hear of it; the running stitch's answers are left as they are.
+        StitchAnswer refused;
+        refused.finished = true;
+        refused.error = MorvStitch::kStitchRunning;
+        PerformOnMainThread([this, refused] { stitchNotify(refused); });
         return;
     }
     const bool ranThrough = CaughtAs("morvStitchThread", [&] { RunStitch(paths); });

@@ -1,5 +1,5 @@
 // The thumbnail list: the backend's "stitch_list", then one thumbnail request and one
-// answer per picture.
+// answer per picture; one answer with count -1 when there is no list.
 
 #include <string>
 #include <vector>
@@ -20,11 +20,12 @@ void AppDelegate::morvStitchThumbsThread()
         ProcessPipe* pipe = _cmdpipe.get();
         std::vector<std::string> pictures;
         std::string message;
-        if (pipe == nullptr || pipe->command_line("stitch_list", pictures, message) != ProcessPipe::kSucceeded)
-            return;
-        if (pictures.empty()) {
+        const bool listed =
+            pipe != nullptr && pipe->command_line("stitch_list", pictures, message) == ProcessPipe::kSucceeded;
+        if (!listed || pictures.empty()) {
+            // A list that could not be had still ends the page's wait: count -1, not 0.
             const std::vector<ScriptValue> none{ScriptValue::Null(), ScriptValue::Null(), ScriptValue::Null(),
-                                                ScriptValue::Null(), ScriptValue::Number(0)};
+                                                ScriptValue::Null(), ScriptValue::Number(listed ? 0 : -1)};
             PerformOnMainThread([this, none] { thumbNotify(none); });
             return;
         }

@@ -7,6 +7,7 @@
 #include "JobReplies.h"
 #include "JobThreads.h"
 #include "LoginServices.h"
+#include "MorvStitch.h"
 #include "ProcessPipe.h"
 #include "ProgramState.h"
 #include "ProgramVersion.h"
@@ -268,8 +269,16 @@ void CommandDelegate::Stitch(const std::string& name, CefRefPtr<CefBrowser> brow
     // run too: the driver answers that it cannot stitch them.
     std::vector<std::string> paths = StringArguments(*args, 0);
     bool idle = false;
-    if (m_stopping || !m_stitchRunning.compare_exchange_strong(idle, true))
+    if (m_stopping)
         return;
+    if (!m_stitchRunning.compare_exchange_strong(idle, true)) {
+        // Answered at once, so the page does not wait for it; no job holds it.
+        CommandJob refused(this, browser, nullptr, name);
+        refused.m_done = true;
+        refused.m_errorText = MorvStitch::kStitchRunning;
+        SendJobReply(&refused);
+        return;
+    }
     CommandJob* job = CreateJob(name, browser);
     job->m_args = std::move(paths);
     {

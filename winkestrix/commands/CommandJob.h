@@ -69,6 +69,8 @@ public:
     bool m_lineRefused = false;
     std::string m_rawOutput;
     std::string m_token;
+    // The upload's files that were not uploaded, as the page named them.
+    std::vector<std::string> m_failedFiles;
     std::wstring m_folder;
     std::string m_saveResult;
     ThreadStartBlock* m_threadBlock = nullptr;

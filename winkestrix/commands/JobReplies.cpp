@@ -47,6 +47,13 @@ void FillReply(const CommandJob& job, CefListValue& args)
         const bool named = job.m_index >= 0 && static_cast<std::size_t>(job.m_index) < job.m_args.size();
         args.SetString(1, named ? job.m_args[job.m_index] : std::string());
         args.SetBool(2, job.m_done);
+        // Only a final reply with failures has it: a success answers as it always did.
+        if (job.m_done && !job.m_failedFiles.empty()) {
+            CefRefPtr<CefListValue> failed = CefListValue::Create();
+            for (std::size_t i = 0; i < job.m_failedFiles.size(); ++i)
+                failed->SetString(i, job.m_failedFiles[i]);
+            args.SetList(3, failed);
+        }
     } else if (job.m_name == "morvchoosedir") {
         args.SetString(0, CefString(job.m_folder));
     } else if (job.m_name == "checkversion") {

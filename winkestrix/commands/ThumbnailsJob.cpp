@@ -2,7 +2,6 @@
 // whether the page has cancelled it.
 
 #include "BackendThumbnail.h"
-#include "JobReplies.h"
 #include "JobRoutines.h"
 #include "ProcessPipe.h"
 
@@ -30,9 +29,10 @@ void RunThumbnailsJob(CommandJob& job, ThreadStartBlock& block)
     std::string message;
     if (job.m_channel == nullptr ||
         job.m_channel->command_line("stitch_list", pictures, message) != ProcessPipe::kSucceeded) {
-        // No reply, but the job must still be freed.
+        // The page must not wait for ever: the run ends as a cancelled one does.
+        job.m_count = -1;
         job.m_done = true;
-        RequestJobCleanup(&job);
+        block.stepCallback(&job);
         return;
     }
     job.m_count = static_cast<int>(pictures.size());

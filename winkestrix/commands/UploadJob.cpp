@@ -1,5 +1,6 @@
 // The photo upload job: the page's paths and the Facebook token, uploaded one file
-// after another with a reply per written chunk, and a final reply whatever happened.
+// after another with a reply per written chunk, and a final reply whatever happened,
+// naming the files that failed.
 
 #include "CommandDelegate.h"
 #include "JobRoutines.h"
@@ -23,7 +24,10 @@ void RunUploadJob(CommandJob& job, ThreadStartBlock& block)
         Utf8ToWide(job.m_args[i], files[i]);
     std::wstring token;
     Utf8ToWide(job.m_token, token);
-    UploadPhotos(token, files, ReportUploadProgress, &block, job.m_owner->Environment().upload);
+    job.m_failedFiles.clear();
+    for (const std::size_t failed :
+         UploadPhotos(token, files, ReportUploadProgress, &block, job.m_owner->Environment().upload))
+        job.m_failedFiles.push_back(job.m_args[failed]);
     job.m_progress = 100;
     job.m_done = true;
     block.stepCallback(&job);

@@ -130,9 +130,11 @@ int PostMultipart(const std::string& address, const std::string& headers, std::s
             return kPostFailed;
         }
         response = result.body;
-        if (!result.Succeeded())
+        if (!result.Succeeded()) {
             Log(target, token, "photo upload of " + file + ": HTTP status " + std::to_string(result.status) + " " +
                                    result.body);
+            return kPostFailed;
+        }
         return 0;
     } catch (const std::exception& e) {
         Log(target, token, std::string("photo upload failed: ") + e.what());
@@ -174,12 +176,17 @@ int UploadPhotoWorker(UploadWork* work)
     }
 }
 
-int UploadPhotos(const std::wstring& token, const std::vector<std::wstring>& files, UploadProgress progress,
-                 void* userData, const UploadTarget& target)
+std::vector<std::size_t> UploadPhotos(const std::wstring& token, const std::vector<std::wstring>& files,
+                                      UploadProgress progress, void* userData, const UploadTarget& target)
 {
     if (progress)
         progress(0, 0, files.empty() ? std::wstring() : files.front(), userData);
-    for (std::size_t i = 0; i < files.size() && !Aborted(target); ++i) {
+    std::vector<std::size_t> notUploaded;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (Aborted(target)) {
+            notUploaded.push_back(i);
+            continue;
+        }
         UploadWork work;
         work.token = &token;
         work.file = &files[i];
@@ -188,18 +195,23 @@ int UploadPhotos(const std::wstring& token, const std::vector<std::wstring>& fil
         work.progress = progress;
         work.userData = userData;
         work.target = &target;
+        int result = 0;
         std::thread worker;
         try {
-            worker = std::thread(UploadPhotoWorker, &work);
+            worker = std::thread([&work, &result] { result = UploadPhotoWorker(&work); });
         } catch (const std::system_error& e) {
             Log(target, "", "photo upload of " + win32::WideToUtf8(files[i]) + " skipped: " + e.what());
+            notUploaded.push_back(i);
             continue;
         }
         while (work.running.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The result is the worker's last write: read only once it has ended.
         worker.join();
+        if (result != 0)
+            notUploaded.push_back(i);
     }
-    return 0;
+    return notUploaded;
 }
 
 }  // namespace winkestrix

@@ -42,15 +42,17 @@ struct UploadWork {
 };
 
 // Reports 0 for the first file, then posts the files in order, each from a worker
-// polled every 100 ms. Failures are logged and skipped. Returns 0.
-int UploadPhotos(const std::wstring& token, const std::vector<std::wstring>& files, UploadProgress progress,
-                 void* userData, const UploadTarget& target);
+// polled every 100 ms. Failures are logged and skipped. Returns the indexes of the
+// files that were not uploaded (failed, refused by the server, or left by an abort).
+std::vector<std::size_t> UploadPhotos(const std::wstring& token, const std::vector<std::wstring>& files,
+                                      UploadProgress progress, void* userData, const UploadTarget& target);
 
 // The worker routine: builds the body of one file and posts it. Clears running
 // whichever way it ends.
 int UploadPhotoWorker(UploadWork* work);
 
-// The exchange; reports a percentage after each chunk. 0, or a failure code.
+// The exchange; reports a percentage after each chunk. 0 when the server took the
+// picture (a 2xx status), else a failure code.
 int PostMultipart(const std::string& address, const std::string& headers, std::string body, std::string& response,
                   UploadWork& work);
 

@@ -50,6 +50,8 @@ public:
     bool ManageStitching(std::string& error, std::string& warning);
 
     static constexpr const char* kTooFewScans = "too_few_scans";
+    // The shells' answer to a stitch asked for while another runs: it is not stitched.
+    static constexpr const char* kStitchRunning = "stitch_running";
 
     std::vector<std::string> m_images;
     std::string m_outputPath;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "RecordingHttpServer.h"
 #include "RunProgram.h"
 #include "fakebackend/FakeBackendFolder.h"
 
@@ -68,6 +69,45 @@ TEST(FacebookHeadless, PlaysTheLoginWindowAndNeverShowsTheToken)
     EXPECT_NE(console.find("JS morvShareFacebookCallback (token=***)"), std::string::npos) << console;
     EXPECT_EQ(console.find(kSecret), std::string::npos) << console;
     EXPECT_EQ(run.err.find(kSecret), std::string::npos) << run.err;
+}
+
+TEST(FacebookHeadless, AnUploadOnTheScriptsLastLineIsWaitedForAndAnswered)
+{
+    CRecordingHttpServer server;
+    FakeBackendFolder backend(FakeLayout::Mac);
+    std::ofstream(backend.path("Info.json")) << R"({"CFBundleVersion": "1.2.3"})";
+    std::filesystem::create_directories(backend.resource_folder() + "/html");
+    std::ofstream(backend.resource_folder() + "/html/index.html") << "<title>Morvel page</title>";
+    const std::string first = backend.path("one.jpg"), second = backend.path("two.jpg");
+    std::ofstream(first) << "first picture";
+    std::ofstream(second) << "second picture";
+    std::ofstream(backend.path("script.jsonl"))
+        << R"({"call":"sendMessage","args":["morvsharefacebook",[]]}
+{"event":"login.serverRedirect","url":")" + server.BaseAddress() + "/connect/login_success.html#access_token=" +
+               kSecret + R"("}
+{"call":"sendMessage","args":["morvuploadfacebook",[")" + first + R"(",")" + second + R"("]]}
+)";
+    const ProgramRun run = RunProgram({MACMORVEL_PROGRAM, "--bundle", backend.path(""), "--script",
+                                       backend.path("script.jsonl"), "--set",
+                                       std::string("interpreter=") + FAKE_BACKEND_PROGRAM, "--set",
+                                       "facebookWebBase=" + server.BaseAddress(), "--set",
+                                       "facebookGraphBase=" + server.BaseAddress()},
+                                      backend.path(""));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<RecordedRequest> posts = server.Requests();
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_NE(posts[0].body.find("first picture"), std::string::npos);
+    EXPECT_NE(posts[1].body.find("second picture"), std::string::npos);
+    std::vector<std::string> finals;
+    std::istringstream out(run.out);
+    for (std::string line; std::getline(out, line);) {
+        Json::Value value;
+        std::istringstream in(line);
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &value, nullptr)) << line;
+        if (value["page"] == "morvFacebookProgress" && value["args"][2].asBool())
+            finals.push_back(Json::writeString(Json::StreamWriterBuilder(), value["args"]));
+    }
+    EXPECT_EQ(finals, std::vector<std::string>{"[\n\t0,\n\t\"\",\n\ttrue\n]"});
 }
 
 }  // namespace

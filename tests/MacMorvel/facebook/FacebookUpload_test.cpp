@@ -4,6 +4,7 @@
 
 #include "FacebookFixture.h"
 #include "MultipartBody.h"
+#include "UploadFailureCases.h"
 #include "UploadTimerSteps.h"
 
 namespace {
@@ -129,6 +130,34 @@ TEST(FacebookUpload, AFileThatFailsIsLoggedAndTheNextStillGoes)
     const auto reports = f.Reports();
     EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](const auto& r) { return r.finished; }), 1);
     f.ExpectTokenNeverShown(log);
+}
+
+TEST(FacebookUpload, TheFinalAnswerNamesEveryPictureThatFailedAndOnlyThen)
+{
+    for (const UploadFailureCase& c : UploadFailureCases()) {
+        SCOPED_TRACE(c.name);
+        UploadFixture f(c.plan);
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < c.missing.size(); ++i) {
+            const std::string name = c.name + std::to_string(i) + ".jpg";
+            paths.push_back(c.missing[i] ? f.folder.Path(name) : f.File(name, "pixels"));
+        }
+        f.Upload(paths);
+        ASSERT_TRUE(f.RunUntil([&] { return f.Finished(); }));
+        f.Linger();
+        std::vector<ScriptValue> expected{ScriptValue::Number(0), ScriptValue::String(""), ScriptValue::Boolean(true)};
+        if (!c.failed.empty()) {
+            std::vector<ScriptValue> names;
+            for (int i : c.failed)
+                names.push_back(ScriptValue::String(paths[i]));
+            expected.push_back(ScriptValue::Array(names));
+        }
+        const auto calls = f.CallsOf("morvFacebookProgress");
+        EXPECT_EQ(calls.back(), expected);
+        // Progress answers before it keep their three arguments.
+        for (size_t i = 0; i + 1 < calls.size(); ++i)
+            EXPECT_EQ(calls[i].size(), 3u);
+    }
 }
 
 TEST(FacebookUpload, ACancelMidUploadSendsNothingMore)

@@ -78,6 +78,21 @@ TEST(HeadlessMacMorvel, DiagnosticButtonPrintsTheHelloReplyAsJsonLines)
     EXPECT_EQ(bundle.Requests(), "hello\nexit\n");
 }
 
+TEST(HeadlessMacMorvel, DiagnosticButtonOnASilentBackendGivesUpAndTheNextCommandIsAnswered)
+{
+    MacMorvelBundle bundle;
+    bundle.SetModes("silent");
+    const PageRun run = bundle.Play(R"({"event":"diagnosticButton"})" "\n"
+                                    R"({"call":"sendMessage","args":["currentversion",[]]})" "\n"
+                                    R"({"waitFor":"versionCheckCallback","timeout":60})" "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.Texts("error"), std::vector<std::string>());
+    ASSERT_EQ(run.ArgsOf("versionCheckCallback").size(), 1u);
+    EXPECT_EQ(run.ArgsOf("versionCheckCallback")[0][0].asString(), R"({ "status" : "ok", "current" : "1.2.3" })");
+    for (const std::string& line : run.Texts("stdout"))
+        EXPECT_EQ(line.rfind("Key: ", 0), std::string::npos) << line;
+}
+
 TEST(HeadlessMacMorvel, WithoutAnInterpreterThePageLoadsAndNothingBreaks)
 {
     MacMorvelBundle bundle;

@@ -5,6 +5,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,10 +50,10 @@ std::string CommandLine(const std::vector<std::string>& args, const std::string&
     line["args"].append(callback);
     return Compact(line) + "\n";
 }
-std::string WaitFor(const std::string& name, int count = 1, const std::string& where = "")
+std::string WaitFor(const std::string& name, int count = 1, const std::string& where = "", int timeout = 300)
 {
-    return R"({"waitFor":")" + name + R"(","count":)" + std::to_string(count) + R"(,"timeout":300)" +
-           (where.empty() ? "" : R"(,"where":)" + where) + "}\n";
+    return R"({"waitFor":")" + name + R"(","count":)" + std::to_string(count) + R"(,"timeout":)" +
+           std::to_string(timeout) + (where.empty() ? "" : R"(,"where":)" + where) + "}\n";
 }
 // The final stitch answers, the nth in all.
 std::string WaitForFinalStitch(int count = 1) { return WaitFor("morvStitchCallback", count, R"({"1":true})"); }
@@ -101,6 +102,16 @@ bool IsJpeg(const std::string& path)
     return bytes.size() > 2 && bytes.compare(0, 2, "\xFF\xD8") == 0;
 }
 
+// The thumbnail answer when the backend gave no list.
+Json::Value NoThumbnailList()
+{
+    Json::Value answer(Json::arrayValue);
+    for (int i = 0; i < 4; ++i)
+        answer.append(Json::Value());
+    answer.append(-1);
+    return answer;
+}
+
 std::vector<std::string> FirstArgs(const PageRun& run, const std::string& function)
 {
     std::vector<std::string> texts;
@@ -111,18 +122,30 @@ std::vector<std::string> FirstArgs(const PageRun& run, const std::string& functi
 
 }  // namespace
 
-TEST(HeadlessPageCommands, StitchesTheExampleScansAndRefusesASecondStitchMeanwhile)
+TEST(HeadlessPageCommands, StitchesTheExampleScansAndAnswersASecondStitchMeanwhileAsRefused)
 {
     MacMorvelBundle bundle;
     const std::vector<std::string> scans = CopyExampleScans(bundle.Path("scans"));
     const PageRun run = bundle.Play(Send("morvstitch", PagePaths(scans)) + WaitFor("morvStitchCallback") +
-                                    Send("morvstitch", PagePaths(scans)) + WaitForFinalStitch());
+                                    Send("morvstitch", PagePaths(scans)) +
+                                    WaitFor("morvStitchCallback", 1, R"({"4":"stitch_running"})") +
+                                    WaitForFinalStitch(2));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(run.allJson);
     EXPECT_TRUE(run.Texts("error").empty());
 
     const std::string picture = bundle.Path("scans/Stitchscan_01-scan_03.jpg");
-    const std::vector<Json::Value> answers = run.ArgsOf("morvStitchCallback");
+    std::vector<Json::Value> answers = run.ArgsOf("morvStitchCallback");
+    const auto refused = std::find_if(answers.begin(), answers.end(),
+                                      [](const Json::Value& a) { return a[4].asString() == "stitch_running"; });
+    ASSERT_NE(refused, answers.end());
+    Json::Value refusal(Json::arrayValue);
+    refusal.append(0);
+    refusal.append(true);
+    for (const char* text : {"", "", "stitch_running", ""})
+        refusal.append(text);
+    EXPECT_EQ(*refused, refusal);
+    answers.erase(refused);
     ASSERT_GE(answers.size(), 3u);
     for (size_t i = 0; i + 2 < answers.size(); ++i) {
         EXPECT_FALSE(answers[i][1].asBool()) << i;
@@ -142,7 +165,7 @@ TEST(HeadlessPageCommands, StitchesTheExampleScansAndRefusesASecondStitchMeanwhi
     const std::string log = bundle.ConsoleLog();
     EXPECT_EQ(Occurrences(log, "\nmorvStitchThread\n"), 2u);
     EXPECT_EQ(Occurrences(log, "morvStitchThread: a stitch is running already; this one is refused\n"), 1u);
-    EXPECT_EQ(Occurrences(log, "JS morvStitchCallback \n"), answers.size());
+    EXPECT_EQ(Occurrences(log, "JS morvStitchCallback \n"), answers.size() + 1);
 }
 
 TEST(HeadlessPageCommands, CancelAfterTheFirstProgressLeavesNoPicture)
@@ -435,13 +458,52 @@ TEST(HeadlessPageCommands, WithoutABackendEachCommandAnswersWhatItCan)
                                         Send("morvstitch", PagePaths(scans)) + WaitForFinalStitch(),
                                     {"interpreter=" + bundle.Path("no-such-python")});
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_TRUE(run.ArgsOf("morvStitchThumbsCallback").empty());
+    EXPECT_EQ(run.ArgsOf("morvStitchThumbsCallback"), std::vector<Json::Value>{NoThumbnailList()});
     EXPECT_EQ(FirstArgs(run, "morvSaveAudioCallback"), std::vector<std::string>{"SaveFailure"});
     EXPECT_EQ(FirstArgs(run, "cb"), std::vector<std::string>{"{'status':'error', 'message':'command failed'}"});
     const Json::Value final = run.ArgsOf("morvStitchCallback").back();
     EXPECT_EQ(final[2].asString(), bundle.Path("scans/Stitchscan_01-scan_02.jpg"));
     EXPECT_EQ(final[3].asString(), "");
     EXPECT_EQ(final[4].asString(), "");
+}
+
+TEST(HeadlessPageCommands, EveryCommandThatAsksTheBackendAnswersWhenItDiesOrTalksNonsense)
+{
+    // A raw reply goes to the page as it came, whatever it holds.
+    const struct {
+        const char* mode;
+        std::string commandAnswer;
+    } cases[] = {{"exit-before-reply", "{'status':'error', 'message':'command failed'}"},
+                 {"not-json", "this is not JSON {"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        MacMorvelBundle bundle;
+        bundle.SetModes(c.mode);
+        const std::vector<std::string> scans = SmallScans(bundle.Path("scans"), 2, 0);
+        const PageRun run = bundle.Play(
+            Send("morvstitchthumbs") + WaitFor("morvStitchThumbsCallback", 1, "", 60) + Send("morvsaveaudio") +
+            WaitFor("morvSaveAudioCallback", 1, "", 60) + CommandLine({"hello"}, "cb") + WaitFor("cb", 1, "", 60) +
+            Send("morvstitch", PagePaths(scans)) + WaitFor("morvStitchCallback", 1, R"({"1":true})", 120));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.Texts("error"), std::vector<std::string>());
+        EXPECT_EQ(run.ArgsOf("morvStitchThumbsCallback"), std::vector<Json::Value>{NoThumbnailList()});
+        EXPECT_EQ(FirstArgs(run, "morvSaveAudioCallback"), std::vector<std::string>{"SaveFailure"});
+        EXPECT_EQ(FirstArgs(run, "cb"), std::vector<std::string>{c.commandAnswer});
+        // The picture is made; only its thumbnail is missing.
+        const std::string picture = bundle.Path("scans/Stitchscan_01-scan_02.jpg");
+        ASSERT_FALSE(run.ArgsOf("morvStitchCallback").empty());
+        const Json::Value final = run.ArgsOf("morvStitchCallback").back();
+        Json::Value expected(Json::arrayValue);
+        expected.append(100);
+        expected.append(true);
+        for (const std::string& text : {picture, std::string(), std::string(), std::string()})
+            expected.append(text);
+        EXPECT_EQ(final, expected);
+        EXPECT_TRUE(IsJpeg(picture));
+        EXPECT_EQ(bundle.Requests().rfind("stitch_list\nrawaudiopath\n\"hello\"\noverwrite_thumbnail \"" + picture + "\"\n", 0),
+                  0u)
+            << bundle.Requests();
+    }
 }
 
 TEST(HeadlessPageCommands, ABackendKilledMidSessionIsStartedAgainForTheNextCommand)

@@ -137,7 +137,9 @@ TEST(PageCommands, WithoutABackendEachCommandAnswersAsAfterAFailedExchange)
     shell.delegate->commandLine(ScriptValue::Array({ScriptValue::String("hello")}), ScriptValue::String("cb"));
     shell.Settle();
 
-    EXPECT_TRUE(shell.CallsOf("morvStitchThumbsCallback").empty());
+    const std::vector<ScriptValue> noList{ScriptValue::Null(), ScriptValue::Null(), ScriptValue::Null(),
+                                          ScriptValue::Null(), ScriptValue::Number(-1)};
+    EXPECT_EQ(shell.CallsOf("morvStitchThumbsCallback"), std::vector<std::vector<ScriptValue>>{noList});
     EXPECT_EQ(shell.Answers("morvSaveAudioCallback"), std::vector<std::string>{"SaveFailure"});
     EXPECT_EQ(shell.Answers("cb"), std::vector<std::string>{"{'status':'error', 'message':'command failed'}"});
     const auto stitched = shell.CallsOf("morvStitchCallback");

@@ -235,7 +235,7 @@ TEST(StitchCommand, OneScanAfterAStitchOrACancelAnswersTooFewScansAlone)
     EXPECT_EQ(shell.StitchAnswers().back().error, "too_few_scans");
 }
 
-TEST(StitchCommand, ASecondStitchDuringARunIsRefusedAndTheRunAnswersAlone)
+TEST(StitchCommand, ASecondStitchDuringARunIsAnsweredAtOnceAsRefusedAndTheRunGoesOn)
 {
     cocoa::ScopedLogRecorder log;
     StitchFixture shell;
@@ -248,7 +248,22 @@ TEST(StitchCommand, ASecondStitchDuringARunIsRefusedAndTheRunAnswersAlone)
     shell.Settle();
 
     const std::vector<Answer> answers = shell.StitchAnswers();
-    EXPECT_EQ(std::count_if(answers.begin(), answers.end(), [](const Answer& a) { return a.finished; }), 1);
+    std::vector<Answer> refused, finished;
+    for (const Answer& a : answers) {
+        if (a.error == "stitch_running")
+            refused.push_back(a);
+        else if (a.finished)
+            finished.push_back(a);
+    }
+    ASSERT_EQ(refused.size(), 2u);
+    for (const Answer& a : refused) {
+        EXPECT_TRUE(a.finished);
+        EXPECT_EQ(a.progress, 0);
+        EXPECT_EQ(a.path + a.thumbnail + a.warning, "");
+    }
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].error, "");
+    EXPECT_EQ(finished[0].path, shell.folder.Path("first/Stitchscan_01-scan_03.jpg"));
     EXPECT_TRUE(answers.back().finished);
     EXPECT_EQ(answers.back().path, shell.folder.Path("first/Stitchscan_01-scan_03.jpg"));
     EXPECT_FALSE(fs::exists(shell.folder.Path("second/Stitchscan_01-scan_02.jpg")));

@@ -111,17 +111,28 @@ TEST_F(StitchJob, ARunThatThrowsEndsWithException)
     EXPECT_EQ(last.path, "");
 }
 
-TEST_F(StitchJob, ACancelEndsTheRunAndASecondStitchMeanwhileIsIgnored)
+TEST_F(StitchJob, ACancelEndsTheRunAndASecondStitchMeanwhileIsAnsweredAtOnceAsRefused)
 {
     Script({});
     const std::vector<std::string> scans = Scans(2);
     m_browser->Hold("morvstitch");
     EXPECT_TRUE(Send("morvstitch", {scans[0], scans[1]}));
     ASSERT_TRUE(m_browser->WaitFor("morvstitch"));
-    EXPECT_TRUE(Send("morvstitch", {scans[0], scans[1]}));
-    EXPECT_EQ(Delegate().JobCount(), 1u);
+    const std::size_t before = Replies().size();
+    // The held name holds the refusal's sender too, so it is sent from a thread of its own.
+    bool handled = false;
+    CBackgroundCall second([&] { handled = Send("morvstitch", {scans[0], scans[1]}); });
+    ASSERT_TRUE(m_browser->WaitFor("morvstitch", before + 1));
+    const StitchReply refused = Replies().back();
+    EXPECT_EQ(refused.progress, 0);
+    EXPECT_TRUE(refused.done);
+    EXPECT_EQ(refused.error, "stitch_running");
+    EXPECT_EQ(refused.path + refused.thumbnail + refused.warning, "");
     EXPECT_FALSE(Send("morvstitchcancel"));
     m_browser->EndHold();
+    ASSERT_TRUE(second.Finishes(std::chrono::seconds(30)));
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(Delegate().JobCount(), 1u);
     ASSERT_TRUE(SettleJobs());
     const StitchReply last = Replies().back();
     EXPECT_TRUE(last.done);

@@ -85,11 +85,15 @@ TEST_F(Thumbnails, APathThatCouldEndItsQuotesCountsAsAFailedThumbnail)
     EXPECT_EQ(Lines(), std::vector<std::string>({"stitch_list", "stitchthumbscanceled -1"}));
 }
 
-TEST_F(Thumbnails, AFailedListSendsNoReplyButTheJobIsStillFreed)
+TEST_F(Thumbnails, AFailedListEndsTheRunWithOneReplyOfCountMinusOne)
 {
-    EXPECT_TRUE(Run({{R"({"status":"error","message":"no folder"})"}}).empty());
-    EXPECT_EQ(m_browser->Sent("reflect_threadclean").size(), 1u);
-    EXPECT_EQ(Delegate().JobCount(), 0u);
+    for (const Step& list : {Step{R"({"status":"error","message":"no folder"})"}, Step{"", false, true}}) {
+        SCOPED_TRACE(list.reply);
+        m_browser = new RecordingBrowser;
+        EXPECT_EQ(Run({list}), std::vector<ThumbnailReply>({{"", "", "", true, -1}}));
+        EXPECT_EQ(m_browser->Sent("reflect_threadclean").size(), 1u);
+        EXPECT_EQ(Delegate().JobCount(), 0u);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "AudioRecorder.h"
 #include "RecordingHttpServer.h"
 #include "ScriptedAudioDevice.h"
+#include "UploadFailureCases.h"
 
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,7 @@ TEST_F(UploadJob, RepliesPerChunkAndEndsWithTheLastFileAtOneHundred)
     EXPECT_EQ(last.args->GetInt(0), 100);
     EXPECT_EQ(last.args->GetString(1).ToString(), second);
     EXPECT_TRUE(last.args->GetBool(2));
+    EXPECT_EQ(last.args->GetSize(), 3u);
     for (std::size_t i = 0; i + 1 < replies.size(); ++i)
         EXPECT_FALSE(replies[i].args->GetBool(2));
 
@@ -43,6 +45,44 @@ TEST_F(UploadJob, RepliesPerChunkAndEndsWithTheLastFileAtOneHundred)
     for (const RecordedRequest& request : requests) {
         EXPECT_NE(request.body.find("\r\n\r\nfb-token\r\n"), std::string::npos);
         EXPECT_EQ(request.head.find("fb-token"), std::string::npos);
+    }
+}
+
+TEST_F(UploadJob, TheFinalReplyNamesEveryFileThatFailedAndOnlyThen)
+{
+    for (const UploadFailureCase& c : UploadFailureCases()) {
+        SCOPED_TRACE(c.name);
+        CRecordingHttpServer server(c.plan);
+        m_environment.upload.address = server.BaseAddress() + "/me/photos";
+        m_browser = new RecordingBrowser;
+        m_delegate = nullptr;
+        std::vector<PageArgument> files;
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < c.missing.size(); ++i) {
+            const std::string name = c.name + std::to_string(i) + ".jpg";
+            paths.push_back(c.missing[i] ? m_folder.Path(name) : Picture(name, 10));
+            files.push_back(paths.back());
+        }
+        EXPECT_TRUE(Send("morvuploadfacebook", files));
+        ASSERT_TRUE(SettleJobs());
+        const auto replies = m_browser->Sent("morvuploadfacebook");
+        ASSERT_FALSE(replies.empty());
+        const auto& last = replies.back();
+        EXPECT_TRUE(last.args->GetBool(2));
+        if (c.failed.empty()) {
+            EXPECT_EQ(last.args->GetSize(), 3u);
+            continue;
+        }
+        ASSERT_EQ(last.args->GetSize(), 4u);
+        ASSERT_EQ(last.args->GetType(3), VTYPE_LIST);
+        const CefRefPtr<CefListValue> named = last.args->GetList(3);
+        std::vector<std::string> failed;
+        for (std::size_t i = 0; i < named->GetSize(); ++i)
+            failed.push_back(named->GetString(i).ToString());
+        std::vector<std::string> expected;
+        for (int i : c.failed)
+            expected.push_back(paths[i]);
+        EXPECT_EQ(failed, expected);
     }
 }
 

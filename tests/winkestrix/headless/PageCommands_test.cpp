@@ -270,19 +270,26 @@ TEST(WinkestrixCommands, UnrelatedScansGiveNoPicture)
     EXPECT_EQ(folder.backend.requests().find("thumbnail"), std::string::npos);
 }
 
-TEST(WinkestrixCommands, ACancelEndsTheStitchAndASecondStitchMeanwhileIsIgnored)
+TEST(WinkestrixCommands, ACancelEndsTheStitchAndASecondStitchMeanwhileIsAnsweredAsRefused)
 {
     WinkestrixFolder folder;
     const std::vector<std::string> scans = Scans(folder.backend.path("scans"), 4, 0);
     const PageRun run = folder.Play(Listen("morvstitch") + Send("morvstitch", Strings(scans)) + Wait("morvstitch") +
                                     Send("morvstitch", Strings(scans)) + Send("morvstitchcancel") +
-                                    Wait("morvstitch", 1, R"({"1":{"1":true}})") + R"({"sleep":300})" "\n");
+                                    Wait("morvstitch", 2, R"({"1":{"1":true}})"));
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<Json::Value> replies = Replies(run, "morvstitch");
+    std::vector<Json::Value> refused;
     int finals = 0;
-    for (const Json::Value& reply : replies)
-        finals += reply[1].asBool();
+    for (const Json::Value& reply : replies) {
+        if (reply[4].asString() == "stitch_running")
+            refused.push_back(reply);
+        else
+            finals += reply[1].asBool();
+    }
     EXPECT_EQ(finals, 1) << "one run only";
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(CompactJson(refused[0]), R"([0,true,"","","stitch_running",""])");
     EXPECT_EQ(replies.back()[4].asString(), "canceled");
     EXPECT_EQ(replies.back()[2].asString(), "");
 }
@@ -430,6 +437,53 @@ TEST(WinkestrixCommands, TheFakeBackendAsTheReadmeStartsItAnswersTheWindowsForm)
     EXPECT_TRUE(Replies(run, "netcheck")[0][0].asBool());
 }
 
+TEST(WinkestrixCommands, EveryCommandThatAsksTheBackendAnswersWhenItDiesOrTalksNonsense)
+{
+    // A raw reply goes to the page as it came, whatever it holds.
+    const struct {
+        const char* mode;
+        std::string raw;       // the backend command's reply
+        std::string download;  // the download's reply
+    } cases[] = {{"exit-before-reply", "", R"({ "status" : "error", "message" : "ProcessPipe status=3" })"},
+                 {"not-json", "this is not JSON {", "this is not JSON {"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        WinkestrixFolder folder;
+        folder.backend.set_modes(c.mode);
+        const std::vector<std::string> scans = Scans(folder.backend.path("scans"), 2, 0);
+        std::string script;
+        for (const char* name : {"r", "checkversion", "morvdownloadupdate", "morvsaveaudio", "morvstitchthumbs",
+                                 "netcheck", "morvstitch"})
+            script += Listen(name);
+        script += Send("morvcmd", Strings({"r", "echo", "x"})) + Wait("r") + Send("checkversion") +
+                  Wait("checkversion") + Send("morvdownloadupdate") + Wait("morvdownloadupdate") +
+                  Send("morvsaveaudio") + Wait("morvsaveaudio") + Send("morvstitchthumbs") + Wait("morvstitchthumbs") +
+                  Send("netcheck") + Wait("netcheck") + Send("morvstitch", Strings(scans)) +
+                  Wait("morvstitch", 1, R"({"1":{"1":true}})");
+        const PageRun run = folder.Play(script);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.Texts("error"), std::vector<std::string>());
+        EXPECT_EQ(FirstTexts(Replies(run, "r")), std::vector<std::string>{c.raw});
+        EXPECT_EQ(FirstTexts(Replies(run, "checkversion")),
+                  std::vector<std::string>{R"({ "status" : "error", "current" : "4.1" })"});
+        EXPECT_EQ(FirstTexts(Replies(run, "morvdownloadupdate")), std::vector<std::string>{c.download});
+        EXPECT_EQ(FirstTexts(Replies(run, "morvsaveaudio")), std::vector<std::string>{"SaveFailure"});
+        const std::vector<Json::Value> thumbnails = Replies(run, "morvstitchthumbs");
+        ASSERT_EQ(thumbnails.size(), 1u);
+        EXPECT_EQ(CompactJson(thumbnails[0]), R"(["","","",true,-1])");
+        ASSERT_EQ(Replies(run, "netcheck").size(), 1u);
+        EXPECT_FALSE(Replies(run, "netcheck")[0][0].asBool());
+        // The picture is made; only its thumbnail is missing.
+        const std::vector<Json::Value> stitch = Replies(run, "morvstitch");
+        ASSERT_FALSE(stitch.empty());
+        const Json::Value& last = stitch.back();
+        EXPECT_TRUE(last[1].asBool());
+        EXPECT_TRUE(fs::exists(last[2].asString())) << CompactJson(last);
+        EXPECT_EQ(last[3].asString(), "");
+        EXPECT_EQ(last[4].asString(), "");
+    }
+}
+
 TEST(WinkestrixCommands, ABackendKilledMidSessionIsStartedAgainForTheNextCommand)
 {
     WinkestrixFolder folder;
@@ -471,6 +525,25 @@ TEST(WinkestrixCommands, UploadPostsEachFileAndEndsWithTheLastOne)
         EXPECT_EQ(request.Header("User-Agent"), "morvelget");
     }
     EXPECT_NE(requests[1].body.find(std::string(40000, 'b')), std::string::npos);
+}
+
+TEST(WinkestrixCommands, AnUploadThatFailsEndsNamingTheFilesThatFailed)
+{
+    CRecordingHttpServer server(R"({"default":{"status":500}})");
+    WinkestrixFolder folder;
+    const std::string missing = folder.backend.path("missing.jpg");
+    const std::string refused = folder.backend.path("refused.jpg");
+    std::ofstream(refused, std::ios::binary) << "picture";
+    const PageRun run = folder.Play(Listen("morvuploadfacebook") +
+                                        Send("morvuploadfacebook", Strings({missing, refused})) +
+                                        Wait("morvuploadfacebook", 1, R"({"1":{"2":true}})"),
+                                    {"--upload-address=" + server.BaseAddress() + "/me/photos"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Json::Value> replies = Replies(run, "morvuploadfacebook");
+    ASSERT_FALSE(replies.empty());
+    EXPECT_EQ(CompactJson(replies.back()),
+              "[100,\"" + refused + "\",true,[\"" + missing + "\",\"" + refused + "\"]]");
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST(WinkestrixCommands, TheChosenFolderComesBackAsChosen)

@@ -57,15 +57,16 @@ protected:
 
     // Uploads with the server's photo edge as the address.
     static std::wstring Token() { return win32::Utf8ToWide(kToken); }
-    void Upload(const CRecordingHttpServer& server, const std::vector<std::wstring>& files,
-                const std::wstring& token = Token())
+    // The indexes of the files that were not uploaded.
+    std::vector<std::size_t> Upload(const CRecordingHttpServer& server, const std::vector<std::wstring>& files,
+                                    const std::wstring& token = Token())
     {
         m_target.address = server.BaseAddress() + "/me/photos";
-        UploadAt(files, token);
+        return UploadAt(files, token);
     }
-    void UploadAt(const std::vector<std::wstring>& files, const std::wstring& token)
+    std::vector<std::size_t> UploadAt(const std::vector<std::wstring>& files, const std::wstring& token)
     {
-        EXPECT_EQ(UploadPhotos(token, files, &PhotoUpload::Reported, this, m_target), 0);
+        return UploadPhotos(token, files, &PhotoUpload::Reported, this, m_target);
     }
 
     static void Reported(int percent, int index, const std::wstring& file, void* self)
@@ -99,7 +100,7 @@ TEST_F(PhotoUpload, PostsEachFileAsTheMultipartFormByteForByte)
 {
     CRecordingHttpServer server;
     const std::string image = std::string("\xFF\xD8\x00\r\n--", 7) + kBoundary + "\xFF\xD9";
-    Upload(server, {Picture("a b.jpg", image)});
+    EXPECT_EQ(Upload(server, {Picture("a b.jpg", image)}), std::vector<std::size_t>{});
 
     const auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -166,7 +167,8 @@ TEST_F(PhotoUpload, ThreeFilesRiseTo33ThenTo66ThenTo100)
 TEST_F(PhotoUpload, AFileThatCannotBeReadIsSkippedWithALoggedLine)
 {
     CRecordingHttpServer server;
-    Upload(server, {std::wstring(L"/no/such/folder/missing.jpg"), Picture("there.jpg", "pixels")});
+    EXPECT_EQ(Upload(server, {std::wstring(L"/no/such/folder/missing.jpg"), Picture("there.jpg", "pixels")}),
+              std::vector<std::size_t>{0});
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].body, ExpectedBody("there.jpg", "pixels"));
     EXPECT_NE(Log().find("photo upload of /no/such/folder/missing.jpg skipped: cannot read it"), std::string::npos)
@@ -203,9 +205,11 @@ TEST_F(PhotoUpload, FailuresAndErrorStatusesAreLoggedWithoutTheTokenAndTheNextFi
         m_log.clear();
         const std::size_t before = server.Requests().size();
         m_target.address = server.BaseAddress() + c.path;
-        CBackgroundCall upload([&] { UploadAt({Picture("1.jpg", "one"), Picture("2.jpg", "two")}, Token()); });
+        std::vector<std::size_t> failed;
+        CBackgroundCall upload([&] { failed = UploadAt({Picture("1.jpg", "one"), Picture("2.jpg", "two")}, Token()); });
         ASSERT_TRUE(upload.Finishes(std::chrono::seconds(60)));
         EXPECT_EQ(server.Requests().size(), before + 2);
+        EXPECT_EQ(failed, std::vector<std::size_t>{0});
         EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
         EXPECT_EQ(Log().find(kToken), std::string::npos) << Log();
     }
@@ -216,7 +220,7 @@ TEST_F(PhotoUpload, FailuresAndErrorStatusesAreLoggedWithoutTheTokenAndTheNextFi
 TEST_F(PhotoUpload, ARefusedConnectionEndsThePost)
 {
     m_target.address = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/me/photos";
-    UploadAt({Picture("1.jpg", "one")}, Token());
+    EXPECT_EQ(UploadAt({Picture("1.jpg", "one")}, Token()), std::vector<std::size_t>{0});
     EXPECT_NE(Log().find("failed"), std::string::npos);
     EXPECT_EQ(Percents(), std::vector<int>({0}));
 }
@@ -224,12 +228,12 @@ TEST_F(PhotoUpload, ARefusedConnectionEndsThePost)
 TEST_F(PhotoUpload, AnUnknownCertificateIsRefusedAndATrustedOneWorks)
 {
     CRecordingHttpServer server("{}", true);
-    Upload(server, {Picture("1.jpg", "one")});
+    EXPECT_EQ(Upload(server, {Picture("1.jpg", "one")}), std::vector<std::size_t>{0});
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_NE(Log().find("failed"), std::string::npos);
 
     m_target.http.caFile = CRecordingHttpServer::CertificateFile();
-    Upload(server, {Picture("1.jpg", "one")});
+    EXPECT_EQ(Upload(server, {Picture("1.jpg", "one")}), std::vector<std::size_t>{});
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_EQ(server.Requests()[0].body, ExpectedBody("1.jpg", "one"));
 }
@@ -240,18 +244,20 @@ TEST_F(PhotoUpload, AnAbortEndsThePostUnderWayAndPostsNoMoreFiles)
     std::atomic<bool> abort{false};
     m_target.abort = &abort;
     m_target.http.stallSeconds = 600;
-    CBackgroundCall upload([&] { Upload(server, {Picture("1.jpg", "one"), Picture("2.jpg", "two")}); });
+    std::vector<std::size_t> failed;
+    CBackgroundCall upload([&] { failed = Upload(server, {Picture("1.jpg", "one"), Picture("2.jpg", "two")}); });
     ASSERT_TRUE(server.WaitForRequests(1));
     abort = true;
     ASSERT_TRUE(upload.Finishes(std::chrono::seconds(20)));
     EXPECT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(failed, (std::vector<std::size_t>{0, 1}));
 }
 
 TEST_F(PhotoUpload, AFileTheWorkerCannotNameOrATokenItCannotSendIsSkipped)
 {
     CRecordingHttpServer server;
-    Upload(server, {Picture("1.jpg", "one")}, std::wstring(L"tok\xD800"));
-    Upload(server, {std::wstring()});
+    EXPECT_EQ(Upload(server, {Picture("1.jpg", "one")}, std::wstring(L"tok\xD800")), std::vector<std::size_t>{0});
+    EXPECT_EQ(Upload(server, {std::wstring()}), std::vector<std::size_t>{0});
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_NE(Log().find("skipped"), std::string::npos);
 }
