@@ -75,15 +75,18 @@ void HeadlessEvents::AddEvent(const std::string& name, EventHandler handler)
     m_events[name] = std::move(handler);
 }
 
-ActOutcome HeadlessEvents::Act(const pagedriver::Line& line)
+ActOutcome HeadlessEvents::Act(pagedriver::Line& line)
 {
-    if (const auto* call = std::get_if<pagedriver::CallLine>(&line)) {
+    if (auto* call = std::get_if<pagedriver::CallLine>(&line)) {
         cocoa::WebFrame& frame = m_webview.FrameAt(call->frame);
         cocoa::WebScriptObject* window = frame.WindowObject();
         const std::uint64_t context = window ? window->GlobalContext() : 0;
         std::vector<cocoa::ScriptValue> args;
-        for (const Json::Value& arg : call->args)
+        args.reserve(call->args.size());
+        for (Json::Value& arg : call->args) {
             args.push_back(ScriptValueFromJson(arg, context));
+            arg = Json::Value();
+        }
         const std::string refused = m_webview.CallFromPage(frame, "app", call->function, args);
         return refused.empty() ? ActOutcome::Acted() : ActOutcome::Refused(refused);
     }

@@ -25,7 +25,8 @@ public:
                    cocoa::Window& window);
 
     void AddEvent(const std::string& name, EventHandler handler);
-    pagedriver::ActOutcome Act(const pagedriver::Line& line);
+    // A call's arguments are let go as they become page values.
+    pagedriver::ActOutcome Act(pagedriver::Line& line);
 
 private:
     cocoa::WebView& m_webview;

@@ -156,11 +156,13 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
     std::thread([&] {
         pagedriver::PlayScript(
             script, out,
-            [&](const pagedriver::Line& line) {
+            [&](pagedriver::Line&& line) {
                 auto acted = std::make_shared<std::promise<pagedriver::ActOutcome>>();
-                loop.Post([&, acted, line] {
+                // Handed over, not copied: a line may be long.
+                auto held = std::make_shared<pagedriver::Line>(std::move(line));
+                loop.Post([&, acted, held] {
                     acted->set_value(closed ? pagedriver::ActOutcome::Refused("the window is closed")
-                                            : events.Act(line));
+                                            : events.Act(*held));
                 });
                 return acted->get_future().get();
             },

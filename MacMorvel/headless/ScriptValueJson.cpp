@@ -24,6 +24,7 @@ ScriptValue ScriptValueFromJson(const Json::Value& json, std::uint64_t context)
         return ScriptValue::String(json.asString());
     case Json::arrayValue: {
         std::vector<ScriptValue> elements;
+        elements.reserve(json.size());
         for (const Json::Value& element : json)
             elements.push_back(ScriptValueFromJson(element, context));
         return ScriptValue::Array(std::move(elements));

@@ -77,11 +77,16 @@ public:
     bool canceled = false;
 };
 
-// Written beside its target and renamed into place: never a half-written file.
+// Written beside its target and renamed into place: never a half-written file. The
+// temporary name is short, so that a target of the longest name a folder takes gets one.
 bool WriteWhole(const std::string& path, const std::string& data, std::string& error)
 {
+    if (path.find('\0') != std::string::npos) {
+        error = "the path holds a NUL byte";
+        return false;
+    }
     const std::filesystem::path target(path);
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string temporary = (target.parent_path() / ".download-XXXXXX").string();
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) {
         error = "cannot create a file in " + target.parent_path().string();

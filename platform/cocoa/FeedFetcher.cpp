@@ -72,7 +72,7 @@ bool CurlFeedFetcher::Fetch(const std::string& url, std::string& body, std::stri
         return false;
     }
     if (received.tooLarge) {
-        error = "the feed is larger than " + std::to_string(kMaxBytes) + " bytes";
+        error = "the answer to " + url + " is larger than " + std::to_string(kMaxBytes) + " bytes";
         return false;
     }
     if (code != CURLE_OK) {

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 namespace cocoa {
@@ -29,27 +31,86 @@ std::string DecodeOctalEscapes(const std::string& field)
     return out;
 }
 
-// The whole file; false with errno set when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::string& text)
+std::optional<MountEntry> ParseMountLine(const std::string& line)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    std::istringstream fields(line);
+    std::vector<std::string> words;
+    for (std::string word; fields >> word;)
+        words.push_back(word);
+    // mountinfo: "id parent major:minor root mount-point options ... - type source options"
+    size_t separator = 0;
+    for (size_t i = 6; i < words.size() && separator == 0; ++i)
+        if (words[i] == "-")
+            separator = i;
+    std::string mountPoint, type, source;
+    if (separator != 0) {
+        mountPoint = words[4];
+        type = separator + 1 < words.size() ? words[separator + 1] : "";
+        source = separator + 2 < words.size() ? words[separator + 2] : "";
+    } else if (words.size() >= 3) {
+        // mounts: "source mount-point type options dump pass"
+        mountPoint = words[1];
+        type = words[2];
+        source = words[0];
+    } else {
+        return std::nullopt;
+    }
+    return MountEntry{DecodeOctalEscapes(mountPoint), DecodeOctalEscapes(type), DecodeOctalEscapes(source)};
+}
+
+using LineSink = std::function<void(const std::string&)>;
+
+// Hands each line, without its line end, to `sink`, holding no more than one line at
+// a time; the reason when the descriptor cannot be read or goes past the bounds,
+// which no real table comes near; empty when all was read.
+std::string ReadBoundedLines(int fd, const LineSink& sink)
+{
+    std::string pending;
     char buffer[16 * 1024];
-    ssize_t got = 0;
-    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+    size_t total = 0, number = 1;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            return false;
+        if (got < 0)
+            return std::strerror(errno);
+        if (got == 0) {
+            if (!pending.empty())
+                sink(pending);
+            return "";
         }
-        text.append(buffer, static_cast<size_t>(got));
+        total += static_cast<size_t>(got);
+        if (total > kMaxMountTableBytes)
+            return "it is larger than " + std::to_string(kMaxMountTableBytes) + " bytes";
+        for (size_t at = 0; at < static_cast<size_t>(got);) {
+            const void* newline = std::memchr(buffer + at, '\n', static_cast<size_t>(got) - at);
+            const size_t stop = newline ? static_cast<size_t>(static_cast<const char*>(newline) - buffer)
+                                        : static_cast<size_t>(got);
+            pending.append(buffer + at, stop - at);
+            if (pending.size() > kMaxMountLineBytes)
+                return "line " + std::to_string(number) + " is longer than " + std::to_string(kMaxMountLineBytes) +
+                       " bytes";
+            if (newline == nullptr)
+                break;
+            sink(pending);
+            pending.clear();
+            ++number;
+            at = stop + 1;
+        }
     }
+}
+
+// The file's lines as above; false with the reason.
+bool ReadTableLines(const std::string& path, std::string& why, const LineSink& sink)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    why = ReadBoundedLines(fd, sink);
     ::close(fd);
-    return true;
+    return why.empty();
 }
 
 bool IsBelow(const std::string& path, const std::string& folder)
@@ -91,17 +152,22 @@ std::vector<MountEntry> RemovableMedia::MountedVolumes() const
 bool RemovableMedia::ReadMountedVolumes(std::vector<MountEntry>& volumes, std::string& error) const
 {
     volumes.clear();
-    std::string table;
-    if (!ReadWholeFile(m_mountTable, table)) {
-        error = "cannot read the mount table " + m_mountTable + ": " + std::strerror(errno);
-        return false;
-    }
-    for (MountEntry& entry : MountEntries(table))
+    const auto keep = [&](MountEntry&& entry) {
         for (const std::string& folder : m_mediaFolders)
             if (IsBelow(entry.mountPoint, folder)) {
                 volumes.push_back(std::move(entry));
-                break;
+                return;
             }
+    };
+    std::string why;
+    if (!ReadTableLines(m_mountTable, why, [&](const std::string& line) {
+            if (std::optional<MountEntry> entry = ParseMountLine(line))
+                keep(std::move(*entry));
+        })) {
+        volumes.clear();
+        error = "cannot read the mount table " + m_mountTable + ": " + why;
+        return false;
+    }
     return true;
 }
 
@@ -118,31 +184,9 @@ std::vector<MountEntry> RemovableMedia::MountEntries(const std::string& table)
     std::vector<MountEntry> entries;
     std::istringstream lines(table);
     std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        std::vector<std::string> words;
-        for (std::string word; fields >> word;)
-            words.push_back(word);
-        // mountinfo: "id parent major:minor root mount-point options ... - type source options"
-        size_t separator = 0;
-        for (size_t i = 6; i < words.size() && separator == 0; ++i)
-            if (words[i] == "-")
-                separator = i;
-        std::string mountPoint, type, source;
-        if (separator != 0) {
-            mountPoint = words[4];
-            type = separator + 1 < words.size() ? words[separator + 1] : "";
-            source = separator + 2 < words.size() ? words[separator + 2] : "";
-        } else if (words.size() >= 3) {
-            // mounts: "source mount-point type options dump pass"
-            mountPoint = words[1];
-            type = words[2];
-            source = words[0];
-        } else {
-            continue;
-        }
-        entries.push_back({DecodeOctalEscapes(mountPoint), DecodeOctalEscapes(type), DecodeOctalEscapes(source)});
-    }
+    while (std::getline(lines, line))
+        if (std::optional<MountEntry> entry = ParseMountLine(line))
+            entries.push_back(std::move(*entry));
     return entries;
 }
 

@@ -14,6 +14,10 @@ namespace cocoa {
 inline const char* const kMountTableSetting = "mountTable";
 inline const char* const kDefaultMountTable = "/proc/self/mountinfo";
 inline const char* const kMediaRootSetting = "mediaRoot";
+// Far beyond any real table (a mount is a line of a few hundred bytes): a table
+// past them is refused rather than held in memory.
+inline constexpr size_t kMaxMountTableBytes = 16u << 20;
+inline constexpr size_t kMaxMountLineBytes = 64u << 10;
 
 struct MountEntry {
     std::string mountPoint;
@@ -31,7 +35,8 @@ public:
     std::vector<std::string> MountedRemovableMedia() const;
     // The same with each volume's file system and device.
     std::vector<MountEntry> MountedVolumes() const;
-    // The same; false with the reason when the table cannot be read.
+    // The same; false with the reason when the table cannot be read or is larger, or
+    // holds a longer line, than the bounds above.
     bool ReadMountedVolumes(std::vector<MountEntry>& volumes, std::string& error) const;
 
     // The mount points of a table's text: /proc/self/mountinfo lines (the fifth field)

@@ -85,11 +85,16 @@ bool BrowserWindowHandler::OnConsoleMessage(CefRefPtr<CefBrowser>, const CefStri
     return false;
 }
 
-void BrowserWindowHandler::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem>,
+void BrowserWindowHandler::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> downloadItem,
                                             const CefString& suggestedName,
                                             CefRefPtr<CefBeforeDownloadCallback> callback)
 {
-    callback->Continue(DownloadPathFor(suggestedName.ToString()), true);
+    const DownloadTarget target = DownloadTargetFor(suggestedName.ToString());
+    if (target.shortened) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_shortenedDownloads.insert(downloadItem->GetId());
+    }
+    callback->Continue(target.path, true);
 }
 
 void BrowserWindowHandler::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<CefDownloadItem> downloadItem,
@@ -101,8 +106,9 @@ void BrowserWindowHandler::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<Ce
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_lastDownloadFailed = !downloadItem->IsComplete();
-        m_lastDownloadPath = m_lastDownloadFailed ? downloadItem->GetSuggestedFileName().ToString()
+        m_lastDownloadPath = m_lastDownloadFailed ? ShownDownloadName(downloadItem->GetSuggestedFileName().ToString())
                                                   : downloadItem->GetFullPath().ToString();
+        m_lastDownloadShortened = m_shortenedDownloads.erase(downloadItem->GetId()) > 0 && !m_lastDownloadFailed;
     }
     PostWindowNotice(kDownloadNotice);
 }
@@ -234,6 +240,12 @@ bool BrowserWindowHandler::LastDownloadFailed() const
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_lastDownloadFailed;
+}
+
+bool BrowserWindowHandler::LastDownloadShortened() const
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_lastDownloadShortened;
 }
 
 void BrowserWindowHandler::AddMessageDelegate(CefRefPtr<ProcessMessageDelegate> delegate)

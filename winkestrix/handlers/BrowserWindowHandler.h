@@ -7,7 +7,9 @@
 #include "PlatformNames.h"
 #include "ProcessMessageDelegate.h"
 
+#include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace winkestrix {
@@ -83,6 +85,8 @@ public:
     // The path of the last download that ended, or its name when it failed.
     std::string LastDownloadPath() const;
     bool LastDownloadFailed() const;
+    // Whether the last download was saved under a name cut to fit a file name.
+    bool LastDownloadShortened() const;
     void AddMessageDelegate(CefRefPtr<ProcessMessageDelegate> delegate);
     // Posts WM_COMMAND with the id to the handler's window.
     void PostWindowNotice(int command);
@@ -109,6 +113,8 @@ protected:
     std::string m_consoleLogPath;
     std::string m_lastDownloadPath;
     bool m_lastDownloadFailed = false;
+    bool m_lastDownloadShortened = false;
+    std::set<std::uint32_t> m_shortenedDownloads;  // under way, saved under a cut name
     MessageDelegateSet m_messageDelegates;
     const std::string m_startUrl;
 };

@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
+
 namespace winkestrix {
 namespace {
 
@@ -35,6 +38,9 @@ std::string EscapeHtml(const std::string& text)
     return escaped;
 }
 
+// Numbers tried for a taken name before the download gives up.
+constexpr int kLastNumber = 9999;
+
 std::string LastComponent(const std::string& name)
 {
     const std::size_t separator = name.find_last_of("/\\");
@@ -42,25 +48,50 @@ std::string LastComponent(const std::string& name)
     return last.empty() || last == "." || last == ".." ? "download" : last;
 }
 
+// Only a name known to be free is free: one that cannot be looked at is passed over.
 bool Taken(const std::string& path)
 {
     struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0;
+    return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
 }
 
-// "name (k).ext" for the first k whose name is free; the name itself when it is.
-std::string FreeName(const std::string& folder, const std::string& name)
+// At most `bytes` of the text's first bytes, not ending inside a UTF-8 character.
+std::string Utf8Prefix(const std::string& text, std::size_t bytes)
 {
-    if (!Taken(folder + "/" + name))
-        return name;
+    if (text.size() <= bytes)
+        return text;
+    while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+        --bytes;
+    return text.substr(0, bytes);
+}
+
+// stem + number + extension within the longest file name, the stem cut where it must
+// be; an extension that leaves no room for a stem counts as part of it.
+std::string FittedName(std::string stem, std::string extension, const std::string& number, bool& shortened)
+{
+    if (number.size() + extension.size() >= kLongestFileName) {
+        stem += extension;
+        extension.clear();
+    }
+    const std::string cut = Utf8Prefix(stem, kLongestFileName - number.size() - extension.size());
+    shortened = cut.size() < stem.size();
+    return cut + number + extension;
+}
+
+// The name itself when it is free, else "name (k).ext" for the first k whose name is;
+// empty when none is.
+std::string FreeName(const std::string& folder, const std::string& name, bool& shortened)
+{
     const std::size_t dot = name.find_last_of('.');
     const std::size_t split = dot == std::string::npos || dot == 0 ? name.size() : dot;
     const std::string stem = name.substr(0, split), extension = name.substr(split);
-    for (int k = 1;; ++k) {
-        const std::string candidate = stem + " (" + std::to_string(k) + ")" + extension;
+    for (int k = 0; k <= kLastNumber; ++k) {
+        const std::string candidate = FittedName(stem, extension, k == 0 ? "" : " (" + std::to_string(k) + ")", shortened);
         if (!Taken(folder + "/" + candidate))
             return candidate;
     }
+    shortened = false;
+    return "";
 }
 
 }  // namespace
@@ -77,14 +108,26 @@ std::string ConsoleRecord(const std::string& message, const std::string& source,
            "\r\n-----------------------\r\n";
 }
 
-std::string DownloadPathFor(const std::string& suggestedName)
+std::string ShownDownloadName(const std::string& suggestedName)
+{
+    // The file system and the message box take a name up to its first NUL.
+    std::string shown = suggestedName;
+    std::replace(shown.begin(), shown.end(), '\0', '_');
+    return shown;
+}
+
+DownloadTarget DownloadTargetFor(const std::string& suggestedName)
 {
     LPWSTR documents = nullptr;
     if (SHGetKnownFolderPath(FOLDERID_Documents, KF_FLAG_CREATE, nullptr, &documents) != S_OK)
-        return std::string();
+        return {};
     const std::string folder = WideToUtf8(documents);
     CoTaskMemFree(documents);
-    return folder + "/" + FreeName(folder, LastComponent(suggestedName));
+    DownloadTarget target;
+    const std::string name = FreeName(folder, LastComponent(ShownDownloadName(suggestedName)), target.shortened);
+    if (!name.empty())
+        target.path = folder + "/" + name;
+    return target;
 }
 
 std::string PageAddress(const std::string& address)

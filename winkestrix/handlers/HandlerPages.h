@@ -2,6 +2,7 @@
 // What the browser handlers write: the load-error page, the console record, the path a
 // download is saved to; the program's own page and the test of whether a frame shows it.
 
+#include <cstddef>
 #include <string>
 
 namespace winkestrix {
@@ -10,11 +11,21 @@ namespace winkestrix {
 std::string LoadErrorPage(const std::string& failedUrl, const std::string& errorText, int errorCode);
 // One console message as it is appended to console.log.
 std::string ConsoleRecord(const std::string& message, const std::string& source, int line);
+// The most bytes a file name takes.
+constexpr std::size_t kLongestFileName = 255;
+
+struct DownloadTarget {
+    std::string path;        // empty when there is none
+    bool shortened = false;  // the name was cut to fit kLongestFileName
+};
 // The documents folder (made when missing) and the last component of the suggested
-// name ("download" for an empty one, "." or ".."); empty when there is no documents
-// folder. A name that is taken there gets " (1)", " (2)"... before its extension: a
-// download never replaces a file.
-std::string DownloadPathFor(const std::string& suggestedName);
+// name ("download" for an empty one, "." or ".."), each NUL byte in it as "_"; no
+// path when there is no documents folder. A name that is taken there gets " (1)",
+// " (2)"... before its extension: a download never replaces a file. A name longer
+// than a file name may be is cut before its extension, on a character's boundary.
+DownloadTarget DownloadTargetFor(const std::string& suggestedName);
+// The suggested name as a person is shown it: each NUL byte as "_".
+std::string ShownDownloadName(const std::string& suggestedName);
 // The address a frame shows for the start address (a plain path as its file address),
 // without query and fragment, so the two compare.
 std::string PageAddress(const std::string& address);

@@ -49,7 +49,7 @@ void HeadlessDriver::Play(std::istream& script)
         CloseMainWindow();
         return;
     }
-    pagedriver::PlayScript(script, m_out, [this](const pagedriver::Line& line) { return Act(line); }, m_outcome);
+    pagedriver::PlayScript(script, m_out, [this](pagedriver::Line&& line) { return Act(line); }, m_outcome);
     const auto running = [] {
         CefRefPtr<MainWindowHandler> handler = g_mainHandler.load();
         return handler ? handler->RunningCommands() : std::vector<std::string>();
@@ -90,10 +90,10 @@ int HeadlessDriver::BrowserFor(const Json::Value& fields) const
     return BrowserIdOf(g_mainHandler.load().get());
 }
 
-ActOutcome HeadlessDriver::Act(const pagedriver::Line& line)
+ActOutcome HeadlessDriver::Act(pagedriver::Line& line)
 {
     ActOutcome outcome;
-    if (const auto* call = std::get_if<pagedriver::CallLine>(&line)) {
+    if (auto* call = std::get_if<pagedriver::CallLine>(&line)) {
         outcome = Call(*call);
     } else if (const auto* event = std::get_if<pagedriver::EventLine>(&line)) {
         outcome = Event(*event, BrowserFor(event->fields));
@@ -104,7 +104,7 @@ ActOutcome HeadlessDriver::Act(const pagedriver::Line& line)
     return outcome;
 }
 
-ActOutcome HeadlessDriver::Call(const pagedriver::CallLine& call)
+ActOutcome HeadlessDriver::Call(pagedriver::CallLine& call)
 {
     const int browserId = BrowserFor(call.fields);
     bool hadPage = false;
@@ -124,11 +124,15 @@ ActOutcome HeadlessDriver::Call(const pagedriver::CallLine& call)
             return;
         }
         CefV8ValueList arguments;
+        arguments.reserve(call.args.size());
         const PageFunctionMaker makeFunction = [this](const std::string& name) {
             return CefV8Value::CreateFunction(name, new PrintingPageFunction(m_out, name));
         };
-        for (const Json::Value& argument : call.args)
+        // Each argument is let go once it is a page value: a long line is held once.
+        for (Json::Value& argument : call.args) {
             arguments.push_back(PageValueFromJson(argument, makeFunction));
+            argument = Json::Value();
+        }
         CefRefPtr<CefV8Value> result = function->ExecuteFunction(nullptr, arguments);
         if (result)
             m_out.Result(JsonFromPageValue(result));

@@ -39,8 +39,9 @@ public:
     bool ScriptFailed() const { return m_failed || m_outcome.badLines || m_outcome.timedOut; }
 
 private:
-    pagedriver::ActOutcome Act(const pagedriver::Line& line);
-    pagedriver::ActOutcome Call(const pagedriver::CallLine& call);
+    // A call's arguments are let go as they become page values.
+    pagedriver::ActOutcome Act(pagedriver::Line& line);
+    pagedriver::ActOutcome Call(pagedriver::CallLine& call);
     pagedriver::ActOutcome Event(const pagedriver::EventLine& event, int browserId);
     // The browser a line names ("browser", or "window":"login"), else the main one; 0 when none.
     int BrowserFor(const Json::Value& fields) const;

@@ -26,7 +26,8 @@ CefRefPtr<CefV8Value> PageValueFromJson(const Json::Value& json, const PageFunct
     case Json::stringValue:
         return CefV8Value::CreateString(json.asString());
     case Json::arrayValue: {
-        CefRefPtr<CefV8Value> array = CefV8Value::CreateArray(static_cast<int>(json.size()));
+        // Filled as it goes: made at its length, it would first hold an undefined value per element.
+        CefRefPtr<CefV8Value> array = CefV8Value::CreateArray(0);
         for (Json::ArrayIndex i = 0; i < json.size(); ++i)
             array->SetValue(static_cast<int>(i), PageValueFromJson(json[i], makeFunction));
         return array;

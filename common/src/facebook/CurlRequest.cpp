@@ -1,5 +1,7 @@
 #include "CurlRequest.h"
 
+#include "SecretRedaction.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -70,9 +72,13 @@ size_t CCurlRequest::Receive(char* data, size_t size, size_t count, void* self)
 {
     CCurlRequest& request = *static_cast<CCurlRequest*>(self);
     const size_t bytes = size * count;
-    // Answers are only logged: a long one is cut rather than held whole.
-    const size_t room = request.m_maxResponse - std::min(request.m_maxResponse, request.m_response.size());
-    request.m_response.append(data, std::min(bytes, room));
+    // Taking fewer bytes than given ends the transfer: an answer that never ends
+    // would otherwise hold the request for ever.
+    if (bytes > request.m_maxResponse - std::min(request.m_maxResponse, request.m_response.size())) {
+        request.m_tooLarge = true;
+        return 0;
+    }
+    request.m_response.append(data, bytes);
     return bytes;
 }
 
@@ -112,6 +118,11 @@ int CCurlRequest::Progress(void* self, curl_off_t, curl_off_t, curl_off_t total,
 HttpResult CCurlRequest::Result(CURLcode code) const
 {
     HttpResult result;
+    if (m_tooLarge) {
+        result.error = "the answer to " + RedactSecrets(m_request.url) + " is larger than " +
+                       std::to_string(m_maxResponse) + " bytes";
+        return result;
+    }
     if (code != CURLE_OK) {
         result.error = m_errorText[0] != '\0' ? m_errorText : curl_easy_strerror(code);
         return result;

@@ -31,7 +31,8 @@ public:
     void SendBodyInChunks(size_t chunkSize, ChunkSent chunkSent);
 
     CURL* Handle() const { return m_easy; }
-    // The result once the transfer has ended with `code`.
+    // The result once the transfer has ended with `code`; an answer larger than the
+    // settings allow ends it, failed with an error naming the address.
     HttpResult Result(CURLcode code) const;
 
 private:
@@ -48,6 +49,7 @@ private:
     CURL* m_easy = nullptr;
     curl_slist* m_headers = nullptr;
     std::string m_response;
+    bool m_tooLarge = false;  // the answer went over m_maxResponse
     char m_errorText[CURL_ERROR_SIZE] = {};
 };
 

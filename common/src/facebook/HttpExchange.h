@@ -13,7 +13,7 @@ struct HttpSettings {
     std::string caFile;               // certificates to trust; empty: the system's
     long connectTimeoutSeconds = 30;  // a server that does not answer the connection
     long stallSeconds = 60;           // a transfer that moves no byte this long ends
-    size_t maxResponseBytes = 1 << 20;
+    size_t maxResponseBytes = 1 << 20;  // a longer answer fails the request
 };
 
 struct HttpRequest {

@@ -75,12 +75,13 @@ bool ParseLine(const std::string& text, Line& line, std::string& error)
                 error = "\"args\" is not an array";
                 return false;
             }
-            call.args = root["args"];
+            // Moved, not copied: the arguments may be most of a long line.
+            root.removeMember("args", &call.args);
         }
         if (!OptionalFrame(root, call.frame, error))
             return false;
-        call.fields = root;
-        line = call;
+        call.fields = std::move(root);
+        line = std::move(call);
         return true;
     }
     if (root.isMember("event")) {
@@ -92,8 +93,8 @@ bool ParseLine(const std::string& text, Line& line, std::string& error)
         event.name = root["event"].asString();
         if (!OptionalFrame(root, event.frame, error))
             return false;
-        event.fields = root;
-        line = event;
+        event.fields = std::move(root);
+        line = std::move(event);
         return true;
     }
     if (root.isMember("waitFor")) {
@@ -124,9 +125,9 @@ bool ParseLine(const std::string& text, Line& line, std::string& error)
                 error = "\"where\" is not an object";
                 return false;
             }
-            wait.where = root["where"];
+            root.removeMember("where", &wait.where);
         }
-        line = wait;
+        line = std::move(wait);
         return true;
     }
     const Json::Value& sleep = root["sleep"];

@@ -22,7 +22,7 @@ struct CallLine {
     std::string function;
     std::string frame;  // empty: the main frame
     Json::Value args{Json::arrayValue};
-    Json::Value fields{Json::objectValue};  // the whole line
+    Json::Value fields{Json::objectValue};  // the other members of the line
 };
 
 struct EventLine {

@@ -16,6 +16,9 @@
 namespace pagedriver {
 namespace {
 
+// The text of a longer line is not kept for the next one.
+constexpr std::size_t kLongLineBytes = 64 * 1024;
+
 // Reads a descriptor of its own, which it closes.
 class DescriptorStream : public std::istream {
 public:
@@ -31,8 +34,7 @@ private:
 
 }  // namespace
 
-void PlayScript(std::istream& in, PageDriverOutput& out, const std::function<ActOutcome(const Line&)>& act,
-                ScriptOutcome& outcome)
+void PlayScript(std::istream& in, PageDriverOutput& out, const LineAction& act, ScriptOutcome& outcome)
 {
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
@@ -41,7 +43,10 @@ void PlayScript(std::istream& in, PageDriverOutput& out, const std::function<Act
         const std::string where = "line " + std::to_string(number) + ": ";
         Line line;
         std::string error;
-        if (!ParseLine(text, line, error)) {
+        const bool parsed = ParseLine(text, line, error);
+        if (text.capacity() > kLongLineBytes)
+            std::string().swap(text);
+        if (!parsed) {
             out.Error(where + error);
             outcome.badLines = true;
             continue;
@@ -59,7 +64,7 @@ void PlayScript(std::istream& in, PageDriverOutput& out, const std::function<Act
         } else if (const auto* sleep = std::get_if<SleepLine>(&line)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(sleep->milliseconds));
         } else {
-            const ActOutcome acted = act(line);
+            const ActOutcome acted = act(std::move(line));
             if (acted.kind != ActOutcome::Kind::Acted)
                 out.Error(where + acted.text);
             if (acted.kind == ActOutcome::Kind::BadLine)

@@ -37,10 +37,12 @@ struct ActOutcome {
     static ActOutcome BadLine(std::string why) { return {Kind::BadLine, std::move(why)}; }
 };
 
-// act gets each call and event and returns once it has been acted on. What it
-// refuses is reported with the line's number; a bad line also counts as one.
-void PlayScript(std::istream& in, PageDriverOutput& out, const std::function<ActOutcome(const Line&)>& act,
-                ScriptOutcome& outcome);
+// act gets each call and event, to keep or take apart, and returns once it has been
+// acted on. What it refuses is reported with the line's number; a bad line also
+// counts as one. A line's text is let go once its values are read, so that a long
+// line is held once, not as text and values both.
+using LineAction = std::function<ActOutcome(Line&&)>;
+void PlayScript(std::istream& in, PageDriverOutput& out, const LineAction& act, ScriptOutcome& outcome);
 
 // Opens the script named on the command line, so that no program the shell starts
 // inherits it; null with the reason for one that cannot be read as a script (a

@@ -99,3 +99,49 @@ TEST(RemovableMedia, ATableThatCannotBeReadSaysWhy)
 }
 
 }  // namespace
+
+namespace {
+
+// The table is read a line at a time, within bounds no real table comes near; what
+// goes past them is refused with its error, not held in memory.
+TEST(RemovableMedia, ATablePastItsBoundsIsRefused)
+{
+    CTempFolder folder("media");
+    const std::string root = folder.path().string();
+    const std::string card = "3 1 8:3 / " + root + "/media/CARD rw - vfat /dev/sdb1 rw";
+    const auto padded = [](std::string line, std::size_t length) {
+        line.resize(length, ' ');  // trailing blanks do not change the entry
+        return line;
+    };
+    const struct {
+        const char* what;
+        std::string table;
+        std::string error;  // after "cannot read the mount table PATH: "; empty: read
+    } cases[] = {
+        {"a line at the bound", padded(card, cocoa::kMaxMountLineBytes) + "\n", ""},
+        {"a last line without its end", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n" + card, ""},
+        {"a line past the bound", "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n" + padded(card, cocoa::kMaxMountLineBytes + 1) + "\n",
+         "line 2 is longer than 65536 bytes"},
+        {"a last line past the bound", padded(card, cocoa::kMaxMountLineBytes + 1), "line 1 is longer than 65536 bytes"},
+        {"a table past the bound", card + "\n" + std::string(cocoa::kMaxMountTableBytes - card.size(), '\n'),
+         "it is larger than 16777216 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string table = folder.Path("mountinfo");
+        std::ofstream(table, std::ios::binary | std::ios::trunc) << c.table;
+        std::vector<cocoa::MountEntry> volumes;
+        std::string error;
+        const bool read = RemovableMedia(table, root).ReadMountedVolumes(volumes, error);
+        EXPECT_EQ(read, c.error.empty());
+        if (c.error.empty()) {
+            ASSERT_EQ(volumes.size(), 1u);
+            EXPECT_EQ(volumes[0].mountPoint, root + "/media/CARD");
+        } else {
+            EXPECT_EQ(error, "cannot read the mount table " + table + ": " + c.error);
+            EXPECT_TRUE(volumes.empty()) << "nothing of a refused table is kept";
+        }
+    }
+}
+
+}  // namespace

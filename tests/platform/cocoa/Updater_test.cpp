@@ -211,6 +211,19 @@ TEST(CurlFeedFetcher, RefusesOtherSchemesAndReportsAClosedPort)
     }
 }
 
+// A feed that never ends is cut off at the cap, not read on for ever.
+TEST(CurlFeedFetcher, AFeedPastTheCapFailsNamingItsAddress)
+{
+    CRecordingHttpServer server(R"({"default":{"endless":"<item>"}})");
+    CurlFeedFetcher fetcher;
+    const std::string url = server.BaseAddress() + "/feed";
+    std::string body = "untouched";
+    std::string error;
+    EXPECT_FALSE(fetcher.Fetch(url, body, error));
+    EXPECT_EQ(error, "the answer to " + url + " is larger than 1048576 bytes");
+    EXPECT_EQ(body, "untouched");
+}
+
 // Closing the program must not wait for a feed that never answers.
 TEST(Updater, CancelEndsACheckThatWaitsOnASilentFeed)
 {

@@ -94,6 +94,9 @@ class Handler(BaseHTTPRequestHandler):
         if action.get("hold"):
             self.hold()
             return
+        if action.get("endless"):
+            self.endless(action["endless"].encode("utf-8"))
+            return
         if action.get("delayMs"):
             time.sleep(action["delayMs"] / 1000.0)
         answer = action.get("body", "").encode("utf-8")
@@ -104,6 +107,22 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(answer)
         self.close_connection = True
+
+    def endless(self, piece):
+        """Answers 200 with a body that never ends: the piece again and again, with no
+        length, until the client goes away (or a minute has passed)."""
+        self.close_connection = True
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        deadline = time.monotonic() + 60
+        block = piece * max(1, 65536 // max(1, len(piece)))
+        try:
+            while time.monotonic() < deadline:
+                self.wfile.write(block)
+        except OSError:
+            pass
 
     def hold(self):
         """Answers nothing until the client goes away (or a minute has passed)."""

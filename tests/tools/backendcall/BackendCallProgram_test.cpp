@@ -91,3 +91,32 @@ TEST(BackendCallProgram, BadUsageSaysWhyAndHowToCallIt)
         EXPECT_EQ(folder.requests(), "");
     }
 }
+
+// A reply's texts come from the backend: one holding a line end must not pass for
+// lines of its own.
+TEST(BackendCallProgram, TextsHoldingLineEndsArePrintedQuotedOnOneLine)
+{
+    struct Case {
+        std::string shape;
+        std::string reply;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"list", R"({"status":"ok","result":["/cards/a\nb.jpg","/cards/plain.jpg","/cards/tab\there"]})",
+         "$'/cards/a\\nb.jpg'\n/cards/plain.jpg\n/cards/tab\there\n"},
+        {"list", R"({"status":"ok","result":["it's\r\n\u0007\\"]})", "$'it\\'s\\r\\n\\x07\\\\'\n"},
+        {"map", R"({"status":"ok","note":"fine\nstatus=forged"})", "note=$'fine\\nstatus=forged'\nstatus=ok\n"},
+        {"map", R"({"status":"ok","a\nstatus":"forged"})", "$'a\\nstatus'=forged\nstatus=ok\n"},
+        {"json", R"({"status":"ok","note":"one\ntwo"})", "Key: note, value: $'one\\ntwo'\nKey: status, value: ok\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        FakeBackendFolder folder(FakeLayout::Win);
+        folder.set_reply("paths", c.reply);
+        const ProgramRun run = RunProgram(
+            {BACKENDCALL_PROGRAM, "--form", "win", "--folder", folder.program_folder(), "--as", c.shape, "paths"},
+            folder.path(""));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}

@@ -186,6 +186,7 @@ TEST_F(FacebookUploadProgram, AProfileThatCannotBeReadSaysWhyAndDoesNotBlameTheN
     StartServer(R"({"name":"Flo"})");
     CRecordingHttpServer refusing(R"({"routes":{"/me":[{"status":500,"body":"{\"name\":\"not this\"}"}]}})");
     CRecordingHttpServer secure(R"({"routes":{"/me":[{"status":200,"body":"{\"name\":\"Gus\"}"}]}})", true);
+    CRecordingHttpServer endless(R"({"routes":{"/me":[{"endless":"{\"name\":\"Hal\"}"}]}})");
     const struct {
         const char* what;
         std::string graph;
@@ -196,6 +197,8 @@ TEST_F(FacebookUploadProgram, AProfileThatCannotBeReadSaysWhyAndDoesNotBlameTheN
         {"a token pasted by mistake", Base(), std::string(5 * 1024 * 1024, 'E'),
          "the access token is too long (5242880 characters)"},
         {"TLS refused", secure.BaseAddress(), kToken, ""},
+        {"a profile that never ends", endless.BaseAddress(), kToken,
+         "the answer to " + endless.BaseAddress() + "/me?access_token=*** is larger than 1048576 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

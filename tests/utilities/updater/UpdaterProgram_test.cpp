@@ -5,6 +5,7 @@
 #include <set>
 
 #include "CardMedia.h"
+#include "RemovableMedia.h"
 
 namespace {
 
@@ -266,6 +267,16 @@ TEST(UpdaterProgram, RefusesWhatItCannotDo)
 {
     CardMedia media;
     media.Volume("NO NAME");
+    // Tables past the bounds: read whole, they would take the memory of many times their size.
+    const std::string huge = media.Root().string() + "/huge-table";
+    {
+        std::ofstream out(huge);
+        const std::string line = "1 0 8:1 / / rw - ext4 /dev/sda1 rw" + std::string(64, ' ') + "\n";
+        for (std::size_t written = 0; written <= cocoa::kMaxMountTableBytes; written += line.size())
+            out << line;
+    }
+    const std::string longLine = media.Root().string() + "/long-line-table";
+    std::ofstream(longLine) << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n" << std::string(cocoa::kMaxMountLineBytes + 1, 'x');
     const struct {
         std::vector<std::string> args;
         int exitCode;
@@ -284,6 +295,12 @@ TEST(UpdaterProgram, RefusesWhatItCannotDo)
         {{"--set", "mountTable=" + media.Root().string()},
          2,
          "updater: cannot read the mount table " + media.Root().string() + ": Is a directory\n"},
+        {{"--set", "mountTable=" + huge, "--list"},
+         2,
+         "updater: cannot read the mount table " + huge + ": it is larger than 16777216 bytes\n"},
+        {{"--set", "mountTable=" + longLine},
+         2,
+         "updater: cannot read the mount table " + longLine + ": line 2 is longer than 65536 bytes\n"},
         {{"--bundle", media.Root().string() + "/none"},
          2,
          "updater: no bundle folder at " + media.Root().string() + "/none\n"},

@@ -56,7 +56,7 @@ TEST(HandlerPages, DownloadsGoIntoTheDocumentsFolderUnderTheLastComponent)
         {"..", "download"},               {"dir/", "download"},              {"caf\xC3\xA9 1.jpg", "caf\xC3\xA9 1.jpg"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DownloadPathFor(c.suggested), documents + "/" + c.saved) << c.suggested;
+        EXPECT_EQ(DownloadTargetFor(c.suggested).path, documents + "/" + c.saved) << c.suggested;
     EXPECT_TRUE(std::filesystem::is_directory(documents)) << "made when missing";
 }
 
@@ -80,7 +80,61 @@ TEST(HandlerPages, ATakenNameGetsTheFirstFreeNumberBeforeItsExtension)
         {"new.pdf", "new.pdf"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DownloadPathFor(c.suggested), documents + "/" + c.saved) << c.suggested;
+        EXPECT_EQ(DownloadTargetFor(c.suggested).path, documents + "/" + c.saved) << c.suggested;
+}
+
+// A name is bytes: a NUL in it is cleaned, not taken as its end; a name longer than a
+// file name may be is cut before its extension, on a character's boundary, and says so.
+TEST(HandlerPages, ADownloadNameIsCleanedOfNulAndCutToTheLongestFileName)
+{
+    CTempFolder home("home");
+    HomeFolder useIt(home.path().string());
+    const std::string documents = home.Path("Documents");
+    std::filesystem::create_directories(documents);
+    const std::string x251(251, 'x'), x255(255, 'x');
+    std::string e130;  // 260 bytes of two-byte characters
+    for (int i = 0; i < 130; ++i)
+        e130 += "\xC3\xA9";
+    for (const std::string& taken : {std::string("report"), x251 + ".pdf", std::string("nul_")})
+        std::ofstream(documents + "/" + taken) << "kept";
+    const struct {
+        std::string suggested;
+        std::string saved;
+        bool shortened;
+    } cases[] = {
+        {std::string("report\0.pdf", 11), "report_.pdf", false},  // "report" is taken, "report_.pdf" is not
+        {std::string("nul\0", 4), "nul_ (1)", false},
+        {std::string("\0", 1), "_", false},
+        {std::string("a/b\0/c.txt", 10), "c.txt", false},
+        {x255, x255, false},
+        {x251 + ".pdf", std::string(247, 'x') + " (1).pdf", true},
+        {std::string(296, 'y') + ".pdf", std::string(251, 'y') + ".pdf", true},
+        {std::string(300, 'z'), std::string(255, 'z'), true},
+        {e130 + ".txt", e130.substr(0, 250) + ".txt", true},
+        {"a." + std::string(300, 'e'), "a." + std::string(253, 'e'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        const DownloadTarget target = DownloadTargetFor(c.suggested);
+        EXPECT_EQ(target.path, documents + "/" + c.saved);
+        EXPECT_EQ(target.shortened, c.shortened);
+        EXPECT_LE(target.path.size() - documents.size() - 1, kLongestFileName);
+    }
+    EXPECT_EQ(ShownDownloadName(std::string("a\0b\0", 4)), "a_b_");
+}
+
+// Every name a download could take is taken: it gives up rather than search on.
+TEST(HandlerPages, WhenNoNumberIsFreeThereIsNoDownloadPath)
+{
+    CTempFolder home("home");
+    HomeFolder useIt(home.path().string());
+    const std::string documents = home.Path("Documents");
+    std::filesystem::create_directories(documents);
+    std::ofstream(documents + "/full.txt") << "kept";
+    for (int k = 1; k <= 9999; ++k)
+        std::ofstream(documents + "/full (" + std::to_string(k) + ").txt") << "kept";
+    EXPECT_EQ(DownloadTargetFor("full.txt").path, "");
+    EXPECT_EQ(DownloadTargetFor("free.txt").path, documents + "/free.txt");
 }
 
 TEST(HandlerPages, WithoutAHomeThereIsNoDownloadPath)
@@ -89,7 +143,7 @@ TEST(HandlerPages, WithoutAHomeThereIsNoDownloadPath)
     const std::string file = home.Path("not-a-folder");
     std::ofstream(file) << "x";
     HomeFolder useIt(file);  // Documents cannot be made inside a file
-    EXPECT_EQ(DownloadPathFor("report.pdf"), "");
+    EXPECT_EQ(DownloadTargetFor("report.pdf").path, "");
 }
 
 TEST(HandlerPages, PageAddressesCompareWithoutQueryAndFragment)

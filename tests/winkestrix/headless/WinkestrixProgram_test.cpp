@@ -240,6 +240,33 @@ TEST_P(WinkestrixProgram, DownloadsLandInTheDocumentsFolderUnderTheirLastNameAnd
     EXPECT_EQ(dialogs[1]["path"].asString(), documents + "/report (1).pdf") << "the save dialog proposes it";
 }
 
+// Names as a page may give them: bytes past a NUL, the longest a file name takes, longer.
+TEST_P(WinkestrixProgram, DownloadNamesAreSavedWholeCleanedOrCutAndTheBoxSaysSo)
+{
+    const std::string documents = folder.Home() + "/Documents";
+    std::filesystem::create_directories(documents);
+    std::ofstream(documents + "/report") << "kept";
+    const std::string longest(251, 'x'), longer(296, 'y');
+    const PageRun run = Play(R"({"event":"download","name":"report\u0000.pdf","data":"after a nul"})"
+                             "\n"
+                             R"({"event":"download","name":")" + longest + R"(.pdf","data":"longest"})"
+                             "\n"
+                             R"({"event":"download","name":")" + longer + R"(.pdf","data":"longer"})"
+                             "\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadWhole(documents + "/report"), "kept");
+    EXPECT_EQ(ReadWhole(documents + "/report_.pdf"), "after a nul");
+    EXPECT_EQ(ReadWhole(documents + "/" + longest + ".pdf"), "longest");
+    EXPECT_EQ(ReadWhole(documents + "/" + longer.substr(0, 251) + ".pdf"), "longer");
+    const auto boxes = run.Of("ui", "messagebox");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0]["text"].asString(), "File \"" + documents + "/report_.pdf\" downloaded successfully.");
+    EXPECT_EQ(boxes[1]["text"].asString(), "File \"" + documents + "/" + longest + ".pdf\" downloaded successfully.");
+    EXPECT_EQ(boxes[2]["text"].asString(), "File \"" + documents + "/" + longer.substr(0, 251) +
+                                               ".pdf\" downloaded successfully. Its name was shortened to fit the "
+                                               "file-name limit.");
+}
+
 TEST_P(WinkestrixProgram, AFailedDownloadIsShown)
 {
     std::ofstream(folder.Home() + "/Documents") << "a file where the folder belongs";
@@ -249,6 +276,12 @@ TEST_P(WinkestrixProgram, AFailedDownloadIsShown)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0]["caption"].asString(), "File Download");
     EXPECT_EQ(boxes[0]["text"].asString(), "File \"report.pdf\" could not be downloaded.");
+
+    // The box shows the whole name, a NUL in it cleaned.
+    const PageRun nul = Play(Script({R"({"event":"download","name":"report\u0000.pdf","data":"lost"})"}));
+    const auto nulBoxes = nul.Of("ui", "messagebox");
+    ASSERT_EQ(nulBoxes.size(), 1u);
+    EXPECT_EQ(nulBoxes[0]["text"].asString(), "File \"report_.pdf\" could not be downloaded.");
 }
 
 TEST_P(WinkestrixProgram, ZoomAndTheDemonstrationPages)

@@ -103,6 +103,8 @@ const char* BackendCallUsage()
            "Starts the backend as the macOS (mac) or Windows (win) shell does, sends each LINE\n"
            "as one request and prints its reply: text as received; json as lines\n"
            "'Key: NAME, value: TEXT'; map as NAME=VALUE lines; list one element a line.\n"
+           "A name, value or element holding a line end or another control character is\n"
+           "written quoted, as $'...' with backslash escapes.\n"
            "  --folder DIR        mac: the resource folder (default: the current folder);\n"
            "                      win: the program folder (default: this program's folder)\n"
            "  --interpreter PATH  the backend's Python (mac: /usr/bin/python;\n"

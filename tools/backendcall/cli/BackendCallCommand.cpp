@@ -1,6 +1,7 @@
 #include "BackendCallCommand.h"
 
 #include "MacProcessPipe.h"
+#include "QuotedLine.h"
 #include "ReplyJson.h"
 #include "WinProcessPipe.h"
 
@@ -65,7 +66,7 @@ bool Exchange(ProcessPipe& channel, ReplyShape shape, const std::string& line, s
         const int code = channel.command_line(line.c_str(), reply, message);
         if (code == 0)
             for (const auto& [name, value] : reply)
-                out << name << "=" << value << "\n";
+                out << QuotedLine(name) << "=" << QuotedLine(value) << "\n";
         failure = FailureText(channel, message);
         return code == 0;
     }
@@ -84,7 +85,7 @@ bool Exchange(ProcessPipe& channel, ReplyShape shape, const std::string& line, s
     }
     if (shape == ReplyShape::Json && reply.isObject())
         for (const std::string& name : reply.getMemberNames())
-            out << "Key: " << name << ", value: " << reply_member_text(reply[name]) << "\n";
+            out << "Key: " << QuotedLine(name) << ", value: " << QuotedLine(reply_member_text(reply[name])) << "\n";
     failure = FailureText(channel, MessageOf(reply));
     if (!IsSuccess(reply))
         return false;
@@ -96,7 +97,7 @@ bool Exchange(ProcessPipe& channel, ReplyShape shape, const std::string& line, s
         return false;
     }
     for (const std::string& element : list)
-        out << element << "\n";
+        out << QuotedLine(element) << "\n";
     return true;
 }
 

@@ -1,45 +1,8 @@
 #include "UpdaterReport.h"
 
-#include <cstdio>
+#include "QuotedLine.h"
 
 namespace updater {
-namespace {
-
-bool NeedsQuoting(const std::string& path)
-{
-    for (const unsigned char c : path)
-        if ((c < 0x20 && c != '\t') || c == 0x7f)
-            return true;
-    return false;
-}
-
-std::string ListedPath(const std::string& path)
-{
-    if (!NeedsQuoting(path))
-        return path;
-    std::string quoted = "$'";
-    for (const unsigned char c : path) {
-        if (c == '\n') {
-            quoted += "\\n";
-        } else if (c == '\r') {
-            quoted += "\\r";
-        } else if (c == '\t') {
-            quoted += "\\t";
-        } else if (c == '\\' || c == '\'') {
-            quoted += '\\';
-            quoted += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f) {
-            char code[5];
-            std::snprintf(code, sizeof code, "\\x%02x", c);
-            quoted += code;
-        } else {
-            quoted += static_cast<char>(c);
-        }
-    }
-    return quoted + "'";
-}
-
-}  // namespace
 
 UpdaterReport ReportOfLaunch(const LaunchOutcome& outcome)
 {
@@ -69,7 +32,7 @@ UpdaterReport ReportOfListing(const std::vector<std::string>& cards, const std::
     UpdaterReport report;
     report.exitCode = kExitUpdated;
     for (const std::string& card : cards)
-        report.output += ListedPath(card) + "\n";
+        report.output += QuotedLine(card) + "\n";
     report.output += informationLine + "\n";
     return report;
 }

@@ -110,6 +110,44 @@ TEST(HttpTransfer, ReportsAFailureForEveryWayTheExchangeCanBreak)
     EXPECT_TRUE(tlsServer.Requests().empty());
 }
 
+// Every answer is read up to the cap: one that goes over, or never ends, fails the
+// request with an error naming its address, secrets hidden.
+TEST(HttpTransfer, AnAnswerOverTheCapFailsTheRequestNamingIt)
+{
+    CRecordingHttpServer server(R"({"routes":{"/fits":[{"body":"0123456789"}],"/over":[{"body":"0123456789a"}],)"
+                                R"("/endless":[{"endless":"{\"name\":\"x\"}"}]}})");
+    HttpSettings settings;
+    settings.maxResponseBytes = 10;
+    const struct {
+        std::string path;
+        std::string body;   // what is read when it fits
+        std::string named;  // how the error names a request that fails
+    } cases[] = {
+        {"/fits", "0123456789", ""},
+        {"/over", "", "/over"},
+        {"/endless?access_token=SECRET", "", "/endless?access_token=***"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string url = server.BaseAddress() + c.path;
+        const std::string error =
+            c.named.empty() ? "" : "the answer to " + server.BaseAddress() + c.named + " is larger than 10 bytes";
+        HttpRequest get;
+        get.url = url;
+        const HttpResult fetched = HttpFetch(get, settings);
+        EXPECT_EQ(fetched.completed, !c.body.empty());
+        EXPECT_EQ(fetched.body, c.body);
+        EXPECT_EQ(fetched.error, error);
+
+        CTestMainLoop loop;
+        EventLog log;
+        CHttpTransfer transfer(Post(url, "abc"), settings, log, loop);
+        ASSERT_TRUE(loop.RunUntil([&] { return log.Ended(); }));
+        EXPECT_EQ(log.events.back(), c.body.empty() ? "failed" : "finished");
+        EXPECT_EQ(log.error, error);
+    }
+}
+
 TEST(HttpTransfer, TrustsAServerWhoseCertificateItIsGiven)
 {
     CRecordingHttpServer server("{}", true);
