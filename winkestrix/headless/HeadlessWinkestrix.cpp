@@ -3,6 +3,7 @@
 #include "DemoResources.h"
 #include "HeadlessDriver.h"
 #include "HeadlessScreen.h"
+#include "InterruptWatcher.h"
 #include "PlainOutputCapture.h"
 #include "ProgramResources.h"
 #include "ServiceTokens.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <unistd.h>
 
 namespace winkestrix {
 namespace {
@@ -44,6 +46,9 @@ int RunHeadlessWinkestrix(int argc, char** argv)
     if (switches->HasSwitch("type"))  // a sub-process of the library: nothing to show
         return wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
 
+    // Before any thread starts, so that every thread leaves the signals to the watcher:
+    // SIGTERM and Ctrl-C end the program without a half-written picture beside the scans.
+    const CInterruptWatcher interrupts(STDERR_FILENO, "winkestrix");
     std::unique_ptr<std::istream> scriptFile;
     if (switches->HasSwitch("page-script")) {
         const std::string path = switches->GetSwitchValue("page-script").ToString();
