@@ -118,6 +118,9 @@ TEST(BackendChildProcess, OutlivesTheThreadThatStartedIt)
 // gentler signals too. The process is a fork of this one with a child of its own.
 TEST(BackendChildProcess, EndsWhenItsProcessIsKilledOutright)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker stops a child of a threaded process that starts threads";
+#endif
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     const pid_t owner = fork();
