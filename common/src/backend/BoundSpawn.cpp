@@ -20,6 +20,10 @@ extern char** environ;
 
 namespace {
 
+// Where descriptors are marked one by one, the highest marked; beyond this many a
+// program holds none that matter.
+constexpr int kMostDescriptorsMarked = 1 << 16;
+
 // The places execvp would try, in its order.
 std::vector<std::string> Candidates(const std::string& program)
 {
@@ -42,15 +46,18 @@ std::vector<std::string> Candidates(const std::string& program)
 
 // Only calls that are safe between fork and exec in a process with threads.
 [[noreturn]] void BecomeProgram(const std::vector<char*>& candidates, char* const* arguments, int input, int output,
-                                int report, pid_t parent)
+                                int report, pid_t parent, int highestDescriptor)
 {
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
         _exit(127);  // the parent is gone already
     int error = 0;
-    if (dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0 ||
-        syscall(SYS_close_range, STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0) {
+    if (dup2(input, STDIN_FILENO) < 0 || dup2(output, STDOUT_FILENO) < 0) {
         error = errno;
     } else {
+        // Kernels before 5.11 lack the flag: every descriptor is then marked by itself.
+        if (syscall(SYS_close_range, STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+            for (int fd = STDERR_FILENO + 1; fd < highestDescriptor; ++fd)
+                fcntl(fd, F_SETFD, FD_CLOEXEC);
         struct sigaction standard {};
         standard.sa_handler = SIG_DFL;
         sigaction(SIGPIPE, &standard, nullptr);
@@ -136,6 +143,9 @@ int SpawnBoundToProcess(const std::vector<std::string>& argv, int input, int out
         arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
 
+    const long openMax = sysconf(_SC_OPEN_MAX);
+    const int highestDescriptor = openMax > 0 && openMax < kMostDescriptorsMarked ? static_cast<int>(openMax)
+                                                                                 : kMostDescriptorsMarked;
     int result = 0;
     Spawner::Instance().Run([&] {
         int report[2];
@@ -146,7 +156,7 @@ int SpawnBoundToProcess(const std::vector<std::string>& argv, int input, int out
         const pid_t parent = getpid();
         const pid_t forked = fork();
         if (forked == 0)
-            BecomeProgram(candidates, arguments.data(), input, output, report[1], parent);
+            BecomeProgram(candidates, arguments.data(), input, output, report[1], parent, highestDescriptor);
         const int forkError = errno;
         close(report[1]);
         if (forked < 0) {

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-// `input` and `output` become the child's standard input and output; its standard
+// `input` and `output` (both above the standard descriptors, so that placing one
+// cannot clobber the other) become the child's standard input and output; its standard
 // error is ours; no other descriptor reaches it. It starts with no signal blocked and
 // SIGPIPE at its default. `argv[0]` without a "/" is looked up in PATH. 0 with `child`
 // set, or the errno of the step that failed.
