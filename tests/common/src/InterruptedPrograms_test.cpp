@@ -17,41 +17,24 @@
 #include "RunProgram.h"
 #include "ScanSet.h"
 #include "TempFolder.h"
-#include "winkestrix/headless/WinkestrixFolder.h"
+#include "winkestrix/headless/PageCommandsRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ScriptLine(const std::string& call, const Json::Value& args)
+// A page that sends the line and then waits far longer than any test runs.
+std::string PageThatWaits(const std::string& line)
 {
-    Json::Value line;
-    line["call"] = call;
-    line["args"] = args;
-    Json::StreamWriterBuilder writer;
-    writer["indentation"] = "";
-    return Json::writeString(writer, line) + "\n";
+    return line + R"({"waitFor":"never","count":1,"timeout":600})" + "\n";
 }
 
-// A page that asks for something and then waits far longer than any test runs.
-std::string PageThatWaits(const std::string& call, const Json::Value& args)
-{
-    return ScriptLine(call, args) + R"({"waitFor":"never","count":1,"timeout":600})" + "\n";
-}
-
-Json::Value Array(const std::vector<Json::Value>& items)
-{
-    Json::Value array(Json::arrayValue);
-    for (const Json::Value& item : items)
-        array.append(item);
-    return array;
-}
-
-Json::Value Paths(const std::vector<std::string>& paths, bool withoutLeadingSlash)
+// The macOS page's scan paths: absolute ones without their leading slash.
+Json::Value MacPagePaths(const std::vector<std::string>& paths)
 {
     Json::Value array(Json::arrayValue);
     for (const std::string& path : paths)
-        array.append(withoutLeadingSlash ? path.substr(1) : path);
+        array.append(path.substr(1));
     return array;
 }
 
@@ -102,13 +85,11 @@ int StitchAndSignal(Program program, const std::vector<std::string>& scans, Sign
     }
     case Program::MacMorvel: {
         const MacMorvelBundle bundle;
-        return bundle.Play(PageThatWaits("sendMessage", Array({"morvstitch", Paths(scans, true)})), {}, &signal)
-            .exitCode;
+        return bundle.Play(PageThatWaits(Send("morvstitch", MacPagePaths(scans))), {}, &signal).exitCode;
     }
     case Program::Winkestrix: {
         WinkestrixFolder folder;
-        return folder.Play(PageThatWaits("sendMessage", Array({"morvstitch", Paths(scans, false)})), {}, &signal)
-            .exitCode;
+        return folder.Play(PageThatWaits(Send("morvstitch", Strings(scans))), {}, &signal).exitCode;
     }
     }
     return -1;
@@ -161,10 +142,13 @@ TEST(InterruptedPrograms, TheBackendEndsWithTheShell)
             SignalOnCue signal{
                 [&] { return ReadWhole(resources + "/fake-requests.txt").find("echo") != std::string::npos; },
                 number};
+            Json::Value commandLine;
+            commandLine["call"] = "commandLine";
+            commandLine["args"].append(Strings({"echo", "x"}));
+            commandLine["args"].append("answer");
             const int exitCode =
-                mac ? bundle.Play(PageThatWaits("commandLine", Array({Array({"echo", "x"}), "answer"})), {}, &signal)
-                          .exitCode
-                    : folder.Play(PageThatWaits("sendMessage", Array({"morvcmd", Array({"answer", "echo", "x"})})), {}, &signal)
+                mac ? bundle.Play(PageThatWaits(CompactJson(commandLine) + "\n"), {}, &signal).exitCode
+                    : folder.Play(PageThatWaits(Send("morvcmd", Strings({"answer", "echo", "x"}))), {}, &signal)
                           .exitCode;
             ASSERT_TRUE(signal.sent) << "the program ended, with " << exitCode << ", before the backend was asked";
             EXPECT_EQ(exitCode, 128 + number);
