@@ -20,6 +20,7 @@
 #include "HeadlessArguments.h"
 #include "HeadlessEvents.h"
 #include "HeadlessPage.h"
+#include "InterruptWatcher.h"
 #include "Log.h"
 #include "LoginWindow.h"
 #include "MacProcessPipe.h"
@@ -70,6 +71,9 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
         std::fputs(HeadlessUsage(), stdout);
         return 0;
     }
+    // Before any thread starts, so that every thread leaves the signals to the watcher:
+    // SIGTERM and Ctrl-C end the program without a half-written picture beside the scans.
+    const CInterruptWatcher interrupts(STDERR_FILENO, "MacMorvel");
     const std::string bundlePath = request.bundle.empty() ? DefaultBundle() : request.bundle;
     std::unique_ptr<cocoa::Bundle> bundle = cocoa::Bundle::Open(bundlePath, request.settings, error);
     if (!bundle) {

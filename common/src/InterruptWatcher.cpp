@@ -10,7 +10,7 @@
 namespace {
 
 constexpr long kPollNanoseconds = 50 * 1000 * 1000;
-constexpr int kForcedExitStatus = 130;  // as a shell reports death by SIGINT
+constexpr int kSignalExitBase = 128;  // a shell reports death by signal N as 128 + N
 
 sigset_t WatchedSignals()
 {
@@ -24,7 +24,21 @@ sigset_t WatchedSignals()
 }  // namespace
 
 CInterruptWatcher::CInterruptWatcher(std::function<void()> cancel, int messageFd, const std::string& program)
-    : m_cancel(std::move(cancel)), m_messageFd(messageFd), m_stoppedMessage("\n" + program + ": stopped\n")
+    : CInterruptWatcher(std::move(cancel), messageFd, program, 2)
+{
+}
+
+CInterruptWatcher::CInterruptWatcher(int messageFd, const std::string& program)
+    : CInterruptWatcher([] {}, messageFd, program, 1)
+{
+}
+
+CInterruptWatcher::CInterruptWatcher(std::function<void()> cancel, int messageFd, const std::string& program,
+                                     int signalsToStop)
+    : m_cancel(std::move(cancel)),
+      m_messageFd(messageFd),
+      m_stoppedMessage("\n" + program + ": stopped\n"),
+      m_signalsToStop(signalsToStop)
 {
     const sigset_t set = WatchedSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
@@ -44,11 +58,14 @@ void CInterruptWatcher::Watch()
     const sigset_t set = WatchedSignals();
     const timespec poll = {0, kPollNanoseconds};
     while (!m_stop) {
-        if (sigtimedwait(&set, nullptr, &poll) > 0 && ++m_signals >= 2) {
+        const int signal = sigtimedwait(&set, nullptr, &poll);
+        if (signal > 0 && m_firstSignal == 0)
+            m_firstSignal = signal;
+        if (signal > 0 && ++m_signals >= m_signalsToStop) {
             // Half-written pictures and band files would pile up otherwise.
             RemoveTemporariesNow();
             (void)!::write(m_messageFd, m_stoppedMessage.data(), m_stoppedMessage.size());
-            ::_exit(kForcedExitStatus);
+            ::_exit(kSignalExitBase + m_firstSignal);
         }
         if (m_signals > 0)
             m_cancel();

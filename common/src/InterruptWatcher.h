@@ -2,7 +2,9 @@
 // Turns Ctrl-C (SIGINT) and SIGTERM into a cancel of what a terminal program runs.
 // After the first signal the cancel is called on every poll (so a cancel that came
 // before the work could take it is not lost); a second signal removes the run's
-// temporary files (TemporaryFiles.h) and ends the process at once with status 130.
+// temporary files (TemporaryFiles.h) and ends the process at once, with the status a
+// shell reports for death by the first signal (130 for SIGINT, 143 for SIGTERM).
+// A program with nothing to cancel is ended so by the first signal.
 
 #include <atomic>
 #include <functional>
@@ -15,6 +17,8 @@ public:
     // after it) and watches for them on a thread of its own, where `cancel` runs. The
     // forced exit is told on messageFd as "<program>: stopped".
     CInterruptWatcher(std::function<void()> cancel, int messageFd, const std::string& program);
+    // Nothing to cancel: the first signal ends the process.
+    CInterruptWatcher(int messageFd, const std::string& program);
     // Stops watching and unblocks the signals.
     ~CInterruptWatcher();
     CInterruptWatcher(const CInterruptWatcher&) = delete;
@@ -23,11 +27,14 @@ public:
     bool Interrupted() const { return m_signals.load() > 0; }
 
 private:
+    CInterruptWatcher(std::function<void()> cancel, int messageFd, const std::string& program, int signalsToStop);
     void Watch();
 
     std::function<void()> m_cancel;
     int m_messageFd;
     std::string m_stoppedMessage;
+    const int m_signalsToStop;
+    int m_firstSignal = 0;  // of the watching thread only
     std::atomic<int> m_signals{0};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

@@ -29,9 +29,16 @@ pid_t Spawn(const std::vector<std::string>& argv, int& error)
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    // A group of its own: a terminal's Ctrl-C or hang-up is for our program, which
+    // decides whether its task is to stop; a step must not be torn half-way.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     pid_t pid = -1;
-    error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     return error == 0 ? pid : -1;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // NSTask: a program started from its argument list, never through a shell, and
 // waited for. Its standard input is /dev/null and its standard output goes onto our
-// standard error, since ours may carry a report; its environment is ours.
+// standard error, since ours may carry a report; its environment is ours. It runs in
+// a process group of its own, out of reach of the signals a terminal sends ours.
 
 #include <chrono>
 #include <string>

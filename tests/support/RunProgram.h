@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -52,11 +55,22 @@ inline std::vector<char*> ArgvOf(std::vector<std::string>& args)
     return argv;
 }
 
+// A signal for a running program, sent as soon as `cue` holds (it is asked every
+// millisecond or so, for at most a minute, after which the program is killed);
+// `sent` tells whether it went.
+struct SignalOnCue {
+    std::function<bool()> cue;
+    int number = SIGTERM;
+    bool toGroup = false;  // the program leads a process group, and all of it gets the signal
+    bool sent = false;
+};
+
 // Standard output and error go to files in `folder`, so that nothing can block;
 // standard input comes from the file `input`. The program starts in
-// `workingDirectory` when one is given.
+// `workingDirectory` when one is given, and gets `signal` when one is given.
 inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& folder,
-                             const std::string& input = "/dev/null", const std::string& workingDirectory = "")
+                             const std::string& input = "/dev/null", const std::string& workingDirectory = "",
+                             SignalOnCue* signal = nullptr)
 {
     const std::string outPath = folder + "/program.out", errPath = folder + "/program.err";
     posix_spawn_file_actions_t actions;
@@ -67,16 +81,39 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
     // After the files, so that relative paths among them mean what the caller meant.
     if (!workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (signal != nullptr && signal->toGroup) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    }
     std::vector<char*> argv = ArgvOf(args);
     pid_t pid = 0;
     ProgramRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     EXPECT_EQ(spawned, 0) << args[0];
     if (spawned != 0)
         return run;
     int status = 0;
-    waitpid(pid, &status, 0);
+    bool ended = false;
+    if (signal != nullptr) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < deadline) {
+            if (signal->cue()) {
+                kill(signal->toGroup ? -pid : pid, signal->number);
+                signal->sent = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        // A cue that never came must not leave the test waiting for the program.
+        if (!ended && !signal->sent)
+            kill(pid, SIGKILL);
+    }
+    if (!ended)
+        waitpid(pid, &status, 0);
     run.exitCode = ExitCodeOf(status);
     run.out = ReadWhole(outPath);
     run.err = ReadWhole(errPath);

@@ -3,6 +3,7 @@
 #include "DemoResources.h"
 #include "HeadlessDriver.h"
 #include "HeadlessScreen.h"
+#include "InterruptWatcher.h"
 #include "PlainOutputCapture.h"
 #include "ProgramResources.h"
 #include "ServiceTokens.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iostream>
 #include <thread>
+#include <unistd.h>
 
 namespace winkestrix {
 namespace {
@@ -63,6 +65,10 @@ int RunHeadlessWinkestrix(int argc, char** argv)
     LPWSTR commandLine = const_cast<LPWSTR>(GetCommandLineW());
     if (switches->HasSwitch("type"))  // a sub-process of the library: nothing to show
         return wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
+
+    // Before any thread starts, so that every thread leaves the signals to the watcher:
+    // SIGTERM and Ctrl-C end the program without a half-written picture beside the scans.
+    const CInterruptWatcher interrupts(STDERR_FILENO, "winkestrix");
 
     if (!SwitchesTaken(*switches))
         return kExitBadSwitch;

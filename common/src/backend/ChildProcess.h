@@ -3,6 +3,7 @@
 // error shared with ours. Started from an argument vector, never through a shell. All
 // our descriptors are close-on-exec, so no other child inherits them; writes never
 // raise SIGPIPE; every wait has a deadline and can be cut short from another thread.
+// The child never outlives this process, however it ends (BoundSpawn.h).
 
 #include <sys/types.h>
 

@@ -21,7 +21,10 @@ void InitialiseCurlOnce()
 }  // namespace
 
 CCurlRequest::CCurlRequest(HttpRequest request, const HttpSettings& settings, SendProgress progress)
-    : m_request(std::move(request)), m_maxResponse(settings.maxResponseBytes), m_progress(std::move(progress))
+    : m_request(std::move(request)),
+      m_maxResponse(settings.maxResponseBytes),
+      m_progress(std::move(progress)),
+      m_abandon(settings.abandon)
 {
     InitialiseCurlOnce();
     m_easy = curl_easy_init();
@@ -110,6 +113,8 @@ size_t CCurlRequest::ReadChunk(char* buffer, size_t size, size_t count, void* se
 int CCurlRequest::Progress(void* self, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent)
 {
     CCurlRequest& request = *static_cast<CCurlRequest*>(self);
+    if (request.m_abandon != nullptr && request.m_abandon->load())
+        return 1;
     if (request.m_progress && !request.m_progress(sent, total))
         return 1;
     return 0;

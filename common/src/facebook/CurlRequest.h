@@ -43,6 +43,7 @@ private:
     HttpRequest m_request;  // libcurl reads the body and url from here
     size_t m_maxResponse;
     SendProgress m_progress;
+    const std::atomic<bool>* m_abandon;
     size_t m_chunkSize = 0;
     ChunkSent m_chunkSent;
     size_t m_handedOver = 0;

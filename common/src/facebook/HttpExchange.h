@@ -2,6 +2,7 @@
 // What every HTTP request of the logins and uploads shares: the request, the network
 // settings, and the result of a finished exchange.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ struct HttpSettings {
     long connectTimeoutSeconds = 30;  // a server that does not answer the connection
     long stallSeconds = 60;           // a transfer that moves no byte this long ends
     size_t maxResponseBytes = 1 << 20;  // a longer answer fails the request
+    // Once it holds true, a running exchange gives up within about a second.
+    const std::atomic<bool>* abandon = nullptr;
 };
 
 struct HttpRequest {

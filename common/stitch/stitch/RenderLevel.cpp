@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Camera.h"
+#include "EngineError.h"
 #include "ImageFile.h"
 #include "ImageFun.h"
 
@@ -38,10 +39,10 @@ bool LoadRenderLevel(CImageFile<float>& image, CCamera& camera, float scaleRatio
     // for a level of the scan.
     image.ForgetLevel();
     const float s = image.Scale();
-    if (s <= 0) {
-        std::fprintf(stderr, "CRender -- no pixels in %s; the scan is left out\n", image.OriginalFilename().c_str());
-        return false;
-    }
+    // Read before, at matching: a picture with a hole where the scan was is no stitch.
+    if (s <= 0)
+        throw CEngineError(image.OriginalFilename() + ": cannot be read any more (moved, changed or deleted during "
+                                                      "the stitch); nothing is written");
     if (image.m_image.nBands() != bands) {
         if (image.m_image.nBands() != 1 || bands != 3) {
             std::fprintf(stderr, "CRender -- %s has %d bands, the picture %d; the scan is left out\n",

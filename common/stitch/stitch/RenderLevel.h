@@ -15,8 +15,9 @@ class CImageFile;
 // unreadable scan cannot leave the output without bands. 0 when none can.
 int RenderBandCount(const std::vector<CImageFile<float>>& images, const CZMRArray<int>& used);
 
-// False, after a message, when the scan has no pixels to give in that band count;
-// a grey scan in a colour picture is made grey colour.
+// False, after a message, when the scan's pixels do not fit that band count; a grey
+// scan in a colour picture is made grey colour. Throws CEngineError naming the scan
+// when it has no pixels to give at all.
 bool LoadRenderLevel(CImageFile<float>& image, CCamera& camera, float scaleRatio, int bands);
 
 // Reads the level LoadRenderLevel loads, and nothing else: a later LoadRenderLevel

@@ -45,7 +45,8 @@ public:
     }
     std::string Requests() const { return ReadWhole(Resources() + "/fake-requests.txt"); }
 
-    PageRun Play(const std::string& script, std::vector<std::string> settings = {}) const
+    PageRun Play(const std::string& script, std::vector<std::string> settings = {},
+                 SignalOnCue* signal = nullptr) const
     {
         const std::string scriptPath = Path("script.jsonl");
         std::ofstream(scriptPath, std::ios::binary) << script;
@@ -55,7 +56,7 @@ public:
             args.push_back("--set");
             args.push_back(setting);
         }
-        return ParsePageRun(RunProgram(args, Path("")));
+        return ParsePageRun(RunProgram(args, Path(""), "/dev/null", "", signal));
     }
 
 private:

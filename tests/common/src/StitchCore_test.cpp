@@ -8,9 +8,11 @@
 #include <tuple>
 #include <vector>
 
+#include "EngineError.h"
 #include "ExifIdentity.h"
 #include "ScanSet.h"
 #include "StitchedPictureHeader.h"
+#include "StitchingStage.h"
 #include "TempFolder.h"
 
 namespace {
@@ -50,11 +52,14 @@ private:
 struct RecordingDialog : CStatusDlg {
     std::vector<std::tuple<int, int, int>> reports;
     int cancelAtStage = -1;
+    std::string removeAtAdjustment;  // a scan taken away once matching is done
     void UpdateProgress(int stage, int count, int max) override
     {
         reports.emplace_back(stage, count, max);
         if (stage == cancelAtStage)
             SetCanceled(true);
+        if (stage == eStageBundleImage && !removeAtAdjustment.empty())
+            fs::remove(removeAtAdjustment);
     }
     bool Reported(int stage) const
     {
@@ -177,6 +182,49 @@ TEST(StitchCore, KeepsItsLogWhereTheLayoutSaysAndDiscardsLogType2)
         }
         fs::remove_all(folder.Path("result"));
         fs::remove_all(app.Path("result"));
+    }
+}
+
+// Scans beyond maxMemory are read again to render them; one that is gone by then
+// fails the run, whichever way the picture is blended, and the earlier picture of
+// that name stays as it was.
+TEST(StitchCore, AScanGoneBeforeTheRenderFailsTheRunNamingIt)
+{
+    const char* blendings[] = {
+        "render_blending linear\nrender_minimiseMemory 0\n",
+        "render_blending linear\nrender_minimiseMemory 1\n",
+        "render_blending multiband\nrender_minimiseMemory 0\n",
+        "render_blending multiband\nrender_minimiseMemory 1\n",
+        "render_blending none\n",
+    };
+    for (const char* blending : blendings) {
+        SCOPED_TRACE(blending);
+        CTempFolder app, folder;
+        const scangen::ScanSet set = Scans(folder, 3, 0);
+        std::ofstream(app.Path("params.txt")) << "maxMemory 1\n" << blending;
+        std::ofstream(folder.Path("picture.jpg")) << "earlier picture";
+        const std::string gone = set.PiecePaths()[1];
+        CTestPolicy policy(true, true);
+        CoreRun run;
+        run.dialog.removeAtAdjustment = gone;
+        std::string failure;
+        testing::internal::CaptureStderr();
+        try {
+            RunCore(run, policy, set.PiecePaths(), app, folder);
+        } catch (const CEngineError& e) {
+            testing::internal::GetCapturedStdout();
+            failure = e.what();
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(run.dialog.Reported(eStageBundleImage));
+        EXPECT_NE(failure.find(gone), std::string::npos) << "the run ended as " << static_cast<int>(run.end) << ": "
+                                                         << failure;
+        std::ifstream earlier(folder.Path("picture.jpg"));
+        std::string text;
+        std::getline(earlier, text);
+        EXPECT_EQ(text, "earlier picture");
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
     }
 }
 

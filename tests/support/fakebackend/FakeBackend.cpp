@@ -71,6 +71,7 @@ void log_start(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments += std::string(argv[i]) + "\n";
     std::ofstream(g_resource + "/fake-argv.txt", std::ios::binary) << arguments;
+    std::ofstream(g_resource + "/fake-pid.txt") << getpid() << "\n";
 
     std::string descriptors;
     if (DIR* folder = opendir("/proc/self/fd")) {

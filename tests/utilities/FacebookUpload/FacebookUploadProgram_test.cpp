@@ -272,6 +272,20 @@ TEST_F(FacebookUploadProgram, CtrlCDuringAnUploadCancelsIt)
     EXPECT_LE(Uploads().size(), 1u);
 }
 
+// The profile is asked for on the loop that Ctrl-C is handled on; the server never
+// answers, and the run must not wait for the network's time-out.
+TEST_F(FacebookUploadProgram, CtrlCWhileTheProfileIsAwaitedCancelsAtOnce)
+{
+    m_server = std::make_unique<CRecordingHttpServer>(R"({"routes":{"/me":[{"hold":true}]}})");
+    std::vector<std::string> args = Args(Navigations({{"login.serverRedirect", SuccessRedirect()}}), {Picture("a.png")});
+    args.insert(args.end() - 1, {"--set", "stallSeconds=30"});
+    const ProgramRun run = RunProgramAndSignalOnCue(args, "URL " + Base() + "/connect/login_success", SIGINT);
+    ExpectTokenHidden(run);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_NE(run.err.find("FacebookUpload: canceled"), std::string::npos) << run.err;
+    EXPECT_TRUE(Uploads().empty());
+}
+
 TEST_F(FacebookUploadProgram, ReadsTheAddressTheBrowserEndsOnFromTheTerminal)
 {
     StartServer(R"({"name":"Ed"})");

@@ -92,11 +92,13 @@ public:
     }
 
     // Both tools record their name and arguments, a line per call, and exit with `status`.
-    void SetFileExits(int status)
+    // Slow ones first leave StartMark() and take a second before they record.
+    void SetFileExits(int status, bool slow = false)
     {
+        const std::string start = slow ? "touch '" + StartMark() + "'\nsleep 1\n" : "";
         for (const char* tool : {"SetFile", "SetFile2"}) {
             const fs::path script = Resources() / tool;
-            WriteText(script, "#!/bin/sh\nprintf '%s' \"$(basename \"$0\")\" >> '" + CallLog() +
+            WriteText(script, "#!/bin/sh\n" + start + "printf '%s' \"$(basename \"$0\")\" >> '" + CallLog() +
                                   "'\nfor a in \"$@\"; do printf ' %s' \"$a\" >> '" + CallLog() +
                                   "'; done\nprintf '\\n' >> '" + CallLog() + "'\nexit " + std::to_string(status) +
                                   "\n");
@@ -105,6 +107,7 @@ public:
     }
 
     std::string CallLog() const { return (m_root.path() / "setfile.log").string(); }
+    std::string StartMark() const { return (m_root.path() / "setfile.started").string(); }
     std::string SetFileCalls() const { return ReadWhole(CallLog()); }
 
     std::vector<std::string> Settings() const
@@ -113,12 +116,12 @@ public:
     }
 
     // The updater with this bundle and these media, and any further arguments.
-    ProgramRun Run(const std::vector<std::string>& extra = {}) const
+    ProgramRun Run(const std::vector<std::string>& extra = {}, SignalOnCue* signal = nullptr) const
     {
         std::vector<std::string> args{UPDATER_PROGRAM, "--bundle", BundleFolder()};
         for (const auto& list : {Settings(), extra})
             args.insert(args.end(), list.begin(), list.end());
-        return RunProgram(args, m_root.path().string());
+        return RunProgram(args, m_root.path().string(), "/dev/null", "", signal);
     }
 
     std::string TablePath() const { return (m_root.path() / "mountinfo").string(); }

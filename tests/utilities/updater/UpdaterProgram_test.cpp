@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <set>
 
 #include "CardMedia.h"
@@ -228,6 +230,30 @@ TEST(UpdaterProgram, AFailedStepIsReportedAndEndsTheUpdate)
         // No half-written icon is left behind.
         for (const std::string& name : Names(after))
             EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+    }
+}
+
+// Signals while the card is being changed, to the updater alone or to its whole
+// process group as a terminal sends them: the update is finished first, whole.
+TEST(UpdaterProgram, ASignalDuringTheStepsWaitsForTheWholeUpdate)
+{
+    for (const bool toGroup : {false, true}) {
+        for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(std::string(strsignal(number)) + (toGroup ? " to the group" : " to the updater"));
+            CardMedia media;
+            media.Volume("NO NAME", {"KestrixFiles/a.dll", "DCIM/100_SCAN/"});
+            media.SetFileExits(0, true);
+            SignalOnCue signal{[&] { return fs::exists(media.StartMark()); }, number, toGroup};
+
+            const ProgramRun run = media.Run({}, &signal);
+
+            ASSERT_TRUE(signal.sent) << run.err;
+            EXPECT_EQ(run.exitCode, 128 + number) << run.err;
+            const fs::path card = media.MediaRoot() / "MORVEL";
+            EXPECT_EQ(media.SetFileCalls(), "SetFile -a C " + card.string() + "\n");
+            EXPECT_EQ(ReadWhole((card / ".VolumeIcon.icns").string()), CardMedia::IconBytes());
+            EXPECT_EQ(Names(card), (std::set<std::string>{".VolumeIcon.icns", "DCIM"}));
+        }
     }
 }
 

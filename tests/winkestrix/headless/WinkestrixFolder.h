@@ -38,20 +38,20 @@ public:
     std::string ConsoleLog() const { return ReadWhole(WorkingDirectory() + "/console.log"); }
 
     // Runs the program with the script (and the switches), HOME set to its own home.
-    PageRun Play(const std::string& script, std::vector<std::string> switches = {})
+    PageRun Play(const std::string& script, std::vector<std::string> switches = {}, SignalOnCue* signal = nullptr)
     {
         const std::string scriptPath = backend.path("script.jsonl");
         std::ofstream(scriptPath, std::ios::binary) << script;
         std::vector<std::string> args{Program(), "--page-script=" + scriptPath};
         args.insert(args.end(), switches.begin(), switches.end());
-        return Run(args);
+        return Run(args, signal);
     }
 
-    PageRun Run(const std::vector<std::string>& args)
+    PageRun Run(const std::vector<std::string>& args, SignalOnCue* signal = nullptr)
     {
         const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
         setenv("HOME", Home().c_str(), 1);
-        const ProgramRun program = RunProgram(args, backend.path(""), "/dev/null", WorkingDirectory());
+        const ProgramRun program = RunProgram(args, backend.path(""), "/dev/null", WorkingDirectory(), signal);
         setenv("HOME", savedHome.c_str(), 1);
         return ParsePageRun(program);
     }

@@ -135,7 +135,8 @@ int RunFacebookUpload(int argc, const char* const* argv)
                 why = reason;
             }
             loop.Stop();
-        }});
+        },
+        &interrupted});
     onInterrupt = [&] { delegate.interrupt(); };
     delegate.applicationDidFinishLaunching();
 

@@ -137,8 +137,14 @@ bool Morvel_Facebook_UploadAppDelegate::parseLoginURL(const std::string& address
         return false;
     m_accessToken = *token;
     m_profileProblem.clear();
+    facebook::HttpSettings profileHttp = m_env.http;
+    profileHttp.abandon = m_env.interrupted;
     const std::optional<std::string> profile = facebook::Helper::getMeURL(
-        m_accessToken, &m_profileProblem, m_env.endpoints, m_env.http, [this](const std::string& line) { Log(line); });
+        m_accessToken, &m_profileProblem, m_env.endpoints, profileHttp, [this](const std::string& line) { Log(line); });
+    if (m_env.interrupted != nullptr && m_env.interrupted->load()) {
+        interrupt();
+        return true;
+    }
     const std::optional<std::string> name = profile ? facebook::Helper::getJsonName(*profile) : std::nullopt;
     if (name) {
         m_env.logoutButton.SetTitle("Not " + *name + "?");

@@ -3,6 +3,7 @@
 // the user on the logout button, and uploads the chosen pictures as PNG. How the run
 // ends (the exit status and why) goes to `terminate`.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +44,8 @@ struct UploadUtilityEnvironment {
     std::vector<std::string> pictures;
     // Ends the run; the first call counts.
     std::function<void(int status, const std::string& why)> terminate;
+    // Set by Ctrl-C, which must not wait for a request the run is blocked in.
+    const std::atomic<bool>* interrupted = nullptr;
 };
 
 class Morvel_Facebook_UploadAppDelegate : private cocoa::LoginWebViewDelegate,

@@ -9,6 +9,7 @@
 
 #include "CardLayout.h"
 #include "Task.h"
+#include "TerminationHold.h"
 
 namespace updater {
 namespace {
@@ -88,6 +89,8 @@ bool UpdaterAppDelegate::InstallerButton(StepFailure& failure)
         return false;
     }
     const std::string volume = mVolumeList[static_cast<size_t>(selected)];
+    // Old software removed under an old label is no card anyone can use.
+    const TerminationHold hold;
     CardFolder card;
     if (!card.Open(volume, failure) || !CanUpdate(card, volume, failure))
         return false;

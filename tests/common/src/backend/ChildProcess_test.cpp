@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace std::chrono_literals;
 using Outcome = ChildProcess::Outcome;
+using StartFailure = ChildProcess::StartFailure;
 
 namespace {
 ChildProcess::Deadline In(std::chrono::milliseconds limit) { return ChildProcess::Clock::now() + limit; }
@@ -90,4 +93,59 @@ TEST(BackendChildProcess, WriteToChildThatEndedReportsItWithoutSigpipe)
     sigset_t pending;
     sigpending(&pending);
     EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
+// The child is started from a thread of the caller's that ends at once: the child
+// must live on with the process, not with that thread.
+TEST(BackendChildProcess, OutlivesTheThreadThatStartedIt)
+{
+    ChildProcess child;
+    int error_number = 0;
+    StartFailure started = StartFailure::Spawn;
+    std::thread starter([&] { started = child.start({"cat"}, error_number); });
+    starter.join();
+    ASSERT_EQ(started, StartFailure::None) << error_number;
+    ASSERT_EQ(child.write_all("still here\n", In(30s)), Outcome::Done);
+    std::string back;
+    char buffer[64];
+    std::size_t got = 0;
+    while (back.size() < 11 && child.read_some(buffer, sizeof buffer, got, In(30s)) == Outcome::Done)
+        back.append(buffer, got);
+    EXPECT_EQ(back, "still here\n");
+}
+
+// A process killed outright takes its child with it; a child that ignores the
+// gentler signals too. The process is a fork of this one with a child of its own.
+TEST(BackendChildProcess, EndsWhenItsProcessIsKilledOutright)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker stops a child of a threaded process that starts threads";
+#endif
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const pid_t owner = fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        close(ends[0]);
+        ChildProcess child;
+        int error_number = 0;
+        if (child.start({"sh", "-c", "trap '' TERM INT HUP; while :; do sleep 1; done"}, error_number) !=
+            StartFailure::None)
+            _exit(1);
+        const pid_t pid = child.pid();
+        (void)!write(ends[1], &pid, sizeof pid);
+        for (;;)
+            pause();
+    }
+    close(ends[1]);
+    pid_t backend = 0;
+    const bool told = read(ends[0], &backend, sizeof backend) == static_cast<ssize_t>(sizeof backend);
+    close(ends[0]);
+    kill(owner, SIGKILL);
+    int status = 0;
+    waitpid(owner, &status, 0);
+    ASSERT_TRUE(told) << "the forked process started no child";
+    EXPECT_TRUE(WaitUntilEnded(backend)) << "the child " << backend << " runs on";
+    if (!WaitUntilEnded(backend, std::chrono::seconds(0)))
+        kill(backend, SIGKILL);
 }
