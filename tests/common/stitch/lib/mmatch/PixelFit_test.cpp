@@ -1,0 +1,78 @@
+// A pair's similarity fitted on its pixels: from a model pixels or tens of pixels
+// off, turned or scaled a little wrong, the fit lands on the true one; where the
+// pixels cannot say (blank paper), it gives up and leaves the model as it was.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+
+#include "GrayPairSupport.h"
+#include "PixelFit.h"
+
+namespace {
+
+using namespace graypair;
+
+// The farthest a corner of k lands from where the true model puts it.
+float WorstCorner(const CMatrix<float>& model, const CMatrix<float>& truth, float size)
+{
+    float worst = 0;
+    for (float r : {0.0f, size - 1})
+        for (float c : {0.0f, size - 1}) {
+            const float dr = (model(0, 0) - truth(0, 0)) * r + (model(0, 1) - truth(0, 1)) * c + model(0, 2) - truth(0, 2);
+            const float dc = (model(1, 0) - truth(1, 0)) * r + (model(1, 1) - truth(1, 1)) * c + model(1, 2) - truth(1, 2);
+            worst = std::fmax(worst, std::hypot(dr, dc));
+        }
+    return worst;
+}
+
+struct FitCase {
+    const char* name;
+    float shiftRow, shiftCol;  // how far the starting model is moved
+    float turn;                // and turned, radians, about k's origin
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class PixelFitTest : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(PixelFitTest, LandsOnTheTrueModel)
+{
+    const FitCase& c = GetParam();
+    const Pair pair = MakePair(Spots(5, 300, 320, 320), 7, 1.03f, 40.0f, -60.0f, 320);
+    CMatrix<float> start = pair.model;
+    const float cs = std::cos(c.turn), sn = std::sin(c.turn);
+    const float a = start(0, 0), b = start(0, 1);
+    start(0, 0) = a * cs - b * sn, start(0, 1) = a * sn + b * cs;
+    start(1, 0) = -start(0, 1), start(1, 1) = start(0, 0);
+    start(0, 2) += c.shiftRow, start(1, 2) += c.shiftCol;
+    ASSERT_GT(WorstCorner(start, pair.model, 320), 3.0f);
+
+    CMatrix<float> fit = start;
+    ASSERT_TRUE(FitSimilarityOnPixels(fit, pair.k, pair.l));
+    EXPECT_LT(WorstCorner(fit, pair.model, 320), 0.15f);
+    EXPECT_EQ(fit(1, 1), fit(0, 0));
+    EXPECT_EQ(fit(1, 0), -fit(0, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, PixelFitTest,
+    ::testing::Values(FitCase{"AFewPixelsOff", 3.0f, -4.0f, 0.0f},
+                      // As far as a model sampled within RANSAC's tolerance may lie.
+                      FitCase{"TensOfPixelsOff", -35.0f, 28.0f, 0.0f},
+                      FitCase{"TurnedAndMoved", 6.0f, 5.0f, 0.02f}),
+    [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+
+TEST(PixelFitTest, BlankPaperLeavesTheModelAsItWas)
+{
+    const Pair pair = MakePair([](float, float) { return 200.0f; }, 7, 1.03f, 40.0f, -60.0f, 320);
+    CMatrix<float> fit = pair.model;
+    fit(0, 2) += 5.0f;
+    const CMatrix<float> start = fit;
+    EXPECT_FALSE(FitSimilarityOnPixels(fit, pair.k, pair.l));
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(fit[i], start[i]);
+}
+
+}  // namespace
