@@ -156,7 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Rigid scans as a hand-held scanner takes them: a page in three rows of two,
         // and tall strips side by side across a wide picture.
         SweepCase{"PageInThreeRowsOfTwo", PageGrid(3, 840, 930, 11)},
-        SweepCase{"SixTallLandscapeStrips", Strips(6, 2800, 1000, SceneKind::Landscape, 21)}),
+        SweepCase{"SixTallLandscapeStrips", Strips(6, 2800, 1000, SceneKind::Landscape, 21)},
+        // Narrow flat-shaded strips: some pairs have too few matches to fix their
+        // model and are fitted on the pixels of their overlap.
+        SweepCase{"EightNarrowLowPolyStrips", Strips(8, 1964, 476, SceneKind::LowPoly, 3)}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
