@@ -9,7 +9,7 @@
 
 namespace scangen {
 
-enum class SceneKind { Landscape, Page, Snowfield, StarField, Pattern, LowPoly };
+enum class SceneKind { Landscape, Page, Snowfield, StarField, Pattern, LowPoly, SoftHills };
 
 // A countryside photograph: sky with clouds, ridged mountains, forest, a village,
 // a patchwork of fields with crop rows, a road, trees, rocks and flowers.
@@ -31,6 +31,10 @@ void DrawPattern(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t 
 
 // A landscape of flat-coloured triangles: features only where triangles meet.
 void DrawLowPoly(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
+
+// Soft pastel hills: a few large facets shaded smoothly, their edges faint light
+// lines; few keypoints, most of them alike.
+void DrawSoftHills(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
 
 void DrawScene(ZMR::CImage<float>& picture, SceneKind kind, int rows, int cols, std::uint32_t seed);
 

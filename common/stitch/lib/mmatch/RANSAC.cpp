@@ -30,6 +30,23 @@ constexpr int kSamplesPerCancelCheck = 256;
 // A pair narrowed to fewer matches than this is fitted on its pixels too: its few
 // matches, gathered where flat colour meets an edge, may leave its model pixels off.
 constexpr int kFewTightMatches = 40;
+// Full-size pixels a scan's corner may move between its matches' model and the fit on
+// its pixels before the two are taken to disagree.
+constexpr float kMostMatchModelMove = 3.0f;
+
+// The farthest a corner of the scan moves from one similarity to the other.
+float LargestMove(const CMatrix<float>& a, const CMatrix<float>& b, const GrayScan& scan)
+{
+    const float rows = scan.Full(static_cast<float>(scan.rows - 1)), cols = scan.Full(static_cast<float>(scan.cols - 1));
+    float largest = 0.0f;
+    for (float r : {0.0f, rows})
+        for (float c : {0.0f, cols}) {
+            const float dr = (a(0, 0) - b(0, 0)) * r + (a(0, 1) - b(0, 1)) * c + a(0, 2) - b(0, 2);
+            const float dc = (a(1, 0) - b(1, 0)) * r + (a(1, 1) - b(1, 1)) * c + a(1, 2) - b(1, 2);
+            largest = std::max(largest, std::hypot(dr, dc));
+        }
+    return largest;
+}
 
 float LargerSide(const CZMRArray<int>& size)
 {
@@ -189,9 +206,12 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
         AlignMatches(aligned, p1, inliers, model, (*m_grays)[k], (*m_grays)[l]);
         const CZMRArray<int> wide = inliers;
         NarrowInliers(inliers, p1, aligned, geom == "hom", random);
-        const bool fitted = geom == "sim" && inliers.m_nData < kFewTightMatches &&
-                            FitOnPixels(k, l, p1, aligned, wide, model, sizes[l], inliers, pixelsLine);
-        accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", fitted, pixelsLine);
+        PairEvidence evidence = PairEvidence::Matches;
+        if (geom == "sim" && inliers.m_nData < kFewTightMatches)
+            evidence = FitOnPixels(k, l, p1, aligned, wide, model, sizes[l], inliers, pixelsLine)
+                           ? PairEvidence::FittedOnPixels
+                           : PairEvidence::FewMatchesOnly;
+        accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", evidence, pixelsLine);
     } else if (accept) {
         NarrowInliers(inliers, p1, p2, geom == "hom", random);
     }
@@ -251,9 +271,11 @@ bool CRANSAC::FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatrix<float>
 }
 
 bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2,
-                          const CZMRArray<int>& inliers, bool homography, bool fitted, std::string& report) const
+                          const CZMRArray<int>& inliers, bool homography, PairEvidence evidence,
+                          std::string& report) const
 {
     // A fit on the pixels seeks out what agrees best, strangers' chance likeness too.
+    const bool fitted = evidence == PairEvidence::FittedOnPixels;
     const float least = Fraction(fitted ? "minFittedAgreement" : "minPixelAgreement");
     CMatrix<float> tight;
     if (least <= 0.0f || !FitPairModel(tight, p1, p2, inliers, homography))
@@ -262,11 +284,26 @@ bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<
     // An overlap of blank paper or flat colour has nothing to tell by.
     const float detail = static_cast<float>(m_parameters.GetInRange("minPixelDetail", 0, 1e6));
     const bool judged = agreement.detail >= detail;
-    const bool agree = !judged || agreement.correlation >= least;
+    // A few matches whose model the pixels, detailed as they are, would not settle on
+    // fix nothing.
+    bool agree = !judged || (evidence != PairEvidence::FewMatchesOnly && agreement.correlation >= least);
+    // Matches that agree only loosely may join look-alikes along lines and shading a
+    // step of the picture's pattern apart: the pixels must settle where they say.
+    bool settlesElsewhere = false;
+    if (agree && judged && evidence == PairEvidence::Matches && !homography &&
+        agreement.correlation < Fraction("minFittedAgreement")) {
+        CMatrix<float> fit = tight;
+        settlesElsewhere = !FitSimilarityOnPixels(fit, (*m_grays)[k], (*m_grays)[l]) ||
+                           LargestMove(fit, tight, (*m_grays)[k].front()) > kMostMatchModelMove;
+        agree = !settlesElsewhere;
+    }
     char line[160];
     std::snprintf(line, sizeof line, "   %d>%d pixels %s: %.2f alike, detail %.1f%s\n", k, l, agree ? "agree" : "disagree",
                   static_cast<double>(agreement.correlation), static_cast<double>(agreement.detail),
-                  judged ? "" : " (too little to judge)");
+                  !judged                                    ? " (too little to judge)"
+                  : evidence == PairEvidence::FewMatchesOnly ? " (a few matches, no fit on the pixels)"
+                  : settlesElsewhere                         ? " (they settle elsewhere than the matches say)"
+                                                             : "");
     report += line;
     return agree;
 }

@@ -24,6 +24,9 @@ using MatchCoords = std::vector<std::vector<std::vector<CMatrix<float>>>>;
 // increasing order; empty for pairs not examined or rejected.
 using InlierLists = std::vector<std::vector<CZMRArray<int>>>;
 
+// What an accepted pair's model rests on.
+enum class PairEvidence { Matches, FittedOnPixels, FewMatchesOnly };
+
 class CRANSAC {
 public:
     CRANSAC();
@@ -68,7 +71,8 @@ private:
     // An accepted pair laid on its scans' gray pixels by the least-squares model of its
     // narrowed matches: false when the overlap has detail to judge by and it does not
     // repeat from one scan to the other ("minPixelAgreement", "minPixelDetail"; a pair
-    // fitted on its pixels must agree to "minFittedAgreement").
+    // fitted on its pixels must agree to "minFittedAgreement", and one of a few matches
+    // that could not be fitted there is refused).
     // Adds its finding to report.
     // Fits a thinly matched similarity pair (k onto l) on its scans' pixels, from its
     // narrowed matches' model or the sampled one; on success the inliers become the
@@ -78,7 +82,7 @@ private:
                      const CMatrix<float>& sampled, const CZMRArray<int>& sizeL, CZMRArray<int>& inliers,
                      std::string& report) const;
     bool PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2, const CZMRArray<int>& inliers,
-                     bool homography, bool fitted, std::string& report) const;
+                     bool homography, PairEvidence evidence, std::string& report) const;
 
     // A setting that is a share of something, from 0 to 1.
     float Fraction(const char* name) const;
