@@ -68,7 +68,8 @@ EnginePlacement PlaceScans(const scangen::ScanSet& set, const std::string& folde
     return placement;
 }
 
-stitchcheck::PlacementErrors MeasureEngine(const scangen::ScanSet& set, const EnginePlacement& placement)
+stitchcheck::PlacementErrors MeasureEngine(const scangen::ScanSet& set, const EnginePlacement& placement,
+                                           const std::vector<bool>& counted = {})
 {
     std::vector<CameraTransfer> toView;
     for (const CCamera& camera : placement.cameras)
@@ -79,7 +80,7 @@ stitchcheck::PlacementErrors MeasureEngine(const scangen::ScanSet& set, const En
         toView[piece].Apply(out, point);
         r = out[1];
         c = out[0];
-    });
+    }, 16.0, counted);
 }
 
 struct SweepCase {
@@ -160,6 +161,41 @@ INSTANTIATE_TEST_SUITE_P(
         // Narrow flat-shaded strips: some pairs have too few matches to fix their
         // model and are fitted on the pixels of their overlap.
         SweepCase{"EightNarrowLowPolyStrips", Strips(8, 1964, 476, SceneKind::LowPoly, 3)}),
+    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Soft pastel strips: few keypoints, most of them alike, and smooth shading between.
+// What cannot be joined surely is left out; what is joined lies where it belongs.
+class NearTexturelessPlacement : public ::testing::TestWithParam<SweepCase> {};
+
+TEST_P(NearTexturelessPlacement, EveryJoinedScanLiesWhereItBelongs)
+{
+    const SweepCase& c = GetParam();
+    CTempFolder folder;
+    const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), c.options);
+    const EnginePlacement placement = PlaceScans(set, folder.path().string());
+    std::vector<bool> joined(set.pieces.size());
+    int count = 0;
+    for (std::size_t i = 0; i < set.pieces.size(); ++i)
+        count += (joined[i] = placement.included[static_cast<int>(i)] != 0) ? 1 : 0;
+    ASSERT_GE(count, 2);
+    const stitchcheck::PlacementErrors errors = MeasureEngine(set, placement, joined);
+    std::printf("%s: %d of %zu joined, worst %.2f px (scan %d)\n", c.name, count, set.pieces.size(), errors.largest,
+                errors.worstPiece);
+    EXPECT_LT(errors.largest, 1.0) << "scan " << errors.worstPiece << " is off";
+}
+
+using scangen::SceneKind;
+
+INSTANTIATE_TEST_SUITE_P(
+    SoftHills, NearTexturelessPlacement,
+    ::testing::Values(SweepCase{"Seed1", Strips(8, 1964, 476, SceneKind::SoftHills, 1)},
+                      SweepCase{"Seed3", Strips(8, 1964, 476, SceneKind::SoftHills, 3)},
+                      SweepCase{"Seed4", Strips(8, 1964, 476, SceneKind::SoftHills, 4)},
+                      SweepCase{"Seed6", Strips(8, 1964, 476, SceneKind::SoftHills, 6)}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -61,10 +61,13 @@ std::vector<double> Samples(int size, double step)
 
 }  // namespace
 
-PlacementErrors MeasurePlacements(const scangen::ScanSet& set, const PieceToPicture& placed, double step)
+PlacementErrors MeasurePlacements(const scangen::ScanSet& set, const PieceToPicture& placed, double step,
+                                  const std::vector<bool>& counted)
 {
     std::vector<PointPair> pairs;
     for (std::size_t i = 0; i < set.pieces.size(); ++i) {
+        if (!counted.empty() && !counted[i])
+            continue;
         const scangen::PiecePlacement& piece = set.pieces[i];
         for (double r : Samples(piece.rows, step))
             for (double c : Samples(piece.cols, step)) {

@@ -22,7 +22,10 @@ struct PlacementErrors {
     int worstPiece = -1;
 };
 
-// Points every `step` pixels over each piece, its border included.
-PlacementErrors MeasurePlacements(const scangen::ScanSet& set, const PieceToPicture& placed, double step = 16.0);
+// Points every `step` pixels over each piece, its border included. With `counted`,
+// only the pieces it marks are fitted and measured (the others' worst stays 0): a
+// stitch that left some out is judged on those it joined.
+PlacementErrors MeasurePlacements(const scangen::ScanSet& set, const PieceToPicture& placed, double step = 16.0,
+                                  const std::vector<bool>& counted = {});
 
 }  // namespace stitchcheck
