@@ -196,10 +196,11 @@ bool FitOnLevel(CentredSimilarity& s, float& gain, const DetailImage& k, const D
 
 }  // namespace
 
-bool FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to)
+namespace {
+
+// The fit from one start: the model given, or it brought to unit scale about k's centre.
+bool FitFrom(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to, bool unitScale)
 {
-    if (from.empty() || to.empty() || model.nRows() != 3 || model.nCols() != 3)
-        return false;
     const GrayScan& base = from.front();
     CentredSimilarity s{};
     s.r0 = base.Full(0.5f * static_cast<float>(base.rows - 1));
@@ -207,6 +208,9 @@ bool FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const
     s.a = model(0, 0), s.b = model(0, 1);
     s.shiftRow = model(0, 0) * s.r0 + model(0, 1) * s.c0 + model(0, 2);
     s.shiftCol = model(1, 0) * s.r0 + model(1, 1) * s.c0 + model(1, 2);
+    const float scale = std::hypot(s.a, s.b);
+    if (unitScale && scale > 0.0f)
+        s.a /= scale, s.b /= scale;
     const float size = base.toFull * static_cast<float>(std::max(base.rows, base.cols));
     float gain = 1.0f;
     DetailImage k, l;
@@ -237,4 +241,15 @@ bool FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const
     model(1, 2) = s.shiftCol + s.b * s.r0 - s.a * s.c0;
     model(2, 0) = 0, model(2, 1) = 0, model(2, 2) = 1;
     return true;
+}
+
+}  // namespace
+
+bool FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to)
+{
+    if (from.empty() || to.empty() || model.nRows() != 3 || model.nCols() != 3)
+        return false;
+    // Scans of one scanner differ little in scale: a sampled model a few per cent off
+    // in scale lies tens of pixels off at a long strip's ends, beyond the search.
+    return FitFrom(model, from, to, false) || FitFrom(model, from, to, true);
 }
