@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "FacetGrid.h"
 #include "Paint.h"
 #include "ScanRandom.h"
 #include "Scene.h"
@@ -40,46 +41,30 @@ void DrawLowPoly(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t 
     if (rows <= 0 || cols <= 0)
         return;
     CScanRandom random = CScanRandom::Stream(seed, 0x1091);
-    const float cell = static_cast<float>(rows) / kCellsDown;
-    const int down = kCellsDown + 2, across = static_cast<int>(cols / cell) + 3;
-    // Corners of a grid of cells, each moved at random within its cell, one cell
-    // beyond the picture all round.
-    std::vector<float> cornerRow(static_cast<std::size_t>(down) * across), cornerCol(cornerRow.size());
-    for (int i = 0; i < down; ++i)
-        for (int j = 0; j < across; ++j) {
-            const std::size_t k = static_cast<std::size_t>(i) * across + j;
-            cornerRow[k] = (i - 1 + static_cast<float>(random.Uniform(-0.35, 0.35))) * cell;
-            cornerCol[k] = (j - 1 + static_cast<float>(random.Uniform(-0.35, 0.35))) * cell;
-        }
+    const FacetGrid grid(rows, cols, kCellsDown, 0.35, random);
     const Rgb middle = BandColour(0.5f);
     for (int i = 0; i < picture.nData(); i += 3) {
         picture[i] = middle.r;
         picture[i + 1] = middle.g;
         picture[i + 2] = middle.b;
     }
-    for (int i = 0; i + 1 < down; ++i)
-        for (int j = 0; j + 1 < across; ++j) {
-            const std::size_t a = static_cast<std::size_t>(i) * across + j, b = a + 1, c = a + across, d = c + 1;
-            // Each cell is cut along one diagonal or the other.
-            const bool falling = random.Uniform() < 0.5;
-            const std::size_t triangles[2][3] = {{a, b, falling ? d : c}, {falling ? a : b, d, c}};
-            for (const auto& t : triangles) {
-                float corners[3][2];
-                float centreRow = 0;
-                for (int k = 0; k < 3; ++k) {
-                    corners[k][0] = cornerRow[t[k]];
-                    corners[k][1] = cornerCol[t[k]];
-                    centreRow += corners[k][0] / 3.0f;
-                }
-                // Each facet lit a little differently, as if turned to the light.
-                const float light = static_cast<float>(random.Uniform(0.78, 1.18));
-                Rgb colour = Scale(BandColour(centreRow / rows), light);
-                colour.r = std::min(255.0f, colour.r);
-                colour.g = std::min(255.0f, colour.g);
-                colour.b = std::min(255.0f, colour.b);
-                FillConvexPolygon(picture, corners, 3, colour);
+    grid.ForEachCell(random, [&](const FacetCell& cell) {
+        for (const auto& t : cell.triangles) {
+            float corners[3][2];
+            float centreRow = 0;
+            for (int k = 0; k < 3; ++k) {
+                grid.Corner(t[k], corners[k]);
+                centreRow += corners[k][0] / 3.0f;
             }
+            // Each facet lit a little differently, as if turned to the light.
+            const float light = static_cast<float>(random.Uniform(0.78, 1.18));
+            Rgb colour = Scale(BandColour(centreRow / rows), light);
+            colour.r = std::min(255.0f, colour.r);
+            colour.g = std::min(255.0f, colour.g);
+            colour.b = std::min(255.0f, colour.b);
+            FillConvexPolygon(picture, corners, 3, colour);
         }
+    });
 }
 
 }  // namespace scangen

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <vector>
 
+#include "FacetGrid.h"
 #include "Paint.h"
 #include "ScanRandom.h"
 #include "Scene.h"
@@ -36,41 +37,28 @@ void DrawSoftHills(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_
     if (rows <= 0 || cols <= 0)
         return;
     CScanRandom random = CScanRandom::Stream(seed, 0x4177);
-    const float cell = static_cast<float>(rows) / kCellsDown;
-    const int down = kCellsDown + 2, across = static_cast<int>(cols / cell) + 3;
-    std::vector<float> cornerRow(static_cast<std::size_t>(down) * across), cornerCol(cornerRow.size());
-    for (int i = 0; i < down; ++i)
-        for (int j = 0; j < across; ++j) {
-            const std::size_t k = static_cast<std::size_t>(i) * across + j;
-            cornerRow[k] = (i - 1 + static_cast<float>(random.Uniform(-0.4, 0.4))) * cell;
-            cornerCol[k] = (j - 1 + static_cast<float>(random.Uniform(-0.4, 0.4))) * cell;
-        }
+    const FacetGrid grid(rows, cols, kCellsDown, 0.4, random);
     const Rgb warm{235, 170, 140}, cool{120, 190, 180};
     struct Edge {
         std::size_t from, to;
     };
     std::vector<Edge> edges;
-    for (int i = 0; i + 1 < down; ++i)
-        for (int j = 0; j + 1 < across; ++j) {
-            const std::size_t a = static_cast<std::size_t>(i) * across + j, b = a + 1, c = a + across, d = c + 1;
-            const bool falling = random.Uniform() < 0.5;
-            const std::size_t triangles[2][3] = {{a, b, falling ? d : c}, {falling ? a : b, d, c}};
-            for (const auto& t : triangles) {
-                float corners[3][2];
-                float centreCol = 0;
-                for (int k = 0; k < 3; ++k) {
-                    corners[k][0] = cornerRow[t[k]];
-                    corners[k][1] = cornerCol[t[k]];
-                    centreCol += corners[k][1] / 3.0f;
-                }
-                const float across01 = std::clamp(centreCol / static_cast<float>(cols), 0.0f, 1.0f);
-                const float light = static_cast<float>(random.Uniform(0.94, 1.06));
-                FillConvexPolygon(picture, corners, 3, Scale(Mix(warm, cool, across01), light));
+    grid.ForEachCell(random, [&](const FacetCell& cell) {
+        for (const auto& t : cell.triangles) {
+            float corners[3][2];
+            float centreCol = 0;
+            for (int k = 0; k < 3; ++k) {
+                grid.Corner(t[k], corners[k]);
+                centreCol += corners[k][1] / 3.0f;
             }
-            edges.push_back({a, b});
-            edges.push_back({a, c});
-            edges.push_back(falling ? Edge{a, d} : Edge{b, c});
+            const float across01 = std::clamp(centreCol / static_cast<float>(cols), 0.0f, 1.0f);
+            const float light = static_cast<float>(random.Uniform(0.94, 1.06));
+            FillConvexPolygon(picture, corners, 3, Scale(Mix(warm, cool, across01), light));
         }
+        edges.push_back({cell.a, cell.b});
+        edges.push_back({cell.a, cell.c});
+        edges.push_back(cell.falling ? Edge{cell.a, cell.d} : Edge{cell.b, cell.c});
+    });
     // Light falling from the top: the whole picture shaded smoothly, facets and all.
     for (int r = 0; r < rows; ++r) {
         const float shade = 1.1f - 0.25f * static_cast<float>(r) / static_cast<float>(rows);
@@ -82,7 +70,9 @@ void DrawSoftHills(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_
     }
     const Rgb line{250, 250, 245};
     for (const Edge& e : edges) {
-        const float a[2] = {cornerRow[e.from], cornerCol[e.from]}, b[2] = {cornerRow[e.to], cornerCol[e.to]};
+        float a[2], b[2];
+        grid.Corner(e.from, a);
+        grid.Corner(e.to, b);
         Line(picture, a, b, line, 0.45f);
     }
 }
