@@ -190,7 +190,10 @@ INSTANTIATE_TEST_SUITE_P(
         QualityCase{"StarField", Scans(3, 600, 800, Layout::Row, SceneKind::StarField, 3.0, false, 36)},
         // Strips that grow steadily, the last three percent larger than the first.
         QualityCase{"ScaleDriftingStrips",
-                    Drifting(Scans(4, 900, 300, Layout::Row, SceneKind::Landscape, 3.0, false, 38), 0.03)}),
+                    Drifting(Scans(4, 900, 300, Layout::Row, SceneKind::Landscape, 3.0, false, 38), 0.03)},
+        // Tall strips side by side across a wide picture, a quarter of each shared.
+        QualityCase{"TallStripsSideBySide",
+                    GridOf(Scans(6, 1400, 500, Layout::Row, SceneKind::Landscape, 3.0, false, 39), 0, 0.25)}),
     [](const ::testing::TestParamInfo<QualityCase>& info) { return std::string(info.param.name); });
 
 // Long strips of a snowy slope: a few dozen matches a pair, nearly all consistent.
