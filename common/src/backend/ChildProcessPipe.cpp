@@ -117,6 +117,10 @@ ChildProcessPipe::ReplyRead ChildProcessPipe::read_reply(std::string& text)
             }
             break;
         case Outcome::Ended:
+            // Its output closed, the backend is on its way out: let it go now, or the
+            // next request is written to it as it dies and fails in its stead.
+            if (!m_child.wait_for_exit(kEndedGrace))
+                end_backend();
             return ReplyRead::BackendEnded;
         case Outcome::TimedOut:
             end_backend();

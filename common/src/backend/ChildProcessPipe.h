@@ -16,6 +16,8 @@ public:
     static constexpr unsigned kDefaultReplyTimeoutMs = 600000;  // room for an update download
     // How long close lets a running exchange finish, and then the backend end.
     static constexpr std::chrono::milliseconds kCloseGrace{5000};
+    // How long a backend that closed its output may take to end before it is ended.
+    static constexpr std::chrono::milliseconds kEndedGrace{200};
 
     ~ChildProcessPipe() override;
 

@@ -273,13 +273,13 @@ TYPED_TEST_P(BackendChannel, ChannelWithoutItsInterpreterFailsEveryCall)
 TYPED_TEST_P(BackendChannel, WriteToEndedBackendFailsWithoutKillingUs)
 {
     auto channel = this->Opened("exit-at-start");
-    ASSERT_TRUE(WaitUntilEnded(channel->backend_pid()));
+    const pid_t backend = channel->backend_pid();
+    ASSERT_TRUE(WaitUntilEnded(backend));
     std::string text;
     EXPECT_EQ(channel->run_command(("echo " + std::string(200000, 'w')).c_str(), text), 3);
     EXPECT_STREQ(channel->error(), channel_suite::kWriteFailed);
     EXPECT_EQ(channel->get_json_result(text), 3);
     EXPECT_STREQ(channel->error(), TypeParam::kDeadText);
-    const pid_t backend = channel->backend_pid();
     channel->close();
     EXPECT_TRUE(ProcessGone(backend));
 }
@@ -322,6 +322,12 @@ TYPED_TEST_P(BackendChannel, ARequestAfterTheBackendEndedStartsItAgain)
              channel.set_reply_timeout_ms(0);
          }},
         {"left before its reply", "exit-before-reply",
+         [](ChildProcessPipe& channel) {
+             std::string text;
+             EXPECT_EQ(channel.run_command("echo lost", text), 3);
+         }},
+        // The next request must not be written to a backend still on its way out.
+        {"left before its reply, lingering", "exit-before-reply linger-on-exit",
          [](ChildProcessPipe& channel) {
              std::string text;
              EXPECT_EQ(channel.run_command("echo lost", text), 3);

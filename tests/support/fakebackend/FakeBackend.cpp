@@ -6,6 +6,7 @@
 #include <json/writer.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -294,8 +295,15 @@ int main(int argc, char** argv)
         }
         if (mode("silent"))
             continue;
-        if (mode("exit-before-reply"))
+        if (mode("exit-before-reply")) {
+            if (mode("linger-on-exit")) {
+                // Its output closed, still running a while, as a backend tearing down.
+                std::fclose(stdout);
+                ::close(STDOUT_FILENO);
+                std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            }
             return exit_status();
+        }
         if (mode("die-on") && unquoted(line.substr(0, line.find(' '))) == g_modes["die-on"])
             raise(SIGKILL);
         send_reply(reply_body(line));
