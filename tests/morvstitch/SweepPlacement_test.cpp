@@ -108,9 +108,10 @@ scangen::ScanSetOptions Strips(int pieces, int rows, int cols, scangen::SceneKin
 }
 
 // A page scanned as `gridRows` rows of two, each scan rows x cols.
-scangen::ScanSetOptions PageGrid(int gridRows, int rows, int cols, unsigned seed)
+scangen::ScanSetOptions PageGrid(int gridRows, int rows, int cols, unsigned seed,
+                                 scangen::SceneKind scene = scangen::SceneKind::Page)
 {
-    scangen::ScanSetOptions o = Strips(2 * gridRows, rows, cols, scangen::SceneKind::Page, seed);
+    scangen::ScanSetOptions o = Strips(2 * gridRows, rows, cols, scene, seed);
     o.layout = scangen::Layout::Grid;
     o.gridColumns = 2;
     o.maxScaleChange = 0.0;
@@ -167,8 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// Soft pastel strips: few keypoints, most of them alike, and smooth shading between.
-// What cannot be joined surely is left out; what is joined lies where it belongs.
+// Soft pastel strips (few keypoints, most of them alike, smooth shading between) and
+// pages blank below but for one line: what cannot be joined surely is left out, what
+// is joined lies where it belongs.
 class NearTexturelessPlacement : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(NearTexturelessPlacement, EveryJoinedScanLiesWhereItBelongs)
@@ -196,6 +198,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"Seed3", Strips(8, 1964, 476, SceneKind::SoftHills, 3)},
                       SweepCase{"Seed4", Strips(8, 1964, 476, SceneKind::SoftHills, 4)},
                       SweepCase{"Seed6", Strips(8, 1964, 476, SceneKind::SoftHills, 6)}),
+    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    PagesBlankBelow, NearTexturelessPlacement,
+    ::testing::Values(SweepCase{"Seed2", PageGrid(3, 930, 840, 2, SceneKind::PageBlankBelow)},
+                      SweepCase{"Seed3", PageGrid(3, 930, 840, 3, SceneKind::PageBlankBelow)}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

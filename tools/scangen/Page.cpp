@@ -276,3 +276,36 @@ void DrawPage(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t see
 }
 
 }  // namespace scangen
+
+namespace scangen {
+
+void DrawPageBlankBelow(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed)
+{
+    DrawPage(picture, rows, cols, seed);
+    if (rows <= 0 || cols <= 0)
+        return;
+    // The same paper as the page's, laid over its lower part.
+    CScanRandom random = CScanRandom::Stream(seed, 0x9a6e);
+    ZMR::CImage<float> paper;
+    paper.Create(rows, cols, 3);
+    DrawPaper(paper, static_cast<std::uint32_t>(random.Next()));
+    const int blankFrom = static_cast<int>(0.45f * static_cast<float>(rows));
+    for (int r = blankFrom; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            for (int band = 0; band < 3; ++band)
+                picture.pixelReference(r, c, 0)[band] = paper.pixelReference(r, c, 0)[band];
+    // One line of words across the whole width, low on the page.
+    CScanRandom words = CScanRandom::Stream(seed, 0x51de);
+    const float cell = std::max(1.0f, rows / 560.0f);
+    const float margin = std::max(8.0f, 0.05f * std::min(rows, cols));
+    std::string line = Capitalised(MakeWord(words));
+    for (;;) {
+        const std::string longer = line + " " + MakeWord(words);
+        if (TextWidth(longer, 1.2f * cell) > cols - 2.0f * margin)
+            break;
+        line = longer;
+    }
+    DrawText(picture, line + ".", 0.72f * static_cast<float>(rows), margin, 1.2f * cell, kInk);
+}
+
+}  // namespace scangen

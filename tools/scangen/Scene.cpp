@@ -14,7 +14,7 @@ const SceneEntry kScenes[] = {
     {SceneKind::Landscape, "landscape", DrawLandscape}, {SceneKind::Page, "page", DrawPage},
     {SceneKind::Snowfield, "snow", DrawSnowfield},      {SceneKind::StarField, "stars", DrawStarField},
     {SceneKind::Pattern, "pattern", DrawPattern},      {SceneKind::LowPoly, "lowpoly", DrawLowPoly},
-    {SceneKind::SoftHills, "hills", DrawSoftHills},
+    {SceneKind::SoftHills, "hills", DrawSoftHills},     {SceneKind::PageBlankBelow, "sparsepage", DrawPageBlankBelow},
 };
 
 const SceneEntry& EntryOf(SceneKind kind)

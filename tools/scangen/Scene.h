@@ -9,7 +9,7 @@
 
 namespace scangen {
 
-enum class SceneKind { Landscape, Page, Snowfield, StarField, Pattern, LowPoly, SoftHills };
+enum class SceneKind { Landscape, Page, Snowfield, StarField, Pattern, LowPoly, SoftHills, PageBlankBelow };
 
 // A countryside photograph: sky with clouds, ridged mountains, forest, a village,
 // a patchwork of fields with crop rows, a road, trees, rocks and flowers.
@@ -18,6 +18,9 @@ void DrawLandscape(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_
 // A printed page: paper grain, a headline, columns of text in a small bitmap font,
 // a halftone-printed photograph with its caption, rules and a page number.
 void DrawPage(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
+
+// The same page blank below its upper half but for one line of words across it.
+void DrawPageBlankBelow(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
 
 // Few things to hold on to: a snowy mountain under a clear sky, with large flat
 // areas of snow and sky and a few firs and stones.

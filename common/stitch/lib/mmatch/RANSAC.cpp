@@ -274,9 +274,9 @@ bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<
                           const CZMRArray<int>& inliers, bool homography, PairEvidence evidence,
                           std::string& report) const
 {
-    // A fit on the pixels seeks out what agrees best, strangers' chance likeness too.
-    const bool fitted = evidence == PairEvidence::FittedOnPixels;
-    const float least = Fraction(fitted ? "minFittedAgreement" : "minPixelAgreement");
+    // A fit on the pixels seeks out what agrees best, strangers' chance likeness too;
+    // and a few matches the pixels could not fit must show as much.
+    const float least = Fraction(evidence == PairEvidence::Matches ? "minPixelAgreement" : "minFittedAgreement");
     CMatrix<float> tight;
     if (least <= 0.0f || !FitPairModel(tight, p1, p2, inliers, homography))
         return true;
@@ -284,9 +284,7 @@ bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<
     // An overlap of blank paper or flat colour has nothing to tell by.
     const float detail = static_cast<float>(m_parameters.GetInRange("minPixelDetail", 0, 1e6));
     const bool judged = agreement.detail >= detail;
-    // A few matches whose model the pixels, detailed as they are, would not settle on
-    // fix nothing.
-    bool agree = !judged || (evidence != PairEvidence::FewMatchesOnly && agreement.correlation >= least);
+    bool agree = !judged || agreement.correlation >= least;
     // Matches that agree only loosely may join look-alikes along lines and shading a
     // step of the picture's pattern apart: the pixels must settle where they say.
     bool settlesElsewhere = false;
@@ -301,7 +299,7 @@ bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<
     std::snprintf(line, sizeof line, "   %d>%d pixels %s: %.2f alike, detail %.1f%s\n", k, l, agree ? "agree" : "disagree",
                   static_cast<double>(agreement.correlation), static_cast<double>(agreement.detail),
                   !judged                                    ? " (too little to judge)"
-                  : evidence == PairEvidence::FewMatchesOnly ? " (a few matches, no fit on the pixels)"
+                  : evidence == PairEvidence::FewMatchesOnly && !agree ? " (a few matches, no fit on the pixels)"
                   : settlesElsewhere                         ? " (they settle elsewhere than the matches say)"
                                                              : "");
     report += line;

@@ -71,8 +71,8 @@ private:
     // An accepted pair laid on its scans' gray pixels by the least-squares model of its
     // narrowed matches: false when the overlap has detail to judge by and it does not
     // repeat from one scan to the other ("minPixelAgreement", "minPixelDetail"; a pair
-    // fitted on its pixels must agree to "minFittedAgreement", and one of a few matches
-    // that could not be fitted there is refused).
+    // fitted on its pixels, or of a few matches the pixels could not fit, must agree to
+    // "minFittedAgreement").
     // Adds its finding to report.
     // Fits a thinly matched similarity pair (k onto l) on its scans' pixels, from its
     // narrowed matches' model or the sampled one; on success the inliers become the
