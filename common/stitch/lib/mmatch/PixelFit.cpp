@@ -12,9 +12,6 @@ constexpr int kIterations = 30;
 constexpr int kSearch = 12;  // pixels tried either way, a level coarser than the pyramid's last, before the steps
 constexpr float kSettled = 0.02f;  // level pixels the move must fall below
 constexpr float kNearlySettled = 0.25f;  // or, on the last step, this
-// Pixels finer than this lie apart in full-size pixels are left out: at a scan's own
-// resolution the second differences are mostly sensor noise and JPEG blocks.
-constexpr float kFinestSpacing = 0.0f;
 constexpr int kFewestSamples = 500;
 constexpr int kParams = 5;  // row and column shift, the two similarity terms, gain
 
@@ -194,10 +191,6 @@ bool FitOnLevel(CentredSimilarity& s, float& gain, const DetailImage& k, const D
     return false;
 }
 
-}  // namespace
-
-namespace {
-
 // The fit from one start: the model given, or it brought to unit scale about k's centre.
 bool FitFrom(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to, bool unitScale)
 {
@@ -214,10 +207,7 @@ bool FitFrom(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& 
     const float size = base.toFull * static_cast<float>(std::max(base.rows, base.cols));
     float gain = 1.0f;
     DetailImage k, l;
-    int finest = static_cast<int>(from.size()) - 1;
-    while (finest > 0 && from[finest - 1].toFull >= kFinestSpacing)
-        --finest;
-    for (int level = static_cast<int>(from.size()) - 1; level >= finest; --level) {
+    for (int level = static_cast<int>(from.size()) - 1; level >= 0; --level) {
         if (level == static_cast<int>(from.size()) - 1) {
             // A sampled model may lie as far off as RANSAC's tolerance: searched for on
             // halved pixels, where that is a few pixels only.
@@ -230,7 +220,7 @@ bool FitFrom(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& 
         l.Build(LevelNear(to, from[level].toFull));
         const bool settled = FitOnLevel(s, gain, k, l, size);
         // The finest level decides; a coarse one that does not settle hands on what it has.
-        if (level == finest && !settled)
+        if (level == 0 && !settled)
             return false;
         if (!(gain > 0.0f))
             return false;
