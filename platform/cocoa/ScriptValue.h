@@ -19,7 +19,7 @@ class ScriptValue {
 public:
     enum class Kind { Undefined, Null, Boolean, Number, String, Array, Function };
 
-    ScriptValue() = default;  // undefined
+    ScriptValue() {}  // undefined
     ScriptValue(const ScriptValue& other);
     ScriptValue& operator=(const ScriptValue& other);
     ScriptValue(ScriptValue&& other) noexcept;  // leaves other undefined

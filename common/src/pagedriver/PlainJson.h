@@ -31,9 +31,9 @@ bool ReadObject(const std::string& text, std::size_t& at, int depth, Json::Value
 // The lengths of a text's arrays, in the order they open: what a reader reserves.
 using ArrayLengths = std::vector<std::uint32_t>;
 
-// Reads one value with maker (see Arguments). With `lengths` empty, checks the value and
-// records its arrays' lengths; with them recorded, builds the values, taking lengths from
-// `next`.
+// Reads one value with maker (see PageArguments). Checking, it only checks the value and
+// records its arrays' lengths in `lengths`; else it builds the value, reserving each array
+// at the length recorded at `next`.
 template <typename Maker>
 bool ReadValue(const std::string& text, std::size_t& at, int depth, Maker& maker, typename Maker::Value& value,
                ArrayLengths& lengths, std::size_t& next, bool checking)
