@@ -12,6 +12,7 @@
 
 #include "FuzzInputFile.h"
 #include "FuzzJson.h"
+#include "JsonReading.h"
 #include "JsonText.h"
 #include "ListConversion.h"
 #include "PageDriverLine.h"
@@ -109,9 +110,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(error.empty());
 
     Json::Value fields;
-    if (const auto* call = std::get_if<pagedriver::CallLine>(&line)) {
-        FUZZ_CHECK(!call->function.empty() && call->args.isArray());
-        CheckValues(call->args);
+    if (auto* call = std::get_if<pagedriver::CallLine>(&line)) {
+        FUZZ_CHECK(!call->function.empty());
+        const std::size_t count = call->args.size();
+        pagedriver::JsonMaker maker;
+        Json::Value args(Json::arrayValue);
+        for (Json::Value& arg : call->args.Take(maker))
+            args.append(std::move(arg));
+        FUZZ_CHECK(args.size() == count);
+        // Arguments read from the line's text are those of the line read as a document.
+        Json::Value whole;
+        FUZZ_CHECK(pagedriver::ReadJsonDocument(text, whole));
+        FUZZ_CHECK(SameJson(args, whole.get("args", Json::Value(Json::arrayValue)),
+                            [](double a, double b) { return a == b && std::signbit(a) == std::signbit(b); },
+                            std::equal_to<std::string>()));
+        CheckValues(args);
         fields = call->fields;
     } else if (const auto* event = std::get_if<pagedriver::EventLine>(&line)) {
         FUZZ_CHECK(!event->name.empty());

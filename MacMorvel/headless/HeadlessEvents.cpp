@@ -81,12 +81,8 @@ ActOutcome HeadlessEvents::Act(pagedriver::Line& line)
         cocoa::WebFrame& frame = m_webview.FrameAt(call->frame);
         cocoa::WebScriptObject* window = frame.WindowObject();
         const std::uint64_t context = window ? window->GlobalContext() : 0;
-        std::vector<cocoa::ScriptValue> args;
-        args.reserve(call->args.size());
-        for (Json::Value& arg : call->args) {
-            args.push_back(ScriptValueFromJson(arg, context));
-            arg = Json::Value();
-        }
+        ScriptValueMaker maker{context};
+        const std::vector<cocoa::ScriptValue> args = call->args.Take(maker);
         const std::string refused = m_webview.CallFromPage(frame, "app", call->function, args);
         return refused.empty() ? ActOutcome::Acted() : ActOutcome::Refused(refused);
     }

@@ -4,36 +4,21 @@
 
 using cocoa::ScriptValue;
 
-ScriptValue ScriptValueFromJson(const Json::Value& json, std::uint64_t context)
+ScriptValue ScriptValueMaker::Object(const Json::Value& object)
 {
     std::string function;
-    if (pagedriver::IsFunctionReference(json, function))
+    if (pagedriver::IsFunctionReference(object, function))
         return ScriptValue::Function(function, context);
-    if (pagedriver::IsUndefinedReference(json))
+    if (pagedriver::IsUndefinedReference(object))
         return ScriptValue();
-    switch (json.type()) {
-    case Json::nullValue:
-        return ScriptValue::Null();
-    case Json::booleanValue:
-        return ScriptValue::Boolean(json.asBool());
-    case Json::intValue:
-    case Json::uintValue:
-    case Json::realValue:
-        return ScriptValue::Number(json.asDouble());
-    case Json::stringValue:
-        return ScriptValue::String(json.asString());
-    case Json::arrayValue: {
-        std::vector<ScriptValue> elements;
-        elements.reserve(json.size());
-        for (const Json::Value& element : json)
-            elements.push_back(ScriptValueFromJson(element, context));
-        return ScriptValue::Array(std::move(elements));
-    }
-    case Json::objectValue:
-        break;
-    }
     // A plain object of the page: nothing the bridge reads takes one.
     return ScriptValue::Null();
+}
+
+ScriptValue ScriptValueFromJson(const Json::Value& json, std::uint64_t context)
+{
+    ScriptValueMaker maker{context};
+    return pagedriver::MakeFromJson(json, maker);
 }
 
 Json::Value JsonFromScriptValue(const ScriptValue& value)

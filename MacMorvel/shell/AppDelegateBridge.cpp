@@ -64,8 +64,10 @@ bool AppDelegate::InvokeFromPage(const std::string& name, const std::vector<Scri
 
 ArgList AppDelegate::jsArgList(const ScriptValue& args)
 {
+    const auto& elements = args.Elements();
     ArgList list;
-    for (const ScriptValue& element : args.Elements()) {
+    list.reserve(elements.size());
+    for (const ScriptValue& element : elements) {
         if (element.IsUndefined())
             break;
         list.push_back(element);

@@ -38,7 +38,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateDouble(double value)
 CefRefPtr<CefV8Value> CefV8Value::CreateDate(const CefTime& date)
 {
     CefRefPtr<CefV8Value> made = new CefV8Value(Kind::Date);
-    made->m_date = date;
+    made->Hold().date = date;
     return made;
 }
 
@@ -55,7 +55,7 @@ CefRefPtr<CefV8Value> CefV8Value::CreateArray(int length)
 {
     CefRefPtr<CefV8Value> made = new CefV8Value(Kind::Array);
     for (int i = 0; i < length; ++i)
-        made->m_elements.push_back(CreateUndefined());
+        made->Hold().elements.push_back(CreateUndefined());
     return made;
 }
 
@@ -63,9 +63,22 @@ CefRefPtr<CefV8Value> CefV8Value::CreateFunction(const CefString& name, CefRefPt
 {
     CefRefPtr<CefV8Value> made = new CefV8Value(Kind::Function);
     made->m_string = name;
-    made->m_handler = handler;
-    made->m_context = CefV8Context::GetCurrentContext();
+    made->Hold().handler = handler;
+    made->Hold().context = CefV8Context::GetCurrentContext();
     return made;
+}
+
+const CefV8Value::Held& CefV8Value::held() const
+{
+    static const Held nothing;
+    return m_held ? *m_held : nothing;
+}
+
+CefV8Value::Held& CefV8Value::Hold()
+{
+    if (!m_held)
+        m_held = std::make_unique<Held>();
+    return *m_held;
 }
 
 bool CefV8Value::IsInt() const
@@ -85,17 +98,18 @@ std::uint32_t CefV8Value::GetUIntValue() const { return IsUInt() ? static_cast<s
 
 bool CefV8Value::HasValue(const CefString& key) const
 {
-    return std::any_of(m_properties.begin(), m_properties.end(), [&](const auto& p) { return p.first == key; });
+    const auto& properties = held().properties;
+    return std::any_of(properties.begin(), properties.end(), [&](const auto& p) { return p.first == key; });
 }
 
 bool CefV8Value::HasValue(int index) const
 {
-    return m_kind == Kind::Array && index >= 0 && index < static_cast<int>(m_elements.size());
+    return m_kind == Kind::Array && index >= 0 && index < static_cast<int>(held().elements.size());
 }
 
 CefRefPtr<CefV8Value> CefV8Value::GetValue(const CefString& key) const
 {
-    for (const auto& [name, value] : m_properties)
+    for (const auto& [name, value] : held().properties)
         if (name == key)
             return value;
     return CreateUndefined();
@@ -103,19 +117,20 @@ CefRefPtr<CefV8Value> CefV8Value::GetValue(const CefString& key) const
 
 CefRefPtr<CefV8Value> CefV8Value::GetValue(int index) const
 {
-    return HasValue(index) ? m_elements[static_cast<std::size_t>(index)] : CreateUndefined();
+    return HasValue(index) ? held().elements[static_cast<std::size_t>(index)] : CreateUndefined();
 }
 
 bool CefV8Value::SetValue(const CefString& key, CefRefPtr<CefV8Value> value)
 {
     if (!IsObject() || !value)
         return false;
-    for (auto& [name, held] : m_properties)
+    auto& properties = Hold().properties;
+    for (auto& [name, kept] : properties)
         if (name == key) {
-            held = value;
+            kept = value;
             return true;
         }
-    m_properties.emplace_back(key, value);
+    properties.emplace_back(key, value);
     return true;
 }
 
@@ -123,33 +138,36 @@ bool CefV8Value::SetValue(int index, CefRefPtr<CefV8Value> value)
 {
     if (m_kind != Kind::Array || index < 0 || !value)
         return false;
-    while (static_cast<int>(m_elements.size()) <= index)
-        m_elements.push_back(CreateUndefined());
-    m_elements[static_cast<std::size_t>(index)] = value;
+    auto& elements = Hold().elements;
+    while (static_cast<int>(elements.size()) <= index)
+        elements.push_back(CreateUndefined());
+    elements[static_cast<std::size_t>(index)] = value;
     return true;
 }
 
 bool CefV8Value::DeleteValue(const CefString& key)
 {
-    const auto before = m_properties.size();
-    m_properties.erase(std::remove_if(m_properties.begin(), m_properties.end(),
-                                      [&](const auto& p) { return p.first == key; }),
-                       m_properties.end());
-    return m_properties.size() != before;
+    if (!m_held)
+        return false;
+    auto& properties = m_held->properties;
+    const auto before = properties.size();
+    properties.erase(std::remove_if(properties.begin(), properties.end(), [&](const auto& p) { return p.first == key; }),
+                     properties.end());
+    return properties.size() != before;
 }
 
 bool CefV8Value::GetKeys(std::vector<CefString>& keys) const
 {
     if (!IsObject())
         return false;
-    for (const auto& property : m_properties)
+    for (const auto& property : held().properties)
         keys.push_back(property.first);
     return true;
 }
 
 CefRefPtr<CefV8Value> CefV8Value::ExecuteFunction(CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments)
 {
-    CefRefPtr<CefV8Context> context = m_context ? m_context : CefV8Context::GetCurrentContext();
+    CefRefPtr<CefV8Context> context = held().context ? held().context : CefV8Context::GetCurrentContext();
     return ExecuteFunctionWithContext(context, object, arguments);
 }
 
@@ -157,19 +175,19 @@ CefRefPtr<CefV8Value> CefV8Value::ExecuteFunctionWithContext(CefRefPtr<CefV8Cont
                                                              CefRefPtr<CefV8Value> object,
                                                              const CefV8ValueList& arguments)
 {
-    m_exception = nullptr;
+    ClearException();
     if (!IsFunction())
         return nullptr;
     if (context && !context->IsValid()) {
-        m_exception = new CefV8Exception("the function's context has gone");
+        Hold().exception = new CefV8Exception("the function's context has gone");
         return nullptr;
     }
     CefRefPtr<CefV8Value> result;
     CefString exception;
     bool handled = false;
-    if (m_handler) {
+    if (held().handler) {
         CefRefPtr<CefV8Value> self(this);  // the handler may drop the last other reference
-        CefRefPtr<CefV8Handler> handler = m_handler;
+        CefRefPtr<CefV8Handler> handler = held().handler;
         if (context)
             context->Enter();
         const CefRefPtr<CefV8Value> receiver = object ? object : (context ? context->GetGlobal() : nullptr);
@@ -178,7 +196,7 @@ CefRefPtr<CefV8Value> CefV8Value::ExecuteFunctionWithContext(CefRefPtr<CefV8Cont
             context->Exit();
     }
     if (!exception.empty()) {
-        m_exception = new CefV8Exception(exception);
+        Hold().exception = new CefV8Exception(exception);
         return nullptr;
     }
     return handled && result ? result : CreateUndefined();
@@ -186,7 +204,8 @@ CefRefPtr<CefV8Value> CefV8Value::ExecuteFunctionWithContext(CefRefPtr<CefV8Cont
 
 bool CefV8Value::ClearException()
 {
-    m_exception = nullptr;
+    if (m_held)
+        m_held->exception = nullptr;
     return true;
 }
 
@@ -198,14 +217,14 @@ void CefV8Value::Sever()
 
 void CefV8Value::SeverFrom(std::set<const CefV8Value*>& seen)
 {
-    if (!seen.insert(this).second)
+    if (!seen.insert(this).second || !m_held)
         return;
-    const auto properties = std::move(m_properties);
-    const auto elements = std::move(m_elements);
-    m_properties.clear();
-    m_elements.clear();
-    m_handler = nullptr;
-    m_context = nullptr;
+    const auto properties = std::move(m_held->properties);
+    const auto elements = std::move(m_held->elements);
+    m_held->properties.clear();
+    m_held->elements.clear();
+    m_held->handler = nullptr;
+    m_held->context = nullptr;
     for (const auto& property : properties)
         property.second->SeverFrom(seen);
     for (const auto& element : elements)

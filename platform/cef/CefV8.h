@@ -9,6 +9,7 @@
 #include "CefString.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -82,7 +83,7 @@ public:
     std::int32_t GetIntValue() const;
     std::uint32_t GetUIntValue() const;
     double GetDoubleValue() const { return m_kind == Kind::Number ? m_number : 0.0; }
-    CefTime GetDateValue() const { return m_date; }
+    CefTime GetDateValue() const { return held().date; }
     CefString GetStringValue() const { return m_string; }
 
     bool HasValue(const CefString& key) const;
@@ -94,17 +95,17 @@ public:
     bool SetValue(int index, CefRefPtr<CefV8Value> value);
     bool DeleteValue(const CefString& key);
     bool GetKeys(std::vector<CefString>& keys) const;
-    int GetArrayLength() const { return m_kind == Kind::Array ? static_cast<int>(m_elements.size()) : 0; }
+    int GetArrayLength() const { return m_kind == Kind::Array ? static_cast<int>(held().elements.size()) : 0; }
 
     CefString GetFunctionName() const { return m_string; }
-    CefRefPtr<CefV8Handler> GetFunctionHandler() const { return m_handler; }
+    CefRefPtr<CefV8Handler> GetFunctionHandler() const { return held().handler; }
     // Runs the function in the context it was made in (or the current one). Gives null
     // when it threw; the exception is then kept on this function value.
     CefRefPtr<CefV8Value> ExecuteFunction(CefRefPtr<CefV8Value> object, const CefV8ValueList& arguments);
     CefRefPtr<CefV8Value> ExecuteFunctionWithContext(CefRefPtr<CefV8Context> context, CefRefPtr<CefV8Value> object,
                                                      const CefV8ValueList& arguments);
-    bool HasException() const { return m_exception != nullptr; }
-    CefRefPtr<CefV8Exception> GetException() const { return m_exception; }
+    bool HasException() const { return held().exception != nullptr; }
+    CefRefPtr<CefV8Exception> GetException() const { return held().exception; }
     bool ClearException();
 
     // Drops what the value and everything reachable from it hold (properties, elements,
@@ -117,16 +118,24 @@ private:
     explicit CefV8Value(Kind kind) : m_kind(kind) {}
     void SeverFrom(std::set<const CefV8Value*>& seen);
 
+    // What objects, arrays, functions and dates hold. Numbers, booleans and texts keep to
+    // the value itself: a page's long list of them costs little more than its items.
+    struct Held {
+        CefTime date;
+        std::vector<std::pair<CefString, CefRefPtr<CefV8Value>>> properties;  // in insertion order
+        std::vector<CefRefPtr<CefV8Value>> elements;
+        CefRefPtr<CefV8Handler> handler;
+        CefRefPtr<CefV8Context> context;
+        CefRefPtr<CefV8Exception> exception;
+    };
+    const Held& held() const;
+    Held& Hold();
+
     Kind m_kind;
     bool m_bool = false;
     double m_number = 0.0;
-    CefTime m_date;
     CefString m_string;  // the text, or a function's name
-    std::vector<std::pair<CefString, CefRefPtr<CefV8Value>>> m_properties;  // in insertion order
-    std::vector<CefRefPtr<CefV8Value>> m_elements;
-    CefRefPtr<CefV8Handler> m_handler;
-    CefRefPtr<CefV8Context> m_context;
-    CefRefPtr<CefV8Exception> m_exception;
+    std::unique_ptr<Held> m_held;
 };
 
 class CefV8Context : public virtual CefBase {

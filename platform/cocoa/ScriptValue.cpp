@@ -1,5 +1,8 @@
 #include "ScriptValue.h"
 
+#include <new>
+#include <utility>
+
 namespace cocoa {
 
 const char* KindName(ScriptValue::Kind kind)
@@ -21,6 +24,59 @@ const char* KindName(ScriptValue::Kind kind)
         return "function";
     }
     return "?";
+}
+
+ScriptValue::ScriptValue(const ScriptValue& other) : m_kind(other.m_kind), m_bool(other.m_bool)
+{
+    if (HoldsMore())
+        m_held = new Held(*other.m_held);
+    else
+        m_number = other.m_number;
+}
+
+ScriptValue::ScriptValue(ScriptValue&& other) noexcept : m_kind(other.m_kind), m_bool(other.m_bool)
+{
+    if (HoldsMore())
+        m_held = other.m_held;
+    else
+        m_number = other.m_number;
+    other.m_kind = Kind::Undefined;
+    other.m_number = 0.0;
+}
+
+ScriptValue& ScriptValue::operator=(const ScriptValue& other)
+{
+    if (this != &other)
+        *this = ScriptValue(other);
+    return *this;
+}
+
+ScriptValue& ScriptValue::operator=(ScriptValue&& other) noexcept
+{
+    if (this != &other) {
+        this->~ScriptValue();
+        new (this) ScriptValue(std::move(other));
+    }
+    return *this;
+}
+
+ScriptValue::~ScriptValue()
+{
+    if (HoldsMore())
+        delete m_held;
+}
+
+const ScriptValue::Held& ScriptValue::held() const
+{
+    return *m_held;
+}
+
+ScriptValue ScriptValue::Holding(Kind kind, Held held)
+{
+    ScriptValue value;
+    value.m_held = new Held(std::move(held));
+    value.m_kind = kind;
+    return value;
 }
 
 ScriptValue ScriptValue::Null()
@@ -48,27 +104,17 @@ ScriptValue ScriptValue::Number(double n)
 
 ScriptValue ScriptValue::String(std::string text)
 {
-    ScriptValue value;
-    value.m_kind = Kind::String;
-    value.m_text = std::move(text);
-    return value;
+    return Holding(Kind::String, Held{std::move(text), {}, 0});
 }
 
 ScriptValue ScriptValue::Array(std::vector<ScriptValue> elements)
 {
-    ScriptValue value;
-    value.m_kind = Kind::Array;
-    value.m_elements = std::move(elements);
-    return value;
+    return Holding(Kind::Array, Held{{}, std::move(elements), 0});
 }
 
 ScriptValue ScriptValue::Function(std::string name, std::uint64_t context)
 {
-    ScriptValue value;
-    value.m_kind = Kind::Function;
-    value.m_text = std::move(name);
-    value.m_context = context;
-    return value;
+    return Holding(Kind::Function, Held{std::move(name), {}, context});
 }
 
 void ScriptValue::Expect(Kind kind) const
@@ -93,25 +139,25 @@ double ScriptValue::AsNumber() const
 const std::string& ScriptValue::AsString() const
 {
     Expect(Kind::String);
-    return m_text;
+    return held().text;
 }
 
 const std::vector<ScriptValue>& ScriptValue::Elements() const
 {
     Expect(Kind::Array);
-    return m_elements;
+    return held().elements;
 }
 
 const std::string& ScriptValue::FunctionName() const
 {
     Expect(Kind::Function);
-    return m_text;
+    return held().text;
 }
 
 std::uint64_t ScriptValue::FunctionContext() const
 {
     Expect(Kind::Function);
-    return m_context;
+    return held().context;
 }
 
 bool ScriptValue::operator==(const ScriptValue& other) const
@@ -127,11 +173,11 @@ bool ScriptValue::operator==(const ScriptValue& other) const
     case Kind::Number:
         return m_number == other.m_number;
     case Kind::String:
-        return m_text == other.m_text;
+        return held().text == other.held().text;
     case Kind::Array:
-        return m_elements == other.m_elements;
+        return held().elements == other.held().elements;
     case Kind::Function:
-        return m_text == other.m_text && m_context == other.m_context;
+        return held().text == other.held().text && held().context == other.held().context;
     }
     return false;
 }

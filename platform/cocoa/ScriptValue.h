@@ -19,7 +19,12 @@ class ScriptValue {
 public:
     enum class Kind { Undefined, Null, Boolean, Number, String, Array, Function };
 
-    ScriptValue() = default;  // undefined
+    ScriptValue() {}  // undefined
+    ScriptValue(const ScriptValue& other);
+    ScriptValue& operator=(const ScriptValue& other);
+    ScriptValue(ScriptValue&& other) noexcept;  // leaves other undefined
+    ScriptValue& operator=(ScriptValue&& other) noexcept;
+    ~ScriptValue();
     static ScriptValue Null();
     static ScriptValue Boolean(bool value);
     static ScriptValue Number(double value);
@@ -44,14 +49,25 @@ public:
     bool operator!=(const ScriptValue& other) const { return !(*this == other); }
 
 private:
+    // What strings, arrays and functions hold. Numbers and booleans keep to the value
+    // itself: a page's long list of numbers costs little more than the numbers.
+    struct Held {
+        std::string text;  // string, or the function's name
+        std::vector<ScriptValue> elements;
+        std::uint64_t context = 0;
+    };
+
     void Expect(Kind kind) const;
+    bool HoldsMore() const { return m_kind == Kind::String || m_kind == Kind::Array || m_kind == Kind::Function; }
+    const Held& held() const;
+    static ScriptValue Holding(Kind kind, Held held);
 
     Kind m_kind = Kind::Undefined;
     bool m_bool = false;
-    double m_number = 0.0;
-    std::string m_text;  // string, or the function's name
-    std::vector<ScriptValue> m_elements;
-    std::uint64_t m_context = 0;
+    union {
+        double m_number = 0.0;
+        Held* m_held;  // owned, for the kinds that hold more
+    };
 };
 
 const char* KindName(ScriptValue::Kind kind);

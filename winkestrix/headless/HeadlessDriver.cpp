@@ -123,16 +123,10 @@ ActOutcome HeadlessDriver::Call(pagedriver::CallLine& call)
             m_out.Exception("TypeError: app." + call.function + " is not a function");
             return;
         }
-        CefV8ValueList arguments;
-        arguments.reserve(call.args.size());
-        const PageFunctionMaker makeFunction = [this](const std::string& name) {
+        PageValueMaker maker{[this](const std::string& name) {
             return CefV8Value::CreateFunction(name, new PrintingPageFunction(m_out, name));
-        };
-        // Each argument is let go once it is a page value: a long line is held once.
-        for (Json::Value& argument : call.args) {
-            arguments.push_back(PageValueFromJson(argument, makeFunction));
-            argument = Json::Value();
-        }
+        }};
+        const CefV8ValueList arguments = call.args.Take(maker);
         CefRefPtr<CefV8Value> result = function->ExecuteFunction(nullptr, arguments);
         if (result)
             m_out.Result(JsonFromPageValue(result));

@@ -7,38 +7,32 @@
 
 namespace winkestrix {
 
-CefRefPtr<CefV8Value> PageValueFromJson(const Json::Value& json, const PageFunctionMaker& makeFunction)
+CefRefPtr<CefV8Value> PageValueMaker::Array(std::vector<Value>&& elements)
+{
+    // Filled as it goes: made at its length, it would first hold an undefined value per element.
+    CefRefPtr<CefV8Value> array = CefV8Value::CreateArray(0);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+        array->SetValue(static_cast<int>(i), std::move(elements[i]));
+    return array;
+}
+
+CefRefPtr<CefV8Value> PageValueMaker::Object(const Json::Value& object)
 {
     std::string name;
-    if (pagedriver::IsFunctionReference(json, name))
+    if (pagedriver::IsFunctionReference(object, name))
         return makeFunction(name);
-    if (pagedriver::IsUndefinedReference(json))
+    if (pagedriver::IsUndefinedReference(object))
         return CefV8Value::CreateUndefined();
-    switch (json.type()) {
-    case Json::nullValue:
-        return CefV8Value::CreateNull();
-    case Json::booleanValue:
-        return CefV8Value::CreateBool(json.asBool());
-    case Json::intValue:
-    case Json::uintValue:
-    case Json::realValue:
-        return CefV8Value::CreateDouble(json.asDouble());
-    case Json::stringValue:
-        return CefV8Value::CreateString(json.asString());
-    case Json::arrayValue: {
-        // Filled as it goes: made at its length, it would first hold an undefined value per element.
-        CefRefPtr<CefV8Value> array = CefV8Value::CreateArray(0);
-        for (Json::ArrayIndex i = 0; i < json.size(); ++i)
-            array->SetValue(static_cast<int>(i), PageValueFromJson(json[i], makeFunction));
-        return array;
-    }
-    default: {
-        CefRefPtr<CefV8Value> object = CefV8Value::CreateObject();
-        for (const std::string& member : json.getMemberNames())
-            object->SetValue(member, PageValueFromJson(json[member], makeFunction));
-        return object;
-    }
-    }
+    CefRefPtr<CefV8Value> made = CefV8Value::CreateObject();
+    for (const std::string& member : object.getMemberNames())
+        made->SetValue(member, PageValueFromJson(object[member], makeFunction));
+    return made;
+}
+
+CefRefPtr<CefV8Value> PageValueFromJson(const Json::Value& json, const PageFunctionMaker& makeFunction)
+{
+    PageValueMaker maker{makeFunction};
+    return pagedriver::MakeFromJson(json, maker);
 }
 
 Json::Value JsonFromPageValue(CefRefPtr<CefV8Value> value)

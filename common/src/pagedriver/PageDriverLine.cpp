@@ -1,29 +1,16 @@
 #include "PageDriverLine.h"
 
-#include <json/reader.h>
+#include "JsonReading.h"
+#include "PlainJson.h"
 
 #include <cmath>
-#include <exception>
-#include <memory>
 
 namespace pagedriver {
 namespace {
 
 bool ReadObject(const std::string& text, Json::Value& root, std::string& error)
 {
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = false;
-    builder["rejectDupKeys"] = true;
-    builder["failIfExtra"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    bool parsed = false;
-    try {
-        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-    } catch (const std::exception&) {
-        // the reader throws on nesting past its depth limit
-    }
-    if (!parsed) {
+    if (!ReadJsonDocument(text, root)) {
         error = "not JSON";
         return false;
     }
@@ -31,6 +18,64 @@ bool ReadObject(const std::string& text, Json::Value& root, std::string& error)
         error = "not a JSON object";
         return false;
     }
+    return true;
+}
+
+// Where the value of the line's "args" lies, when the line is a plain object that names it once.
+bool FindPlainArgs(const std::string& text, std::size_t& start, std::size_t& end)
+{
+    std::size_t at = 0;
+    plainjson::SkipSpace(text, at);
+    if (at >= text.size() || text[at++] != '{')
+        return false;
+    bool found = false;
+    for (;;) {
+        plainjson::SkipSpace(text, at);
+        std::string name;
+        if (!plainjson::ReadString(text, at, name))
+            return false;
+        plainjson::SkipSpace(text, at);
+        if (at >= text.size() || text[at++] != ':')
+            return false;
+        plainjson::SkipSpace(text, at);
+        const std::size_t valueStart = at;
+        if (!plainjson::SkipValue(text, at, 1))
+            return false;
+        if (name == "args") {
+            if (found)
+                return false;
+            found = true;
+            start = valueStart;
+            end = at;
+        }
+        plainjson::SkipSpace(text, at);
+        if (at >= text.size())
+            return false;
+        const char after = text[at++];
+        if (after == '}')
+            break;
+        if (after != ',')
+            return false;
+    }
+    plainjson::SkipSpace(text, at);
+    return found && at == text.size();
+}
+
+// A call whose arguments are plain JSON: the arguments stay text, the rest is read as a
+// document. False when the line is anything else; the whole line is then read as one.
+bool ReadPlainCall(const std::string& text, Json::Value& root, PageArguments& args)
+{
+    std::size_t start = 0;
+    std::size_t end = 0;
+    if (!FindPlainArgs(text, start, end) || text[start] != '[')
+        return false;
+    Json::Value rest;
+    if (!ReadJsonDocument(text.substr(0, start) + "[]" + text.substr(end), rest) || !rest.isObject() ||
+        !rest.isMember("call"))
+        return false;
+    if (!PageArguments::FromText(text.substr(start, end - start), args))
+        return false;
+    root = std::move(rest);
     return true;
 }
 
@@ -56,7 +101,9 @@ bool IsBlankLine(const std::string& text)
 bool ParseLine(const std::string& text, Line& line, std::string& error)
 {
     Json::Value root;
-    if (!ReadObject(text, root, error))
+    PageArguments plainArgs;
+    const bool plain = ReadPlainCall(text, root, plainArgs);
+    if (!plain && !ReadObject(text, root, error))
         return false;
     const int kinds = root.isMember("call") + root.isMember("event") + root.isMember("waitFor") + root.isMember("sleep");
     if (kinds != 1) {
@@ -75,8 +122,15 @@ bool ParseLine(const std::string& text, Line& line, std::string& error)
                 error = "\"args\" is not an array";
                 return false;
             }
-            // Moved, not copied: the arguments may be most of a long line.
-            root.removeMember("args", &call.args);
+            if (plain) {
+                call.args = std::move(plainArgs);
+                root.removeMember("args");
+            } else {
+                // Moved, not copied: the arguments may be most of a long line.
+                Json::Value args;
+                root.removeMember("args", &args);
+                call.args = PageArguments(std::move(args));
+            }
         }
         if (!OptionalFrame(root, call.frame, error))
             return false;

@@ -11,6 +11,8 @@
 // In arguments {"$function":"f"} stands for the page's function f and
 // {"$undefined":true} for undefined.
 
+#include "PageArguments.h"
+
 #include <json/value.h>
 
 #include <string>
@@ -21,7 +23,7 @@ namespace pagedriver {
 struct CallLine {
     std::string function;
     std::string frame;  // empty: the main frame
-    Json::Value args{Json::arrayValue};
+    PageArguments args;
     Json::Value fields{Json::objectValue};  // the other members of the line
 };
 

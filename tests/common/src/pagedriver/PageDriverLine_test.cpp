@@ -9,16 +9,19 @@ TEST(PageDriverLine, ReadsTheFourKindsOfLine)
     Line line;
     std::string error;
     ASSERT_TRUE(ParseLine(R"({"call":"sendMessage","args":["morvstitch",["a.jpg","b.jpg"]]})", line, error)) << error;
-    const auto& call = std::get<CallLine>(line);
+    auto& call = std::get<CallLine>(line);
     EXPECT_EQ(call.function, "sendMessage");
     EXPECT_EQ(call.frame, "");
     EXPECT_EQ(call.args.size(), 2u);
-    EXPECT_EQ(call.args[1][1].asString(), "b.jpg");
+    JsonMaker maker;
+    const std::vector<Json::Value> args = call.args.Take(maker);
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(args[1][1].asString(), "b.jpg");
 
     ASSERT_TRUE(ParseLine(R"({"call":"commandLine","frame":"https://x/"})", line, error)) << error;
     EXPECT_EQ(std::get<CallLine>(line).frame, "https://x/");
-    EXPECT_TRUE(std::get<CallLine>(line).args.isArray());
     EXPECT_EQ(std::get<CallLine>(line).args.size(), 0u);
+    EXPECT_TRUE(std::get<CallLine>(line).args.Take(maker).empty());
 
     ASSERT_TRUE(ParseLine(R"({"event":"openPanel","path":"/tmp"})", line, error)) << error;
     EXPECT_EQ(std::get<EventLine>(line).name, "openPanel");
