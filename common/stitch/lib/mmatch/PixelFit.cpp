@@ -191,10 +191,31 @@ bool FitOnLevel(CentredSimilarity& s, float& gain, const DetailImage& k, const D
     return false;
 }
 
+// Both scans' detail on every level of k's pyramid, and a level coarser still for the
+// search: the same whatever the start, so made once for a pair.
+struct PairDetail {
+    GrayScan kHalf, lHalf;
+    DetailImage kCoarse, lCoarse;
+    std::vector<DetailImage> k, l;  // by k's level
+
+    PairDetail(const GrayPyramid& from, const GrayPyramid& to)
+        : kHalf(HalveGray(from.back())), lHalf(HalveGray(LevelNear(to, from.back().toFull))), k(from.size()),
+          l(from.size())
+    {
+        kCoarse.Build(kHalf);
+        lCoarse.Build(lHalf);
+        for (std::size_t level = 0; level < from.size(); ++level) {
+            k[level].Build(from[level]);
+            l[level].Build(LevelNear(to, from[level].toFull));
+        }
+    }
+    PairDetail(const PairDetail&) = delete;  // the detail images point at kHalf and lHalf
+    PairDetail& operator=(const PairDetail&) = delete;
+};
+
 // The fit from one start: the model given, or it brought to unit scale about k's centre.
-bool FitFrom(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to, bool unitScale)
+bool FitFrom(CMatrix<float>& model, const GrayScan& base, const PairDetail& detail, bool unitScale)
 {
-    const GrayScan& base = from.front();
     CentredSimilarity s{};
     s.r0 = base.Full(0.5f * static_cast<float>(base.rows - 1));
     s.c0 = base.Full(0.5f * static_cast<float>(base.cols - 1));
@@ -206,19 +227,11 @@ bool FitFrom(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& 
         s.a /= scale, s.b /= scale;
     const float size = base.toFull * static_cast<float>(std::max(base.rows, base.cols));
     float gain = 1.0f;
-    DetailImage k, l;
-    for (int level = static_cast<int>(from.size()) - 1; level >= 0; --level) {
-        if (level == static_cast<int>(from.size()) - 1) {
-            // A sampled model may lie as far off as RANSAC's tolerance: searched for on
-            // halved pixels, where that is a few pixels only.
-            const GrayScan kHalf = HalveGray(from[level]), lHalf = HalveGray(LevelNear(to, from[level].toFull));
-            k.Build(kHalf);
-            l.Build(lHalf);
-            SearchShift(s, k, l);
-        }
-        k.Build(from[level]);
-        l.Build(LevelNear(to, from[level].toFull));
-        const bool settled = FitOnLevel(s, gain, k, l, size);
+    // A sampled model may lie as far off as RANSAC's tolerance: searched for on halved
+    // pixels, where that is a few pixels only.
+    SearchShift(s, detail.kCoarse, detail.lCoarse);
+    for (int level = static_cast<int>(detail.k.size()) - 1; level >= 0; --level) {
+        const bool settled = FitOnLevel(s, gain, detail.k[level], detail.l[level], size);
         // The finest level decides; a coarse one that does not settle hands on what it has.
         if (level == 0 && !settled)
             return false;
@@ -241,5 +254,6 @@ bool FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const
         return false;
     // Scans of one scanner differ little in scale: a sampled model a few per cent off
     // in scale lies tens of pixels off at a long strip's ends, beyond the search.
-    return FitFrom(model, from, to, false) || FitFrom(model, from, to, true);
+    const PairDetail detail(from, to);
+    return FitFrom(model, from.front(), detail, false) || FitFrom(model, from.front(), detail, true);
 }
