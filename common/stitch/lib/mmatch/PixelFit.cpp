@@ -128,6 +128,26 @@ void SearchShift(CentredSimilarity& s, const DetailImage& k, const DetailImage& 
     s.shiftCol += static_cast<float>(best % side - kSearch) * lScan.toFull;
 }
 
+// Points of k's level grid, 3 pixels in from its edge, that the model puts 3 pixels
+// inside l's level: what a fit on the level could sample.
+int SamplesInside(const CMatrix<float>& model, const GrayScan& k, const GrayScan& l)
+{
+    int count = 0;
+    for (int i = 3; i + 3 < k.rows; ++i) {
+        const float r = k.Full(static_cast<float>(i));
+        for (int j = 3; j + 3 < k.cols; ++j) {
+            const float c = k.Full(static_cast<float>(j));
+            const float lr = l.Local(model(0, 0) * r + model(0, 1) * c + model(0, 2));
+            const float lc = l.Local(model(1, 0) * r + model(1, 1) * c + model(1, 2));
+            count += lr >= 3.0f && lc >= 3.0f && lr <= static_cast<float>(l.rows - 4) &&
+                             lc <= static_cast<float>(l.cols - 4)
+                         ? 1
+                         : 0;
+        }
+    }
+    return count;
+}
+
 // One level's Gauss-Newton steps; false when too little of the overlap is seen or
 // the steps do not settle.
 bool FitOnLevel(CentredSimilarity& s, float& gain, const DetailImage& k, const DetailImage& l, float size)
@@ -248,12 +268,15 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, const PairDetail& deta
 
 }  // namespace
 
-bool FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to)
+PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to)
 {
-    if (from.empty() || to.empty() || model.nRows() != 3 || model.nCols() != 3)
-        return false;
+    if (from.empty() || to.empty() || model.nRows() != 3 || model.nCols() != 3 ||
+        SamplesInside(model, from.front(), LevelNear(to, from.front().toFull)) < kFewestSamples)
+        return PixelFitResult::TooSmall;
     // Scans of one scanner differ little in scale: a sampled model a few per cent off
     // in scale lies tens of pixels off at a long strip's ends, beyond the search.
     const PairDetail detail(from, to);
-    return FitFrom(model, from.front(), detail, false) || FitFrom(model, from.front(), detail, true);
+    return FitFrom(model, from.front(), detail, false) || FitFrom(model, from.front(), detail, true)
+               ? PixelFitResult::Settled
+               : PixelFitResult::Unsettled;
 }

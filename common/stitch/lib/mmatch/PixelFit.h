@@ -7,9 +7,14 @@
 #include "MatchRefine.h"
 #include "Matrix.h"
 
+enum class PixelFitResult {
+    Settled,
+    TooSmall,   // the overlap is too small to fit on
+    Unsettled,  // the steps did not settle
+};
+
 // model maps full-size (row, column) positions of scan k onto scan l, as a similarity
 // [[a, b, tx], [-b, a, ty], [0, 0, 1]]. It is moved, coarse level to fine, to where
 // the second differences of the two scans' gray values agree best over their
-// overlap (a gain between them fitted too). False, with model untouched, when the
-// overlap is too small or the fit does not settle.
-bool FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to);
+// overlap (a gain between them fitted too). Unless it settles, model is untouched.
+PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to);

@@ -18,6 +18,7 @@
 #include "PixelFit.h"
 #include "RANSACNarrow.h"
 #include "SampleTests.h"
+#include "ShiftScan.h"
 #include "Similarity.h"
 
 namespace {
@@ -33,6 +34,18 @@ constexpr int kFewTightMatches = 40;
 // Full-size pixels a scan's corner may move between its matches' model and the fit on
 // its pixels before the two are taken to disagree.
 constexpr float kMostMatchModelMove = 3.0f;
+
+// How many of the listed matches the pixels moved onto their spot: the others sit
+// where a coarse level saw a blob, and a model of them alone may lie pixels off.
+int CountAligned(const CMatrix<float>& aligned, const CMatrix<float>& p2, const CZMRArray<int>& which)
+{
+    int count = 0;
+    for (int i = 0; i < which.m_nData; ++i) {
+        const int j = which[i];
+        count += aligned(0, j) != p2(0, j) || aligned(1, j) != p2(1, j) ? 1 : 0;
+    }
+    return count;
+}
 
 // The farthest a corner of the scan moves from one similarity to the other.
 float LargestMove(const CMatrix<float>& a, const CMatrix<float>& b, const GrayScan& scan)
@@ -207,10 +220,11 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
         const CZMRArray<int> wide = inliers;
         NarrowInliers(inliers, p1, aligned, geom == "hom", random);
         PairEvidence evidence = PairEvidence::Matches;
-        if (geom == "sim" && inliers.m_nData < kFewTightMatches)
-            evidence = FitOnPixels(k, l, p1, aligned, wide, model, sizes[l], inliers, pixelsLine)
-                           ? PairEvidence::FittedOnPixels
-                           : PairEvidence::FewMatchesOnly;
+        // Few matches, or many that the pixels could not place precisely (smooth
+        // colour, where features are blobs): the pixels of the whole overlap decide.
+        if (geom == "sim" &&
+            (inliers.m_nData < kFewTightMatches || CountAligned(aligned, p2, inliers) < kFewTightMatches))
+            evidence = FitOnPixels(k, l, p1, aligned, wide, model, sizes[l], inliers, pixelsLine);
         accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", evidence, pixelsLine);
     } else if (accept) {
         NarrowInliers(inliers, p1, p2, geom == "hom", random);
@@ -228,22 +242,34 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     return accept;
 }
 
-bool CRANSAC::FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatrix<float>& p2, const CZMRArray<int>& wide,
-                          const CMatrix<float>& sampled, const CZMRArray<int>& sizeL, CZMRArray<int>& inliers,
-                          std::string& report) const
+PairEvidence CRANSAC::FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatrix<float>& p2,
+                                  const CZMRArray<int>& wide, const CMatrix<float>& sampled,
+                                  const CZMRArray<int>& sizeL, CZMRArray<int>& inliers, std::string& report) const
 {
     // From the narrowed matches' model when they fix one of about the sampled scale,
     // else from the sampled model itself.
     CMatrix<float> fit = sampled;
     CMatrix<float> tight;
-    if (FitPairModel(tight, p1, p2, inliers, false)) {
+    const bool matchesFixModel = FitPairModel(tight, p1, p2, inliers, false);
+    if (matchesFixModel) {
         const float scale = std::hypot(tight(0, 0), tight(0, 1));
         const float sampledScale = std::hypot(sampled(0, 0), sampled(0, 1));
         if (scale > 0.8f * sampledScale && scale < 1.25f * sampledScale)
             fit = tight;
     }
-    if (!FitSimilarityOnPixels(fit, (*m_grays)[k], (*m_grays)[l]))
-        return false;
+    switch (FitSimilarityOnPixels(fit, (*m_grays)[k], (*m_grays)[l])) {
+    case PixelFitResult::TooSmall:
+        return PairEvidence::TooSmallToFit;
+    case PixelFitResult::Unsettled:
+        return PairEvidence::Unsettled;
+    case PixelFitResult::Settled:
+        break;
+    }
+    // Many matches, if imprecise, still fix the model to a pixel or two: a fit that
+    // lands further off slid along a soft edge or a step of a pattern.
+    if (matchesFixModel && inliers.m_nData >= kFewTightMatches &&
+        LargestMove(fit, tight, (*m_grays)[k].front()) > kMostMatchModelMove)
+        return PairEvidence::SettledElsewhere;
     // Every wide inlier's point of k, once, with the spot the fitted model gives it in l.
     const float rows = static_cast<float>(sizeL[0]), cols = static_cast<float>(sizeL[1]);
     std::vector<int> kept;
@@ -263,11 +289,11 @@ bool CRANSAC::FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatrix<float>
         kept.push_back(j);
     }
     if (kept.size() < 2)
-        return false;
+        return PairEvidence::TooSmallToFit;
     inliers.Create(static_cast<int>(kept.size()));
     std::copy(kept.begin(), kept.end(), inliers.m_pData);
     report += "   " + std::to_string(k) + ">" + std::to_string(l) + " fitted on the pixels of its overlap\n";
-    return true;
+    return PairEvidence::FittedOnPixels;
 }
 
 bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2,
@@ -275,33 +301,71 @@ bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<
                           std::string& report) const
 {
     // A fit on the pixels seeks out what agrees best, strangers' chance likeness too;
-    // and a few matches the pixels could not fit must show as much.
+    // and matches the pixels could not fit must show as much.
     const float least = Fraction(evidence == PairEvidence::Matches ? "minPixelAgreement" : "minFittedAgreement");
     CMatrix<float> tight;
     if (least <= 0.0f || !FitPairModel(tight, p1, p2, inliers, homography))
         return true;
-    const OverlapAgreement agreement = MeasureOverlap(tight, (*m_grays)[k], (*m_grays)[l]);
+    const GrayPyramid& from = (*m_grays)[k];
+    const GrayPyramid& to = (*m_grays)[l];
+    const OverlapAgreement agreement = MeasureOverlap(tight, from, to);
     // An overlap of blank paper or flat colour has nothing to tell by.
     const float detail = static_cast<float>(m_parameters.GetInRange("minPixelDetail", 0, 1e6));
     const bool judged = agreement.detail >= detail;
-    bool agree = !judged || agreement.correlation >= least;
+    const char* why = "";
+    bool agree = judged ? agreement.correlation >= least : true;
+    if (evidence == PairEvidence::SettledElsewhere) {
+        agree = false;
+        why = " (they settle elsewhere than the matches say)";
+    } else if (evidence == PairEvidence::Unsettled) {
+        // Matches no pixel placed and no fit could settle: nothing fixes the model to a pixel.
+        agree = false;
+        why = " (a fit on them does not settle)";
+    } else if (!agree && evidence == PairEvidence::TooSmallToFit) {
+        why = " (an overlap too small to fit on)";
+    }
     // Matches that agree only loosely may join look-alikes along lines and shading a
     // step of the picture's pattern apart: the pixels must settle where they say.
-    bool settlesElsewhere = false;
     if (agree && judged && evidence == PairEvidence::Matches && !homography &&
         agreement.correlation < Fraction("minFittedAgreement")) {
         CMatrix<float> fit = tight;
-        settlesElsewhere = !FitSimilarityOnPixels(fit, (*m_grays)[k], (*m_grays)[l]) ||
-                           LargestMove(fit, tight, (*m_grays)[k].front()) > kMostMatchModelMove;
-        agree = !settlesElsewhere;
+        if (FitSimilarityOnPixels(fit, from, to) != PixelFitResult::Settled ||
+            LargestMove(fit, tight, from.front()) > kMostMatchModelMove) {
+            agree = false;
+            why = " (they settle elsewhere than the matches say)";
+        }
     }
-    char line[160];
-    std::snprintf(line, sizeof line, "   %d>%d pixels %s: %.2f alike, detail %.1f%s\n", k, l, agree ? "agree" : "disagree",
-                  static_cast<double>(agreement.correlation), static_cast<double>(agreement.detail),
-                  !judged                                    ? " (too little to judge)"
-                  : evidence == PairEvidence::FewMatchesOnly && !agree ? " (a few matches, no fit on the pixels)"
-                  : settlesElsewhere                         ? " (they settle elsewhere than the matches say)"
-                                                             : "");
+    // The model moved across the overlap: where the picture repeats, or runs on along
+    // a soft edge, the scans agree as well a step of it away, and the model is a guess.
+    ShiftVerdict shifts;
+    if (agree) {
+        shifts = JudgeShifts(tight, from, to);
+        if (!shifts.overlap) {
+            agree = false;
+            why = " (the model leaves no overlap)";
+        } else if (shifts.judged && shifts.coarseAtModel < least) {
+            agree = false;
+            why = " (they do not agree on a coarser level)";
+        } else if (shifts.judged && shifts.elsewhere) {
+            agree = false;
+            why = " (they agree better elsewhere)";
+        } else if (shifts.judged && shifts.repeats) {
+            agree = false;
+            why = " (they agree as well elsewhere: the picture repeats)";
+        }
+    } else if (!judged) {
+        why = " (too little to judge)";
+    }
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "   %d>%d pixels %s: %.2f alike, detail %.1f; steps %.0f/%.0f detail %.1f/%.1f: %.2f/%.2f at the model, "
+                  "%.2f %.0f,%.0f away%s\n",
+                  k, l, agree ? "agree" : "disagree", static_cast<double>(agreement.correlation),
+                  static_cast<double>(agreement.detail), static_cast<double>(shifts.coarseStep),
+                  static_cast<double>(shifts.fineStep), static_cast<double>(shifts.coarseDetail), static_cast<double>(shifts.fineDetail),
+                  static_cast<double>(shifts.coarseAtModel), static_cast<double>(shifts.atModel),
+                  static_cast<double>(shifts.rival), static_cast<double>(shifts.rivalRow),
+                  static_cast<double>(shifts.rivalCol), why);
     report += line;
     return agree;
 }

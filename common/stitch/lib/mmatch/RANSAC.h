@@ -25,7 +25,13 @@ using MatchCoords = std::vector<std::vector<std::vector<CMatrix<float>>>>;
 using InlierLists = std::vector<std::vector<CZMRArray<int>>>;
 
 // What an accepted pair's model rests on.
-enum class PairEvidence { Matches, FittedOnPixels, FewMatchesOnly };
+enum class PairEvidence {
+    Matches,           // matches the pixels placed precisely
+    FittedOnPixels,    // a fit on the overlap's pixels
+    TooSmallToFit,     // matches on an overlap too small to fit on
+    Unsettled,         // matches whose fit on the pixels did not settle
+    SettledElsewhere,  // a fit on the pixels far from where many matches put the model
+};
 
 class CRANSAC {
 public:
@@ -68,19 +74,20 @@ public:
     CParameter m_parameters;
 
 private:
+    // Fits a similarity pair (k onto l) on its scans' pixels, from its narrowed
+    // matches' model or the sampled one; on success the inliers become the wide
+    // inliers' points of k inside l, with their spots in l (in p2) from the fit.
+    PairEvidence FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatrix<float>& p2, const CZMRArray<int>& wide,
+                             const CMatrix<float>& sampled, const CZMRArray<int>& sizeL, CZMRArray<int>& inliers,
+                             std::string& report) const;
     // An accepted pair laid on its scans' gray pixels by the least-squares model of its
     // narrowed matches: false when the overlap has detail to judge by and it does not
     // repeat from one scan to the other ("minPixelAgreement", "minPixelDetail"; a pair
-    // fitted on its pixels, or of a few matches the pixels could not fit, must agree to
-    // "minFittedAgreement").
+    // fitted on its pixels, or of matches on an overlap too small to fit, must agree to
+    // "minFittedAgreement"), when a fit on its pixels did not settle or settled away
+    // from its matches, or when the scans agree as well or better with the model moved
+    // a few steps across the overlap (a repeating picture, a soft edge).
     // Adds its finding to report.
-    // Fits a thinly matched similarity pair (k onto l) on its scans' pixels, from its
-    // narrowed matches' model or the sampled one; on success the inliers become the
-    // wide inliers' points of k inside l, with their spots in l (in p2) from the fit,
-    // and it returns true.
-    bool FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatrix<float>& p2, const CZMRArray<int>& wide,
-                     const CMatrix<float>& sampled, const CZMRArray<int>& sizeL, CZMRArray<int>& inliers,
-                     std::string& report) const;
     bool PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2, const CZMRArray<int>& inliers,
                      bool homography, PairEvidence evidence, std::string& report) const;
 

@@ -50,7 +50,7 @@ TEST_P(PixelFitTest, LandsOnTheTrueModel)
     ASSERT_GT(WorstCorner(start, pair.model, 320), 3.0f);
 
     CMatrix<float> fit = start;
-    ASSERT_TRUE(FitSimilarityOnPixels(fit, pair.k, pair.l));
+    ASSERT_EQ(FitSimilarityOnPixels(fit, pair.k, pair.l), PixelFitResult::Settled);
     EXPECT_LT(WorstCorner(fit, pair.model, 320), 0.15f);
     EXPECT_EQ(fit(1, 1), fit(0, 0));
     EXPECT_EQ(fit(1, 0), -fit(0, 1));
@@ -70,9 +70,18 @@ TEST(PixelFitTest, BlankPaperLeavesTheModelAsItWas)
     CMatrix<float> fit = pair.model;
     fit(0, 2) += 5.0f;
     const CMatrix<float> start = fit;
-    EXPECT_FALSE(FitSimilarityOnPixels(fit, pair.k, pair.l));
+    EXPECT_EQ(FitSimilarityOnPixels(fit, pair.k, pair.l), PixelFitResult::Unsettled);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(fit[i], start[i]);
+}
+
+TEST(PixelFitTest, AnOverlapOfAFewPixelsIsTooSmallToFit)
+{
+    const Pair pair = MakePair(Spots(5, 300, 320, 320), 7, 1.03f, 40.0f, -60.0f, 320);
+    CMatrix<float> fit = pair.model;
+    // Scan k's last rows and columns only fall inside scan l.
+    fit(0, 2) -= 300.0f, fit(1, 2) -= 300.0f;
+    EXPECT_EQ(FitSimilarityOnPixels(fit, pair.k, pair.l), PixelFitResult::TooSmall);
 }
 
 }  // namespace
