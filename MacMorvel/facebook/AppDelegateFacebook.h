@@ -77,7 +77,7 @@ private:
     // Every upload runs to its own final answer; one started later does not stop it.
     struct RunningUpload {
         std::shared_ptr<facebook::ImageUploader> uploader;
-        std::uint64_t id = 0;              // tags its answers to the page
+        std::uint64_t id = 0;             // tags its answers to the page
         std::vector<std::string> failed;  // its pictures that failed so far
     };
 

@@ -51,7 +51,8 @@ struct UploadFixture : FacebookFixture {
     size_t FinalAnswers() const
     {
         const std::vector<Report> reports = Reports();
-        return static_cast<size_t>(std::count_if(reports.begin(), reports.end(), [](const Report& r) { return r.finished; }));
+        return static_cast<size_t>(
+            std::count_if(reports.begin(), reports.end(), [](const Report& r) { return r.finished; }));
     }
     bool Finished() const { return FinalAnswers() > 0; }
     // A picture whose post Posted finds.
@@ -273,8 +274,8 @@ TEST(FacebookUpload, ACancelStopsTheStoredUploadAndTheNotificationEveryOne)
         const char* name;
         std::string plan;
         std::vector<std::string> first;  // the pictures of the first upload
-        bool afterTheFirstAnswers;  // the cancel comes once the first upload has answered
-        bool notification;          // "CancelUpload" in place of the page's cancel
+        bool afterTheFirstAnswers;       // the cancel comes once the first upload has answered
+        bool notification;               // "CancelUpload" in place of the page's cancel
         size_t finals;
         size_t posts;
     };
@@ -296,7 +297,8 @@ TEST(FacebookUpload, ACancelStopsTheStoredUploadAndTheNotificationEveryOne)
         f.Upload(first);
         ASSERT_TRUE(f.RunUntil([&] { return f.Posted("a1.jpg"); }));
         f.Upload({f.Picture("b1.jpg")});
-        ASSERT_TRUE(f.RunUntil([&] { return f.Posted("b1.jpg") && (!c.afterTheFirstAnswers || f.FinalAnswers() == 1); }));
+        ASSERT_TRUE(
+            f.RunUntil([&] { return f.Posted("b1.jpg") && (!c.afterTheFirstAnswers || f.FinalAnswers() == 1); }));
         if (c.notification)
             cocoa::NotificationCenter::Default().Post("CancelUpload", nullptr);
         else
