@@ -34,6 +34,7 @@ AppDelegateFacebook::~AppDelegateFacebook()
     if (m_cancelObserver != 0)
         cocoa::NotificationCenter::Default().RemoveObserver(m_cancelObserver);
     m_imageUploader.reset();
+    m_runningUploads.clear();
     m_webController.reset();
 }
 
@@ -135,23 +136,29 @@ void AppDelegateFacebook::morvUpload(const ArgList& files)
 
 void AppDelegateFacebook::startUpload(std::vector<std::string> files)
 {
-    // A newer upload replaces the running one, which stops without a word to the page.
-    if (m_imageUploader)
-        m_imageUploader->canceled();
     facebook::IImageUploaderDelegate& self = *this;
-    m_imageUploader = std::make_shared<facebook::ImageUploader>(self, m_fbDelegate.accessToken(),
-                                                                m_endpoints.PhotoUploadAddress(), uploadPolicy(), m_http,
-                                                                m_loopPort, [](const std::string& line) { Log(line); });
-    m_liveUpload = ++m_lastUpload;
-    m_failedUploads.clear();
-    m_uploadLive = true;
+    auto uploader = std::make_shared<facebook::ImageUploader>(self, m_fbDelegate.accessToken(),
+                                                              m_endpoints.PhotoUploadAddress(), uploadPolicy(), m_http,
+                                                              m_loopPort, [](const std::string& line) { Log(line); });
+    // A running upload stays in the list and goes on; only the stored one changes.
+    m_imageUploader = uploader;
+    m_runningUploads.push_back({uploader, ++m_lastUpload, {}});
+    m_answeringUploads.insert(m_lastUpload);
+    ++m_uploadsRunning;
     if (m_cancelObserver == 0)
         m_cancelObserver = cocoa::NotificationCenter::Default().AddObserver(
-            kCancelUpload, nullptr, [this](const cocoa::Notification&) {
-                if (m_imageUploader)
-                    m_imageUploader->handleCancel();
-            });
-    m_imageUploader->startWithFiles(std::move(files));
+            kCancelUpload, nullptr, [this](const cocoa::Notification&) { cancelEveryUpload(); });
+    uploader->startWithFiles(std::move(files));
+}
+
+void AppDelegateFacebook::cancelEveryUpload()
+{
+    // Each cancel forgets its own upload, so the list is walked on a copy.
+    std::vector<std::shared_ptr<facebook::ImageUploader>> running;
+    for (const RunningUpload& upload : m_runningUploads)
+        running.push_back(upload.uploader);
+    for (const auto& uploader : running)
+        uploader->handleCancel();
 }
 
 facebook::UploaderPolicy AppDelegateFacebook::uploadPolicy()
@@ -173,31 +180,40 @@ void AppDelegateFacebook::cancelUpload()
         m_imageUploader->canceled();
 }
 
-bool AppDelegateFacebook::releaseUploader(const void* uploader)
+AppDelegateFacebook::RunningUpload* AppDelegateFacebook::runningUpload(const void* uploader)
 {
-    if (!m_imageUploader || m_imageUploader.get() != uploader)
-        return false;
-    std::shared_ptr<facebook::ImageUploader> released = std::move(m_imageUploader);
+    for (RunningUpload& upload : m_runningUploads)
+        if (upload.uploader.get() == uploader)
+            return &upload;
+    return nullptr;
+}
+
+std::optional<AppDelegateFacebook::RunningUpload> AppDelegateFacebook::releaseUploader(const void* uploader)
+{
+    RunningUpload* found = runningUpload(uploader);
+    if (found == nullptr)
+        return std::nullopt;
+    RunningUpload released = std::move(*found);
+    m_runningUploads.erase(m_runningUploads.begin() + (found - m_runningUploads.data()));
+    --m_uploadsRunning;
+    // Only the uploader that ended is forgotten: a later one stays stored.
+    if (m_imageUploader == released.uploader)
+        m_imageUploader.reset();
     // It is telling us from inside its own call: it goes once that has returned.
-    m_env.loop.Post([released] {});
-    return true;
+    m_env.loop.Post([uploader = std::move(released.uploader)] {});
+    return released;
 }
 
 void AppDelegateFacebook::uploadComplete(const cocoa::Notification& notification)
 {
-    if (!releaseUploader(notification.object))
-        return;
-    m_uploadLive = false;
-    fbUploadProgress(0, "", true, std::move(m_failedUploads));
-    m_failedUploads.clear();
+    if (std::optional<RunningUpload> upload = releaseUploader(notification.object))
+        fbUploadProgress(upload->id, 0, "", true, std::move(upload->failed));
 }
 
 void AppDelegateFacebook::uploadCanceled(const cocoa::Notification& notification)
 {
-    if (releaseUploader(notification.object)) {
-        m_liveUpload = 0;
-        m_uploadLive = false;
-    }
+    if (std::optional<RunningUpload> upload = releaseUploader(notification.object))
+        m_answeringUploads.erase(upload->id);
 }
 
 void AppDelegateFacebook::uploadComplete(facebook::ImageUploader& uploader)
@@ -212,33 +228,34 @@ void AppDelegateFacebook::uploadCanceled(facebook::ImageUploader& uploader)
 
 void AppDelegateFacebook::uploadProgress(facebook::ImageUploader& uploader, int percent, const std::string& name)
 {
-    if (&uploader == m_imageUploader.get())
-        fbUploadProgress(percent, name, false);
+    if (const RunningUpload* upload = runningUpload(&uploader))
+        fbUploadProgress(upload->id, percent, name, false);
 }
 
 void AppDelegateFacebook::uploadFileFailed(facebook::ImageUploader& uploader, const std::string& path,
                                            const std::string&)
 {
     // The uploader has logged why.
-    if (&uploader == m_imageUploader.get())
-        m_failedUploads.push_back(path);
+    if (RunningUpload* upload = runningUpload(&uploader))
+        upload->failed.push_back(path);
 }
 
-void AppDelegateFacebook::fbUploadProgress(int percent, const std::string& name, bool finished,
+void AppDelegateFacebook::fbUploadProgress(std::uint64_t upload, int percent, const std::string& name, bool finished,
                                            std::vector<std::string> failed)
 {
-    const std::uint64_t upload = m_liveUpload;
-    m_env.loop.Post([this, percent, name, finished, failed = std::move(failed), upload] {
-        fbUploadProgressCallback(percent, name, finished, failed, upload);
+    m_env.loop.Post([this, upload, percent, name, finished, failed = std::move(failed)] {
+        fbUploadProgressCallback(upload, percent, name, finished, failed);
     });
 }
 
-void AppDelegateFacebook::fbUploadProgressCallback(int percent, const std::string& name, bool finished,
-                                                   const std::vector<std::string>& failed, std::uint64_t upload)
+void AppDelegateFacebook::fbUploadProgressCallback(std::uint64_t upload, int percent, const std::string& name,
+                                                   bool finished, const std::vector<std::string>& failed)
 {
-    // A report queued before a cancel or a newer upload stays away from the page.
-    if (upload == 0 || upload != m_liveUpload)
+    // A report queued before its upload was canceled stays away from the page.
+    if (m_answeringUploads.count(upload) == 0)
         return;
+    if (finished)
+        m_answeringUploads.erase(upload);
     Log("JS morvFacebookProgress ");
     std::vector<ScriptValue> args{ScriptValue::Number(percent), ScriptValue::String(name),
                                   ScriptValue::Boolean(finished)};

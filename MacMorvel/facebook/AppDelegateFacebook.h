@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,10 +47,6 @@ public:
     void fbLoggedOut();
     void fbCancelLogin();
 
-    // `failed`: the pictures of a finished upload that were not uploaded, as the page
-    // named them; the final answer names them in a fourth argument.
-    void fbUploadProgress(int percent, const std::string& name, bool finished,
-                          std::vector<std::string> failed = {});
     void uploadComplete(const cocoa::Notification& notification);
     void uploadCanceled(const cocoa::Notification& notification);
 
@@ -57,7 +55,7 @@ public:
     std::string playLoginNavigation(const std::string& event, const std::string& url);
 
     // Any thread: an upload was asked for and has not ended yet.
-    bool uploadRunning() const { return m_uploadsAsked.load() > 0 || m_uploadLive.load(); }
+    bool uploadRunning() const { return m_uploadsAsked.load() > 0 || m_uploadsRunning.load() > 0; }
 
     // How this program uploads: the files as they are on disk, checked 0.5 s after the
     // start and then every 0.2 s, the percentage for the page.
@@ -68,6 +66,7 @@ public:
     std::string startupLabelText() const;
     FBLoginDelegate& fbDelegate() { return m_fbDelegate; }
     WebWindowController* webController() const { return m_webController.get(); }
+    // The upload started last, while it runs; earlier ones may still run beside it.
     facebook::ImageUploader* imageUploader() const { return m_imageUploader.get(); }
 
 private:
@@ -75,11 +74,25 @@ private:
     // Closes the controller and lets it go once the call under way has returned.
     void closeController();
     void bringMainWindowToFront();
+    // Every upload runs to its own final answer; one started later does not stop it.
+    struct RunningUpload {
+        std::shared_ptr<facebook::ImageUploader> uploader;
+        std::uint64_t id = 0;             // tags its answers to the page
+        std::vector<std::string> failed;  // its pictures that failed so far
+    };
+
     void startUpload(std::vector<std::string> files);
-    // Forgets the uploader (the notification's own only) and lets it go later.
-    bool releaseUploader(const void* uploader);
-    void fbUploadProgressCallback(int percent, const std::string& name, bool finished,
-                                  const std::vector<std::string>& failed, std::uint64_t upload);
+    RunningUpload* runningUpload(const void* uploader);
+    // Forgets the notification's uploader, lets it go later and hands back its record.
+    std::optional<RunningUpload> releaseUploader(const void* uploader);
+    // The "CancelUpload" notification: every running uploader observes it.
+    void cancelEveryUpload();
+    // `failed`: the pictures of a finished upload that were not uploaded, as the page
+    // named them; the final answer names them in a fourth argument.
+    void fbUploadProgress(std::uint64_t upload, int percent, const std::string& name, bool finished,
+                          std::vector<std::string> failed = {});
+    void fbUploadProgressCallback(std::uint64_t upload, int percent, const std::string& name, bool finished,
+                                  const std::vector<std::string>& failed);
     void callPage(const std::string& function, const std::vector<cocoa::ScriptValue>& args);
 
     void uploadProgress(facebook::ImageUploader& uploader, int percent, const std::string& name) override;
@@ -95,13 +108,13 @@ private:
     FBLoginDelegate m_fbDelegate;
     std::shared_ptr<WebWindowController> m_webController;
     std::shared_ptr<facebook::ImageUploader> m_imageUploader;
+    std::vector<RunningUpload> m_runningUploads;
     cocoa::NotificationCenter::ObserverId m_cancelObserver = 0;
-    // Answers of an upload reach the page only while it is the live one.
-    std::uint64_t m_liveUpload = 0;
     std::uint64_t m_lastUpload = 0;
-    // The live upload's pictures that failed so far.
-    std::vector<std::string> m_failedUploads;
-    // Uploads handed to the main thread and not yet started there, and whether one runs.
+    // Uploads whose answers still reach the page: from the start to the final answer,
+    // or to a cancel, after which its queued reports stay away.
+    std::set<std::uint64_t> m_answeringUploads;
+    // Uploads handed to the main thread and not yet started there, and those running.
     std::atomic<int> m_uploadsAsked{0};
-    std::atomic<bool> m_uploadLive{false};
+    std::atomic<int> m_uploadsRunning{0};
 };

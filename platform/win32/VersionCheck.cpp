@@ -1,11 +1,11 @@
 #include "VersionCheck.h"
 
 #include "LastError.h"
+#include "SettingValue.h"
 
-#include <array>
 #include <cstdlib>
-#include <sstream>
-#include <string>
+#include <iterator>
+#include <limits>
 
 namespace win32 {
 namespace {
@@ -24,6 +24,13 @@ int ConditionShift(DWORD typeBit)
 BYTE ConditionFor(DWORDLONG conditionMask, DWORD typeBit)
 {
     return static_cast<BYTE>((conditionMask >> ConditionShift(typeBit)) & 0x7);
+}
+
+// The variable's text; empty when it is not set.
+std::string WindowsVersionText()
+{
+    const char* text = std::getenv(kWindowsVersionVariable);
+    return text == nullptr ? "" : text;
 }
 
 bool Holds(BYTE condition, int order)
@@ -46,26 +53,46 @@ bool Holds(BYTE condition, int order)
 
 }  // namespace
 
-WindowsVersion RunningWindowsVersion()
+std::optional<WindowsVersion> ReadWindowsVersion(const std::string& text)
 {
-    WindowsVersion version;
-    const char* text = std::getenv("MORVEL_WINDOWS_VERSION");
-    if (text == nullptr || *text == '\0')
-        return version;
-    std::array<unsigned long, 4> parts = {0, 0, 0, 0};
-    std::istringstream stream(text);
-    std::string piece;
-    for (std::size_t i = 0; i < parts.size() && std::getline(stream, piece, '.'); ++i) {
-        char* end = nullptr;
-        parts[i] = std::strtoul(piece.c_str(), &end, 10);
-        if (piece.empty() || *end != '\0')
-            return WindowsVersion();  // not a version: the current one stands
+    // What the fields hold: major and minor, then the service pack's two.
+    constexpr unsigned long long kMost[] = {std::numeric_limits<DWORD>::max(), std::numeric_limits<DWORD>::max(),
+                                            std::numeric_limits<WORD>::max(), std::numeric_limits<WORD>::max()};
+    unsigned long long parts[] = {0, 0, 0, 0};
+    size_t start = 0;
+    for (size_t i = 0;; ++i) {
+        const size_t dot = text.find('.', start);
+        const std::optional<unsigned long long> part = settings::ReadWholeNumber(
+            text.substr(start, dot == std::string::npos ? std::string::npos : dot - start), 0, kMost[i]);
+        if (!part)
+            return std::nullopt;
+        parts[i] = *part;
+        if (dot == std::string::npos)
+            break;
+        if (i + 1 == std::size(parts))
+            return std::nullopt;
+        start = dot + 1;
     }
+    WindowsVersion version;
     version.major = static_cast<DWORD>(parts[0]);
     version.minor = static_cast<DWORD>(parts[1]);
     version.servicePackMajor = static_cast<WORD>(parts[2]);
     version.servicePackMinor = static_cast<WORD>(parts[3]);
     return version;
+}
+
+WindowsVersion RunningWindowsVersion()
+{
+    return ReadWindowsVersion(WindowsVersionText()).value_or(WindowsVersion());
+}
+
+std::string WindowsVersionProblem()
+{
+    const std::string text = WindowsVersionText();
+    if (text.empty() || ReadWindowsVersion(text))
+        return "";
+    return std::string(kWindowsVersionVariable) +
+           " takes a Windows version of one to four numbers joined by dots such as 5.1.3.0, not \"" + text + "\"";
 }
 
 ULONGLONG VerSetConditionMask(ULONGLONG conditionMask, DWORD typeMask, BYTE condition)

@@ -4,6 +4,9 @@
 
 #include "Win32Types.h"
 
+#include <optional>
+#include <string>
+
 namespace win32 {
 
 struct OSVERSIONINFOEXW {
@@ -47,6 +50,17 @@ struct WindowsVersion {
     WORD servicePackMajor = 0;
     WORD servicePackMinor = 0;
 };
+// MORVEL_WINDOWS_VERSION when it is set and not empty and reads whole; else a current one.
 WindowsVersion RunningWindowsVersion();
+
+// One to four whole numbers joined by dots, each within its field ("5.1" is 5.1.0.0);
+// nothing for any other text, which a reader stopping at a stray character took for
+// a version older than it meant.
+std::optional<WindowsVersion> ReadWindowsVersion(const std::string& text);
+
+inline constexpr const char* kWindowsVersionVariable = "MORVEL_WINDOWS_VERSION";
+// Empty when MORVEL_WINDOWS_VERSION is unset, empty or reads whole; else why it is
+// refused, naming it and its value, for the program to refuse to start.
+std::string WindowsVersionProblem();
 
 }  // namespace win32

@@ -25,6 +25,7 @@ namespace {
 constexpr int kExitScriptError = 2;
 constexpr int kExitUnreadableScript = 64;
 constexpr int kExitBadSwitch = 64;
+constexpr int kExitBadWindowsVersion = 64;
 
 constexpr const char* kPageScriptSwitch = "page-script";
 constexpr const char* kScriptEndWaitSwitch = "script-end-wait";
@@ -57,6 +58,11 @@ bool SwitchesTaken(const CefCommandLine& switches)
 
 int RunHeadlessWinkestrix(int argc, char** argv)
 {
+    // The stand-in for the system's version: a value it would misread is refused.
+    if (const std::string problem = WindowsVersionProblem(); !problem.empty()) {
+        std::fprintf(stderr, "winkestrix: %s\n", problem.c_str());
+        return kExitBadWindowsVersion;
+    }
     SetProcessArguments(std::vector<std::string>(argv, argv + argc));
     RegisterProgramResources();
     RegisterDemoResources();

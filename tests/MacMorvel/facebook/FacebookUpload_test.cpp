@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "FacebookFixture.h"
 #include "MultipartBody.h"
@@ -45,10 +48,20 @@ struct UploadFixture : FacebookFixture {
             reports.push_back({static_cast<int>(args.at(0).AsNumber()), args.at(1).AsString(), args.at(2).AsBool()});
         return reports;
     }
-    bool Finished() const
+    size_t FinalAnswers() const
     {
-        for (const Report& r : Reports())
-            if (r.finished)
+        const std::vector<Report> reports = Reports();
+        return static_cast<size_t>(
+            std::count_if(reports.begin(), reports.end(), [](const Report& r) { return r.finished; }));
+    }
+    bool Finished() const { return FinalAnswers() > 0; }
+    // A picture whose post Posted finds.
+    std::string Picture(const std::string& name) { return File(name, "pixels of " + name); }
+    // The server has the post of that picture, answered or not yet.
+    bool Posted(const std::string& name) const
+    {
+        for (const RecordedRequest& request : server->Requests())
+            if (request.body.find("pixels of " + name + "\r\n") != std::string::npos)
                 return true;
         return false;
     }
@@ -176,25 +189,126 @@ TEST(FacebookUpload, ACancelMidUploadSendsNothingMore)
     f.Send("morvcancelfacebook");
 }
 
-TEST(FacebookUpload, ASecondUploadStopsTheFirstAndOnlyItAnswers)
+// Uploads started while others run: each runs on, reports its pictures and gives its
+// own final answer. A picture not on disk marks an upload's final answer, which names it.
+TEST(FacebookUpload, AnUploadStartedWhileAnotherRunsLeavesItRunningAndEachAnswersOnce)
 {
-    UploadFixture f(R"({"routes":{"/me/photos":[{"hold":true},{"status":200}]}})");
-    f.Upload({f.File("first.jpg", std::string(30000, 'f')), f.File("first2.jpg", "f2")});
-    ASSERT_TRUE(f.RunUntil([&] { return f.server->Requests().size() == 1; }));
-    f.Upload({f.File("second.jpg", "s")});
-    ASSERT_TRUE(f.RunUntil([&] { return f.Finished(); }));
-    f.Linger();
+    struct Upload {
+        std::vector<std::string> files;  // a leading '-': not on disk
+        bool afterTheEarlierAnswers;     // else started while the earlier ones run
+    };
+    struct Case {
+        const char* name;
+        std::string plan;
+        std::vector<Upload> uploads;
+        // The pictures each final answer names as failed, in any order of the answers.
+        std::multiset<std::vector<std::string>> finals;
+    };
+    // A slow post keeps its upload running while the next one starts and ends.
+    const std::string slowFirst = R"({"routes":{"/me/photos":[{"delayMs":1500,"status":200},{"status":200}]}})";
+    const std::string slowSecond = R"({"routes":{"/me/photos":[{"status":200},{"delayMs":1500,"status":200}]}})";
+    const Case cases[] = {
+        {"two at once, then one", slowFirst,
+         {{{"a1.jpg", "a2.jpg", "-agone.jpg"}, false}, {{"b1.jpg"}, false}, {{"c1.jpg", "-cgone.jpg"}, true}},
+         {{}, {"agone.jpg"}, {"cgone.jpg"}}},
+        {"the earlier one ends first", slowSecond,
+         {{{"-agone.jpg", "a1.jpg"}, false}, {{"b1.jpg", "-bgone.jpg"}, false}},
+         {{"agone.jpg"}, {"bgone.jpg"}}},
+        {"three at once", slowFirst,
+         {{{"a1.jpg"}, false}, {{"-bgone.jpg", "b1.jpg"}, false}, {{"c1.jpg"}, false}},
+         {{"bgone.jpg"}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UploadFixture f(c.plan);
+        std::set<std::string> posted;
+        for (size_t i = 0; i < c.uploads.size(); ++i) {
+            std::vector<std::string> paths;
+            std::string firstPosted;
+            for (const std::string& file : c.uploads[i].files) {
+                if (file.front() == '-') {
+                    paths.push_back(f.folder.Path(file.substr(1)));
+                    continue;
+                }
+                paths.push_back(f.Picture(file));
+                posted.insert(file);
+                if (firstPosted.empty())
+                    firstPosted = file;
+            }
+            if (c.uploads[i].afterTheEarlierAnswers) {
+                ASSERT_TRUE(f.RunUntil([&] { return f.FinalAnswers() == i; }));
+            }
+            f.Upload(paths);
+            ASSERT_TRUE(f.RunUntil([&] { return f.Posted(firstPosted); }));
+        }
+        ASSERT_TRUE(f.RunUntil([&] { return f.FinalAnswers() == c.finals.size(); }));
+        f.Linger();
 
-    const std::vector<RecordedRequest> requests = f.server->Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_NE(requests[1].body.find("\r\n\r\ns\r\n"), std::string::npos);
-    const auto reports = f.Reports();
-    EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](const auto& r) { return r.finished; }), 1);
-    // Once the second upload reports, nothing of the first comes any more.
-    const auto secondStarts = std::find_if(reports.begin(), reports.end(), [](const auto& r) { return r.name == "second.jpg"; });
-    ASSERT_NE(secondStarts, reports.end());
-    for (auto r = secondStarts; r != reports.end(); ++r)
-        EXPECT_TRUE(r->name.empty() || r->name == "second.jpg") << r->name;
+        EXPECT_EQ(f.server->Requests().size(), posted.size());
+        std::multiset<std::vector<std::string>> finals;
+        std::set<std::string> reported;
+        for (const auto& args : f.CallsOf("morvFacebookProgress")) {
+            if (!args.at(2).AsBool()) {
+                reported.insert(args.at(1).AsString());
+                continue;
+            }
+            std::vector<std::string> failed;
+            if (args.size() > 3)
+                for (const ScriptValue& path : args[3].Elements())
+                    failed.push_back(std::filesystem::path(path.AsString()).filename());
+            finals.insert(failed);
+        }
+        EXPECT_EQ(finals, c.finals);
+        EXPECT_EQ(reported, posted) << "every picture sent was reported, those of an earlier upload too";
+        EXPECT_EQ(f.facebook->imageUploader(), nullptr);
+        EXPECT_FALSE(f.facebook->uploadRunning());
+    }
+}
+
+// With two uploads running, the page's cancel stops the one started last (the stored
+// one, also after the earlier one has ended) and the panel's "CancelUpload" both; a
+// canceled upload sends no final answer.
+TEST(FacebookUpload, ACancelStopsTheStoredUploadAndTheNotificationEveryOne)
+{
+    struct Case {
+        const char* name;
+        std::string plan;
+        std::vector<std::string> first;  // the pictures of the first upload
+        bool afterTheFirstAnswers;       // the cancel comes once the first upload has answered
+        bool notification;               // "CancelUpload" in place of the page's cancel
+        size_t finals;
+        size_t posts;
+    };
+    const Case cases[] = {
+        {"the earlier one goes on",
+         R"({"routes":{"/me/photos":[{"delayMs":1500,"status":200},{"hold":true},{"status":200}]}})",
+         {"a1.jpg", "a2.jpg"}, false, false, 1, 3},
+        {"the earlier one has ended", R"({"routes":{"/me/photos":[{"status":200},{"hold":true}]}})", {"a1.jpg"},
+         true, false, 1, 2},
+        {"the notification stops both", R"({"routes":{"/me/photos":[{"hold":true}]}})", {"a1.jpg", "a2.jpg"}, false,
+         true, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UploadFixture f(c.plan);
+        std::vector<std::string> first;
+        for (const std::string& name : c.first)
+            first.push_back(f.Picture(name));
+        f.Upload(first);
+        ASSERT_TRUE(f.RunUntil([&] { return f.Posted("a1.jpg"); }));
+        f.Upload({f.Picture("b1.jpg")});
+        ASSERT_TRUE(
+            f.RunUntil([&] { return f.Posted("b1.jpg") && (!c.afterTheFirstAnswers || f.FinalAnswers() == 1); }));
+        if (c.notification)
+            cocoa::NotificationCenter::Default().Post("CancelUpload", nullptr);
+        else
+            f.Send("morvcancelfacebook");
+        ASSERT_TRUE(f.RunUntil([&] { return !f.facebook->uploadRunning(); }));
+        f.Linger();
+        EXPECT_EQ(f.FinalAnswers(), c.finals);
+        EXPECT_EQ(f.server->Requests().size(), c.posts);
+        EXPECT_EQ(f.facebook->imageUploader(), nullptr);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 using namespace win32;
 
@@ -60,6 +61,64 @@ TEST_F(VersionCheckTest, WithoutOrWithABadSettingACurrentVersionRuns)
     }
     setenv("MORVEL_WINDOWS_VERSION", "5.1", 1);
     EXPECT_FALSE(IsXpSp3OrLater()) << "missing parts count as 0";
+}
+
+TEST_F(VersionCheckTest, AVersionReadsOnlyWholeAndEachNumberWithinItsField)
+{
+    struct Case {
+        const char* text;
+        bool reads;
+        WindowsVersion version;  // when it reads
+    };
+    const Case cases[] = {
+        {"5", true, {5, 0, 0, 0}},
+        {"5.1", true, {5, 1, 0, 0}},
+        {"5.1.2", true, {5, 1, 2, 0}},
+        {"5.1.3.1", true, {5, 1, 3, 1}},
+        {"007.01.03.00", true, {7, 1, 3, 0}},
+        {"4294967295.4294967295.65535.65535", true, {4294967295u, 4294967295u, 65535, 65535}},
+        {"", false, {}},
+        {"-1", false, {}},
+        {"+5", false, {}},
+        {"0x5", false, {}},
+        {"99999999999999999999", false, {}},
+        {"4294967296", false, {}},
+        {"5.4294967296", false, {}},
+        {"5.1.65536", false, {}},
+        {"5.1.3.65536", false, {}},
+        {"5.1.2 ", false, {}},
+        {" 5.1.2", false, {}},
+        {"5.1.2x", false, {}},
+        {"5,1", false, {}},
+        {"5..1", false, {}},
+        {".5", false, {}},
+        {"5.1.", false, {}},
+        {"5.1.3.0.0", false, {}},
+        {"5.1.3.0.", false, {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<WindowsVersion> read = ReadWindowsVersion(c.text);
+        ASSERT_EQ(read.has_value(), c.reads) << '"' << c.text << '"';
+        if (!read)
+            continue;
+        EXPECT_EQ(read->major, c.version.major) << c.text;
+        EXPECT_EQ(read->minor, c.version.minor) << c.text;
+        EXPECT_EQ(read->servicePackMajor, c.version.servicePackMajor) << c.text;
+        EXPECT_EQ(read->servicePackMinor, c.version.servicePackMinor) << c.text;
+    }
+}
+
+TEST_F(VersionCheckTest, AVariableThatDoesNotReadIsAProblemNamingItAndItsValue)
+{
+    unsetenv("MORVEL_WINDOWS_VERSION");
+    EXPECT_EQ(WindowsVersionProblem(), "");
+    for (const char* taken : {"", "5.1.2", "10.0.0.0"}) {
+        setenv("MORVEL_WINDOWS_VERSION", taken, 1);
+        EXPECT_EQ(WindowsVersionProblem(), "") << taken;
+    }
+    setenv("MORVEL_WINDOWS_VERSION", "5.1.2 ", 1);
+    EXPECT_EQ(WindowsVersionProblem(), "MORVEL_WINDOWS_VERSION takes a Windows version of one to four numbers joined "
+                                       "by dots such as 5.1.3.0, not \"5.1.2 \"");
 }
 
 TEST_F(VersionCheckTest, ConditionsOtherThanAtLeastAreHonoured)

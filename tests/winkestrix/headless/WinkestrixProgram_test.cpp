@@ -363,7 +363,8 @@ TEST(WinkestrixStart, WindowsOlderThanXpServicePack3GetsTheVersionBox)
         const char* version;
         int exitCode;
     };
-    for (const Case& c : {Case{"5.1.2.0", 1}, Case{"5.0.4.0", 1}, Case{"5.1.3.0", 0}, Case{"6.0.0.0", 0}}) {
+    for (const Case& c : {Case{"5.1.2.0", 1}, Case{"5.0.4.0", 1}, Case{"5.1.2", 1}, Case{"5.1.3.0", 0},
+                          Case{"6.0.0.0", 0}, Case{"6", 0}, Case{"", 0}}) {
         WinkestrixFolder folder;
         setenv("MORVEL_WINDOWS_VERSION", c.version, 1);
         const PageRun run = folder.Play("");
@@ -380,6 +381,27 @@ TEST(WinkestrixStart, WindowsOlderThanXpServicePack3GetsTheVersionBox)
             EXPECT_TRUE(boxes.empty()) << c.version;
             EXPECT_EQ(run.Of("ui", "window").size(), 2u) << c.version;
         }
+    }
+}
+
+TEST(WinkestrixStart, AWindowsVersionThatDoesNotReadWholeIsRefusedNamingIt)
+{
+    // Each read by a reader that stops at a stray character, or wraps, as some version.
+    const char* const refused[] = {"-1", "0x5", "99999999999999999999", "5.1.2 ", "5.1.2x", "5,1", " 5.1.3",
+                                   "5..1", "5.1.", "5.1.3.0.1", "4294967296.0", "5.1.65536", "five"};
+    for (const char* version : refused) {
+        WinkestrixFolder folder;
+        setenv("MORVEL_WINDOWS_VERSION", version, 1);
+        const PageRun run = folder.Play("");
+        unsetenv("MORVEL_WINDOWS_VERSION");
+        EXPECT_EQ(run.exitCode, 64) << version;
+        EXPECT_NE(run.err.find(std::string("MORVEL_WINDOWS_VERSION takes a Windows version of one to four numbers "
+                                           "joined by dots such as 5.1.3.0, not \"") +
+                               version + "\""),
+                  std::string::npos)
+            << run.err;
+        EXPECT_TRUE(run.lines.empty()) << version << ": no version box, no window";
+        EXPECT_TRUE(folder.backend.requests().empty()) << version << ": no backend";
     }
 }
 
