@@ -69,7 +69,7 @@ const char* MakeScansUsage()
            "  --grid-columns N    pieces a grid row holds (default: about a square)\n"
            "  --size WxH          size of each piece in pixels (default 400x300)\n"
            "  --seed S            the same seed makes the same set (default 1)\n"
-           "  --scene K           landscape, page, sparsepage (blank below but for\n                      one line), snow, stars, pattern, lowpoly or hills\n                      (default landscape)\n"
+           "  --scene K           landscape, page, sparsepage (blank below but for\n                      one line), snow, stars, pattern, lowpoly, hills,\n                      panels (rows of identical panels) or gradients\n                      (soft light edges) (default landscape)\n"
            "  --overlap F         share of a piece its neighbour covers (default 0.35)\n"
            "  --rotation DEG      largest turn of a piece (default 3)\n"
            "  --turn DEG          turn of the whole sweep on the picture (default 0)\n"

@@ -15,6 +15,7 @@ const SceneEntry kScenes[] = {
     {SceneKind::Snowfield, "snow", DrawSnowfield},      {SceneKind::StarField, "stars", DrawStarField},
     {SceneKind::Pattern, "pattern", DrawPattern},      {SceneKind::LowPoly, "lowpoly", DrawLowPoly},
     {SceneKind::SoftHills, "hills", DrawSoftHills},     {SceneKind::PageBlankBelow, "sparsepage", DrawPageBlankBelow},
+    {SceneKind::Panels, "panels", DrawPanels},          {SceneKind::SoftGradients, "gradients", DrawSoftGradients},
 };
 
 const SceneEntry& EntryOf(SceneKind kind)

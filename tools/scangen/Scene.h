@@ -9,7 +9,18 @@
 
 namespace scangen {
 
-enum class SceneKind { Landscape, Page, Snowfield, StarField, Pattern, LowPoly, SoftHills, PageBlankBelow };
+enum class SceneKind {
+    Landscape,
+    Page,
+    Snowfield,
+    StarField,
+    Pattern,
+    LowPoly,
+    SoftHills,
+    PageBlankBelow,
+    Panels,
+    SoftGradients,
+};
 
 // A countryside photograph: sky with clouds, ridged mountains, forest, a village,
 // a patchwork of fields with crop rows, a road, trees, rocks and flowers.
@@ -38,6 +49,13 @@ void DrawLowPoly(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t 
 // Soft pastel hills: a few large facets shaded smoothly, their edges faint light
 // lines; few keypoints, most of them alike.
 void DrawSoftHills(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
+
+// Rows of identical woven metal panels in black and white, lit unevenly: a panel is
+// told from the next only by the light.
+void DrawPanels(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
+
+// Smooth blue and violet gradients crossed by a few soft, slowly curving light edges.
+void DrawSoftGradients(ZMR::CImage<float>& picture, int rows, int cols, std::uint32_t seed);
 
 void DrawScene(ZMR::CImage<float>& picture, SceneKind kind, int rows, int cols, std::uint32_t seed);
 

@@ -19,9 +19,13 @@ constexpr int kMostReach = 256;
 // colour on that level, and its correlations are noise.
 constexpr float kLeastDetail = 0.6f;
 // A shift must keep this share of the model's overlap to be weighed against it.
-constexpr float kKeptShare = 0.3f;
-// Coarse alignments other than the model's own weighed on the fine level.
-constexpr int kRivals = 3;
+constexpr float kKeptShare = 0.15f;
+// Coarse alignments other than the model's own weighed on the fine level, first on a
+// few samples, the best of them then on all: a texture finer than the coarse level
+// ranks them there only roughly.
+constexpr int kRivals = 12;
+constexpr int kRivalsWeighedWhole = 2;
+constexpr int kRoughBudget = 300;
 constexpr float kClearlyBetter = 0.02f;
 // Agreement this close to the model's elsewhere: the overlap repeats, or runs on
 // unchanged along a soft edge.
@@ -37,14 +41,27 @@ struct Mapper {
     }
 };
 
-// A level of the pyramid, halved further until its pixels lie about `spacing` apart.
-GrayScan LevelAt(const GrayPyramid& pyramid, float spacing)
-{
-    GrayScan level = LevelNear(pyramid, spacing);
-    while (level.toFull < 0.75f * spacing && level.rows >= 8 && level.cols >= 8)
-        level = HalveGray(level);
-    return level;
-}
+// A level of the pyramid, halved further until its pixels lie about `spacing` apart;
+// only the halvings beyond the pyramid's last level are made.
+class Level {
+public:
+    Level(const GrayPyramid& pyramid, float spacing) : m_scan(&LevelNear(pyramid, spacing))
+    {
+        while (m_scan->toFull < 0.75f * spacing && m_scan->rows >= 8 && m_scan->cols >= 8) {
+            m_halved = HalveGray(*m_scan);
+            m_scan = &m_halved;
+        }
+    }
+    Level(const Level&) = delete;  // m_scan may point at m_halved
+    Level& operator=(const Level&) = delete;
+
+    const GrayScan& operator*() const { return *m_scan; }
+    const GrayScan* operator->() const { return m_scan; }
+
+private:
+    const GrayScan* m_scan;
+    GrayScan m_halved;
+};
 
 // 4 v minus its four neighbours, 0 on the border, then smoothed by [1 2 1] both ways:
 // an edge's agreement then falls off over a few steps rather than one, and a shift
@@ -116,12 +133,27 @@ float BudgetSpacing(const Mapper& map, const GrayPyramid& from, const GrayPyrami
     return spacing;
 }
 
-// Every `stride`-th row and column of the overlap, so that about `budget` samples remain.
-int StrideFor(int count, int budget)
+// Which rows and columns of k's grid are sampled: every row-th and col-th, so that
+// about `budget` samples of the overlap remain, the rows of a long overlap the sparser:
+// each sampled row then holds enough samples to be worth its reading.
+struct Stride {
+    int row = 1, col = 1;
+};
+
+Stride StrideFor(const Overlap& box, int budget)
 {
-    int stride = 1;
-    while (count / (stride * stride) > budget)
-        ++stride;
+    int square = 1;
+    while (box.count / (square * square) > budget)
+        ++square;
+    const float aspect = static_cast<float>(box.bottom - box.top + 1) / static_cast<float>(box.right - box.left + 1);
+    Stride stride;
+    if (aspect >= 1.0f) {
+        stride.col = std::max(1, static_cast<int>(std::lround(static_cast<float>(square) / std::sqrt(aspect))));
+        stride.row = (square * square + stride.col - 1) / stride.col;
+    } else {
+        stride.row = std::max(1, static_cast<int>(std::lround(static_cast<float>(square) * std::sqrt(aspect))));
+        stride.col = (square * square + stride.row - 1) / stride.row;
+    }
     return stride;
 }
 
@@ -130,12 +162,14 @@ int StrideFor(int count, int budget)
 class DetailPair {
 public:
     DetailPair(const CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to, float spacing)
-        : k(LevelAt(from, spacing)), l(LevelAt(to, k.toFull)), m_map{model}
+        : m_k(from, spacing), m_l(to, m_k->toFull), k(*m_k), l(*m_l), m_map{model}
     {
         box = FindOverlap(m_map, k, l);
         dk = SecondDifferences(k);
         dl = SecondDifferences(l);
     }
+    DetailPair(const DetailPair&) = delete;
+    DetailPair& operator=(const DetailPair&) = delete;
 
     bool Empty() const { return box.count == 0; }
 
@@ -156,32 +190,12 @@ public:
         return true;
     }
 
-    // The correlation with the model moved (dRow, dCol) steps, over every `stride`-th
-    // row and column of k that the move may bring into the overlap; samples gets how many.
-    float CorrelationAt(float dRow, float dCol, int stride, int& samples) const
-    {
-        double kl = 0, kk = 0, ll = 0;
-        samples = 0;
-        const int rowReach = static_cast<int>(std::ceil(std::fabs(dRow))) + 1;
-        const int colReach = static_cast<int>(std::ceil(std::fabs(dCol))) + 1;
-        const int top = std::max(1, box.top - rowReach), bottom = std::min(k.rows - 2, box.bottom + rowReach);
-        const int left = std::max(1, box.left - colReach), right = std::min(k.cols - 2, box.right + colReach);
-        for (int i = top; i <= bottom; i += stride) {
-            float rowKl = 0, rowKk = 0, rowLl = 0;
-            for (int j = left; j <= right; j += stride) {
-                float b;
-                if (!AtL(static_cast<float>(i) + dRow, static_cast<float>(j) + dCol, b))
-                    continue;
-                const float a = dk[static_cast<std::size_t>(i) * k.cols + j];
-                rowKl += a * b, rowKk += a * a, rowLl += b * b;
-                ++samples;
-            }
-            kl += rowKl, kk += rowKk, ll += rowLl;
-        }
-        return kk > 0 && ll > 0 ? static_cast<float>(kl / std::sqrt(kk * ll)) : 0.0f;
-    }
+private:
+    Level m_k, m_l;
 
-    GrayScan k, l;
+public:
+    const GrayScan& k;
+    const GrayScan& l;
     Overlap box;
     std::vector<float> dk, dl;
 
@@ -189,15 +203,21 @@ private:
     Mapper m_map;
 };
 
-// The correlation at every whole shift within the reach, over every `stride`-th row and
-// column of k: scan l's detail is read once onto k's grid round the overlap.
-ShiftScan Surface(const DetailPair& pair, const Overlap& box, int rowReach, int colReach, int stride)
+// The correlation at every whole shift within the reach of (centreRow, centreCol), over
+// the sampled rows and columns of k: scan l's detail is read once onto k's grid round
+// the overlap. A part of a step (`between`) may be added to every shift.
+struct Between {
+    float row = 0.0f, col = 0.0f;
+};
+
+ShiftScan Surface(const DetailPair& pair, const Overlap& box, int rowReach, int colReach, Stride stride,
+                  int centreRow = 0, int centreCol = 0, Between between = Between())
 {
     ShiftScan scan;
     const GrayScan& k = pair.k;
     scan.step = k.toFull;
     scan.rowReach = rowReach, scan.colReach = colReach;
-    const int top = box.top - rowReach, left = box.left - colReach;
+    const int top = box.top + centreRow - rowReach, left = box.left + centreCol - colReach;
     const int rows = box.bottom - box.top + 1 + 2 * rowReach;
     const int cols = box.right - box.left + 1 + 2 * colReach;
     std::vector<float> w(static_cast<std::size_t>(rows) * cols, 0.0f), wMask(w.size(), 0.0f);
@@ -205,14 +225,14 @@ ShiftScan Surface(const DetailPair& pair, const Overlap& box, int rowReach, int 
     for (int i = 0; i < rows; ++i)
         for (int j = 0; j < cols; ++j) {
             const std::size_t at = static_cast<std::size_t>(i) * cols + j;
-            if (!pair.AtL(static_cast<float>(top + i), static_cast<float>(left + j), w[at]))
+            if (!pair.AtL(static_cast<float>(top + i) + between.row, static_cast<float>(left + j) + between.col, w[at]))
                 continue;
             wMask[at] = 1.0f;
             first[i] = std::min(first[i], j), last[i] = std::max(last[i], j);
         }
-    // k's rows and columns sampled: those within reach of the overlap, every stride-th.
-    const int kTop = std::max(1, box.top - rowReach), kBottom = std::min(k.rows - 2, box.bottom + rowReach);
-    const int kLeft = std::max(1, box.left - colReach), kRight = std::min(k.cols - 2, box.right + colReach);
+    // k's rows and columns sampled: those the shifts may bring onto the canvas.
+    const int kTop = std::max(1, box.top - 2 * rowReach), kBottom = std::min(k.rows - 2, box.bottom + 2 * rowReach);
+    const int kLeft = std::max(1, box.left - 2 * colReach), kRight = std::min(k.cols - 2, box.right + 2 * colReach);
 
     const std::size_t shifts = static_cast<std::size_t>(2 * rowReach + 1) * (2 * colReach + 1);
     scan.correlation.assign(shifts, 0.0f);
@@ -221,23 +241,27 @@ ShiftScan Surface(const DetailPair& pair, const Overlap& box, int rowReach, int 
         for (int dc = -colReach; dc <= colReach; ++dc) {
             double kl = 0, kk = 0, ll = 0;
             int n = 0;
-            for (int i = kTop; i <= kBottom; i += stride) {
-                const int canvasRow = i + dr - top;
-                if (canvasRow < 0 || canvasRow >= rows || first[canvasRow] > last[canvasRow])
+            // The sampled rows of k that this shift brings onto the canvas.
+            const int lowest = std::max(kTop, top - centreRow - dr);
+            const int firstRow = kTop + (lowest - kTop + stride.row - 1) / stride.row * stride.row;
+            const int lastRow = std::min(kBottom, top + rows - 1 - centreRow - dr);
+            for (int i = firstRow; i <= lastRow; i += stride.row) {
+                const int canvasRow = i + centreRow + dr - top;
+                if (first[canvasRow] > last[canvasRow])
                     continue;
                 // Sampled columns j of k whose shifted point lies on this canvas row's span.
-                int begin = std::max(kLeft, first[canvasRow] + left - dc);
-                const int end = std::min(kRight, last[canvasRow] + left - dc);
-                begin = kLeft + (begin - kLeft + stride - 1) / stride * stride;
+                int begin = std::max(kLeft, first[canvasRow] + left - centreCol - dc);
+                const int end = std::min(kRight, last[canvasRow] + left - centreCol - dc);
+                begin = kLeft + (begin - kLeft + stride.col - 1) / stride.col * stride.col;
                 if (begin > end)
                     continue;
                 const float* a = pair.dk.data() + static_cast<std::size_t>(i) * k.cols;
-                const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(canvasRow) * cols - left + dc;
+                const std::ptrdiff_t rowStart = static_cast<std::ptrdiff_t>(canvasRow) * cols - left + centreCol + dc;
                 const float* b = w.data() + rowStart;
                 const float* bMask = wMask.data() + rowStart;
                 // Row sums in single precision, the rows summed in double.
                 float rowKl = 0, rowKk = 0, rowLl = 0, rowN = 0;
-                for (int j = begin; j <= end; j += stride) {
+                for (int j = begin; j <= end; j += stride.col) {
                     rowKl += a[j] * b[j];
                     rowKk += a[j] * a[j] * bMask[j];
                     rowLl += b[j] * b[j];
@@ -320,7 +344,7 @@ ShiftScan ScanShifts(const CMatrix<float>& model, const GrayPyramid& from, const
         return ShiftScan();
     int rowReach, colReach;
     Reach(pair.box, rowReach, colReach);
-    return Surface(pair, pair.box, rowReach, colReach, 1);
+    return Surface(pair, pair.box, rowReach, colReach, Stride());
 }
 
 ShiftVerdict JudgeShifts(const CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to)
@@ -337,7 +361,7 @@ ShiftVerdict JudgeShifts(const CMatrix<float>& model, const GrayPyramid& from, c
     verdict.overlap = true;
     int rowReach, colReach;
     Reach(coarse.box, rowReach, colReach);
-    const ShiftScan coarseScan = Surface(coarse, coarse.box, rowReach, colReach, 1);
+    const ShiftScan coarseScan = Surface(coarse, coarse.box, rowReach, colReach, Stride());
     verdict.coarseStep = coarseScan.step;
     verdict.coarseDetail = coarseScan.detail;
     verdict.coarseAtModel = BestNearModel(coarseScan);
@@ -350,14 +374,14 @@ ShiftVerdict JudgeShifts(const CMatrix<float>& model, const GrayPyramid& from, c
         auto candidate = std::make_unique<DetailPair>(model, from, to, spacing);
         if (candidate->Empty())
             break;
-        const ShiftScan atModel = Surface(*candidate, candidate->box, 0, 0, StrideFor(candidate->box.count, kFineBudget));
+        const ShiftScan atModel = Surface(*candidate, candidate->box, 0, 0, StrideFor(candidate->box, kFineBudget));
         if (atModel.detail >= kLeastDetail) {
             finer = std::move(candidate);
             break;
         }
     }
     const DetailPair& fine = finer ? *finer : coarse;
-    const int stride = StrideFor(fine.box.count, kFineBudget);
+    const Stride stride = StrideFor(fine.box, kFineBudget);
     const float ratio = coarse.k.toFull / fine.k.toFull;  // fine steps per coarse step
     verdict.fineStep = fine.k.toFull;
 
@@ -378,19 +402,49 @@ ShiftVerdict JudgeShifts(const CMatrix<float>& model, const GrayPyramid& from, c
     // The coarse level's best other alignments, each sought on the fine level at every
     // whole step within half a coarse step of it: a fine peak is a step or two wide.
     const int around = static_cast<int>(std::ceil(0.5f * ratio)) + 1;
-    const std::vector<Peak> away = PeaksAway(coarseScan, 2);
-    for (std::size_t p = 0; p < away.size() && p < static_cast<std::size_t>(kRivals); ++p) {
-        const int row = static_cast<int>(std::lround(static_cast<float>(away[p].row) * ratio));
-        const int col = static_cast<int>(std::lround(static_cast<float>(away[p].col) * ratio));
+    const Stride rough = StrideFor(fine.box, kRoughBudget);
+    const float roughEnough = kKeptShare * static_cast<float>(Surface(fine, fine.box, 0, 0, rough).samples[0]);
+    // The best fine shift round a coarse peak, on `sampled` rows and columns.
+    auto bestAround = [&](int row, int col, Stride sampled, float least, Peak& best) {
+        const ShiftScan there = Surface(fine, fine.box, around, around, sampled, row, col);
+        best = {-1.0f, row, col};
         for (int u = -around; u <= around; ++u)
             for (int v = -around; v <= around; ++v) {
-                int n = 0;
-                const float value = fine.CorrelationAt(static_cast<float>(row + u), static_cast<float>(col + v), stride, n);
-                if (static_cast<float>(n) < enough || value <= verdict.rival)
-                    continue;
-                verdict.rival = value;
-                verdict.rivalRow = static_cast<float>(row + u) * fine.k.toFull;
-                verdict.rivalCol = static_cast<float>(col + v) * fine.k.toFull;
+                const int at = there.Index(u, v);
+                if (static_cast<float>(there.samples[at]) >= least && there.correlation[at] > best.value)
+                    best = {there.correlation[at], row + u, col + v};
+            }
+    };
+    std::vector<Peak> roughly;
+    const std::vector<Peak> away = PeaksAway(coarseScan, 2);
+    for (std::size_t p = 0; p < away.size() && p < static_cast<std::size_t>(kRivals); ++p) {
+        Peak best;
+        bestAround(static_cast<int>(std::lround(static_cast<float>(away[p].row) * ratio)),
+                   static_cast<int>(std::lround(static_cast<float>(away[p].col) * ratio)), rough, roughEnough, best);
+        roughly.push_back(best);
+    }
+    std::sort(roughly.begin(), roughly.end(), [](const Peak& a, const Peak& b) { return a.value > b.value; });
+    Peak rival{-1.0f, 0, 0};
+    for (std::size_t p = 0; p < roughly.size() && p < static_cast<std::size_t>(kRivalsWeighedWhole); ++p) {
+        Peak best;
+        bestAround(roughly[p].row, roughly[p].col, stride, enough, best);
+        if (best.value > rival.value)
+            rival = best;
+    }
+    // A period of the picture seldom falls on a whole fine step, and a fine texture
+    // agrees much less half a step off: the rival is weighed between the steps too.
+    if (rival.value > verdict.rival) {
+        verdict.rival = rival.value;
+        verdict.rivalRow = static_cast<float>(rival.row) * fine.k.toFull;
+        verdict.rivalCol = static_cast<float>(rival.col) * fine.k.toFull;
+        for (float u : {-0.5f, 0.0f, 0.5f})
+            for (float v : {-0.5f, 0.0f, 0.5f}) {
+                const ShiftScan there = Surface(fine, fine.box, 0, 0, stride, rival.row, rival.col, Between{u, v});
+                if (static_cast<float>(there.samples[0]) >= enough && there.correlation[0] > verdict.rival) {
+                    verdict.rival = there.correlation[0];
+                    verdict.rivalRow = (static_cast<float>(rival.row) + u) * fine.k.toFull;
+                    verdict.rivalCol = (static_cast<float>(rival.col) + v) * fine.k.toFull;
+                }
             }
     }
     verdict.elsewhere = verdict.rival > verdict.atModel + kClearlyBetter;
