@@ -60,8 +60,8 @@ void BM_MatcherThenRenderLevel10MP(benchmark::State& state)
 BENCHMARK(BM_MatcherThenRenderLevel10MP)->Unit(benchmark::kMillisecond);
 
 // What a read of a scan adds to check that the file is still the one first read:
-// its identity, taken before and after each read (bytes a second are shown, for
-// scans whose files are larger than this one's).
+// its identity, taken before and after each read. Bytes a second are shown, for
+// scans whose files are larger than this one's.
 void BM_ScanIdentity10MP(benchmark::State& state)
 {
     const std::string scan = TenMegapixelScan();
