@@ -63,7 +63,8 @@ private:
     bool ReadHalvedJpeg(int minSize);
     bool HoldsLevelOnTheWay(int minSize) const;
     bool ReadsSource(std::size_t entry) const { return entry == 0 && !m_bTemporary; }
-    // The first call takes the source's identity; every later one compares with it.
+    // The first call takes the source's identity; every later one is false when
+    // other bytes than those are there now.
     bool SourceAsFirstRead();
     void HoldNothing();
 
