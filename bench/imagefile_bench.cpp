@@ -6,9 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "FileIdentity.h"
 #include "ImageFile.h"
 #include "JpegFile.h"
 
@@ -55,5 +58,21 @@ void BM_MatcherThenRenderLevel10MP(benchmark::State& state)
     }
 }
 BENCHMARK(BM_MatcherThenRenderLevel10MP)->Unit(benchmark::kMillisecond);
+
+// What a read of a scan adds to check that the file is still the one first read:
+// its identity, taken before and after each read. Bytes a second are shown, for
+// scans whose files are larger than this one's.
+void BM_ScanIdentity10MP(benchmark::State& state)
+{
+    const std::string scan = TenMegapixelScan();
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        const std::optional<FileIdentity> identity = IdentifyFile(scan);
+        benchmark::DoNotOptimize(identity);
+        bytes += identity ? static_cast<std::int64_t>(identity->size) : 0;
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_ScanIdentity10MP)->Unit(benchmark::kMillisecond);
 
 }  // namespace

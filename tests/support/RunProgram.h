@@ -63,7 +63,25 @@ struct SignalOnCue {
     int number = SIGTERM;
     bool toGroup = false;  // the program leads a process group, and all of it gets the signal
     bool sent = false;
+    // When set, the program is stopped instead, this runs, and the program goes on:
+    // what it changes comes between two steps of the program, never inside one.
+    std::function<void()> whileStopped = nullptr;
 };
+
+// Stops the program, runs the action and lets the program go on; false, with
+// `status` set, when the program had ended first.
+inline bool ActWhileStopped(pid_t pid, const std::function<void()>& action, int& status)
+{
+    kill(pid, SIGSTOP);
+    int stopped = 0;
+    if (waitpid(pid, &stopped, WUNTRACED) != pid || !WIFSTOPPED(stopped)) {
+        status = stopped;
+        return false;
+    }
+    action();
+    kill(pid, SIGCONT);
+    return true;
+}
 
 // Standard output and error go to files in `folder`, so that nothing can block;
 // standard input comes from the file `input`. The program starts in
@@ -102,8 +120,14 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < deadline) {
             if (signal->cue()) {
-                kill(signal->toGroup ? -pid : pid, signal->number);
-                signal->sent = true;
+                if (!signal->whileStopped) {
+                    kill(signal->toGroup ? -pid : pid, signal->number);
+                    signal->sent = true;
+                } else if (ActWhileStopped(pid, signal->whileStopped, status)) {
+                    signal->sent = true;
+                } else {
+                    ended = true;
+                }
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -16,6 +16,7 @@
 #include "ProcessCheck.h"
 #include "RunProgram.h"
 #include "ScanSet.h"
+#include "StitchingPrograms.h"
 #include "TempFolder.h"
 #include "winkestrix/headless/PageCommandsRun.h"
 
@@ -27,15 +28,6 @@ namespace fs = std::filesystem;
 std::string PageThatWaits(const std::string& line)
 {
     return line + R"({"waitFor":"never","count":1,"timeout":600})" + "\n";
-}
-
-// The macOS page's scan paths: absolute ones without their leading slash.
-Json::Value MacPagePaths(const std::vector<std::string>& paths)
-{
-    Json::Value array(Json::arrayValue);
-    for (const std::string& path : paths)
-        array.append(path.substr(1));
-    return array;
 }
 
 std::set<std::string> Names(const fs::path& folder)
@@ -52,23 +44,6 @@ bool HoldsPartFile(const fs::path& folder)
         if (entry.path().extension() == ".part")
             return true;
     return false;
-}
-
-enum class Program { MorvStitch, Panorell, MacMorvel, Winkestrix };
-
-const char* NameOf(Program program)
-{
-    switch (program) {
-    case Program::MorvStitch:
-        return "morvstitch";
-    case Program::Panorell:
-        return "panorell";
-    case Program::MacMorvel:
-        return "MacMorvel";
-    case Program::Winkestrix:
-        return "winkestrix";
-    }
-    return "";
 }
 
 // Stitches the scans with the program, which gets the signal once it has begun to

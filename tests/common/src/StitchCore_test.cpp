@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "EngineError.h"
 #include "ExifIdentity.h"
+#include "JpegFile.h"
+#include "RunProgram.h"
 #include "ScanSet.h"
 #include "StitchedPictureHeader.h"
 #include "StitchingStage.h"
@@ -52,14 +55,16 @@ private:
 struct RecordingDialog : CStatusDlg {
     std::vector<std::tuple<int, int, int>> reports;
     int cancelAtStage = -1;
-    std::string removeAtAdjustment;  // a scan taken away once matching is done
+    std::function<void()> atAdjustment;  // done to the scans once matching is done
     void UpdateProgress(int stage, int count, int max) override
     {
         reports.emplace_back(stage, count, max);
         if (stage == cancelAtStage)
             SetCanceled(true);
-        if (stage == eStageBundleImage && !removeAtAdjustment.empty())
-            fs::remove(removeAtAdjustment);
+        if (stage == eStageBundleImage && atAdjustment) {
+            atAdjustment();
+            atAdjustment = nullptr;
+        }
     }
     bool Reported(int stage) const
     {
@@ -185,10 +190,10 @@ TEST(StitchCore, KeepsItsLogWhereTheLayoutSaysAndDiscardsLogType2)
     }
 }
 
-// Scans beyond maxMemory are read again to render them; one that is gone by then
-// fails the run, whichever way the picture is blended, and the earlier picture of
-// that name stays as it was.
-TEST(StitchCore, AScanGoneBeforeTheRenderFailsTheRunNamingIt)
+// Scans beyond maxMemory are read again to render them; one that is gone by then,
+// or overwritten in place by other bytes, fails the run naming it, whichever way the
+// picture is blended, and the earlier picture of that name stays as it was.
+TEST(StitchCore, AScanGoneOrChangedBeforeTheRenderFailsTheRunNamingIt)
 {
     const char* blendings[] = {
         "render_blending linear\nrender_minimiseMemory 0\n",
@@ -197,34 +202,54 @@ TEST(StitchCore, AScanGoneBeforeTheRenderFailsTheRunNamingIt)
         "render_blending multiband\nrender_minimiseMemory 1\n",
         "render_blending none\n",
     };
-    for (const char* blending : blendings) {
-        SCOPED_TRACE(blending);
-        CTempFolder app, folder;
-        const scangen::ScanSet set = Scans(folder, 3, 0);
-        std::ofstream(app.Path("params.txt")) << "maxMemory 1\n" << blending;
-        std::ofstream(folder.Path("picture.jpg")) << "earlier picture";
-        const std::string gone = set.PiecePaths()[1];
-        CTestPolicy policy(true, true);
-        CoreRun run;
-        run.dialog.removeAtAdjustment = gone;
-        std::string failure;
-        testing::internal::CaptureStderr();
-        try {
-            RunCore(run, policy, set.PiecePaths(), app, folder);
-        } catch (const CEngineError& e) {
-            testing::internal::GetCapturedStdout();
-            failure = e.what();
+    enum class Change { Removed, JpegOfAnotherSize, AnotherScansBytes };
+    for (const Change change : {Change::Removed, Change::JpegOfAnotherSize, Change::AnotherScansBytes}) {
+        for (const char* blending : blendings) {
+            SCOPED_TRACE(std::string(blending) + " change " + std::to_string(static_cast<int>(change)));
+            CTempFolder app, folder;
+            const scangen::ScanSet set = Scans(folder, 3, 0);
+            std::ofstream(app.Path("params.txt")) << "maxMemory 1\n" << blending;
+            std::ofstream(folder.Path("picture.jpg")) << "earlier picture";
+            const std::string changed = set.PiecePaths()[1];
+            std::string bytes;
+            if (change == Change::AnotherScansBytes) {
+                bytes = ReadWhole(set.PiecePaths()[2]);
+            } else if (change == Change::JpegOfAnotherSize) {
+                ZMR::CImage<unsigned char> pixels;
+                ReadJPEG(pixels, changed);
+                ZMR::CImage<unsigned char> smaller(pixels.nRows() / 2, pixels.nCols() / 2, 3);
+                smaller = 90;
+                WriteJPEG(smaller, app.Path("smaller.jpg"));
+                bytes = ReadWhole(app.Path("smaller.jpg"));
+            }
+            CTestPolicy policy(true, true);
+            CoreRun run;
+            run.dialog.atAdjustment = [&] {
+                if (change == Change::Removed)
+                    fs::remove(changed);
+                else
+                    std::ofstream(changed, std::ios::binary | std::ios::trunc) << bytes;
+            };
+            std::string failure;
+            testing::internal::CaptureStderr();
+            try {
+                RunCore(run, policy, set.PiecePaths(), app, folder);
+            } catch (const CEngineError& e) {
+                testing::internal::GetCapturedStdout();
+                failure = e.what();
+            }
+            testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(run.dialog.Reported(eStageBundleImage));
+            EXPECT_EQ(failure, changed + ": cannot be read any more (moved, changed or deleted during the stitch); "
+                                         "nothing is written")
+                << "the run ended as " << static_cast<int>(run.end);
+            std::ifstream earlier(folder.Path("picture.jpg"));
+            std::string text;
+            std::getline(earlier, text);
+            EXPECT_EQ(text, "earlier picture");
+            for (const auto& entry : fs::directory_iterator(folder.path()))
+                EXPECT_NE(entry.path().extension(), ".part") << entry.path();
         }
-        testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(run.dialog.Reported(eStageBundleImage));
-        EXPECT_NE(failure.find(gone), std::string::npos) << "the run ended as " << static_cast<int>(run.end) << ": "
-                                                         << failure;
-        std::ifstream earlier(folder.Path("picture.jpg"));
-        std::string text;
-        std::getline(earlier, text);
-        EXPECT_EQ(text, "earlier picture");
-        for (const auto& entry : fs::directory_iterator(folder.path()))
-            EXPECT_NE(entry.path().extension(), ".part") << entry.path();
     }
 }
 

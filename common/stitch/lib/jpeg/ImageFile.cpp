@@ -55,8 +55,8 @@ void CImageFile<T>::Create(std::string name)
     ReleaseFiles();
     m_filenames.push_back(std::move(name));
     m_sizes.emplace_back();
-    m_image.Clear();
-    HoldLevel(-1);
+    m_sourceIdentity.reset();
+    HoldNothing();
 }
 
 template <class T>
@@ -72,9 +72,36 @@ void CImageFile<T>::Create(ZMR::CImage<T>& im, std::string name)
 }
 
 template <class T>
+bool CImageFile<T>::SourceAsFirstRead()
+{
+    // Sizes and times cannot tell two contents of one length written within one
+    // clock tick, nor a copy over the file that keeps its inode: the bytes can.
+    const std::optional<FileIdentity> now = IdentifyFile(m_filenames[0]);
+    if (!m_sourceIdentity) {
+        m_sourceIdentity = now;
+        return true;
+    }
+    // A file that cannot be opened is the reader's to report, as ever.
+    if (!now || *now == *m_sourceIdentity)
+        return true;
+    std::fprintf(stderr, "%s: changed since it was first read; not read again\n", m_filenames[0].c_str());
+    return false;
+}
+
+template <class T>
 void CImageFile<T>::ReadEntry(std::size_t entry)
 {
+    const bool source = ReadsSource(entry);
+    if (source && !SourceAsFirstRead()) {
+        HoldNothing();
+        return;
+    }
     ReadImage(m_image, m_filenames[entry]);
+    // A change while it was read is one too.
+    if (source && !SourceAsFirstRead()) {
+        HoldNothing();
+        return;
+    }
     HoldLevel(entry == 0 ? 0 : -1);
 }
 
@@ -84,7 +111,9 @@ template <class T>
 bool CImageFile<T>::SizeFromJpegHeader()
 {
     int rows = 0, cols = 0;
-    if (m_sizes.size() != 1 || !ReadsAsJpeg(m_filenames[0]) || !ReadJPEGSize(m_filenames[0], rows, cols))
+    if (m_sizes.size() != 1 || !ReadsSource(0) || !ReadsAsJpeg(m_filenames[0]))
+        return false;
+    if (!SourceAsFirstRead() || !ReadJPEGSize(m_filenames[0], rows, cols))
         return false;
     m_sizes[0] = CZMRArray<int>(3);
     m_sizes[0][0] = rows;
@@ -99,8 +128,14 @@ bool CImageFile<T>::SizeFromJpegHeader()
 template <class T>
 bool CImageFile<T>::ReadHalvedJpeg(int minSize)
 {
-    if (m_sizes.size() != 1 || !ReadsAsJpeg(m_filenames[0]) || ShorterSide(m_sizes[0]) < 2 * minSize)
+    if (m_sizes.size() != 1 || !ReadsSource(0) || !ReadsAsJpeg(m_filenames[0]) ||
+        ShorterSide(m_sizes[0]) < 2 * minSize)
         return false;
+    if (!SourceAsFirstRead()) {
+        HoldNothing();
+        return true;
+    }
+    const CZMRArray<int> sizeBefore = m_sizes[0];
     std::optional<CSmoothHalver> halver;
     std::vector<float> row;
     const auto begin = [&](int rows, int cols) {
@@ -122,17 +157,27 @@ bool CImageFile<T>::ReadHalvedJpeg(int minSize)
         opened = ReadJPEGRows(m_filenames[0], begin, addRow);
     } catch (...) {
         // A scan damaged part-way leaves no half-made level behind, as ReadJPEG does.
-        m_image.Clear();
-        HoldLevel(-1);
+        HoldNothing();
         throw;
     }
+    if (opened && !SourceAsFirstRead()) {
+        // Nor the size of what was there for a moment.
+        m_sizes[0] = sizeBefore;
+        opened = false;
+    }
     if (!opened) {
-        m_image.Clear();
-        HoldLevel(-1);
+        HoldNothing();
         return true;
     }
     HoldLevel(1);
     return true;
+}
+
+template <class T>
+void CImageFile<T>::HoldNothing()
+{
+    m_image.Clear();
+    HoldLevel(-1);
 }
 
 template <class T>

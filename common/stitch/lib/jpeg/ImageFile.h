@@ -4,9 +4,11 @@
 // a temporary raw file that goes when the last copy of the entry goes.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "Image.h"
 
 // Number in the name of the next temporary image file; every renderer restarts it at 1.
@@ -30,7 +32,9 @@ public:
     CImageFile& operator=(CImageFile&&) noexcept = default;
     ~CImageFile();
 
-    // Names the file; its pixels are read on demand.
+    // Names the file; its pixels are read on demand. The file as first read is the
+    // scan: a later read that finds other bytes there gets no pixels, as a read of a
+    // file that is gone does, rather than mix two pictures in one stitch.
     void Create(std::string name);
     // Takes over im's pixels (im is left empty) and parks them in the file
     // name + "imfilen" + the counter, the counter advanced past names that are taken.
@@ -58,11 +62,17 @@ private:
     bool SizeFromJpegHeader();
     bool ReadHalvedJpeg(int minSize);
     bool HoldsLevelOnTheWay(int minSize) const;
+    bool ReadsSource(std::size_t entry) const { return entry == 0 && !m_bTemporary; }
+    // The first call takes the source's identity; every later one is false when
+    // other bytes than those are there now.
+    bool SourceAsFirstRead();
+    void HoldNothing();
 
     std::shared_ptr<const TemporaryImageFile> m_temporaryFile;
     // Halvings of the source in m_image, as made in the buffer m_heldData; -1: none.
     int m_heldHalvings = -1;
     const T* m_heldData = nullptr;
+    std::optional<FileIdentity> m_sourceIdentity;
 };
 
 extern template class CImageFile<float>;

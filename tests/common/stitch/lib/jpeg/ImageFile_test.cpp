@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -228,6 +230,104 @@ TEST(ImageFile, UnreadableOrMissingFilesLeaveNoPixels)
               "CImageFile::Get -- no image to get\nCImageFile::Get -- no image to get\n");
     EXPECT_EQ(nameless.OriginalFilename(), "");
     EXPECT_EQ(SizeText(nameless.OriginalSize()), "empty");
+}
+
+// In place: the file keeps its inode.
+void WriteOver(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A scan whose pixels were dropped after the first read is read again later; by then
+// it may be another file. Other bytes there, even of the same length, inode and
+// modification time, give no pixels, as a scan that is gone does; the same bytes
+// again, even in a new file, are the scan.
+TEST(ImageFile, AScanChangedSinceItsFirstReadGivesNoPixelsAsOneGoneDoes)
+{
+    using Change = void (*)(const std::string& scan, const std::string& spare);
+    struct Case {
+        const char* what;
+        const char* extension;
+        Change change;
+        bool readsAgain;
+        bool keepsLengthInodeAndTime = false;
+    };
+    const Case cases[] = {
+        {"a JPEG of another size written over it", ".jpg",
+         [](const std::string& scan, const std::string& spare) {
+             WriteJPEG(jpegtest::Gradient(90, 100), spare);
+             WriteOver(scan, jpegtest::ReadBytes(spare));
+         },
+         false},
+        {"other pixels of its length, inode and modification time", ".ppm",
+         [](const std::string& scan, const std::string& spare) {
+             struct stat before {};
+             ::stat(scan.c_str(), &before);
+             ZMR::CImage<unsigned char> other = jpegtest::Gradient(120, 160);
+             other(60, 80, 1) = static_cast<unsigned char>(other(60, 80, 1) ^ 0x10);
+             WritePPM(other, spare);
+             WriteOver(scan, jpegtest::ReadBytes(spare));
+             const struct timespec times[2] = {before.st_atim, before.st_mtim};
+             ::utimensat(AT_FDCWD, scan.c_str(), times, 0);
+         },
+         false, true},
+        {"removed", ".jpg", [](const std::string& scan, const std::string&) { std::remove(scan.c_str()); }, false},
+        {"the same bytes written over it", ".jpg",
+         [](const std::string& scan, const std::string&) { WriteOver(scan, jpegtest::ReadBytes(scan)); }, true},
+        {"a new file of the same bytes in its place", ".ppm",
+         [](const std::string& scan, const std::string& spare) {
+             std::rename(scan.c_str(), spare.c_str());
+             WriteOver(scan, jpegtest::ReadBytes(spare));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string scan = folder / (std::string("scan") + c.extension);
+        const std::string spare = folder / (std::string("spare") + c.extension);
+        const ZMR::CImage<unsigned char> picture = jpegtest::Gradient(120, 160);
+        if (std::string(c.extension) == ".jpg")
+            WriteJPEG(picture, scan);
+        else
+            WritePPM(picture, scan);
+        struct stat original {};
+        ::stat(scan.c_str(), &original);
+
+        CImageFile<float> entry;
+        entry.Create(scan);
+        entry.GetMinSize(40);
+        const std::string level = entry.m_image.Dump();
+        entry.m_image.Clear();  // as the matcher does beyond maxMemory
+        c.change(scan, spare);
+        if (c.keepsLengthInodeAndTime) {
+            struct stat after {};
+            ASSERT_EQ(::stat(scan.c_str(), &after), 0);
+            EXPECT_EQ(after.st_size, original.st_size);
+            EXPECT_EQ(after.st_ino, original.st_ino);
+            EXPECT_EQ(after.st_mtim.tv_sec, original.st_mtim.tv_sec);
+            EXPECT_EQ(after.st_mtim.tv_nsec, original.st_mtim.tv_nsec);
+        }
+        // Both ways of reading again: the level the renderer asks for, and the full size.
+        testing::internal::CaptureStderr();
+        entry.GetMinSize(40);
+        const std::string halved = entry.m_image.Dump();
+        entry.Get();
+        const float fullScale = entry.Scale();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.readsAgain) {
+            EXPECT_EQ(halved, level);
+            EXPECT_EQ(fullScale, 1.0f);
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(halved, ZMR::CImage<float>().Dump());
+            EXPECT_TRUE(entry.m_image.isEmpty());
+            EXPECT_EQ(fullScale, -1.0f);
+        }
+        const bool changed = said.find(scan + ": changed since it was first read") != std::string::npos;
+        EXPECT_EQ(changed, !c.readsAgain && std::string(c.what) != "removed") << said;
+    }
 }
 
 TEST(ImageFile, PixelsGoToANumberedTemporaryFileThatCanBeReadBack)
