@@ -13,7 +13,8 @@ constexpr int kSearch = 12;  // pixels tried either way, a level coarser than th
 constexpr float kSettled = 0.02f;  // level pixels the move must fall below
 constexpr float kNearlySettled = 0.25f;  // or, on the last step, this
 constexpr int kFewestSamples = 500;
-constexpr int kParams = 5;  // row and column shift, the two similarity terms, gain
+constexpr int kParams = 5;
+constexpr float kMostScaleChange = 0.03f;  // row and column shift, the two similarity terms, gain
 
 // A level's second differences, smoothed by [1 2 1] both ways so that a fit starting
 // a few pixels off still sees its edges, with their derivatives along rows and columns.
@@ -250,6 +251,7 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, const PairDetail& deta
     // A sampled model may lie as far off as RANSAC's tolerance: searched for on halved
     // pixels, where that is a few pixels only.
     SearchShift(s, detail.kCoarse, detail.lCoarse);
+    const float startScale = std::hypot(s.a, s.b);
     for (int level = static_cast<int>(detail.k.size()) - 1; level >= 0; --level) {
         const bool settled = FitOnLevel(s, gain, detail.k[level], detail.l[level], size);
         // The finest level decides; a coarse one that does not settle hands on what it has.
@@ -258,6 +260,10 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, const PairDetail& deta
         if (!(gain > 0.0f))
             return false;
     }
+    // The pixels fix a position; a fit that also shrinks or stretches the scan by more
+    // than a scanner's sweep ever does has slid along a soft edge instead.
+    if (!(std::fabs(std::hypot(s.a, s.b) / startScale - 1.0f) <= kMostScaleChange))
+        return false;
     model(0, 0) = s.a, model(0, 1) = s.b;
     model(1, 0) = -s.b, model(1, 1) = s.a;
     model(0, 2) = s.shiftRow - s.a * s.r0 - s.b * s.c0;

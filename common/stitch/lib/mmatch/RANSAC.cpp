@@ -18,7 +18,7 @@
 #include "PixelFit.h"
 #include "RANSACNarrow.h"
 #include "SampleTests.h"
-#include "ShiftScan.h"
+#include "ShiftVerdict.h"
 #include "Similarity.h"
 
 namespace {

@@ -36,6 +36,16 @@ inline Scene Spots(unsigned seed, int count, float rows, float cols)
     };
 }
 
+// One random motif of spots, the same in every cell of a `period` lattice: a picture
+// that repeats exactly.
+inline Scene Lattice(float period)
+{
+    const Scene motif = Spots(11, 12, period, period);
+    return [=](float r, float c) {
+        return motif(std::fmod(r + 10 * period, period), std::fmod(c + 10 * period, period));
+    };
+}
+
 // The scene seen through `toScene` (a scan pixel to the scene), as one gray level.
 inline GrayPyramid Scan(int rows, int cols, const Scene& scene, const std::function<void(float&, float&)>& toScene)
 {

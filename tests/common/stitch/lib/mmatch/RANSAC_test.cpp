@@ -506,6 +506,8 @@ struct PixelsCase {
     const char* name;
     unsigned lSeed;  // the spots l sees: those of k, or another scene
     bool accepted;
+    const char* why = "";  // in the refusal's line
+    bool lattice = false;  // both see one motif repeated on a lattice instead
 };
 
 void PrintTo(const PixelsCase& c, std::ostream* os) { *os << c.name; }
@@ -515,8 +517,10 @@ class RANSACPixelsTest : public ::testing::TestWithParam<PixelsCase> {};
 TEST_P(RANSACPixelsTest, APairIsKeptOnlyWhereItsPixelsRepeat)
 {
     const PixelsCase& c = GetParam();
-    const graypair::Pair pair = graypair::MakePair(graypair::Spots(5, 300, 320, 320), 7, 1.03f, 40.0f, -60.0f, 320);
-    const graypair::Pair other = graypair::MakePair(graypair::Spots(c.lSeed, 300, 320, 320), 7, 1.03f, 40.0f, -60.0f, 320);
+    const graypair::Scene kScene = c.lattice ? graypair::Lattice(56) : graypair::Spots(5, 300, 320, 320);
+    const graypair::Scene lScene = c.lattice ? kScene : graypair::Spots(c.lSeed, 300, 320, 320);
+    const graypair::Pair pair = graypair::MakePair(kScene, 7, 1.03f, 40.0f, -60.0f, 320);
+    const graypair::Pair other = graypair::MakePair(lScene, 7, 1.03f, 40.0f, -60.0f, 320);
     std::vector<GrayPyramid> grays{pair.k, other.l};
 
     std::mt19937 random(3);
@@ -543,10 +547,13 @@ TEST_P(RANSACPixelsTest, APairIsKeptOnlyWhereItsPixelsRepeat)
     EXPECT_EQ(run.inliers[0][1].m_nData > 0, c.accepted) << log;
     EXPECT_NE(log.find(c.accepted ? "0>1 pixels agree" : "0>1 pixels disagree"), std::string::npos) << log;
     EXPECT_NE(log.find(c.accepted ? "- ACCEPT" : "- REJECT"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.why), std::string::npos) << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Neighbours, RANSACPixelsTest,
-                         ::testing::Values(PixelsCase{"SameScene", 5, true}, PixelsCase{"Stranger", 77, false}),
+                         ::testing::Values(PixelsCase{"SameScene", 5, true}, PixelsCase{"Stranger", 77, false},
+                                           // Alike wherever the motif repeats: the model is a guess.
+                                           PixelsCase{"RepeatingPicture", 5, false, "elsewhere", true}),
                          [](const ::testing::TestParamInfo<PixelsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
