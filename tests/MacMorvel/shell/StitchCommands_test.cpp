@@ -297,8 +297,8 @@ TEST(StitchCommand, ParamsValuesThatAreNotPlainNumbersAreNamedInTheConsoleLog)
     shell.Send("morvstitch", StitchFixture::PagePaths(shell.Scans("scans", 2)));
     shell.Settle();
     EXPECT_EQ(shell.StitchAnswers().back().path, shell.folder.Path("scans/Stitchscan_01-scan_02.jpg"));
+    const std::string named =
+        "morvStitchThread: params.txt: sift_skipLevels \"2 levels\" is not a plain number; it is read as 2";
     const auto lines = log.Lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                         "morvStitchThread: params.txt: sift_skipLevels \"2 levels\" is not a plain number; it is read as 2"),
-              1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), named), 1);
 }

@@ -273,9 +273,9 @@ double CParameter::GetInRange(const char* name, double lowest, double highest) c
             NoteNotWhole(name, text, ShortestText(value));
         return value;
     }
-    const std::string message = "the setting " + GivenName(name, text) + " is " + (text.empty() ? "empty" : "\"" + text + "\"") +
-                                "; it must be a number from " + FormatNumber(lowest) + " to " +
-                                FormatNumber(highest);
+    const std::string shown = text.empty() ? "empty" : "\"" + text + "\"";
+    const std::string message = "the setting " + GivenName(name, text) + " is " + shown +
+                                "; it must be a number from " + FormatNumber(lowest) + " to " + FormatNumber(highest);
     std::fprintf(stderr, "%s\n", message.c_str());
     throw CEngineError(message);
 }
