@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "FuzzInputFile.h"
 #include "Parameter.h"
@@ -34,6 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         params.Getf(name.c_str());
         params.Getb(name.c_str());
     }
+    // A value that does not read whole is named once, however often it is read.
+    const std::vector<std::string> notes = params.FileNotes();
+    FUZZ_CHECK(notes.size() <= params.m_names.size());
+    const CParameter copy = params;
+    for (const std::string& name : copy.m_names) {
+        if (name.find('\0') == std::string::npos)
+            copy.Geti(name.c_str());
+    }
+    FUZZ_CHECK(params.FileNotes() == notes);
     for (const char* section : {"mmatch", "sift", "ransac", "bundle", "render"}) {
         CParameter part;
         part.SetNamed(params, section);

@@ -77,6 +77,10 @@ void AppDelegate::morvStitchThread(const ArgList& paths)
         m_stitchRunning = false;
         closeWindow = std::exchange(m_closeAfterStitch, false);
     }
+    // The run's log may have gone to its results folder; these belong in the console log.
+    if (driver)
+        for (const std::string& note : driver->m_notes)
+            Log("morvStitchThread: " + note);
     driver.reset();
     PerformOnMainThread([this, answer, closeWindow] {
         stitchNotify(answer);

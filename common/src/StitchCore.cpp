@@ -20,6 +20,31 @@ std::string OutputReplacingScan(const std::vector<std::string>& scans, const std
     return "";
 }
 
+namespace {
+
+// When the run ends, however it ends: what the run's reading of params.txt noted.
+class CFileNotesToPolicy {
+public:
+    CFileNotesToPolicy(const CParameter& params, CStitchPolicy& policy) : m_params(params), m_policy(policy) {}
+    ~CFileNotesToPolicy()
+    {
+        try {
+            for (const std::string& note : m_params.FileNotes())
+                m_policy.Note(note);
+        } catch (...) {
+            // Out of memory while the run unwinds: its lines went to standard error.
+        }
+    }
+    CFileNotesToPolicy(const CFileNotesToPolicy&) = delete;
+    CFileNotesToPolicy& operator=(const CFileNotesToPolicy&) = delete;
+
+private:
+    const CParameter& m_params;
+    CStitchPolicy& m_policy;
+};
+
+}  // namespace
+
 void CStitchCore::OpenLog(CErrorStreamRedirect& log, const std::string& results)
 {
     std::string problem = MakeResultsFolder(results);
@@ -48,6 +73,7 @@ StitchEnd CStitchCore::Run(const StitchRequest& request, CParameter& params, CWi
 
     const std::string results =
         LoadRunParameters(params, settings, request.appDir, request.imageDir, rules.results, rules.quietWithoutParamsFile);
+    const CFileNotesToPolicy fileNotes(params, m_policy);
     CErrorStreamRedirect log;
     if (settings.logType == 1) {
         OpenLog(log, results);

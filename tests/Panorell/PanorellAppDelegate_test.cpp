@@ -125,4 +125,18 @@ TEST(PanorellAppDelegate, AskedBeforeReplacingAPictureAndOpensNothingWhenNotWrit
     EXPECT_EQ(kept, "earlier");
 }
 
+// Panorell's log type 2 discards the engine's log: a params.txt value that a number
+// is read from although it says more reaches the person among the outcome's notes.
+TEST(PanorellAppDelegate, ParamsValuesThatAreNotPlainNumbersAreAmongTheNotes)
+{
+    Application a(false);
+    std::ofstream(a.app.Path("params.txt")) << "logType 2\nsift_skipLevels 2 levels\n";
+    ASSERT_TRUE(a.delegate.OpenImageFiles(a.Scans(2)));
+    a.delegate.WaitForStitch();
+    const PanorellOutcome outcome = a.delegate.Outcome();
+    EXPECT_EQ(outcome.exitCode, kPanorellWritten) << outcome.message;
+    EXPECT_EQ(outcome.notes, std::vector<std::string>{
+                                 "params.txt: sift_skipLevels \"2 levels\" is not a plain number; it is read as 2"});
+}
+
 }  // namespace

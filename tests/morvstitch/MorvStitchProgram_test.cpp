@@ -413,6 +413,46 @@ TEST(MorvStitchProgram, ReadsParamsTxtBesideTheProgram)
     EXPECT_TRUE(fs::exists(Trimmed(run.out)));
 }
 
+// A params.txt value that a number is read from although it says more is named to
+// the person, once, and read as it always was: the run goes on, and its picture is
+// the one the plain numbers give.
+TEST(MorvStitchProgram, ParamsValuesThatAreNotPlainNumbersAreNamedAndReadAsBefore)
+{
+    CTempFolder scans, logs;
+    scangen::ScanSetOptions options;
+    options.pieces = 2;
+    const scangen::ScanSet set = scangen::MakeScanSet(scans.path().string(), options);
+    const struct {
+        const char* params;
+        std::vector<std::string> named;
+    } runs[] = {
+        {"maxMemory 160MB\nthreads 2ms // two\nrender_renderEachImage no\n",
+         {"morvstitch: params.txt: maxMemory \"160MB\" is not a plain number; it is read as 160\n",
+          "morvstitch: params.txt: threads \"2ms\" is not a plain number; it is read as 2\n",
+          "morvstitch: params.txt: render_renderEachImage \"no\" is not a plain number; it is read as 0 (off)\n"}},
+        {"maxMemory 160\nthreads 2\nrender_renderEachImage 0\n", {}},
+    };
+    std::vector<std::string> pictures;
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.params);
+        CTempFolder app;
+        const std::string program = app.Path("morvstitch");
+        fs::copy_file(kProgram, program);
+        std::ofstream(app.Path("params.txt")) << r.params;
+        const ProgramRun run = RunProgram(Command(set.PiecePaths(), program), logs.path().string());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (const std::string& line : r.named) {
+            const std::string::size_type at = run.err.find(line);
+            EXPECT_NE(at, std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << "named twice: " << run.err;
+        }
+        EXPECT_EQ(run.err.find("not a plain number") != std::string::npos, !r.named.empty()) << run.err;
+        pictures.push_back(ReadWhole(Trimmed(run.out)));
+    }
+    ASSERT_FALSE(pictures[0].empty());
+    EXPECT_TRUE(pictures[0] == pictures[1]) << "the two runs read different numbers";
+}
+
 // The debug renders draw every cameras file the adjustment leaves: after each placed
 // scan and at each iteration, each a picture of the scans placed so far.
 TEST(MorvStitchProgram, DebugRendersDrawEveryCamerasFile)

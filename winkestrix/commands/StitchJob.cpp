@@ -5,6 +5,7 @@
 #include "CommandDelegate.h"
 #include "JobRoutines.h"
 #include "MorvStitch.h"
+#include "ProgramState.h"
 
 #include <memory>
 
@@ -44,6 +45,11 @@ void RunStitchJob(CommandJob& job, ThreadStartBlock& block)
     } catch (...) {
         job.m_errorText = "exception";
     }
+    // The engine's standard error is not the program's log; what its user should
+    // hear of (a params.txt value read otherwise than it reads) goes there.
+    if (driver)
+        for (const std::string& note : driver->m_notes)
+            LogLine("stitch: " + note);
     job.ClearStitch();
     driver.reset();
     // Free for the next stitch before the final reply, so a stitch the page sends on

@@ -286,3 +286,19 @@ TEST(StitchCommand, CancelWithoutAStitchDoesNothing)
     EXPECT_TRUE(shell.page.Calls().empty());
     EXPECT_TRUE(log.Contains("morvStitchCancel"));
 }
+
+// A params.txt value that a number is read from although it says more reaches the
+// console log, also when the run keeps its own log in the results folder.
+TEST(StitchCommand, ParamsValuesThatAreNotPlainNumbersAreNamedInTheConsoleLog)
+{
+    cocoa::ScopedLogRecorder log;
+    StitchFixture shell;
+    std::ofstream(shell.folder.Path("params.txt")) << "logType 1\nsift_skipLevels 2 levels\n";
+    shell.Send("morvstitch", StitchFixture::PagePaths(shell.Scans("scans", 2)));
+    shell.Settle();
+    EXPECT_EQ(shell.StitchAnswers().back().path, shell.folder.Path("scans/Stitchscan_01-scan_02.jpg"));
+    const std::string named =
+        "morvStitchThread: params.txt: sift_skipLevels \"2 levels\" is not a plain number; it is read as 2";
+    const auto lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), named), 1);
+}

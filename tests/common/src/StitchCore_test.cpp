@@ -253,4 +253,54 @@ TEST(StitchCore, AScanGoneOrChangedBeforeTheRenderFailsTheRunNamingIt)
     }
 }
 
+// A params.txt value that a number is read from although it says more is named to the
+// policy once, however the run ends; the engine's log, discarded here, is no way to the
+// person. The run reads the numbers as it always did.
+TEST(StitchCore, ParamsValuesThatAreNotPlainNumbersReachThePolicyHoweverTheRunEnds)
+{
+    const std::string skipLevels =
+        "params.txt: sift_skipLevels \"2 levels\" is not a plain number; it is read as 2";
+    const std::string eachImage =
+        "params.txt: render_renderEachImage \"no\" is not a plain number; it is read as 0 (off)";
+    enum class Ending { Written, Canceled, Failed };
+    const struct {
+        Ending ending;
+        std::vector<std::string> notes;  // in the order the run reads them
+    } cases[] = {
+        {Ending::Written, {skipLevels, eachImage}},
+        {Ending::Canceled, {skipLevels}},  // before the renderer's settings are read
+        {Ending::Failed, {skipLevels, eachImage}},  // the final render fails
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.ending));
+        CTempFolder app, folder;
+        const scangen::ScanSet set = Scans(folder, 2, 0);
+        std::ofstream params(app.Path("params.txt"));
+        params << "logType 2\nsift_skipLevels 2 levels\nrender_renderEachImage no  // not yet\n";
+        CTestPolicy policy(true, true);
+        CoreRun run;
+        if (c.ending == Ending::Canceled)
+            run.dialog.cancelAtStage = 1;
+        if (c.ending == Ending::Failed) {
+            params << "maxMemory 1\n";  // so that the render reads the scans again
+            run.dialog.removeAtAdjustment = set.PiecePaths()[1];
+        }
+        params.close();
+        testing::internal::CaptureStderr();
+        try {
+            RunCore(run, policy, set.PiecePaths(), app, folder);
+            EXPECT_NE(c.ending, Ending::Failed) << "the run ended without failing";
+        } catch (const CEngineError&) {
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(c.ending, Ending::Failed);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(policy.notes, c.notes);
+        if (c.ending != Ending::Failed) {
+            EXPECT_EQ(run.end, c.ending == Ending::Written ? StitchEnd::Written : StitchEnd::Canceled);
+        }
+        EXPECT_EQ(fs::exists(folder.Path("picture.jpg")), c.ending == Ending::Written);
+    }
+}
+
 }  // namespace

@@ -1,8 +1,11 @@
 #include "CommandsFixture.h"
 
+#include "ProgramState.h"
+#include "RunProgram.h"
 #include "ScanSet.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -147,6 +150,25 @@ TEST_F(StitchJob, ACancelEndsTheRunAndASecondStitchMeanwhileIsAnsweredAtOnceAsRe
     EXPECT_TRUE(Send("morvstitch", {scans[0], scans[1]}));
     ASSERT_TRUE(SettleJobs());
     EXPECT_EQ(Replies().back().error, "");
+}
+
+// The engine's standard error is not the program's log: a params.txt value that a
+// number is read from although it says more is named in debug.log by the job.
+TEST_F(StitchJob, ParamsValuesThatAreNotPlainNumbersAreNamedInTheProgramLog)
+{
+    struct ProgramLog {
+        explicit ProgramLog(const std::string& path) { SetProgramLog(path); }
+        ~ProgramLog() { SetProgramLog(""); }
+    } programLog(m_folder.Path("debug.log"));
+    std::filesystem::create_directories(m_folder.Path("program"));
+    std::ofstream(m_folder.Path("program/params.txt")) << "logType 1\nsift_skipLevels 2 levels\n";
+    Script({{R"({"status":"ok"})"}});
+    const std::vector<std::string> scans = Scans(2);
+    EXPECT_TRUE(Send("morvstitch", {scans[0], scans[1]}));
+    ASSERT_TRUE(SettleJobs());
+    EXPECT_EQ(Replies().back().error, "");
+    EXPECT_EQ(ReadWhole(m_folder.Path("debug.log")),
+              "winkestrix: stitch: params.txt: sift_skipLevels \"2 levels\" is not a plain number; it is read as 2\n");
 }
 
 }  // namespace

@@ -2,66 +2,17 @@
 
 #include <charconv>
 #include <cmath>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "EngineError.h"
+#include "ParamFileNotes.h"
+#include "ParamNumbers.h"
 #include "RuntimeShims.h"
 
 namespace {
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::size_t SkipSpace(const std::string& text, std::size_t pos)
-{
-    while (pos < text.size() && IsSpace(text[pos]))
-        ++pos;
-    return pos;
-}
-
-// atoi's reading, in the "C" locale and without overflow: the number stops at the
-// first character that is not a digit; out-of-range values stop at the int limits.
-int ParseInt(const std::string& text)
-{
-    std::size_t pos = SkipSpace(text, 0);
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
-        negative = text[pos++] == '-';
-    long long value = 0;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-        value = value * 10 + (text[pos] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1)
-            value = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative)
-        return static_cast<int>(-value);
-    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
-// atof's reading in the "C" locale, whatever locale the process has set.
-double ParseDouble(const std::string& text)
-{
-    std::size_t pos = SkipSpace(text, 0);
-    if (pos < text.size() && text[pos] == '+') {
-        ++pos;
-        if (pos < text.size() && text[pos] == '-')
-            return 0.0;
-    }
-    const char* first = text.data() + pos;
-    const char* last = text.data() + text.size();
-    double value = 0.0;
-    const std::from_chars_result result = std::from_chars(first, last, value);
-    if (result.ec == std::errc::result_out_of_range)
-        return std::strtod(first, nullptr);  // infinity or zero, as atof gives
-    return result.ec == std::errc() ? value : 0.0;
-}
 
 // A range end as a person writes it: 1000000, 0.5, 1e-06.
 std::string FormatNumber(double value)
@@ -82,13 +33,13 @@ std::string FormatFloat(float value)
 // One line of a parameter file: "name value", "# comment" or blank.
 void ReadParamLine(CParameter& store, const std::string& line)
 {
-    const std::size_t nameStart = SkipSpace(line, 0);
+    const std::size_t nameStart = SkipParamSpace(line, 0);
     if (nameStart == line.size() || line[nameStart] == '#')
         return;
     std::size_t nameEnd = nameStart;
-    while (nameEnd < line.size() && !IsSpace(line[nameEnd]))
+    while (nameEnd < line.size() && !IsParamSpace(line[nameEnd]))
         ++nameEnd;
-    std::string value = line.substr(SkipSpace(line, nameEnd));
+    std::string value = line.substr(SkipParamSpace(line, nameEnd));
     const std::size_t comment = value.find("//");
     if (comment != std::string::npos)
         value.erase(comment);
@@ -121,6 +72,8 @@ void CParameter::ReadParamFile(const char* path)
         std::fprintf(stderr, "%s\n", message.c_str());
         throw CEngineError(message);
     }
+    const std::string fileName(path);
+    m_fileNotes = std::make_shared<CParamFileNotes>(fileName.substr(fileName.find_last_of('/') + 1));
     // Line by line, so that a comment or a name without a value never reaches
     // into the next line, and lines of any length are read whole.
     std::string line;
@@ -194,10 +147,17 @@ void CParameter::Set(const char* name, bool value)
     Set(name, value ? 1 : 0);
 }
 
+void CParameter::DrawOn(const CParameter& other)
+{
+    if (other.m_fileNotes)
+        m_fileNotes = other.m_fileNotes;
+}
+
 void CParameter::Set(const CParameter& other)
 {
     if (&other == this)
         return;
+    DrawOn(other);
     for (std::size_t i = 0; i < other.m_names.size(); ++i)
         SetGiven(other.m_names[i], other.m_values[i], i < other.m_givenNames.size() ? other.m_givenNames[i] : "");
 }
@@ -205,6 +165,7 @@ void CParameter::Set(const CParameter& other)
 void CParameter::SetFrom(const CParameter& other, const char* name)
 {
     const std::string& value = other.Require(name, "Gets");
+    DrawOn(other);
     const std::size_t i = static_cast<std::size_t>(&value - other.m_values.data());
     SetGiven(name, value, i < other.m_givenNames.size() ? other.m_givenNames[i] : "");
 }
@@ -214,6 +175,7 @@ void CParameter::SetNamed(const CParameter& other, std::string prefix)
     // Copies first: other may be this store.
     const std::vector<std::string> names = other.m_names;
     const std::vector<std::string> values = other.m_values;
+    DrawOn(other);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = names[i];
         // The section word alone (nothing after it to keep) is skipped.
@@ -251,19 +213,49 @@ std::string CParameter::Gets(const char* name) const
     return Require(name, "Gets");
 }
 
+std::string CParameter::GivenName(const char* name, const std::string& value) const
+{
+    const std::size_t i = static_cast<std::size_t>(&value - m_values.data());
+    return i < m_givenNames.size() && !m_givenNames[i].empty() ? m_givenNames[i] : name;
+}
+
+void CParameter::NoteNotWhole(const char* name, const std::string& value, const std::string& readAs) const
+{
+    if (m_fileNotes)
+        m_fileNotes->NotWhole(GivenName(name, value), value, readAs);
+}
+
+std::vector<std::string> CParameter::FileNotes() const
+{
+    return m_fileNotes ? m_fileNotes->Notes() : std::vector<std::string>();
+}
+
 int CParameter::Geti(const char* name) const
 {
-    return ParseInt(Require(name, "Geti"));
+    const std::string& text = Require(name, "Geti");
+    const IntReading reading = ReadAsAtoi(text);
+    if (!reading.whole)
+        NoteNotWhole(name, text, std::to_string(reading.value));
+    return reading.value;
 }
 
 float CParameter::Getf(const char* name) const
 {
-    return static_cast<float>(ParseDouble(Require(name, "Getf")));
+    const std::string& text = Require(name, "Getf");
+    const RealReading reading = ReadAsAtof(text);
+    const float value = static_cast<float>(reading.value);
+    if (!reading.whole)
+        NoteNotWhole(name, text, ShortestText(value));
+    return value;
 }
 
 bool CParameter::Getb(const char* name) const
 {
-    return ParseInt(Require(name, "Getb")) != 0;
+    const std::string& text = Require(name, "Getb");
+    const IntReading reading = ReadAsAtoi(text);
+    if (!reading.whole)
+        NoteNotWhole(name, text, std::to_string(reading.value) + (reading.value != 0 ? " (on)" : " (off)"));
+    return reading.value != 0;
 }
 
 bool CParameter::Exists(const char* name) const
@@ -274,14 +266,16 @@ bool CParameter::Exists(const char* name) const
 double CParameter::GetInRange(const char* name, double lowest, double highest) const
 {
     const std::string& text = Require(name, "Getf");
-    const double value = ParseDouble(text);
-    if (std::isfinite(value) && value >= lowest && value <= highest)
+    const RealReading reading = ReadAsAtof(text);
+    const double value = reading.value;
+    if (std::isfinite(value) && value >= lowest && value <= highest) {
+        if (!reading.whole)
+            NoteNotWhole(name, text, ShortestText(value));
         return value;
-    const std::size_t i = static_cast<std::size_t>(&text - m_values.data());
-    const std::string given = i < m_givenNames.size() && !m_givenNames[i].empty() ? m_givenNames[i] : name;
-    const std::string message = "the setting " + given + " is " + (text.empty() ? "empty" : "\"" + text + "\"") +
-                                "; it must be a number from " + FormatNumber(lowest) + " to " +
-                                FormatNumber(highest);
+    }
+    const std::string shown = text.empty() ? "empty" : "\"" + text + "\"";
+    const std::string message = "the setting " + GivenName(name, text) + " is " + shown +
+                                "; it must be a number from " + FormatNumber(lowest) + " to " + FormatNumber(highest);
     std::fprintf(stderr, "%s\n", message.c_str());
     throw CEngineError(message);
 }
@@ -291,6 +285,7 @@ void CParameter::Clear()
     m_names.clear();
     m_values.clear();
     m_givenNames.clear();
+    m_fileNotes.reset();
 }
 
 void CParameter::Dump() const
