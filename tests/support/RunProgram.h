@@ -20,6 +20,7 @@ extern char** environ;
 
 struct ProgramRun {
     int exitCode = -1;  // 128 + the signal when a signal ended it
+    bool endedBySignal = false;  // the signal's own action ended it, not the program (and may have left a core)
     std::string out, err;
 };
 
@@ -115,6 +116,7 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
     if (!ended)
         waitpid(pid, &status, 0);
     run.exitCode = ExitCodeOf(status);
+    run.endedBySignal = WIFSIGNALED(status);
     run.out = ReadWhole(outPath);
     run.err = ReadWhole(errPath);
     return run;
@@ -174,6 +176,7 @@ inline ProgramRun RunProgramAndSignalOnCue(std::vector<std::string> args, const 
     int status = 0;
     waitpid(pid, &status, 0);
     run.exitCode = ExitCodeOf(status);
+    run.endedBySignal = WIFSIGNALED(status);
     EXPECT_TRUE(signalled) << "the cue " << cue << " never came";
     return run;
 }

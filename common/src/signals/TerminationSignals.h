@@ -1,0 +1,22 @@
+#pragma once
+// The signals that ask a program to end: Ctrl-C (SIGINT), SIGTERM, a hang-up (SIGHUP: the
+// terminal closed, the user logged out) and Ctrl-\ (SIGQUIT). A program that tidies up or
+// finishes its work before it ends does so for each of them alike, and then ends with
+// the status a shell reports for death by the signal; no core is left for SIGQUIT.
+
+#include <csignal>
+#include <initializer_list>
+
+inline sigset_t TerminationSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&set, signal);
+    return set;
+}
+
+constexpr int SignalExitStatus(int signal)
+{
+    return 128 + signal;
+}
