@@ -4,6 +4,8 @@
 // finishes its work before it ends does so for each of them alike, and then ends with
 // the status a shell reports for death by the signal; no core is left for SIGQUIT.
 
+#include <spawn.h>
+
 #include <csignal>
 #include <initializer_list>
 
@@ -19,4 +21,17 @@ inline sigset_t TerminationSignals()
 constexpr int SignalExitStatus(int signal)
 {
     return 128 + signal;
+}
+
+// A program started while they are blocked would inherit the block, and outlive a
+// hang-up or SIGTERM; one that is no part of ours (a viewer, an installer) starts with
+// nothing blocked, as if started by hand.
+inline void StartWithNoSignalBlocked(posix_spawnattr_t& attributes)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    short flags = 0;
+    posix_spawnattr_getflags(&attributes, &flags);
+    posix_spawnattr_setflags(&attributes, static_cast<short>(flags | POSIX_SPAWN_SETSIGMASK));
 }
