@@ -72,7 +72,8 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
         return 0;
     }
     // Before any thread starts, so that every thread leaves the signals to the watcher:
-    // SIGTERM and Ctrl-C end the program without a half-written picture beside the scans.
+    // SIGTERM, Ctrl-C, a hang-up and Ctrl-\ end the program without a half-written picture
+    // beside the scans.
     const CInterruptWatcher interrupts(STDERR_FILENO, "MacMorvel");
     const std::string bundlePath = request.bundle.empty() ? DefaultBundle() : request.bundle;
     std::unique_ptr<cocoa::Bundle> bundle = cocoa::Bundle::Open(bundlePath, request.settings, error);

@@ -6,20 +6,11 @@
 #include <unistd.h>
 
 #include "TemporaryFiles.h"
+#include "TerminationSignals.h"
 
 namespace {
 
 constexpr long kPollNanoseconds = 50 * 1000 * 1000;
-constexpr int kSignalExitBase = 128;  // a shell reports death by signal N as 128 + N
-
-sigset_t WatchedSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
 
 }  // namespace
 
@@ -40,7 +31,7 @@ CInterruptWatcher::CInterruptWatcher(std::function<void()> cancel, int messageFd
       m_stoppedMessage("\n" + program + ": stopped\n"),
       m_signalsToStop(signalsToStop)
 {
-    const sigset_t set = WatchedSignals();
+    const sigset_t set = TerminationSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     m_thread = std::thread([this] { Watch(); });
 }
@@ -49,13 +40,13 @@ CInterruptWatcher::~CInterruptWatcher()
 {
     m_stop = true;
     m_thread.join();
-    const sigset_t set = WatchedSignals();
+    const sigset_t set = TerminationSignals();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 void CInterruptWatcher::Watch()
 {
-    const sigset_t set = WatchedSignals();
+    const sigset_t set = TerminationSignals();
     const timespec poll = {0, kPollNanoseconds};
     while (!m_stop) {
         const int signal = sigtimedwait(&set, nullptr, &poll);
@@ -65,7 +56,7 @@ void CInterruptWatcher::Watch()
             // Half-written pictures and band files would pile up otherwise.
             RemoveTemporariesNow();
             (void)!::write(m_messageFd, m_stoppedMessage.data(), m_stoppedMessage.size());
-            ::_exit(kSignalExitBase + m_firstSignal);
+            ::_exit(SignalExitStatus(m_firstSignal));
         }
         if (m_signals > 0)
             m_cancel();

@@ -1,10 +1,11 @@
 #pragma once
-// Turns Ctrl-C (SIGINT) and SIGTERM into a cancel of what a terminal program runs.
-// After the first signal the cancel is called on every poll (so a cancel that came
-// before the work could take it is not lost); a second signal removes the run's
-// temporary files (TemporaryFiles.h) and ends the process at once, with the status a
-// shell reports for death by the first signal (130 for SIGINT, 143 for SIGTERM).
-// A program with nothing to cancel is ended so by the first signal.
+// Turns Ctrl-C, SIGTERM, a hang-up and Ctrl-\ (TerminationSignals.h) into a cancel of
+// what a terminal program runs. After the first signal the cancel is called on every
+// poll (so a cancel that came before the work could take it is not lost); a second
+// signal removes the run's temporary files (TemporaryFiles.h) and ends the process at
+// once, with the status a shell reports for death by the first signal (129 for SIGHUP,
+// 130 for SIGINT, 131 for SIGQUIT, 143 for SIGTERM). A program with nothing to cancel is
+// ended so by the first signal.
 
 #include <atomic>
 #include <functional>
@@ -13,7 +14,7 @@
 
 class CInterruptWatcher {
 public:
-    // Blocks the two signals in the calling thread (and so in every thread started
+    // Blocks the signals in the calling thread (and so in every thread started
     // after it) and watches for them on a thread of its own, where `cancel` runs. The
     // forced exit is told on messageFd as "<program>: stopped".
     CInterruptWatcher(std::function<void()> cancel, int messageFd, const std::string& program);

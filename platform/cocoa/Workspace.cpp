@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "Log.h"
+#include "TerminationSignals.h"
 
 extern char** environ;
 
@@ -26,9 +27,13 @@ pid_t SpawnOpener(const std::string& opener, const std::string& path, std::strin
     // Our standard output may be a protocol; the opener's chatter goes with the log.
     posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     std::vector<char*> argv{const_cast<char*>(opener.c_str()), const_cast<char*>(path.c_str()), nullptr};
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    StartWithNoSignalBlocked(attributes);
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, opener.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, opener.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0) {
         error = std::strerror(rc);
         return -1;

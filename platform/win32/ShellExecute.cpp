@@ -3,6 +3,7 @@
 #include "CommandLineText.h"
 #include "Guarded.h"
 #include "LastError.h"
+#include "TerminationSignals.h"
 #include "WideText.h"
 
 #include <cerrno>
@@ -68,9 +69,13 @@ int Spawn(const std::vector<std::string>& argv, const std::string& directory, bo
     for (const auto& argument : argv)
         args.push_back(const_cast<char*>(argument.c_str()));
     args.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    StartWithNoSignalBlocked(attributes);
     pid_t pid = 0;
-    const int error = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    const int error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (error != 0)
         return ResultForSpawnError(error, viaOpener);
     std::thread([pid] {

@@ -7,6 +7,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -95,24 +97,32 @@ TEST(HostileFolders, LeftoverBandFilesAreRemovedUnlessARunningProcessHoldsThem)
     EXPECT_TRUE(fs::exists(notOurNaming));
 }
 
-// Two Ctrl-Cs while the blending has its band files out: the second ends the run at
-// once, and takes the run's temporary files with it.
-TEST(HostileFolders, ASecondCtrlCLeavesNoTemporaryFilesBehind)
+// Two signals while the blending has its band files out (Ctrl-C twice; a hang-up, or
+// Ctrl-\, and then SIGTERM): the second ends the run at once, with the status a shell
+// reports for death by the first, and takes the run's temporary files with it.
+TEST(HostileFolders, ASecondSignalLeavesNoTemporaryFilesBehind)
 {
-    CTempFolder app, scans;
-    const std::string program = app.Path("morvstitch");
-    fs::copy_file(kMorvStitch, program);
-    std::ofstream(app.Path("params.txt")) << "resultsLoc 1\nrender_blending multiband\nrender_blockSize 64\n";
-    scangen::ScanSetOptions options;
-    options.pieces = 2;
-    const scangen::ScanSet set = scangen::MakeScanSet(scans.path().string(), options);
-    const FolderState before = FolderState::Of(scans.path().string());
+    const struct {
+        int first, second;
+    } cases[] = {{SIGINT, SIGTERM}, {SIGHUP, SIGTERM}, {SIGQUIT, SIGTERM}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.first)) + ", then " + strsignal(c.second));
+        CTempFolder app, scans;
+        const std::string program = app.Path("morvstitch");
+        fs::copy_file(kMorvStitch, program);
+        std::ofstream(app.Path("params.txt")) << "resultsLoc 1\nrender_blending multiband\nrender_blockSize 64\n";
+        scangen::ScanSetOptions options;
+        options.pieces = 2;
+        const scangen::ScanSet set = scangen::MakeScanSet(scans.path().string(), options);
+        const FolderState before = FolderState::Of(scans.path().string());
 
-    const ProgramRun run =
-        RunProgramAndSignalOnCue({program, "--verbose", set.PiecePaths()[0], set.PiecePaths()[1]}, "[ Block 2 of", 0);
-    EXPECT_EQ(run.exitCode, 130) << run.err;
-    EXPECT_NE(run.err.find("morvstitch: stopped"), std::string::npos) << run.err;
-    EXPECT_EQ(FolderState::Of(scans.path().string()), before);
+        const ProgramRun run = RunProgramAndSignalOnCue(
+            {program, "--verbose", set.PiecePaths()[0], set.PiecePaths()[1]}, "[ Block 2 of", {c.first, c.second});
+        EXPECT_EQ(run.exitCode, 128 + c.first) << run.err;
+        EXPECT_FALSE(run.endedBySignal);
+        EXPECT_NE(run.err.find("morvstitch: stopped"), std::string::npos) << run.err;
+        EXPECT_EQ(FolderState::Of(scans.path().string()), before);
+    }
 }
 
 // The picture of PPM scans is a JPEG and is named so; a name as long as a folder

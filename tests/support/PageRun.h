@@ -12,6 +12,7 @@
 
 struct PageRun {
     int exitCode = -1;
+    bool endedBySignal = false;
     std::vector<Json::Value> lines;  // standard output, each line parsed
     std::string err;
     bool allJson = true;
@@ -57,6 +58,7 @@ inline PageRun ParsePageRun(const ProgramRun& program)
 {
     PageRun run;
     run.exitCode = program.exitCode;
+    run.endedBySignal = program.endedBySignal;
     run.err = program.err;
     std::istringstream out(program.out);
     for (std::string line; std::getline(out, line);) {

@@ -14,12 +14,14 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
 
 struct ProgramRun {
     int exitCode = -1;  // 128 + the signal when a signal ended it
+    bool endedBySignal = false;  // the signal's own action ended it, not the program (and may have left a core)
     std::string out, err;
 };
 
@@ -139,28 +141,30 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
     if (!ended)
         waitpid(pid, &status, 0);
     run.exitCode = ExitCodeOf(status);
+    run.endedBySignal = WIFSIGNALED(status);
     run.out = ReadWhole(outPath);
     run.err = ReadWhole(errPath);
     return run;
 }
 
-// Two interrupts that arrive together, as from a person pressing Ctrl-C twice: the
-// program is stopped, both are sent (two kinds, which do not merge while pending),
-// and it goes on with both waiting.
-inline void InterruptTwice(pid_t pid)
+// Signals that arrive together, as from a person pressing Ctrl-C twice, or a hang-up
+// followed by SIGTERM: the program is stopped, all are sent (of different kinds, which
+// do not merge while pending), and it goes on with them all waiting. The lowest-numbered
+// is taken first.
+inline void SignalTogether(pid_t pid, const std::vector<int>& signals)
 {
     kill(pid, SIGSTOP);
     int status = 0;
     waitpid(pid, &status, WUNTRACED);
-    kill(pid, SIGINT);
-    kill(pid, SIGTERM);
+    for (const int signal : signals)
+        kill(pid, signal);
     kill(pid, SIGCONT);
 }
 
-// Runs the program with standard error on a pipe, and sends it `signal` (0: two
-// interrupts at once, InterruptTwice) once its
-// standard error has shown `cue`.
-inline ProgramRun RunProgramAndSignalOnCue(std::vector<std::string> args, const std::string& cue, int signal)
+// Runs the program with standard error on a pipe, and sends it `signals` (more than
+// one: SignalTogether) once its standard error has shown `cue`.
+inline ProgramRun RunProgramAndSignalOnCue(std::vector<std::string> args, const std::string& cue,
+                                           const std::vector<int>& signals)
 {
     int pipeFds[2];
     ProgramRun run;
@@ -187,10 +191,10 @@ inline ProgramRun RunProgramAndSignalOnCue(std::vector<std::string> args, const 
     while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
         run.err.append(buffer, static_cast<std::size_t>(got));
         if (!signalled && run.err.find(cue) != std::string::npos) {
-            if (signal == 0)
-                InterruptTwice(pid);
+            if (signals.size() > 1)
+                SignalTogether(pid, signals);
             else
-                kill(pid, signal);
+                kill(pid, signals.at(0));
             signalled = true;
         }
     }
@@ -198,6 +202,12 @@ inline ProgramRun RunProgramAndSignalOnCue(std::vector<std::string> args, const 
     int status = 0;
     waitpid(pid, &status, 0);
     run.exitCode = ExitCodeOf(status);
+    run.endedBySignal = WIFSIGNALED(status);
     EXPECT_TRUE(signalled) << "the cue " << cue << " never came";
     return run;
+}
+
+inline ProgramRun RunProgramAndSignalOnCue(std::vector<std::string> args, const std::string& cue, int signal)
+{
+    return RunProgramAndSignalOnCue(std::move(args), cue, std::vector<int>{signal});
 }

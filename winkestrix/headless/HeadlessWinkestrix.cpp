@@ -73,7 +73,8 @@ int RunHeadlessWinkestrix(int argc, char** argv)
         return wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
 
     // Before any thread starts, so that every thread leaves the signals to the watcher:
-    // SIGTERM and Ctrl-C end the program without a half-written picture beside the scans.
+    // SIGTERM, Ctrl-C, a hang-up and Ctrl-\ end the program without a half-written picture
+    // beside the scans.
     const CInterruptWatcher interrupts(STDERR_FILENO, "winkestrix");
 
     if (!SwitchesTaken(*switches))

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,9 +47,24 @@ bool HoldsPartFile(const fs::path& folder)
     return false;
 }
 
+// Every signal that asks a program to end, as a terminal, a logout or kill sends it.
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// How a program ended: its exit status, and whether the signal's own action ended it.
+struct Ending {
+    int exitCode = -1;
+    bool bySignal = false;
+};
+
+template <class Run>
+Ending EndingOf(const Run& run)
+{
+    return {run.exitCode, run.endedBySignal};
+}
+
 // Stitches the scans with the program, which gets the signal once it has begun to
 // write the picture.
-int StitchAndSignal(Program program, const std::vector<std::string>& scans, SignalOnCue& signal)
+Ending StitchAndSignal(Program program, const std::vector<std::string>& scans, SignalOnCue& signal)
 {
     switch (program) {
     case Program::MorvStitch:
@@ -56,45 +72,50 @@ int StitchAndSignal(Program program, const std::vector<std::string>& scans, Sign
         std::vector<std::string> args{program == Program::MorvStitch ? MORVSTITCH_PROGRAM : PANORELL_PROGRAM};
         args.insert(args.end(), scans.begin(), scans.end());
         CTempFolder output;
-        return RunProgram(args, output.path().string(), "/dev/null", "", &signal).exitCode;
+        return EndingOf(RunProgram(args, output.path().string(), "/dev/null", "", &signal));
     }
     case Program::MacMorvel: {
         const MacMorvelBundle bundle;
-        return bundle.Play(PageThatWaits(Send("morvstitch", MacPagePaths(scans))), {}, &signal).exitCode;
+        return EndingOf(bundle.Play(PageThatWaits(Send("morvstitch", MacPagePaths(scans))), {}, &signal));
     }
     case Program::Winkestrix: {
         WinkestrixFolder folder;
-        return folder.Play(PageThatWaits(Send("morvstitch", Strings(scans))), {}, &signal).exitCode;
+        return EndingOf(folder.Play(PageThatWaits(Send("morvstitch", Strings(scans))), {}, &signal));
     }
     }
-    return -1;
+    return {};
+}
+
+// The terminal stitchers take the first signal as a cancel; the shells end at once,
+// as a shell reports death by that signal.
+int ExitCodeAfter(Program program, int signal)
+{
+    constexpr int kCanceled = 3;
+    return program == Program::MorvStitch || program == Program::Panorell ? kCanceled : 128 + signal;
 }
 
 // A signal in the middle of a stitch: the half-written picture goes with the program,
-// and the folder of the scans is as it was.
+// and the folder of the scans is as it was. The program ends by itself, never by the
+// signal's own action (which, for SIGQUIT, would leave a core).
 TEST(InterruptedPrograms, NoProgramLeavesAHalfWrittenPictureBehind)
 {
-    const struct {
-        Program program;
-        int signal;
-    } cases[] = {
-        {Program::MorvStitch, SIGTERM}, {Program::Panorell, SIGTERM},  {Program::MacMorvel, SIGTERM},
-        {Program::MacMorvel, SIGINT},   {Program::Winkestrix, SIGTERM}, {Program::Winkestrix, SIGINT},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(NameOf(c.program)) + " " + strsignal(c.signal));
-        CTempFolder folder;
-        scangen::ScanSetOptions options;
-        options.pieces = 3;
-        const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), options);
-        const std::set<std::string> before = Names(folder.path());
+    for (const Program program : {Program::MorvStitch, Program::Panorell, Program::MacMorvel, Program::Winkestrix}) {
+        for (const int number : kEndingSignals) {
+            SCOPED_TRACE(std::string(NameOf(program)) + " " + strsignal(number));
+            CTempFolder folder;
+            scangen::ScanSetOptions options;
+            options.pieces = 3;
+            const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), options);
+            const std::set<std::string> before = Names(folder.path());
 
-        SignalOnCue signal{[&] { return HoldsPartFile(folder.path()); }, c.signal};
-        const int exitCode = StitchAndSignal(c.program, set.PiecePaths(), signal);
+            SignalOnCue signal{[&] { return HoldsPartFile(folder.path()); }, number};
+            const Ending ending = StitchAndSignal(program, set.PiecePaths(), signal);
 
-        ASSERT_TRUE(signal.sent) << "the program ended, with " << exitCode << ", before it wrote anything";
-        EXPECT_NE(exitCode, 0);
-        EXPECT_EQ(Names(folder.path()), before);
+            ASSERT_TRUE(signal.sent) << "the program ended, with " << ending.exitCode << ", before it wrote anything";
+            EXPECT_EQ(ending.exitCode, ExitCodeAfter(program, number));
+            EXPECT_FALSE(ending.bySignal);
+            EXPECT_EQ(Names(folder.path()), before);
+        }
     }
 }
 
@@ -103,7 +124,9 @@ TEST(InterruptedPrograms, NoProgramLeavesAHalfWrittenPictureBehind)
 TEST(InterruptedPrograms, TheBackendEndsWithTheShell)
 {
     for (const Program program : {Program::MacMorvel, Program::Winkestrix}) {
-        for (const int number : {SIGTERM, SIGINT, SIGKILL}) {
+        std::vector<int> numbers(std::begin(kEndingSignals), std::end(kEndingSignals));
+        numbers.push_back(SIGKILL);
+        for (const int number : numbers) {
             SCOPED_TRACE(std::string(NameOf(program)) + " " + strsignal(number));
             const MacMorvelBundle bundle;
             WinkestrixFolder folder;
@@ -121,12 +144,14 @@ TEST(InterruptedPrograms, TheBackendEndsWithTheShell)
             commandLine["call"] = "commandLine";
             commandLine["args"].append(Strings({"echo", "x"}));
             commandLine["args"].append("answer");
-            const int exitCode =
-                mac ? bundle.Play(PageThatWaits(CompactJson(commandLine) + "\n"), {}, &signal).exitCode
-                    : folder.Play(PageThatWaits(Send("morvcmd", Strings({"answer", "echo", "x"}))), {}, &signal)
-                          .exitCode;
-            ASSERT_TRUE(signal.sent) << "the program ended, with " << exitCode << ", before the backend was asked";
-            EXPECT_EQ(exitCode, 128 + number);
+            const Ending ending =
+                mac ? EndingOf(bundle.Play(PageThatWaits(CompactJson(commandLine) + "\n"), {}, &signal))
+                    : EndingOf(folder.Play(PageThatWaits(Send("morvcmd", Strings({"answer", "echo", "x"}))), {},
+                                           &signal));
+            ASSERT_TRUE(signal.sent) << "the program ended, with " << ending.exitCode
+                                     << ", before the backend was asked";
+            EXPECT_EQ(ending.exitCode, 128 + number);
+            EXPECT_EQ(ending.bySignal, number == SIGKILL);
             const pid_t backend = std::atoi(ReadWhole(resources + "/fake-pid.txt").c_str());
             ASSERT_GT(backend, 0);
             EXPECT_TRUE(WaitUntilEnded(backend)) << "the backend " << backend << " runs on";

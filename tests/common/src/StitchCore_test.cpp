@@ -283,7 +283,8 @@ TEST(StitchCore, ParamsValuesThatAreNotPlainNumbersReachThePolicyHoweverTheRunEn
             run.dialog.cancelAtStage = 1;
         if (c.ending == Ending::Failed) {
             params << "maxMemory 1\n";  // so that the render reads the scans again
-            run.dialog.removeAtAdjustment = set.PiecePaths()[1];
+            const std::string gone = set.PiecePaths()[1];
+            run.dialog.atAdjustment = [gone] { fs::remove(gone); };
         }
         params.close();
         testing::internal::CaptureStderr();

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "BlockedSignals.h"
 #include "TempFolder.h"
 
 using namespace cocoa;
@@ -60,6 +61,25 @@ TEST(SpawningWorkspace, StartsTheOpenerWithTheAbsolutePathAsItsOnlyArgument)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]["path"].asString(), folder.Path("docs") + "/-rf; x.pdf");
     EXPECT_TRUE(shown[0]["opened"].asBool());
+}
+
+// The opened picture's viewer is no part of the program that opens it, which holds the
+// signals that ask it to end while it works: the viewer ends on them as if started by hand.
+TEST(SpawningWorkspace, TheOpenerStartsWithNoSignalBlocked)
+{
+    CTempFolder folder;
+    const std::string opener = folder.Path("opener"), record = folder.Path("blocked");
+    WriteBlockedSignalsRecorder(opener, record);
+    std::ofstream(folder.path() / "there.pdf") << "%PDF";
+    RecordingUi ui;
+    SpawningWorkspace workspace(ui, opener);
+    bool opened = false;
+    {
+        const HeldTerminationSignals held;
+        opened = workspace.OpenFile(folder.Path("there.pdf"));
+    }
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(WaitForFile(record), kNoSignalBlocked);
 }
 
 TEST(SpawningWorkspace, MissingFileOrOpenerFailsWithALogLine)

@@ -5,6 +5,7 @@
 #include "doubles/FolderAnswers.h"
 #include "doubles/ShellRecorder.h"
 
+#include "BlockedSignals.h"
 #include "TempFolder.h"
 #include "WaitUntil.h"
 
@@ -163,6 +164,31 @@ TEST(ShellExecute, OnlyOpeningAnExecutableFileStartsAProgram)
         request.file = c.file;
         request.directory = c.directory;
         EXPECT_EQ(OpensProgram(request), c.program) << WideToUtf8(c.file) << " in " << WideToUtf8(c.directory);
+    }
+}
+
+// A program or document opened while the caller holds the signals that ask a program to
+// end: what starts ends on them as if started by hand.
+TEST(ShellExecute, WhatStartsHasNoSignalBlocked)
+{
+    CTempFolder folder("shell");
+    const std::string record = folder.Path("blocked");
+    WriteBlockedSignalsRecorder(folder.Path("installer"), record);
+    WriteBlockedSignalsRecorder(folder.Path("xdg-open"), record);
+    const std::string document = folder.Path("Quick Start.pdf");
+    std::ofstream(document) << "pdf";
+    PathWithFakeOpener path(folder.path().string());
+    for (const std::string& file : {folder.Path("installer"), document}) {
+        SCOPED_TRACE(file);
+        std::filesystem::remove(record);
+        HINSTANCE result = nullptr;
+        {
+            const HeldTerminationSignals held;
+            result = ShellExecuteW(nullptr, L"open", Utf8ToWide(file).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        }
+        EXPECT_GT(reinterpret_cast<std::intptr_t>(result), 32);
+        EXPECT_TRUE(WaitUntil([&] { return ReadFile(record) == kNoSignalBlocked; }, std::chrono::seconds(20)))
+            << ReadFile(record);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -259,17 +260,21 @@ TEST_F(FacebookUploadProgram, LogoutShowsAQuestionMarkAndTheNextLoginSendsItsOwn
     EXPECT_FALSE(PictureOf(uploads[0], second).empty());
 }
 
-TEST_F(FacebookUploadProgram, CtrlCDuringAnUploadCancelsIt)
+// Ctrl-C, SIGTERM, a hang-up and Ctrl-\ alike.
+TEST_F(FacebookUploadProgram, ASignalDuringAnUploadCancelsIt)
 {
-    StartServer(R"({"name":"Di"})", R"([{"hold":true}])");
-    std::vector<std::string> args =
-        Args(Navigations({{"login.serverRedirect", SuccessRedirect()}}), {Picture("a.png"), Picture("b.png")});
-    const ProgramRun run = RunProgramAndSignalOnCue(args, "a.png: starting", SIGINT);
-    ExpectTokenHidden(run);
-    EXPECT_EQ(run.exitCode, 3) << run.err;
-    EXPECT_NE(run.err.find("FacebookUpload: canceled"), std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find("b.png: starting"), std::string::npos) << run.err;
-    EXPECT_LE(Uploads().size(), 1u);
+    const std::vector<std::string> pictures{Picture("a.png"), Picture("b.png")};
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(number));
+        StartServer(R"({"name":"Di"})", R"([{"hold":true}])");
+        std::vector<std::string> args = Args(Navigations({{"login.serverRedirect", SuccessRedirect()}}), pictures);
+        const ProgramRun run = RunProgramAndSignalOnCue(args, "a.png: starting", number);
+        ExpectTokenHidden(run);
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        EXPECT_NE(run.err.find("FacebookUpload: canceled"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("b.png: starting"), std::string::npos) << run.err;
+        EXPECT_LE(Uploads().size(), 1u);
+    }
 }
 
 // The profile is asked for on the loop that Ctrl-C is handled on; the server never

@@ -234,11 +234,12 @@ TEST(UpdaterProgram, AFailedStepIsReportedAndEndsTheUpdate)
 }
 
 // Signals while the card is being changed, to the updater alone or to its whole
-// process group as a terminal sends them: the update is finished first, whole.
+// process group as a terminal sends them: the update is finished first, whole. Then
+// Ctrl-\ ends it as the others do, and not by its own action, which leaves a core.
 TEST(UpdaterProgram, ASignalDuringTheStepsWaitsForTheWholeUpdate)
 {
     for (const bool toGroup : {false, true}) {
-        for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
             SCOPED_TRACE(std::string(strsignal(number)) + (toGroup ? " to the group" : " to the updater"));
             CardMedia media;
             media.Volume("NO NAME", {"KestrixFiles/a.dll", "DCIM/100_SCAN/"});
@@ -249,6 +250,9 @@ TEST(UpdaterProgram, ASignalDuringTheStepsWaitsForTheWholeUpdate)
 
             ASSERT_TRUE(signal.sent) << run.err;
             EXPECT_EQ(run.exitCode, 128 + number) << run.err;
+            if (number == SIGQUIT) {
+                EXPECT_FALSE(run.endedBySignal);
+            }
             const fs::path card = media.MediaRoot() / "MORVEL";
             EXPECT_EQ(media.SetFileCalls(), "SetFile -a C " + card.string() + "\n");
             EXPECT_EQ(ReadWhole((card / ".VolumeIcon.icns").string()), CardMedia::IconBytes());

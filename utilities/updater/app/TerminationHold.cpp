@@ -1,20 +1,35 @@
 #include "TerminationHold.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
-#include <initializer_list>
+#include "TerminationSignals.h"
 
 namespace updater {
+namespace {
+
+void EndWithoutCore(int signal)
+{
+    ::_exit(SignalExitStatus(signal));
+}
+
+}  // namespace
 
 TerminationHold::TerminationHold()
 {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaddset(&held, signal);
-    pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+    struct sigaction quit {};
+    quit.sa_handler = EndWithoutCore;
+    sigemptyset(&quit.sa_mask);
+    sigaction(SIGQUIT, &quit, &m_previousQuit);
+    const sigset_t held = TerminationSignals();
+    pthread_sigmask(SIG_BLOCK, &held, &m_previousMask);
 }
 
-TerminationHold::~TerminationHold() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+TerminationHold::~TerminationHold()
+{
+    // A held Ctrl-\ acts here, while its handler is still in place.
+    pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
+    sigaction(SIGQUIT, &m_previousQuit, nullptr);
+}
 
 }  // namespace updater
