@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "MadeTextStream.h"
 #include "TempFolder.h"
 
 using namespace pagedriver;
@@ -292,6 +293,36 @@ TEST(PageDriverScript, RefusalsAndBadLinesCarryTheirLineNumberAndOnlyBadLinesCou
             EXPECT_TRUE(lines.empty());
         } else {
             EXPECT_EQ(lines, std::vector<std::string>{R"({"error":"line 4: what second got"})"});
+        }
+    }
+}
+
+// A line past the cap is refused by its number, unread, and the script goes on; a line
+// of the cap is read as any other.
+TEST(PageDriverScript, ALineOverTheCapIsRefusedAndTheNextOneActedOn)
+{
+    const std::string head = R"({"event":"title","title":")";
+    const std::size_t atCap = kMaxScriptLineBytes - head.size() - 2;
+    for (const std::size_t run : {atCap, atCap + 1}) {
+        SCOPED_TRACE(run);
+        CapturedOutput captured;
+        MadeTextStream script("{\"event\":\"first\"}\n" + head, 'x', run, "\"}\n{\"event\":\"next\"}\n");
+        std::vector<std::string> acted;
+        ScriptOutcome outcome;
+        PlayScript(script, captured.out, [&](Line&& line) {
+            const EventLine& event = std::get<EventLine>(line);
+            acted.push_back(event.name + " " + std::to_string(event.fields.get("title", "").asString().size()));
+            return ActOutcome::Acted();
+        }, outcome);
+        EXPECT_TRUE(outcome.ended);
+        if (run == atCap) {
+            EXPECT_EQ(acted, (std::vector<std::string>{"first 0", "title " + std::to_string(run), "next 0"}));
+            EXPECT_TRUE(captured.Lines().empty());
+            EXPECT_FALSE(outcome.badLines);
+        } else {
+            EXPECT_EQ(acted, (std::vector<std::string>{"first 0", "next 0"}));
+            EXPECT_EQ(captured.Lines(), std::vector<std::string>{R"({"error":"line 2: longer than 16777216 bytes"})"});
+            EXPECT_TRUE(outcome.badLines);
         }
     }
 }
