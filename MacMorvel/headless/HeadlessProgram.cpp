@@ -131,7 +131,7 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
     AppDelegateFacebook facebook(environment);
     // Every line and log but the page's own answers passes the login's mask.
     const FBLoginDelegate& tokens = facebook.fbDelegate();
-    out.SetLineMask([&tokens](const std::string& line) { return tokens.masked(line); });
+    out.SetLineMask([&tokens](std::string line) { return tokens.masked(std::move(line)); });
     cocoa::SetLogSink([&tokens](const std::string& line) { WriteErrorLine(tokens.masked(line)); });
     AppDelegate delegate(environment, &facebook);
     facebook.setAppDelegate(&delegate);
