@@ -107,6 +107,11 @@ void AppendEscaped(std::string_view text, std::string& out)
 
 void AppendQuoted(std::string_view text, std::string& out)
 {
+    // Room for the text and what usually follows it: a long text is copied into the
+    // line once, not again as the line grows past it.
+    constexpr size_t kRoomAfter = 256;
+    if (out.capacity() - out.size() < text.size() + 2)
+        out.reserve(out.size() + text.size() + 2 + kRoomAfter);
     out += '"';
     AppendEscaped(text, out);
     out += '"';
