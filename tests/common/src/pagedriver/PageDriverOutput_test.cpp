@@ -1,3 +1,4 @@
+#include "JsonText.h"
 #include "PageDriverOutput.h"
 #include "PageDriverScript.h"
 
@@ -34,13 +35,17 @@ struct CapturedOutput {
         std::fflush(file);
         std::rewind(file);
         std::vector<std::string> lines;
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, file)) {
-            std::string line(buffer);
-            if (!line.empty() && line.back() == '\n')
-                line.pop_back();
+        std::string line;
+        for (int c; (c = std::fgetc(file)) != EOF;) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
             lines.push_back(line);
+            line.clear();
         }
+        if (!line.empty())
+            lines.push_back(line);
         std::fseek(file, 0, SEEK_END);
         return lines;
     }
@@ -186,6 +191,52 @@ TEST(PageDriverOutput, CountsOnlyWhatMatchesWhereItIsGiven)
     EXPECT_TRUE(captured.out.WaitFor("morvStitchCallback", 1, 30s, where));
     later.join();
     EXPECT_FALSE(captured.out.WaitFor("morvStitchCallback", 2, 10ms, where));
+}
+
+// A long text is written whole and matched by its whole value, but kept for the waits
+// only as its digest: a script of long texts holds none of them.
+TEST(PageDriverOutput, ALongTextIsMatchedWholeButKeptAsItsDigest)
+{
+    CapturedOutput captured;
+    const std::string first(kLongestKeptText + 1, 'a');
+    std::string second = first;
+    second[kLongestKeptText / 2] = 'b';
+    int number = 0;
+    for (const std::string& text : {first, second}) {
+        Json::Value args(Json::arrayValue);
+        args.append(text);
+        args.append(++number);
+        captured.out.Page("f", args);
+    }
+    Json::Value fields;
+    fields["title"] = first;
+    captured.out.Ui("title", fields);
+    const auto lines = captured.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0] == R"({"page":"f","args":[")" + first + R"(",1]})");
+    EXPECT_TRUE(lines[2] == R"({"ui":"title","title":")" + first + R"("})");
+
+    const auto where = [](const char* name, const Json::Value& value) {
+        Json::Value where;
+        where[name] = value;
+        return where;
+    };
+    EXPECT_EQ(captured.out.Count("f", where("0", first)), 1);
+    EXPECT_EQ(captured.out.Count("f", where("0", second)), 1);
+    EXPECT_EQ(captured.out.Count("f", where("0", first.substr(1))), 0);
+    EXPECT_EQ(captured.out.Count("f", where("0", std::string(kLongestKeptText, 'a'))), 0);
+    EXPECT_EQ(captured.out.Count("f", where("1", 2)), 1);
+    EXPECT_EQ(captured.out.Count("ui:title", where("title", first)), 1);
+    EXPECT_TRUE(captured.out.WaitFor("ui:title", 1, 10ms, where("title", first)));
+
+    // What is kept of a text: the text itself up to the length kept, past it no more than
+    // a few dozen bytes.
+    const std::string kept(kLongestKeptText, 'a');
+    EXPECT_EQ(KeptForWaits(Json::Value(kept)), Json::Value(kept));
+    const Json::Value digest = KeptForWaits(Json::Value(first));
+    ASSERT_TRUE(digest.isObject());
+    EXPECT_LT(CompactJson(digest).size(), 100u);
+    EXPECT_EQ(KeptForWaits(where("title", first))["title"], digest);
 }
 
 TEST(PageDriverOutput, LinesFromManyThreadsStayWholeAndCount)
