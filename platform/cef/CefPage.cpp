@@ -42,12 +42,13 @@ template <class Result>
 std::optional<Result> WithBrowser(int browserId,
                                   std::function<Result(CefRefPtr<detail::BrowserSideBrowser>)> action)
 {
-    auto result = RunOn<std::optional<Result>>(TID_UI, [browserId, action = std::move(action)]() -> std::optional<Result> {
+    auto onUi = [browserId, action = std::move(action)]() -> std::optional<Result> {
         CefRefPtr<detail::BrowserSideBrowser> browser = detail::FindUiBrowser(browserId);
         if (!browser)
             return std::nullopt;
         return action(browser);
-    });
+    };
+    auto result = RunOn<std::optional<Result>>(TID_UI, std::move(onUi));
     return result ? *result : std::nullopt;
 }
 
