@@ -19,10 +19,10 @@ void FBLoginDelegate::setAccessToken(const std::string& token)
         m_tokens.push_back(token);
 }
 
-std::string FBLoginDelegate::masked(const std::string& text) const
+std::string FBLoginDelegate::masked(std::string text) const
 {
     std::lock_guard<std::mutex> lock(m_tokenMutex);
-    return facebook::RedactSecrets(text, m_tokens);
+    return facebook::RedactSecrets(std::move(text), m_tokens);
 }
 
 void FBLoginDelegate::Heard(const std::string& call, const std::string& detail)

@@ -24,7 +24,7 @@ public:
     void setAccessToken(const std::string& token);
     // The program's one mask for what it logs and shows: the values of token parameters
     // and every token this delegate has held, hidden. Any thread.
-    std::string masked(const std::string& text) const;
+    std::string masked(std::string text) const;
     void setWebWindow(WebWindow* window) { m_webWindow = window; }
     WebWindow* webWindow() const { return m_webWindow; }
 

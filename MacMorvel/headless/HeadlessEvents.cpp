@@ -5,14 +5,15 @@
 
 namespace {
 
-// The member as a text: "" when absent; false when it is there but no text.
-bool OptionalText(const Json::Value& fields, const char* name, std::string& text)
+// The member taken out as a text: "" when absent; false when it is there but no text.
+// Taken, not copied: a long text is held once.
+bool TakeOptionalText(Json::Value& fields, const char* name, std::string& text)
 {
     if (!fields.isMember(name))
         return true;
     if (!fields[name].isString())
         return false;
-    text = fields[name].asString();
+    text = pagedriver::TakeMember(fields, name).asString();
     return true;
 }
 
@@ -22,9 +23,9 @@ using pagedriver::ActOutcome;
 // An event that takes one optional text member.
 Handler WithText(const char* member, std::function<void(cocoa::WebFrame&, const std::string&)> act)
 {
-    return [member, act](const Json::Value& fields, cocoa::WebFrame& frame) {
+    return [member, act](Json::Value& fields, cocoa::WebFrame& frame) {
         std::string text;
-        if (!OptionalText(fields, member, text))
+        if (!TakeOptionalText(fields, member, text))
             return ActOutcome::BadLine(std::string("\"") + member + "\" is not a text");
         act(frame, text);
         return ActOutcome::Acted();
@@ -86,7 +87,7 @@ ActOutcome HeadlessEvents::Act(pagedriver::Line& line)
         const std::string refused = m_webview.CallFromPage(frame, "app", call->function, args);
         return refused.empty() ? ActOutcome::Acted() : ActOutcome::Refused(refused);
     }
-    const auto& event = std::get<pagedriver::EventLine>(line);
+    auto& event = std::get<pagedriver::EventLine>(line);
     auto it = m_events.find(event.name);
     if (it == m_events.end())
         return ActOutcome::BadLine("unknown event \"" + event.name + "\"");

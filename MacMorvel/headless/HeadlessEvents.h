@@ -18,8 +18,8 @@ class AppDelegate;
 
 class HeadlessEvents {
 public:
-    // Gets the event's line (all its members) and its frame.
-    using EventHandler = std::function<pagedriver::ActOutcome(const Json::Value& fields, cocoa::WebFrame& frame)>;
+    // Gets the event's line (all its members), to read or take apart, and its frame.
+    using EventHandler = std::function<pagedriver::ActOutcome(Json::Value& fields, cocoa::WebFrame& frame)>;
 
     HeadlessEvents(cocoa::WebView& webview, cocoa::PanelAnswers& panelAnswers, AppDelegate& delegate,
                    cocoa::Window& window);

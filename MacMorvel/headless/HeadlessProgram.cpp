@@ -40,12 +40,16 @@ std::string DefaultBundle()
     return (program.parent_path() / "MacMorvel.app").string();
 }
 
-// One line on standard error (the console log, once it is in place), whole.
+// One line on standard error (the console log, once it is in place), whole: the stream
+// is held while the line and its end are written, so that a long line is not copied to
+// add its end.
 void WriteErrorLine(const std::string& line)
 {
-    const std::string text = line + "\n";
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    flockfile(stderr);
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fputc('\n', stderr);
     std::fflush(stderr);
+    funlockfile(stderr);
 }
 
 // Ends the process once everything written so far is out; the reader of the script
@@ -132,7 +136,7 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
     AppDelegateFacebook facebook(environment);
     // Every line and log but the page's own answers passes the login's mask.
     const FBLoginDelegate& tokens = facebook.fbDelegate();
-    out.SetLineMask([&tokens](const std::string& line) { return tokens.masked(line); });
+    out.SetLineMask([&tokens](std::string line) { return tokens.masked(std::move(line)); });
     cocoa::SetLogSink([&tokens](const std::string& line) { WriteErrorLine(tokens.masked(line)); });
     AppDelegate delegate(environment, &facebook);
     facebook.setAppDelegate(&delegate);

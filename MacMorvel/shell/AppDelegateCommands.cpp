@@ -15,6 +15,16 @@ namespace {
 
 const char kCommandFailed[] = "{'status':'error', 'message':'command failed'}";
 
+// The arguments' texts, for as long as the backend line is made from them.
+std::vector<std::string> Texts(const ArgList& args)
+{
+    std::vector<std::string> texts;
+    texts.reserve(args.size());
+    for (const ScriptValue& arg : args)
+        texts.push_back(arg.AsString());
+    return texts;
+}
+
 }  // namespace
 
 void AppDelegate::morvLaunch(const ArgList& args)
@@ -111,28 +121,29 @@ void AppDelegate::morvCommand(const ArgList& args, const std::string& callback)
     CaughtAs("morvCommand", [&] {
         if (args.empty())
             return;
-        std::vector<std::string> texts;
-        for (const ScriptValue& arg : args)
-            texts.push_back(arg.AsString());
         std::string line;
         std::string answer = kCommandFailed;
-        if (!QuotedBackendLine(texts, line)) {
+        if (!QuotedBackendLine(Texts(args), line)) {
             Log("command refused: an argument holds a double quote or a line break");
         } else {
             Log("command: " + line);
             std::string reply;
             ProcessPipe* pipe = _cmdpipe.get();
             if (pipe && pipe->run_command(line.c_str(), reply) == ProcessPipe::kSucceeded)
-                answer = reply;
+                answer = std::move(reply);
         }
         Log("result: " + answer);
         if (!callback.empty())
-            PerformOnMainThread([this, callback, answer] { morvCommandNotify(callback, answer); });
+            PerformOnMainThread(
+                [this, callback, answer = std::move(answer)] { morvCommandNotify(callback, answer); });
     });
 }
 
 void AppDelegate::morvCommandNotify(const std::string& function, const std::string& answer)
 {
     Log("calling: " + function);
-    CallPage(function, {ScriptValue::String(answer)});
+    // Not through a list of values to copy from: a long answer is held once more, not twice.
+    std::vector<ScriptValue> args;
+    args.push_back(ScriptValue::String(answer));
+    CallPage(function, args);
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <unistd.h>
 
 namespace cef::page {
@@ -23,10 +24,11 @@ std::optional<Result> RunOn(CefThreadId thread, std::function<Result()> function
 {
     auto done = std::make_shared<std::promise<Result>>();
     std::future<Result> result = done->get_future();
-    auto run = [done, function] { done->set_value(function()); };
+    // Moved, not copied, on the way: what the function holds may be a long text.
+    auto run = [done, function = std::move(function)] { done->set_value(function()); };
     if (CefCurrentlyOn(thread))
         run();
-    else if (!CefPostTask(thread, CefCreateClosureTask(run)))
+    else if (!CefPostTask(thread, CefCreateClosureTask(std::move(run))))
         return std::nullopt;
     try {
         return result.get();  // a task dropped unrun breaks the promise
@@ -40,12 +42,13 @@ template <class Result>
 std::optional<Result> WithBrowser(int browserId,
                                   std::function<Result(CefRefPtr<detail::BrowserSideBrowser>)> action)
 {
-    auto result = RunOn<std::optional<Result>>(TID_UI, [browserId, action]() -> std::optional<Result> {
+    auto onUi = [browserId, action = std::move(action)]() -> std::optional<Result> {
         CefRefPtr<detail::BrowserSideBrowser> browser = detail::FindUiBrowser(browserId);
         if (!browser)
             return std::nullopt;
         return action(browser);
-    });
+    };
+    auto result = RunOn<std::optional<Result>>(TID_UI, std::move(onUi));
     return result ? *result : std::nullopt;
 }
 
@@ -155,21 +158,27 @@ bool Load(int browserId, const std::string& frame, const std::string& url,
            }).value_or(false);
 }
 
-bool Title(int browserId, const std::string& title)
+bool Title(int browserId, std::string title)
 {
-    return WithBrowser<bool>(browserId, [title](CefRefPtr<detail::BrowserSideBrowser> browser) {
+    // The library's string is made once and the text let go: a title may be long.
+    auto text = std::make_shared<const CefString>(title);
+    std::string().swap(title);
+    return WithBrowser<bool>(browserId, [text](CefRefPtr<detail::BrowserSideBrowser> browser) {
                if (auto display = HandlerOf(browser, &CefClient::GetDisplayHandler))
-                   display->OnTitleChange(browser.get(), title);
+                   display->OnTitleChange(browser.get(), *text);
                return true;
            }).value_or(false);
 }
 
-bool Console(int browserId, const std::string& message, const std::string& source, int line)
+bool Console(int browserId, std::string message, const std::string& source, int line)
 {
-    return WithBrowser<bool>(browserId, [message, source, line](CefRefPtr<detail::BrowserSideBrowser> browser) {
+    // As the title: the library's string is made once, and the text let go.
+    auto text = std::make_shared<const CefString>(message);
+    std::string().swap(message);
+    return WithBrowser<bool>(browserId, [text, source, line](CefRefPtr<detail::BrowserSideBrowser> browser) {
                auto display = HandlerOf(browser, &CefClient::GetDisplayHandler);
-               if (!display || !display->OnConsoleMessage(browser.get(), message, source, line))
-                   detail::Log("console: " + message + " (" + source + ":" + std::to_string(line) + ")");
+               if (!display || !display->OnConsoleMessage(browser.get(), *text, source, line))
+                   detail::Log("console: " + text->ToString() + " (" + source + ":" + std::to_string(line) + ")");
                return true;
            }).value_or(false);
 }

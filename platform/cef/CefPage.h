@@ -36,8 +36,9 @@ bool MoveFocus(int browserId, std::optional<bool> editable);
 // error code and text.
 bool Load(int browserId, const std::string& frame, const std::string& url,
           std::optional<std::pair<int, std::string>> failure = std::nullopt);
-bool Title(int browserId, const std::string& title);
-bool Console(int browserId, const std::string& message, const std::string& source, int line);
+// The title and the message are handed over: a long one is held once, as the library's string.
+bool Title(int browserId, std::string title);
+bool Console(int browserId, std::string message, const std::string& source, int line);
 // A key pressed and released (key down, character, key up); true when the client
 // consumed it, so the page never saw it.
 std::optional<bool> Key(int browserId, int windowsKeyCode, bool focusOnEditableField);

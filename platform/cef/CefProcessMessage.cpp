@@ -1,11 +1,18 @@
 #include "CefProcessMessage.h"
 
+#include <utility>
+
 namespace cef {
 
 CefRefPtr<CefProcessMessage> CefProcessMessage::Create(const CefString& name)
 {
+    return Create(CefString(name));
+}
+
+CefRefPtr<CefProcessMessage> CefProcessMessage::Create(CefString&& name)
+{
     CefRefPtr<CefProcessMessage> message = new CefProcessMessage;
-    message->m_name = name;
+    message->m_name = std::move(name);
     message->m_arguments = CefListValue::Create();
     return message;
 }

@@ -16,6 +16,7 @@ enum CefProcessId {
 class CefProcessMessage : public virtual CefBase {
 public:
     static CefRefPtr<CefProcessMessage> Create(const CefString& name);
+    static CefRefPtr<CefProcessMessage> Create(CefString&& name);  // a name handed over is not copied
     bool IsValid() const { return true; }
     CefRefPtr<CefProcessMessage> Copy() const;
     CefString GetName() const { return m_name; }

@@ -44,16 +44,20 @@ void Show(const std::string& kind, const Json::Value& fields)
         sink(kind, fields);
 }
 
-void Log(const std::string& line)
+void Log(std::string line)
 {
     const LogFilter filter = g_logFilter.load();
-    const std::string shown = filter ? filter(line) : line;
+    if (filter)
+        line = filter(std::move(line));
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_logFile.empty())
         return;
+    // Written in its pieces under the lock: a long line is not copied to add its stamp.
     if (std::FILE* file = std::fopen(g_logFile.c_str(), "ab")) {
-        const std::string record = TimeStamp() + shown + "\n";
-        std::fwrite(record.data(), 1, record.size(), file);
+        const std::string stamp = TimeStamp();
+        std::fwrite(stamp.data(), 1, stamp.size(), file);
+        std::fwrite(line.data(), 1, line.size(), file);
+        std::fputc('\n', file);
         std::fclose(file);
     }
 }

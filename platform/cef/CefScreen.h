@@ -16,15 +16,16 @@ using ScreenSink = std::function<void(const std::string& kind, const Json::Value
 ScreenSink SetScreenSink(ScreenSink sink);
 
 // What goes to the log passes through the program's filter first (it hides secrets
-// there). Returns the filter it replaces.
-using LogFilter = std::function<std::string(const std::string& line)>;
+// there); the line is handed over, so that a filter with nothing to hide gives it back
+// without a copy. Returns the filter it replaces.
+using LogFilter = std::function<std::string(std::string line)>;
 LogFilter SetLogFilter(LogFilter filter);
 
 namespace detail {
 // Any thread.
 void Show(const std::string& kind, const Json::Value& fields);
 // Appends "[HH:MM:SS.mmm] line" to the log file, when there is one.
-void Log(const std::string& line);
+void Log(std::string line);
 void SetLogFile(const std::string& path);
 }  // namespace detail
 

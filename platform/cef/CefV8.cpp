@@ -44,8 +44,13 @@ CefRefPtr<CefV8Value> CefV8Value::CreateDate(const CefTime& date)
 
 CefRefPtr<CefV8Value> CefV8Value::CreateString(const CefString& value)
 {
+    return CreateString(CefString(value));
+}
+
+CefRefPtr<CefV8Value> CefV8Value::CreateString(CefString&& value)
+{
     CefRefPtr<CefV8Value> made = new CefV8Value(Kind::String);
-    made->m_string = value;
+    made->m_string = std::move(value);
     return made;
 }
 

@@ -57,6 +57,7 @@ public:
     static CefRefPtr<CefV8Value> CreateDouble(double value);
     static CefRefPtr<CefV8Value> CreateDate(const CefTime& date);
     static CefRefPtr<CefV8Value> CreateString(const CefString& value);
+    static CefRefPtr<CefV8Value> CreateString(CefString&& value);  // a text handed over is not copied
     static CefRefPtr<CefV8Value> CreateObject();
     static CefRefPtr<CefV8Value> CreateArray(int length);
     // The function belongs to the current context and runs in it.

@@ -24,6 +24,15 @@ Entry DeepCopy(const Entry& entry)
     return entry;
 }
 
+Entry DeepCopy(Entry&& entry)
+{
+    if (std::holds_alternative<CefRefPtr<CefBinaryValue>>(entry) ||
+        std::holds_alternative<CefRefPtr<CefDictionaryValue>>(entry) ||
+        std::holds_alternative<CefRefPtr<CefListValue>>(entry))
+        return DeepCopy(static_cast<const Entry&>(entry));
+    return std::move(entry);
+}
+
 }  // namespace detail
 
 namespace {
@@ -116,7 +125,7 @@ MORVEL_LIST_GETTER(List, CefRefPtr<CefListValue>)
 
 bool CefListValue::Set(std::size_t index, detail::Entry entry)
 {
-    detail::Entry copy = detail::DeepCopy(entry);  // before growing: the entry may be this list
+    detail::Entry copy = detail::DeepCopy(std::move(entry));  // before growing: the entry may be this list
     if (index >= m_entries.size())
         m_entries.resize(index + 1);
     m_entries[index] = std::move(copy);
@@ -128,6 +137,7 @@ bool CefListValue::SetBool(std::size_t index, bool value) { return Set(index, va
 bool CefListValue::SetInt(std::size_t index, int value) { return Set(index, value); }
 bool CefListValue::SetDouble(std::size_t index, double value) { return Set(index, value); }
 bool CefListValue::SetString(std::size_t index, const CefString& value) { return Set(index, value); }
+bool CefListValue::SetString(std::size_t index, CefString&& value) { return Set(index, std::move(value)); }
 bool CefListValue::SetBinary(std::size_t index, CefRefPtr<CefBinaryValue> value)
 {
     return value && Set(index, value);
@@ -171,7 +181,7 @@ CefValueType CefDictionaryValue::GetType(const CefString& key) const
 
 bool CefDictionaryValue::Set(const CefString& key, detail::Entry entry)
 {
-    detail::Entry copy = detail::DeepCopy(entry);
+    detail::Entry copy = detail::DeepCopy(std::move(entry));
     m_entries[key] = std::move(copy);
     return true;
 }

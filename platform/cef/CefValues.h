@@ -33,6 +33,8 @@ using Entry = std::variant<std::monostate, bool, int, double, CefString, CefRefP
                            CefRefPtr<CefDictionaryValue>, CefRefPtr<CefListValue>>;
 CefValueType TypeOf(const Entry& entry);
 Entry DeepCopy(const Entry& entry);
+// The same for an entry handed over: a plain value, a long text say, is moved, not copied.
+Entry DeepCopy(Entry&& entry);
 }  // namespace detail
 
 class CefBinaryValue : public virtual CefBase {
@@ -77,6 +79,7 @@ public:
     bool SetInt(std::size_t index, int value);
     bool SetDouble(std::size_t index, double value);
     bool SetString(std::size_t index, const CefString& value);
+    bool SetString(std::size_t index, CefString&& value);  // a text handed over is not copied
     bool SetBinary(std::size_t index, CefRefPtr<CefBinaryValue> value);
     bool SetDictionary(std::size_t index, CefRefPtr<CefDictionaryValue> value);
     bool SetList(std::size_t index, CefRefPtr<CefListValue> value);

@@ -2,6 +2,7 @@
 
 #include "LastError.h"
 #include "MessageQueue.h"
+#include "WideText.h"
 #include "WindowSystem.h"
 
 #include <algorithm>
@@ -168,7 +169,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         record.procedure = found->second.windowClass.lpfnWndProc;
         record.classStyle = found->second.windowClass.style;
         record.state.className = className;
-        record.state.title = windowName ? windowName : L"";
+        record.state.title = WideToUtf8(windowName ? windowName : L"");
         record.state.style = style;
         record.state.parent = parent;
         record.state.rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
@@ -441,6 +442,7 @@ BOOL GetWindowRect(HWND window, RECT* rect)
 
 BOOL SetWindowTextW(HWND window, LPCWSTR text)
 {
+    std::string title = WideToUtf8(text ? text : L"");
     {
         std::lock_guard<std::mutex> lock(Windows().mutex);
         WindowRecord* record = Find(window);
@@ -448,7 +450,7 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text)
             SetLastError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
-        record->state.title = text ? text : L"";
+        record->state.title.swap(title);
     }
     Notify(window, WindowChange::Title);
     return TRUE;
@@ -460,7 +462,7 @@ int GetWindowTextW(HWND window, LPWSTR buffer, int bufferMax)
         return 0;
     std::lock_guard<std::mutex> lock(Windows().mutex);
     const WindowRecord* record = Find(window);
-    const std::wstring title = record ? record->state.title : L"";
+    const std::wstring title = record ? Utf8ToWide(record->state.title) : L"";
     const std::size_t count = std::min<std::size_t>(title.size(), static_cast<std::size_t>(bufferMax) - 1);
     std::wmemcpy(buffer, title.data(), count);
     buffer[count] = L'\0';

@@ -104,7 +104,7 @@ struct PaintedText {
 };
 struct WindowState {
     std::wstring className;
-    std::wstring title;
+    std::string title;  // UTF-8, as it is kept: a long title costs a byte a byte, not a wide character
     DWORD style = 0;
     HWND parent = nullptr;
     RECT rect;  // position and size as last set

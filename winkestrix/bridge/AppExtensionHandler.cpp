@@ -4,6 +4,8 @@
 #include "ListConversion.h"
 #include "ProgramState.h"
 
+#include <utility>
+
 namespace winkestrix {
 namespace {
 
@@ -11,10 +13,11 @@ bool SendMessage(CefRefPtr<CefBrowser> browser, const CefV8ValueList& arguments)
 {
     if ((arguments.size() != 1 && arguments.size() != 2) || !arguments[0]->IsString())
         return false;
-    const CefString name = arguments[0]->GetStringValue();
+    CefString name = arguments[0]->GetStringValue();
     if (name.empty())
         return false;
-    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(name);
+    // Handed over: a long name is held by the message alone.
+    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create(std::move(name));
     if (arguments.size() == 2 && arguments[1]->IsArray())
         CopyV8ArrayToList(arguments[1], message->GetArgumentList());
     browser->SendProcessMessage(PID_BROWSER, message);

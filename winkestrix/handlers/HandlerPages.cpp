@@ -104,8 +104,16 @@ std::string LoadErrorPage(const std::string& failedUrl, const std::string& error
 
 std::string ConsoleRecord(const std::string& message, const std::string& source, int line)
 {
-    return "Message: " + message + "\r\nSource: " + source + "\r\nLine: " + std::to_string(line) +
-           "\r\n-----------------------\r\n";
+    // Made in one piece: a long message is copied once.
+    const std::string tail = "\r\nLine: " + std::to_string(line) + "\r\n-----------------------\r\n";
+    std::string record;
+    record.reserve(9 + message.size() + 10 + source.size() + tail.size());
+    record += "Message: ";
+    record += message;
+    record += "\r\nSource: ";
+    record += source;
+    record += tail;
+    return record;
 }
 
 std::string ShownDownloadName(const std::string& suggestedName)

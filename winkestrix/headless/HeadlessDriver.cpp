@@ -95,7 +95,7 @@ ActOutcome HeadlessDriver::Act(pagedriver::Line& line)
     ActOutcome outcome;
     if (auto* call = std::get_if<pagedriver::CallLine>(&line)) {
         outcome = Call(*call);
-    } else if (const auto* event = std::get_if<pagedriver::EventLine>(&line)) {
+    } else if (auto* event = std::get_if<pagedriver::EventLine>(&line)) {
         outcome = Event(*event, BrowserFor(event->fields));
         if (outcome.kind != ActOutcome::Kind::Acted)
             outcome.text = event->name + ": " + outcome.text;
@@ -142,7 +142,7 @@ ActOutcome HeadlessDriver::Call(pagedriver::CallLine& call)
     return ActOutcome::Acted();
 }
 
-ActOutcome HeadlessDriver::Event(const pagedriver::EventLine& event, int browserId)
+ActOutcome HeadlessDriver::Event(pagedriver::EventLine& event, int browserId)
 {
     const Json::Value& fields = event.fields;
     const std::string& name = event.name;
@@ -181,10 +181,13 @@ ActOutcome HeadlessDriver::Event(const pagedriver::EventLine& event, int browser
         }
         acted = cef::page::Load(browserId, event.frame, fields["url"].asString(), failure);
     } else if (name == "title") {
-        acted = cef::page::Title(browserId, fields.get("title", "").asString());
+        // Taken out of the line before it goes on, so that a long title is held once.
+        std::string title = pagedriver::TakeMember(event.fields, "title").asString();
+        acted = cef::page::Title(browserId, std::move(title));
     } else if (name == "console") {
-        acted = cef::page::Console(browserId, fields.get("message", "").asString(),
-                                   fields.get("source", "").asString(), fields.get("line", 0).asInt());
+        std::string message = pagedriver::TakeMember(event.fields, "message").asString();
+        acted = cef::page::Console(browserId, std::move(message), fields.get("source", "").asString(),
+                                   fields.get("line", 0).asInt());
     } else if (name == "focus") {
         const Json::Value& editable = fields["editable"];
         if (!editable.isNull() && !IsFlag(editable))

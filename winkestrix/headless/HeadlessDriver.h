@@ -42,7 +42,8 @@ private:
     // A call's arguments are let go as they become page values.
     pagedriver::ActOutcome Act(pagedriver::Line& line);
     pagedriver::ActOutcome Call(pagedriver::CallLine& call);
-    pagedriver::ActOutcome Event(const pagedriver::EventLine& event, int browserId);
+    // Takes apart the event's fields.
+    pagedriver::ActOutcome Event(pagedriver::EventLine& event, int browserId);
     // The browser a line names ("browser", or "window":"login"), else the main one; 0 when none.
     int BrowserFor(const Json::Value& fields) const;
     void Settle();

@@ -2,6 +2,8 @@
 
 #include "CefScreen.h"
 
+#include <utility>
+
 namespace winkestrix {
 
 HeadlessScreen::HeadlessScreen(pagedriver::PageDriverOutput& out) : m_out(out)
@@ -79,7 +81,7 @@ void HeadlessScreen::WindowChanged(HWND window, WindowChange change)
         fields["class"] = WideToUtf8(found->second);
         m_topLevel.erase(found);
     } else {
-        const std::optional<WindowState> state = DescribeWindow(window);
+        std::optional<WindowState> state = DescribeWindow(window);
         if (!state || state->parent != nullptr)
             return;  // only what a person would see as a window
         fields["class"] = WideToUtf8(state->className);
@@ -87,11 +89,12 @@ void HeadlessScreen::WindowChanged(HWND window, WindowChange change)
             std::lock_guard<std::mutex> lock(m_mutex);
             m_topLevel[window] = state->className;
             fields["event"] = "created";
-            fields["title"] = WideToUtf8(state->title);
+            fields["title"] = state->title;
             fields["width"] = static_cast<int>(state->rect.right - state->rect.left);
             fields["height"] = static_cast<int>(state->rect.bottom - state->rect.top);
         } else if (change == WindowChange::Title) {
-            fields["title"] = WideToUtf8(state->title);
+            // Let go as it is shown: a long title is held once more, not twice.
+            fields["title"] = std::exchange(state->title, std::string());
             m_out.Ui("title", fields);
             return;
         } else {

@@ -37,7 +37,7 @@ void SetServiceToken(const std::string& service, const std::string& token)
     Tokens()[service] = token;
 }
 
-std::string WithoutServiceTokens(const std::string& text)
+std::string WithoutServiceTokens(std::string text)
 {
     // A shorter value cannot be told from an ordinary word: masking it everywhere would
     // garble the text. Such a value is still masked where it follows its key.
@@ -46,7 +46,7 @@ std::string WithoutServiceTokens(const std::string& text)
     for (const auto& [service, token] : ServiceTokens())
         if (token.size() >= kShortestKnownToken)
             tokens.push_back(token);
-    return facebook::RedactSecrets(text, tokens);
+    return facebook::RedactSecrets(std::move(text), tokens);
 }
 
 }  // namespace winkestrix

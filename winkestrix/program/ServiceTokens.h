@@ -15,6 +15,6 @@ void SetServiceToken(const std::string& service, const std::string& token);
 
 // The text as logs and output may show it: the values of the token parameters and
 // every stored token masked. Any thread.
-std::string WithoutServiceTokens(const std::string& text);
+std::string WithoutServiceTokens(std::string text);
 
 }  // namespace winkestrix

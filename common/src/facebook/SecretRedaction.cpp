@@ -59,10 +59,12 @@ bool EndsValue(std::string_view text, size_t at)
     }
 }
 
-std::string MaskKeyedValues(std::string_view text)
+// A text without a secret key is given back as it came: a long line is not copied.
+std::string MaskKeyedValues(std::string text)
 {
     std::string out;
-    out.reserve(text.size());
+    bool changed = false;
+    size_t copied = 0;  // the text before this is in out
     size_t at = 0;
     while (at < text.size()) {
         std::string_view key;
@@ -71,17 +73,23 @@ std::string MaskKeyedValues(std::string_view text)
                 key = k;
         const size_t valueAt = key.empty() ? std::string_view::npos : ValueStart(text, at + key.size());
         if (valueAt == std::string_view::npos) {
-            out += text[at++];
+            ++at;
             continue;
         }
         size_t end = valueAt;
         while (end < text.size() && !EndsValue(text, end))
             ++end;
-        out.append(text.substr(at, valueAt - at));
+        if (!changed)
+            out.reserve(text.size());
+        changed = true;
+        out.append(text, copied, valueAt - copied);
         if (end > valueAt)
             out += kRedactedValue;
-        at = end;
+        at = copied = end;
     }
+    if (!changed)
+        return text;
+    out.append(text, copied, std::string::npos);
     return out;
 }
 
@@ -98,16 +106,15 @@ void MaskOccurrences(std::string& text, const std::string& secret)
 
 }  // namespace
 
-std::string RedactSecrets(std::string_view text, const std::vector<std::string>& knownSecrets)
+std::string RedactSecrets(std::string text, const std::vector<std::string>& knownSecrets)
 {
-    std::string out(text);
     // Longest first, so a secret that contains another is hidden whole.
     std::vector<std::string> secrets = knownSecrets;
     std::sort(secrets.begin(), secrets.end(),
               [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const std::string& secret : secrets)
-        MaskOccurrences(out, secret);
-    return MaskKeyedValues(out);
+        MaskOccurrences(text, secret);
+    return MaskKeyedValues(std::move(text));
 }
 
 }  // namespace facebook

@@ -13,7 +13,8 @@ namespace facebook {
 inline constexpr std::string_view kRedactedValue = "***";
 
 // `text` with the value after each secret key (key=value, key%3Dvalue, "key":"value")
-// and every occurrence of a non-empty known secret replaced by kRedactedValue.
-std::string RedactSecrets(std::string_view text, const std::vector<std::string>& knownSecrets = {});
+// and every occurrence of a non-empty known secret replaced by kRedactedValue. A text
+// handed over with nothing to hide comes back without a copy.
+std::string RedactSecrets(std::string text, const std::vector<std::string>& knownSecrets = {});
 
 }  // namespace facebook

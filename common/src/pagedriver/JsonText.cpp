@@ -10,7 +10,7 @@ namespace {
 const char kReplacement[] = "\xEF\xBF\xBD";
 
 // Length of the well-formed sequence starting at i, or 0.
-size_t SequenceLength(const std::string& text, size_t i)
+size_t SequenceLength(std::string_view text, size_t i)
 {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
@@ -56,6 +56,67 @@ std::string NumberText(double value)
     return buffer;
 }
 
+// The text's characters as a JSON string holds them, quotes left out.
+void AppendEscaped(std::string_view text, std::string& out)
+{
+    static const char* const hex = "0123456789abcdef";
+    const auto plain = [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; };
+    for (size_t i = 0; i < text.size();) {
+        size_t run = i;
+        while (run < text.size() && plain(text[run]))
+            ++run;
+        out.append(text, i, run - i);
+        i = run;
+        if (i == text.size())
+            break;
+        const size_t length = SequenceLength(text, i);
+        if (length == 0) {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        if (length > 1) {
+            out.append(text, i, length);
+            i += length;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(text[i++]);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:  // a control character
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+}
+
+void AppendQuoted(std::string_view text, std::string& out)
+{
+    // Room for the text and what usually follows it: a long text is copied into the
+    // line once, not again as the line grows past it.
+    constexpr size_t kRoomAfter = 256;
+    if (out.capacity() - out.size() < text.size() + 2)
+        out.reserve(out.size() + text.size() + 2 + kRoomAfter);
+    out += '"';
+    AppendEscaped(text, out);
+    out += '"';
+}
+
 void Write(const Json::Value& value, std::string& out)
 {
     switch (value.type()) {
@@ -71,9 +132,14 @@ void Write(const Json::Value& value, std::string& out)
     case Json::realValue:
         out += NumberText(value.asDouble());
         return;
-    case Json::stringValue:
-        out += QuoteJson(value.asString());
+    case Json::stringValue: {
+        // Read where the value keeps it: a long text is not copied on the way.
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        value.getString(&begin, &end);
+        AppendQuoted(std::string_view(begin, static_cast<size_t>(end - begin)), out);
         return;
+    }
     case Json::booleanValue:
         out += value.asBool() ? "true" : "false";
         return;
@@ -94,7 +160,7 @@ void Write(const Json::Value& value, std::string& out)
             if (!first)
                 out += ',';
             first = false;
-            out += QuoteJson(name);
+            AppendQuoted(name, out);
             out += ':';
             Write(value[name], out);
         }
@@ -125,37 +191,20 @@ std::string ValidUtf8(const std::string& text)
 
 std::string QuoteJson(const std::string& text)
 {
-    static const char* const hex = "0123456789abcdef";
-    std::string out = "\"";
-    for (unsigned char c : ValidUtf8(text)) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 15];
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
+    std::string out;
+    out.reserve(text.size() + 2);
+    AppendQuoted(text, out);
     return out;
+}
+
+void AppendQuotedJson(std::string& out, const std::string& text)
+{
+    AppendQuoted(text, out);
+}
+
+void AppendCompactJson(std::string& out, const Json::Value& value)
+{
+    Write(value, out);
 }
 
 std::string CompactJson(const Json::Value& value)

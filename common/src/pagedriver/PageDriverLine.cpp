@@ -193,6 +193,14 @@ bool ParseLine(const std::string& text, Line& line, std::string& error)
     return true;
 }
 
+Json::Value TakeMember(Json::Value& fields, const char* name)
+{
+    Json::Value member;
+    if (fields.isObject())
+        fields.removeMember(name, &member);
+    return member;
+}
+
 bool IsFunctionReference(const Json::Value& value, std::string& name)
 {
     if (!value.isObject() || value.size() != 1 || !value["$function"].isString())

@@ -54,6 +54,10 @@ bool ParseLine(const std::string& text, Line& line, std::string& error);
 // Empty or only white space: skipped without complaint.
 bool IsBlankLine(const std::string& text);
 
+// The member taken out of an event's fields (null when there is none): a long text is
+// then held once, as the program reads it, and not in the line as well.
+Json::Value TakeMember(Json::Value& fields, const char* name);
+
 // {"$function":"f"}: true with f.
 bool IsFunctionReference(const Json::Value& value, std::string& name);
 // {"$undefined":true}

@@ -1,6 +1,8 @@
 #include "PageDriverOutput.h"
 
 #include <cstdlib>
+#include <functional>
+#include <string_view>
 
 #include "JsonText.h"
 
@@ -43,7 +45,47 @@ bool Matches(const Json::Value& content, const Json::Value& where)
     return true;
 }
 
+// A line of one member whose value is the text.
+std::string Wrapped(const char* name, const std::string& text)
+{
+    std::string line = "{\"";
+    line += name;
+    line += "\":";
+    AppendQuotedJson(line, text);
+    line += '}';
+    return line;
+}
+
 }  // namespace
+
+Json::Value KeptForWaits(const Json::Value& value)
+{
+    if (value.isString()) {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        value.getString(&begin, &end);
+        const std::string_view text(begin, static_cast<std::size_t>(end - begin));
+        if (text.size() <= kLongestKeptText)
+            return value;
+        Json::Value digest(Json::objectValue);
+        digest["$textDigest"] = std::to_string(std::hash<std::string_view>()(text));
+        digest["$textBytes"] = static_cast<Json::UInt64>(text.size());
+        return digest;
+    }
+    if (value.isArray()) {
+        Json::Value kept(Json::arrayValue);
+        for (const Json::Value& element : value)
+            kept.append(KeptForWaits(element));
+        return kept;
+    }
+    if (value.isObject()) {
+        Json::Value kept(Json::objectValue);
+        for (const std::string& name : value.getMemberNames())
+            kept[name] = KeptForWaits(value[name]);
+        return kept;
+    }
+    return value;
+}
 
 void PageDriverOutput::SetLineMask(LineMask mask)
 {
@@ -51,8 +93,7 @@ void PageDriverOutput::SetLineMask(LineMask mask)
     m_mask = std::move(mask);
 }
 
-void PageDriverOutput::Emit(const std::string& line, const std::string& counted, const Json::Value& content,
-                            bool masked)
+void PageDriverOutput::Emit(std::string line, const std::string& counted, const Json::Value& content, bool masked)
 {
     LineMask mask;
     if (masked) {
@@ -60,52 +101,67 @@ void PageDriverOutput::Emit(const std::string& line, const std::string& counted,
         std::lock_guard<std::mutex> lock(m_mutex);
         mask = m_mask;
     }
-    const std::string written = mask ? mask(line) : line;
+    if (mask)
+        line = mask(std::move(line));
+    Json::Value kept = counted.empty() ? Json::Value() : KeptForWaits(content);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        std::fwrite(written.data(), 1, written.size(), m_out);
+        std::fwrite(line.data(), 1, line.size(), m_out);
         std::fputc('\n', m_out);
         std::fflush(m_out);
         if (!counted.empty())
-            m_seen[counted].push_back(content);
+            m_seen[counted].push_back(std::move(kept));
     }
     m_written.notify_all();
 }
 
 void PageDriverOutput::Page(const std::string& function, const Json::Value& args)
 {
-    Emit("{\"page\":" + QuoteJson(function) + ",\"args\":" + CompactJson(args) + "}", ValidUtf8(function), args,
-         false);
+    std::string line = "{\"page\":";
+    AppendQuotedJson(line, function);
+    line += ",\"args\":";
+    AppendCompactJson(line, args);
+    line += '}';
+    Emit(std::move(line), ValidUtf8(function), args, false);
 }
 
 void PageDriverOutput::Ui(const std::string& kind, const Json::Value& fields)
 {
-    std::string line = "{\"ui\":" + QuoteJson(kind);
+    std::string line = "{\"ui\":";
+    AppendQuotedJson(line, kind);
     if (fields.isObject())
         for (const std::string& name : fields.getMemberNames())
-            if (name != "ui")
-                line += "," + QuoteJson(name) + ":" + CompactJson(fields[name]);
-    Emit(line + "}", "ui:" + ValidUtf8(kind), fields);
+            if (name != "ui") {
+                line += ',';
+                AppendQuotedJson(line, name);
+                line += ':';
+                AppendCompactJson(line, fields[name]);
+            }
+    line += '}';
+    Emit(std::move(line), "ui:" + ValidUtf8(kind), fields);
 }
 
 void PageDriverOutput::Stdout(const std::string& text)
 {
-    Emit("{\"stdout\":" + QuoteJson(text) + "}", "", Json::Value());
+    Emit(Wrapped("stdout", text), "", Json::Value());
 }
 
 void PageDriverOutput::Error(const std::string& text)
 {
-    Emit("{\"error\":" + QuoteJson(text) + "}", "", Json::Value());
+    Emit(Wrapped("error", text), "", Json::Value());
 }
 
 void PageDriverOutput::Result(const Json::Value& value)
 {
-    Emit("{\"result\":" + CompactJson(value) + "}", "", Json::Value());
+    std::string line = "{\"result\":";
+    AppendCompactJson(line, value);
+    line += '}';
+    Emit(std::move(line), "", Json::Value());
 }
 
 void PageDriverOutput::Exception(const std::string& text)
 {
-    Emit("{\"exception\":" + QuoteJson(text) + "}", "", Json::Value());
+    Emit(Wrapped("exception", text), "", Json::Value());
 }
 
 int PageDriverOutput::CountLocked(const std::string& name, const Json::Value& where) const
@@ -121,15 +177,17 @@ int PageDriverOutput::CountLocked(const std::string& name, const Json::Value& wh
 
 int PageDriverOutput::Count(const std::string& name, const Json::Value& where) const
 {
+    const Json::Value kept = KeptForWaits(where);
     std::lock_guard<std::mutex> lock(m_mutex);
-    return CountLocked(name, where);
+    return CountLocked(name, kept);
 }
 
 bool PageDriverOutput::WaitFor(const std::string& name, int count, std::chrono::milliseconds timeout,
                                const Json::Value& where) const
 {
+    const Json::Value kept = KeptForWaits(where);
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_written.wait_for(lock, timeout, [&] { return CountLocked(name, where) >= count; });
+    return m_written.wait_for(lock, timeout, [&] { return CountLocked(name, kept) >= count; });
 }
 
 }  // namespace pagedriver

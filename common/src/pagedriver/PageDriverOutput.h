@@ -21,14 +21,21 @@
 
 namespace pagedriver {
 
+// What the output keeps of a call's arguments (a show's fields) for the waits to match,
+// and what a wait's values are matched as: a text longer than kLongestKeptText becomes
+// an object of its digest and length, so that a script of long texts holds none of them.
+constexpr std::size_t kLongestKeptText = 4096;
+Json::Value KeptForWaits(const Json::Value& value);
+
 class PageDriverOutput {
 public:
     explicit PageDriverOutput(std::FILE* out = stdout) : m_out(out) {}
 
     // Every line but the calls into the page passes the mask as it is written: the
     // program hides its secrets there, while the page gets its own answers whole. Any
-    // thread may already be writing lines when it is set.
-    using LineMask = std::function<std::string(const std::string& line)>;
+    // thread may already be writing lines when it is set. The line is handed over, so
+    // that a mask with nothing to hide gives it back without a copy.
+    using LineMask = std::function<std::string(std::string line)>;
     void SetLineMask(LineMask mask);
 
     // Any thread; each line is written whole.
@@ -48,7 +55,7 @@ public:
                  const Json::Value& where = Json::Value()) const;
 
 private:
-    void Emit(const std::string& line, const std::string& counted, const Json::Value& content, bool masked = true);
+    void Emit(std::string line, const std::string& counted, const Json::Value& content, bool masked = true);
     // The lock is held.
     int CountLocked(const std::string& name, const Json::Value& where) const;
 
@@ -56,7 +63,7 @@ private:
     LineMask m_mask;
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_written;
-    // The argument arrays (ui fields) of every call (show), by name.
+    // The argument arrays (ui fields) of every call (show), by name, as KeptForWaits keeps them.
     std::map<std::string, std::vector<Json::Value>> m_seen;
 };
 

@@ -37,10 +37,18 @@ private:
 void PlayScript(std::istream& in, PageDriverOutput& out, const LineAction& act, ScriptOutcome& outcome)
 {
     std::string text;
-    for (int number = 1; std::getline(in, text); ++number) {
+    for (int number = 1;; ++number) {
+        const ScriptLineRead read = ReadScriptLine(in, text);
+        if (read == ScriptLineRead::End)
+            break;
+        const std::string where = "line " + std::to_string(number) + ": ";
+        if (read == ScriptLineRead::TooLong) {
+            out.Error(where + "longer than " + std::to_string(kMaxScriptLineBytes) + " bytes");
+            outcome.badLines = true;
+            continue;
+        }
         if (IsBlankLine(text))
             continue;
-        const std::string where = "line " + std::to_string(number) + ": ";
         Line line;
         std::string error;
         const bool parsed = ParseLine(text, line, error);

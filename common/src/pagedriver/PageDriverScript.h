@@ -12,6 +12,7 @@
 
 #include "PageDriverLine.h"
 #include "PageDriverOutput.h"
+#include "ScriptLineReader.h"
 
 namespace pagedriver {
 
@@ -39,8 +40,9 @@ struct ActOutcome {
 
 // act gets each call and event, to keep or take apart, and returns once it has been
 // acted on. What it refuses is reported with the line's number; a bad line also
-// counts as one. A line's text is let go once its values are read, so that a long
-// line is held once, not as text and values both.
+// counts as one, and so does a line longer than the cap (kMaxScriptLineBytes), which
+// is passed over unread. A line's text is let go once its values are read, so that a
+// long line is held once, not as text and values both.
 using LineAction = std::function<ActOutcome(Line&&)>;
 void PlayScript(std::istream& in, PageDriverOutput& out, const LineAction& act, ScriptOutcome& outcome);
 

@@ -98,6 +98,31 @@ bool ReadEscape(const std::string& text, std::size_t& at, std::string& out)
     return true;
 }
 
+// A string at `at`, checked and, when `value` is not null, unescaped into it.
+bool ScanString(const std::string& text, std::size_t& at, std::string* value)
+{
+    if (at >= text.size() || text[at] != '"')
+        return false;
+    ++at;
+    std::string escaped;  // an escape read only to check it
+    for (;;) {
+        const std::size_t plainEnd = text.find_first_of("\"\\", at);
+        if (plainEnd == std::string::npos)
+            return false;
+        for (std::size_t i = at; i < plainEnd; ++i)
+            if (static_cast<unsigned char>(text[i]) < 0x20)
+                return false;
+        if (value)
+            value->append(text, at, plainEnd - at);
+        at = plainEnd + 1;
+        if (text[plainEnd] == '"')
+            return true;
+        escaped.clear();
+        if (!ReadEscape(text, at, value ? *value : escaped))
+            return false;
+    }
+}
+
 }  // namespace
 
 void SkipSpace(const std::string& text, std::size_t& at)
@@ -108,23 +133,12 @@ void SkipSpace(const std::string& text, std::size_t& at)
 
 bool ReadString(const std::string& text, std::size_t& at, std::string& value)
 {
-    if (at >= text.size() || text[at] != '"')
-        return false;
-    ++at;
-    for (;;) {
-        const std::size_t plainEnd = text.find_first_of("\"\\", at);
-        if (plainEnd == std::string::npos)
-            return false;
-        for (std::size_t i = at; i < plainEnd; ++i)
-            if (static_cast<unsigned char>(text[i]) < 0x20)
-                return false;
-        value.append(text, at, plainEnd - at);
-        at = plainEnd + 1;
-        if (text[plainEnd] == '"')
-            return true;
-        if (!ReadEscape(text, at, value))
-            return false;
-    }
+    return ScanString(text, at, &value);
+}
+
+bool SkipString(const std::string& text, std::size_t& at)
+{
+    return ScanString(text, at, nullptr);
 }
 
 bool ReadNumber(const std::string& text, std::size_t& at, double& value)
@@ -184,10 +198,8 @@ bool SkipValue(const std::string& text, std::size_t& at, int depth)
     if (depth > kMaxDepth || at >= text.size())
         return false;
     const char open = text[at];
-    if (open == '"') {
-        std::string ignored;
-        return ReadString(text, at, ignored);
-    }
+    if (open == '"')
+        return SkipString(text, at);
     if (open == '[' || open == '{') {
         const char close = open == '[' ? ']' : '}';
         ++at;

@@ -20,6 +20,8 @@ constexpr int kMaxDepth = 256;
 void SkipSpace(const std::string& text, std::size_t& at);
 // A string at `at` (quotes included), unescaped; false when not plain.
 bool ReadString(const std::string& text, std::size_t& at, std::string& value);
+// The same, checked but not kept: a long text is passed over without a copy.
+bool SkipString(const std::string& text, std::size_t& at);
 // A number at `at`, as the page holds it (a double); false when not plain or out of range.
 bool ReadNumber(const std::string& text, std::size_t& at, double& value);
 bool ReadWord(const std::string& text, std::size_t& at, const char* word);
@@ -43,7 +45,7 @@ bool ReadValue(const std::string& text, std::size_t& at, int depth, Maker& maker
     switch (text[at]) {
     case '"': {
         std::string string;
-        if (!ReadString(text, at, string))
+        if (checking ? !SkipString(text, at) : !ReadString(text, at, string))
             return false;
         value = maker.String(std::move(string));
         return true;

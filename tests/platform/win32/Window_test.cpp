@@ -46,7 +46,7 @@ TEST_F(WindowTest, CreatedWindowGetsCreateThenSizeAndShowsItsState)
     EXPECT_EQ(client.bottom, 684);
     const auto state = DescribeWindow(window);
     ASSERT_TRUE(state);
-    EXPECT_EQ(state->title, L" ");
+    EXPECT_EQ(state->title, " ");
     EXPECT_EQ(state->className, L"recording-window");
     EXPECT_EQ(state->thread, GetCurrentThreadId());
 
@@ -54,6 +54,7 @@ TEST_F(WindowTest, CreatedWindowGetsCreateThenSizeAndShowsItsState)
     wchar_t title[100];
     EXPECT_EQ(GetWindowTextW(window, title, 100), 8);
     EXPECT_STREQ(title, L"Morvel \u00E9");
+    EXPECT_EQ(DescribeWindow(window)->title, "Morvel \xC3\xA9");
     DestroyWindow(window);
 }
 

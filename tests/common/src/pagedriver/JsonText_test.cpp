@@ -26,14 +26,24 @@ TEST(JsonText, BrokenUtf8BytesBecomeReplacementCharacters)
         {"\xE2\x82", fffd + fffd},                 // cut short
         {"\x80x", fffd + "x"},                     // lone continuation
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(ValidUtf8(c.in), c.out);
+        EXPECT_EQ(QuoteJson(c.in), "\"" + c.out + "\"") << "quoted as it is made valid";
+    }
 }
 
 TEST(JsonText, QuotesEscapeWhatJsonNeeds)
 {
     EXPECT_EQ(QuoteJson("a\"b\\c\n\r\t\x01\x7F/"), R"("a\"b\\c\n\r\t\u0001\u007f/")");
     EXPECT_EQ(QuoteJson("1.2\"3"), R"("1.2\"3")");
+    // Added where a line is being written, as a whole text would be quoted.
+    std::string line = "{\"a\":";
+    AppendQuotedJson(line, "x\"\xC3\xA9\xFF" + std::string(300, 'y') + "\n");
+    line += ",\"b\":";
+    Json::Value list(Json::arrayValue);
+    list.append("\t");
+    AppendCompactJson(line, list);
+    EXPECT_EQ(line, "{\"a\":\"x\\\"\xC3\xA9\xEF\xBF\xBD" + std::string(300, 'y') + "\\n\",\"b\":[\"\\t\"]");
 }
 
 TEST(JsonText, CompactFormReadsBackTheSame)

@@ -2,7 +2,9 @@
 
 #include "AllocationCounter.h"
 #include "PageDriverLine.h"
+#include "MadeTextStream.h"
 #include "PageDriverScript.h"
+#include "ScriptLineReader.h"
 
 #include <json/reader.h>
 
@@ -114,6 +116,19 @@ TEST(PageDriverMemory, APlayedLineReachesTheProgramWithoutACopy)
     // The values, the line's text read a piece at a time, and its arguments' text.
     const auto valueBytes = static_cast<long long>(values * sizeof(CountingMaker::Value));
     EXPECT_LT(g_allocatedBytes - before, valueBytes + 4 * static_cast<long long>(text.size()));
+}
+
+// A line past the cap costs what the cap allows, however long it goes on.
+TEST(PageDriverMemory, ALineOverTheCapIsNeverHeldWhole)
+{
+    constexpr std::size_t cap = 1 << 20;
+    MadeTextStream script("", 'x', 64 * cap, "\nnext\n");
+    std::string text;
+    const long long before = g_allocatedBytes;
+    ASSERT_EQ(ReadScriptLine(script, text, cap), ScriptLineRead::TooLong);
+    EXPECT_LT(g_allocatedBytes - before, static_cast<long long>(3 * cap));
+    ASSERT_EQ(ReadScriptLine(script, text, cap), ScriptLineRead::Line);
+    EXPECT_EQ(text, "next");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "JsonText.h"
 #include "PageDriverOutput.h"
 #include "PageDriverScript.h"
 
@@ -16,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "MadeTextStream.h"
 #include "TempFolder.h"
 
 using namespace pagedriver;
@@ -33,13 +35,17 @@ struct CapturedOutput {
         std::fflush(file);
         std::rewind(file);
         std::vector<std::string> lines;
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, file)) {
-            std::string line(buffer);
-            if (!line.empty() && line.back() == '\n')
-                line.pop_back();
+        std::string line;
+        for (int c; (c = std::fgetc(file)) != EOF;) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
             lines.push_back(line);
+            line.clear();
         }
+        if (!line.empty())
+            lines.push_back(line);
         std::fseek(file, 0, SEEK_END);
         return lines;
     }
@@ -187,6 +193,52 @@ TEST(PageDriverOutput, CountsOnlyWhatMatchesWhereItIsGiven)
     EXPECT_FALSE(captured.out.WaitFor("morvStitchCallback", 2, 10ms, where));
 }
 
+// A long text is written whole and matched by its whole value, but kept for the waits
+// only as its digest: a script of long texts holds none of them.
+TEST(PageDriverOutput, ALongTextIsMatchedWholeButKeptAsItsDigest)
+{
+    CapturedOutput captured;
+    const std::string first(kLongestKeptText + 1, 'a');
+    std::string second = first;
+    second[kLongestKeptText / 2] = 'b';
+    int number = 0;
+    for (const std::string& text : {first, second}) {
+        Json::Value args(Json::arrayValue);
+        args.append(text);
+        args.append(++number);
+        captured.out.Page("f", args);
+    }
+    Json::Value fields;
+    fields["title"] = first;
+    captured.out.Ui("title", fields);
+    const auto lines = captured.Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[0] == R"({"page":"f","args":[")" + first + R"(",1]})");
+    EXPECT_TRUE(lines[2] == R"({"ui":"title","title":")" + first + R"("})");
+
+    const auto where = [](const char* name, const Json::Value& value) {
+        Json::Value where;
+        where[name] = value;
+        return where;
+    };
+    EXPECT_EQ(captured.out.Count("f", where("0", first)), 1);
+    EXPECT_EQ(captured.out.Count("f", where("0", second)), 1);
+    EXPECT_EQ(captured.out.Count("f", where("0", first.substr(1))), 0);
+    EXPECT_EQ(captured.out.Count("f", where("0", std::string(kLongestKeptText, 'a'))), 0);
+    EXPECT_EQ(captured.out.Count("f", where("1", 2)), 1);
+    EXPECT_EQ(captured.out.Count("ui:title", where("title", first)), 1);
+    EXPECT_TRUE(captured.out.WaitFor("ui:title", 1, 10ms, where("title", first)));
+
+    // What is kept of a text: the text itself up to the length kept, past it no more than
+    // a few dozen bytes.
+    const std::string kept(kLongestKeptText, 'a');
+    EXPECT_EQ(KeptForWaits(Json::Value(kept)), Json::Value(kept));
+    const Json::Value digest = KeptForWaits(Json::Value(first));
+    ASSERT_TRUE(digest.isObject());
+    EXPECT_LT(CompactJson(digest).size(), 100u);
+    EXPECT_EQ(KeptForWaits(where("title", first))["title"], digest);
+}
+
 TEST(PageDriverOutput, LinesFromManyThreadsStayWholeAndCount)
 {
     CapturedOutput captured;
@@ -292,6 +344,36 @@ TEST(PageDriverScript, RefusalsAndBadLinesCarryTheirLineNumberAndOnlyBadLinesCou
             EXPECT_TRUE(lines.empty());
         } else {
             EXPECT_EQ(lines, std::vector<std::string>{R"({"error":"line 4: what second got"})"});
+        }
+    }
+}
+
+// A line past the cap is refused by its number, unread, and the script goes on; a line
+// of the cap is read as any other.
+TEST(PageDriverScript, ALineOverTheCapIsRefusedAndTheNextOneActedOn)
+{
+    const std::string head = R"({"event":"title","title":")";
+    const std::size_t atCap = kMaxScriptLineBytes - head.size() - 2;
+    for (const std::size_t run : {atCap, atCap + 1}) {
+        SCOPED_TRACE(run);
+        CapturedOutput captured;
+        MadeTextStream script("{\"event\":\"first\"}\n" + head, 'x', run, "\"}\n{\"event\":\"next\"}\n");
+        std::vector<std::string> acted;
+        ScriptOutcome outcome;
+        PlayScript(script, captured.out, [&](Line&& line) {
+            const EventLine& event = std::get<EventLine>(line);
+            acted.push_back(event.name + " " + std::to_string(event.fields.get("title", "").asString().size()));
+            return ActOutcome::Acted();
+        }, outcome);
+        EXPECT_TRUE(outcome.ended);
+        if (run == atCap) {
+            EXPECT_EQ(acted, (std::vector<std::string>{"first 0", "title " + std::to_string(run), "next 0"}));
+            EXPECT_TRUE(captured.Lines().empty());
+            EXPECT_FALSE(outcome.badLines);
+        } else {
+            EXPECT_EQ(acted, (std::vector<std::string>{"first 0", "next 0"}));
+            EXPECT_EQ(captured.Lines(), std::vector<std::string>{R"({"error":"line 2: longer than 16777216 bytes"})"});
+            EXPECT_TRUE(outcome.badLines);
         }
     }
 }
