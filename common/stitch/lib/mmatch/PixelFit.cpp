@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "DetailWindow.h"
 #include "Linalg.h"
+#include "PixelFitOverlap.h"
 
 namespace {
 
@@ -15,96 +17,42 @@ constexpr float kNearlySettled = 0.25f;  // or, on the last step, this
 constexpr int kFewestSamples = 500;
 constexpr int kParams = 5;  // row and column shift, the two similarity terms, gain
 
-// A level's second differences, smoothed by [1 2 1] both ways so that a fit starting
-// a few pixels off still sees its edges, with their derivatives along rows and columns.
-struct DetailImage {
-    const GrayScan* scan = nullptr;
-    int rows = 0, cols = 0;
-    std::vector<float> value, dRow, dCol;
-
-    void Build(const GrayScan& level)
-    {
-        scan = &level;
-        rows = level.rows, cols = level.cols;
-        const std::size_t n = static_cast<std::size_t>(rows) * cols;
-        std::vector<float> lap(n, 0.0f), tmp(n, 0.0f);
-        value.assign(n, 0.0f), dRow.assign(n, 0.0f), dCol.assign(n, 0.0f);
-        const unsigned char* p = level.pixels.data();
-        for (int r = 1; r + 1 < rows; ++r)
-            for (int c = 1; c + 1 < cols; ++c) {
-                const std::size_t i = static_cast<std::size_t>(r) * cols + c;
-                lap[i] = 4.0f * p[i] - p[i - 1] - p[i + 1] - p[i - cols] - p[i + cols];
-            }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 1; c + 1 < cols; ++c) {
-                const std::size_t i = static_cast<std::size_t>(r) * cols + c;
-                tmp[i] = 0.25f * (lap[i - 1] + 2.0f * lap[i] + lap[i + 1]);
-            }
-        for (int r = 1; r + 1 < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                const std::size_t i = static_cast<std::size_t>(r) * cols + c;
-                value[i] = 0.25f * (tmp[i - cols] + 2.0f * tmp[i] + tmp[i + cols]);
-            }
-        for (int r = 1; r + 1 < rows; ++r)
-            for (int c = 1; c + 1 < cols; ++c) {
-                const std::size_t i = static_cast<std::size_t>(r) * cols + c;
-                dRow[i] = 0.5f * (value[i + cols] - value[i - cols]);
-                dCol[i] = 0.5f * (value[i + 1] - value[i - 1]);
-            }
-    }
-
-    // Bilinear at a level position at least 3 pixels inside; false elsewhere.
-    bool Sample(float row, float col, float& v, float& dr, float& dc) const
-    {
-        if (!(row >= 3.0f && col >= 3.0f && row <= static_cast<float>(rows - 4) && col <= static_cast<float>(cols - 4)))
-            return false;
-        const int r = static_cast<int>(row), c = static_cast<int>(col);
-        const float fr = row - static_cast<float>(r), fc = col - static_cast<float>(c);
-        const std::size_t i = static_cast<std::size_t>(r) * cols + c;
-        auto at = [&](const std::vector<float>& image) {
-            const float top = image[i] + fc * (image[i + 1] - image[i]);
-            const float bottom = image[i + cols] + fc * (image[i + cols + 1] - image[i + cols]);
-            return top + fr * (bottom - top);
-        };
-        v = at(value), dr = at(dRow), dc = at(dCol);
-        return true;
-    }
-};
-
-// The similarity about k's centre (r0, c0): r' = a dr + b dc + shiftRow,
-// c' = -b dr + a dc + shiftCol, with dr = r - r0, dc = c - c0.
-struct CentredSimilarity {
-    float a, b, shiftRow, shiftCol, r0, c0;
-
-    void Map(float r, float c, float& r2, float& c2) const
-    {
-        const float dr = r - r0, dc = c - c0;
-        r2 = a * dr + b * dc + shiftRow;
-        c2 = -b * dr + a * dc + shiftCol;
-    }
-};
+// The windows of k and l take in what a fit under s reads, with its positions in l
+// moved up to `reach` pixels either way; rows gets the pixels of k to visit.
+void Reach(OverlapRows& rows, const CentredSimilarity& s, DetailWindow& k, DetailWindow& l, float reach)
+{
+    rows.Find(s, k.Level(), l.Level(), reach);
+    if (rows.Empty())
+        return;
+    k.Cover(rows.kTop, rows.kBottom, rows.kLeft, rows.kRight);
+    l.Cover(rows.lTop, rows.lBottom, rows.lLeft, rows.lRight);
+}
 
 // The whole-pixel shift of the model (in the coarsest level's pixels, either way up
 // to kSearch) under which the two levels' detail correlates best: a sampled model can
 // lie further off than the steps' reach.
-void SearchShift(CentredSimilarity& s, const DetailImage& k, const DetailImage& l)
+void SearchShift(CentredSimilarity& s, DetailWindow& k, DetailWindow& l, OverlapRows& rows)
 {
-    const GrayScan& kScan = *k.scan;
-    const GrayScan& lScan = *l.scan;
+    const GrayScan& kScan = k.Level();
+    const GrayScan& lScan = l.Level();
     const int side = 2 * kSearch + 1;
     std::vector<float> kl(side * side, 0.0f), ll(side * side, 0.0f), kk(side * side, 0.0f);
-    for (int i = 3; i + 3 < k.rows; ++i) {
+    Reach(rows, s, k, l, static_cast<float>(kSearch));
+    for (int i = 3; i + 3 < k.Rows(); ++i) {
+        int first, last;
+        if (!rows.Columns(i, first, last))
+            continue;
         const float r = kScan.Full(static_cast<float>(i));
-        for (int j = 3; j + 3 < k.cols; ++j) {
+        for (int j = first; j <= last; ++j) {
             const float c = kScan.Full(static_cast<float>(j));
-            const float own = k.value[static_cast<std::size_t>(i) * k.cols + j];
+            const float own = k.Value(i, j);
             float r2, c2;
             s.Map(r, c, r2, c2);
             const float lr = lScan.Local(r2), lc = lScan.Local(c2);
             for (int dr = -kSearch; dr <= kSearch; ++dr)
                 for (int dc = -kSearch; dc <= kSearch; ++dc) {
-                    float v, gr, gc;
-                    if (!l.Sample(lr + static_cast<float>(dr), lc + static_cast<float>(dc), v, gr, gc))
+                    float v;
+                    if (!l.SampleValue(lr + static_cast<float>(dr), lc + static_cast<float>(dc), v))
                         continue;
                     const int at = (dr + kSearch) * side + dc + kSearch;
                     kl[at] += own * v, ll[at] += v * v, kk[at] += own * own;
@@ -130,26 +78,31 @@ void SearchShift(CentredSimilarity& s, const DetailImage& k, const DetailImage& 
 
 // One level's Gauss-Newton steps; false when too little of the overlap is seen or
 // the steps do not settle.
-bool FitOnLevel(CentredSimilarity& s, float& gain, const DetailImage& k, const DetailImage& l, float size)
+bool FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows, float size)
 {
-    const GrayScan& kScan = *k.scan;
-    const GrayScan& lScan = *l.scan;
+    const GrayScan& kScan = k.Level();
+    const GrayScan& lScan = l.Level();
     CMatrix<float> normal(kParams, kParams), step;
     CZMRArray<float> rhs(kParams);
     for (int it = 0; it < kIterations; ++it) {
         float total[kParams][kParams] = {}, totalRhs[kParams] = {};
         int samples = 0;
-        for (int i = 3; i + 3 < k.rows; ++i) {
+        Reach(rows, s, k, l, 0.0f);
+        for (int i = 3; i + 3 < k.Rows(); ++i) {
+            // A row none of whose pixels fall in the overlap would add nothing.
+            int first, last;
+            if (!rows.Columns(i, first, last))
+                continue;
             // Sums row by row keep single precision exact enough over a whole overlap.
             float rowNormal[kParams][kParams] = {}, rowRhs[kParams] = {};
             const float r = kScan.Full(static_cast<float>(i));
-            for (int j = 3; j + 3 < k.cols; ++j) {
+            for (int j = first; j <= last; ++j) {
                 const float c = kScan.Full(static_cast<float>(j));
                 float r2, c2, v, gr, gc;
                 s.Map(r, c, r2, c2);
                 if (!l.Sample(lScan.Local(r2), lScan.Local(c2), v, gr, gc))
                     continue;
-                const float own = k.value[static_cast<std::size_t>(i) * k.cols + j];
+                const float own = k.Value(i, j);
                 const float e = gain * v - own;
                 gr *= gain / lScan.toFull, gc *= gain / lScan.toFull;
                 const float dr = (r - s.r0) / size, dc = (c - s.c0) / size;
@@ -192,29 +145,31 @@ bool FitOnLevel(CentredSimilarity& s, float& gain, const DetailImage& k, const D
 }
 
 // Both scans' detail on every level of k's pyramid, and a level coarser still for the
-// search: the same whatever the start, so made once for a pair.
+// search, over the part of each that the fits read: the same whatever the start, so
+// kept for a pair's fits and grown as they need.
 struct PairDetail {
     GrayScan kHalf, lHalf;
-    DetailImage kCoarse, lCoarse;
-    std::vector<DetailImage> k, l;  // by k's level
+    DetailWindow kCoarse, lCoarse;
+    std::vector<DetailWindow> k, l;  // by k's level
+    OverlapRows rows;
 
     PairDetail(const GrayPyramid& from, const GrayPyramid& to)
         : kHalf(HalveGray(from.back())), lHalf(HalveGray(LevelNear(to, from.back().toFull))), k(from.size()),
           l(from.size())
     {
-        kCoarse.Build(kHalf);
-        lCoarse.Build(lHalf);
+        kCoarse.Attach(kHalf);
+        lCoarse.Attach(lHalf);
         for (std::size_t level = 0; level < from.size(); ++level) {
-            k[level].Build(from[level]);
-            l[level].Build(LevelNear(to, from[level].toFull));
+            k[level].Attach(from[level]);
+            l[level].Attach(LevelNear(to, from[level].toFull));
         }
     }
-    PairDetail(const PairDetail&) = delete;  // the detail images point at kHalf and lHalf
+    PairDetail(const PairDetail&) = delete;  // the windows point at kHalf and lHalf
     PairDetail& operator=(const PairDetail&) = delete;
 };
 
 // The fit from one start: the model given, or it brought to unit scale about k's centre.
-bool FitFrom(CMatrix<float>& model, const GrayScan& base, const PairDetail& detail, bool unitScale)
+bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bool unitScale)
 {
     CentredSimilarity s{};
     s.r0 = base.Full(0.5f * static_cast<float>(base.rows - 1));
@@ -229,9 +184,9 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, const PairDetail& deta
     float gain = 1.0f;
     // A sampled model may lie as far off as RANSAC's tolerance: searched for on halved
     // pixels, where that is a few pixels only.
-    SearchShift(s, detail.kCoarse, detail.lCoarse);
+    SearchShift(s, detail.kCoarse, detail.lCoarse, detail.rows);
     for (int level = static_cast<int>(detail.k.size()) - 1; level >= 0; --level) {
-        const bool settled = FitOnLevel(s, gain, detail.k[level], detail.l[level], size);
+        const bool settled = FitOnLevel(s, gain, detail.k[level], detail.l[level], detail.rows, size);
         // The finest level decides; a coarse one that does not settle hands on what it has.
         if (level == 0 && !settled)
             return false;
@@ -254,6 +209,6 @@ bool FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const
         return false;
     // Scans of one scanner differ little in scale: a sampled model a few per cent off
     // in scale lies tens of pixels off at a long strip's ends, beyond the search.
-    const PairDetail detail(from, to);
+    PairDetail detail(from, to);
     return FitFrom(model, from.front(), detail, false) || FitFrom(model, from.front(), detail, true);
 }
