@@ -31,8 +31,8 @@ public:
 
     // Bilinear at a level position at least 3 pixels inside, with the derivatives
     // along rows and columns; false elsewhere. The window holds the rows and columns
-    // from one before the position's to two after.
-    bool Sample(float row, float col, float& v, float& dr, float& dc) const
+    // from one before the position's to two after. Inlined: a fit takes millions.
+    [[gnu::always_inline]] bool Sample(float row, float col, float& v, float& dr, float& dc) const
     {
         if (!Inside(row, col))
             return false;
@@ -49,7 +49,7 @@ public:
         return true;
     }
     // The value alone, where Sample gives one.
-    bool SampleValue(float row, float col, float& v) const
+    [[gnu::always_inline]] bool SampleValue(float row, float col, float& v) const
     {
         if (!Inside(row, col))
             return false;

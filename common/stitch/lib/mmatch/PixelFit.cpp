@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "DetailWindow.h"
 #include "Linalg.h"
 #include "PixelFitOverlap.h"
@@ -76,50 +80,143 @@ void SearchShift(CentredSimilarity& s, DetailWindow& k, DetailWindow& l, Overlap
     s.shiftCol += static_cast<float>(best % side - kSearch) * lScan.toFull;
 }
 
+// Of one row: each sample's terms J (p >= q) J[p] J[q] and -J[p] e, summed in the
+// order the samples come.
+class RowSums {
+public:
+    RowSums() { Clear(); }
+    void Clear();
+    void Add(const float J[kParams], float e);
+    // Adds the row's sums onto the totals.
+    void AddTo(float total[kParams][kParams], float totalRhs[kParams]) const;
+
+private:
+#if defined(__SSE2__)
+    // Each lane one sum: the fifteen products J[p] J[q] in the order (0,0), (1,0), (1,1),
+    // (2,0)..., then J[4] (-e), then J[0..3] (-e). Adding -J e is subtracting J e.
+    __m128 m_sums[5];
+#else
+    float m_normal[kParams][kParams], m_rhs[kParams];
+#endif
+};
+
+#if defined(__SSE2__)
+void RowSums::Clear()
+{
+    for (__m128& sum : m_sums)
+        sum = _mm_setzero_ps();
+}
+
+void RowSums::Add(const float J[kParams], float e)
+{
+    const __m128 low = _mm_loadu_ps(J);  // J[0..3]
+    const __m128 j4 = _mm_set1_ps(J[4]);
+    const __m128 minusE = _mm_set1_ps(-e);
+    // (0,0) (1,0) (1,1) (2,0)
+    m_sums[0] = _mm_add_ps(m_sums[0], _mm_mul_ps(_mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 1, 1, 0)),
+                                                 _mm_shuffle_ps(low, low, _MM_SHUFFLE(0, 1, 0, 0))));
+    // (2,1) (2,2) (3,0) (3,1)
+    m_sums[1] = _mm_add_ps(m_sums[1], _mm_mul_ps(_mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 2, 2)),
+                                                 _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 2, 1))));
+    // (3,2) (3,3) (4,0) (4,1)
+    m_sums[2] = _mm_add_ps(m_sums[2], _mm_mul_ps(_mm_shuffle_ps(low, j4, _MM_SHUFFLE(0, 0, 3, 3)),
+                                                 _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2))));
+    // (4,2) (4,3) (4,4) and J[4] (-e)
+    const __m128 tail = _mm_shuffle_ps(low, _mm_unpacklo_ps(j4, minusE), _MM_SHUFFLE(1, 0, 3, 2));
+    m_sums[3] = _mm_add_ps(m_sums[3], _mm_mul_ps(j4, tail));
+    m_sums[4] = _mm_add_ps(m_sums[4], _mm_mul_ps(low, minusE));
+}
+
+void RowSums::AddTo(float total[kParams][kParams], float totalRhs[kParams]) const
+{
+    float sums[20];
+    for (int v = 0; v < 5; ++v)
+        _mm_storeu_ps(sums + 4 * v, m_sums[v]);
+    int at = 0;
+    for (int p = 0; p < kParams; ++p)
+        for (int q = 0; q <= p; ++q)
+            total[p][q] += sums[at++];
+    totalRhs[4] += sums[15];
+    for (int p = 0; p < 4; ++p)
+        totalRhs[p] += sums[16 + p];
+}
+#else
+void RowSums::Clear()
+{
+    for (int p = 0; p < kParams; ++p) {
+        m_rhs[p] = 0.0f;
+        for (int q = 0; q < kParams; ++q)
+            m_normal[p][q] = 0.0f;
+    }
+}
+
+void RowSums::Add(const float J[kParams], float e)
+{
+    for (int p = 0; p < kParams; ++p) {
+        m_rhs[p] -= J[p] * e;
+        for (int q = 0; q <= p; ++q)
+            m_normal[p][q] += J[p] * J[q];
+    }
+}
+
+void RowSums::AddTo(float total[kParams][kParams], float totalRhs[kParams]) const
+{
+    for (int p = 0; p < kParams; ++p) {
+        totalRhs[p] += m_rhs[p];
+        for (int q = 0; q <= p; ++q)
+            total[p][q] += m_normal[p][q];
+    }
+}
+#endif
+
+// One Gauss-Newton step's normal equations over the overlap; the samples taken.
+int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows,
+                    float size, float total[kParams][kParams], float totalRhs[kParams])
+{
+    const GrayScan& kScan = k.Level();
+    const GrayScan& lScan = l.Level();
+    const float gainStep = gain / lScan.toFull;
+    int samples = 0;
+    RowSums row;
+    Reach(rows, s, k, l, 0.0f);
+    for (int i = 3; i + 3 < k.Rows(); ++i) {
+        // A row none of whose pixels fall in the overlap would add nothing.
+        int first, last;
+        if (!rows.Columns(i, first, last))
+            continue;
+        // Sums row by row keep single precision exact enough over a whole overlap.
+        row.Clear();
+        const float r = kScan.Full(static_cast<float>(i));
+        const float dr = (r - s.r0) / size;
+        for (int j = first; j <= last; ++j) {
+            const float c = kScan.Full(static_cast<float>(j));
+            float r2, c2, v, gr, gc;
+            s.Map(r, c, r2, c2);
+            if (!l.Sample(lScan.Local(r2), lScan.Local(c2), v, gr, gc))
+                continue;
+            const float own = k.Value(i, j);
+            const float e = gain * v - own;
+            gr *= gainStep, gc *= gainStep;
+            const float dc = (c - s.c0) / size;
+            const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
+            row.Add(J, e);
+            ++samples;
+        }
+        row.AddTo(total, totalRhs);
+    }
+    return samples;
+}
+
 // One level's Gauss-Newton steps; false when too little of the overlap is seen or
 // the steps do not settle.
 bool FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows, float size)
 {
-    const GrayScan& kScan = k.Level();
     const GrayScan& lScan = l.Level();
     CMatrix<float> normal(kParams, kParams), step;
     CZMRArray<float> rhs(kParams);
     for (int it = 0; it < kIterations; ++it) {
         float total[kParams][kParams] = {}, totalRhs[kParams] = {};
-        int samples = 0;
-        Reach(rows, s, k, l, 0.0f);
-        for (int i = 3; i + 3 < k.Rows(); ++i) {
-            // A row none of whose pixels fall in the overlap would add nothing.
-            int first, last;
-            if (!rows.Columns(i, first, last))
-                continue;
-            // Sums row by row keep single precision exact enough over a whole overlap.
-            float rowNormal[kParams][kParams] = {}, rowRhs[kParams] = {};
-            const float r = kScan.Full(static_cast<float>(i));
-            for (int j = first; j <= last; ++j) {
-                const float c = kScan.Full(static_cast<float>(j));
-                float r2, c2, v, gr, gc;
-                s.Map(r, c, r2, c2);
-                if (!l.Sample(lScan.Local(r2), lScan.Local(c2), v, gr, gc))
-                    continue;
-                const float own = k.Value(i, j);
-                const float e = gain * v - own;
-                gr *= gain / lScan.toFull, gc *= gain / lScan.toFull;
-                const float dr = (r - s.r0) / size, dc = (c - s.c0) / size;
-                const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
-                for (int p = 0; p < kParams; ++p) {
-                    rowRhs[p] -= J[p] * e;
-                    for (int q = 0; q <= p; ++q)
-                        rowNormal[p][q] += J[p] * J[q];
-                }
-                ++samples;
-            }
-            for (int p = 0; p < kParams; ++p) {
-                totalRhs[p] += rowRhs[p];
-                for (int q = 0; q <= p; ++q)
-                    total[p][q] += rowNormal[p][q];
-            }
-        }
+        const int samples = NormalEquations(s, gain, k, l, rows, size, total, totalRhs);
         if (samples < kFewestSamples)
             return false;
         for (int p = 0; p < kParams; ++p) {
