@@ -4,8 +4,9 @@
 
 namespace {
 
-// Level pixels a window takes in beyond what was asked, each way.
-constexpr int kMargin = 8;
+// Level pixels a window takes in beyond what was asked, each way: a fit that moves on
+// by less does not make it again.
+constexpr int kMargin = 32;
 
 }  // namespace
 
@@ -46,30 +47,26 @@ void DetailWindow::Build(int top, int bottom, int left, int right)
     m_value.assign(static_cast<std::size_t>(m_height) * m_width, 0.0f);
     m_across.assign(3 * static_cast<std::size_t>(m_width), 0.0f);
     m_lap.assign(static_cast<std::size_t>(m_width) + 2, 0.0f);
-    // The second differences of row r across the window's columns, one more each way;
-    // none on the level's outer rows and columns.
-    const auto lapRow = [&](int r) {
-        for (int x = 0; x < m_width + 2; ++x) {
-            const int c = left - 1 + x;
-            float v = 0.0f;
-            if (r >= 1 && r + 1 < rows && c >= 1 && c + 1 < cols) {
-                const std::size_t i = static_cast<std::size_t>(r) * cols + c;
-                v = 4.0f * p[i] - p[i - 1] - p[i + 1] - p[i - cols] - p[i + cols];
-            }
-            m_lap[x] = v;
-        }
-    };
-    // Those smoothed across, into slot r mod 3; none on the outer columns.
+    // The level's outer rows and columns have no second differences, and those smoothed
+    // across none on the outer columns: those places stay 0 throughout.
+    const int lapFirst = std::max(left - 1, 1), lapLast = std::min(right + 1, cols - 2);
+    const int acrossFirst = std::max(left, 1), acrossLast = std::min(right, cols - 2);
+    // The second differences of row r across the window's columns, one more each way
+    // (m_lap[x] is column left - 1 + x); smoothed across into slot r mod 3.
     const auto acrossRow = [&](int r) {
         float* out = m_across.data() + static_cast<std::size_t>((r + 3) % 3) * m_width;
-        if (r < 0 || r >= rows) {
-            std::fill(out, out + m_width, 0.0f);
+        if (r < 1 || r + 1 >= rows) {
+            for (int c = acrossFirst; c <= acrossLast; ++c)
+                out[c - left] = 0.0f;
             return;
         }
-        lapRow(r);
-        for (int x = 0; x < m_width; ++x) {
-            const int c = left + x;
-            out[x] = c >= 1 && c + 1 < cols ? 0.25f * (m_lap[x] + 2.0f * m_lap[x + 1] + m_lap[x + 2]) : 0.0f;
+        float* lap = m_lap.data();
+        const unsigned char* line = p + static_cast<std::size_t>(r) * cols;
+        for (int c = lapFirst; c <= lapLast; ++c)
+            lap[c - left + 1] = 4.0f * line[c] - line[c - 1] - line[c + 1] - line[c - cols] - line[c + cols];
+        for (int c = acrossFirst; c <= acrossLast; ++c) {
+            const float* at = lap + (c - left + 1);
+            out[c - left] = 0.25f * (at[-1] + 2.0f * at[0] + at[1]);
         }
     };
     acrossRow(top - 1);

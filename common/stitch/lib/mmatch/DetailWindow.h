@@ -48,20 +48,33 @@ public:
                       0.5f * (p[w + 2] - p[w]), fr, fc);
         return true;
     }
-    // The value alone, where Sample gives one.
-    [[gnu::always_inline]] bool SampleValue(float row, float col, float& v) const
+    // A position along rows or along columns as Sample takes it: the pixel at or before
+    // it, the fraction past that pixel, and whether it lies at least 3 pixels inside.
+    // A search reads many positions off a few rows and columns.
+    struct Step {
+        int pixel;
+        float fraction;
+        bool inside;
+    };
+    Step RowStep(float row) const { return Along(row, m_level->rows); }
+    Step ColumnStep(float col) const { return Along(col, m_level->cols); }
+    // The value Sample gives at a row and a column both inside.
+    [[gnu::always_inline]] float ValueAt(const Step& row, const Step& col) const
     {
-        if (!Inside(row, col))
-            return false;
-        const int r = static_cast<int>(row), c = static_cast<int>(col);
-        const float* p = At(r, c);
-        v = Bilinear(p[0], p[1], p[m_width], p[m_width + 1], row - static_cast<float>(r), col - static_cast<float>(c));
-        return true;
+        const float* p = At(row.pixel, col.pixel);
+        return Bilinear(p[0], p[1], p[m_width], p[m_width + 1], row.fraction, col.fraction);
     }
 
     std::size_t HeldPixels() const { return m_value.size(); }
 
 private:
+    static Step Along(float x, int size)
+    {
+        if (!(x >= 3.0f && x <= static_cast<float>(size - 4)))
+            return {0, 0.0f, false};
+        const int pixel = static_cast<int>(x);
+        return {pixel, x - static_cast<float>(pixel), true};
+    }
     bool Inside(float row, float col) const
     {
         return row >= 3.0f && col >= 3.0f && row <= static_cast<float>(m_level->rows - 4) &&

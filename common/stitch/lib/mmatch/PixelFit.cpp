@@ -42,6 +42,7 @@ void SearchShift(CentredSimilarity& s, DetailWindow& k, DetailWindow& l, Overlap
     const int side = 2 * kSearch + 1;
     std::vector<float> kl(side * side, 0.0f), ll(side * side, 0.0f), kk(side * side, 0.0f);
     Reach(rows, s, k, l, static_cast<float>(kSearch));
+    DetailWindow::Step rowSteps[side], columnSteps[side];
     for (int i = 3; i + 3 < k.Rows(); ++i) {
         int first, last;
         if (!rows.Columns(i, first, last))
@@ -50,17 +51,25 @@ void SearchShift(CentredSimilarity& s, DetailWindow& k, DetailWindow& l, Overlap
         for (int j = first; j <= last; ++j) {
             const float c = kScan.Full(static_cast<float>(j));
             const float own = k.Value(i, j);
+            const float ownSquare = own * own;
             float r2, c2;
             s.Map(r, c, r2, c2);
             const float lr = lScan.Local(r2), lc = lScan.Local(c2);
-            for (int dr = -kSearch; dr <= kSearch; ++dr)
-                for (int dc = -kSearch; dc <= kSearch; ++dc) {
-                    float v;
-                    if (!l.SampleValue(lr + static_cast<float>(dr), lc + static_cast<float>(dc), v))
+            for (int d = -kSearch; d <= kSearch; ++d) {
+                rowSteps[d + kSearch] = l.RowStep(lr + static_cast<float>(d));
+                columnSteps[d + kSearch] = l.ColumnStep(lc + static_cast<float>(d));
+            }
+            for (int dr = 0; dr < side; ++dr) {
+                if (!rowSteps[dr].inside)
+                    continue;
+                for (int dc = 0; dc < side; ++dc) {
+                    if (!columnSteps[dc].inside)
                         continue;
-                    const int at = (dr + kSearch) * side + dc + kSearch;
-                    kl[at] += own * v, ll[at] += v * v, kk[at] += own * own;
+                    const float v = l.ValueAt(rowSteps[dr], columnSteps[dc]);
+                    const int at = dr * side + dc;
+                    kl[at] += own * v, ll[at] += v * v, kk[at] += ownSquare;
                 }
+            }
         }
     }
     int best = -1;

@@ -109,22 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DetailWindowTest, GrownWindowStillHoldsTheWholeLevelsValues)
 {
-    const GrayScan level = NoiseLevel(120, 90, 5);
+    const GrayScan level = NoiseLevel(400, 300, 5);
     const WholeDetail whole(level);
     DetailWindow window;
     window.Attach(level);
-    window.Cover(60, 62, 40, 41);
+    window.Cover(200, 202, 150, 151);
     const std::size_t small = window.HeldPixels();
-    EXPECT_LT(small, static_cast<std::size_t>(level.rows) * level.cols / 4);
+    EXPECT_LT(small, static_cast<std::size_t>(level.rows) * level.cols / 10);
     // Asked again for what it holds, it keeps what it has.
-    window.Cover(58, 63, 38, 43);
+    window.Cover(198, 203, 148, 153);
     EXPECT_EQ(window.HeldPixels(), small);
     // Asked for more, it takes in both.
-    window.Cover(100, 119, 0, 5);
-    EXPECT_TRUE(window.Holds(60, 62, 40, 41));
-    EXPECT_TRUE(window.Holds(100, 119, 0, 5));
-    for (int r = 52; r < level.rows; ++r)
-        for (int c = 0; c <= 49; ++c)
+    window.Cover(380, 399, 0, 5);
+    EXPECT_TRUE(window.Holds(200, 202, 150, 151));
+    EXPECT_TRUE(window.Holds(380, 399, 0, 5));
+    for (int r = 200; r < level.rows; ++r)
+        for (int c = 0; c <= 151; ++c)
             ASSERT_EQ(Bits(window.Value(r, c)), Bits(whole.value[whole.At(r, c)])) << r << ", " << c;
 }
 
@@ -140,11 +140,12 @@ TEST(DetailWindowTest, SamplesAndDerivativesAreTheWholeLevels)
         const float row = at(random), col = at(random);
         const int r = static_cast<int>(row), c = static_cast<int>(col);
         window.Cover(r - 1, r + 2, c - 1, c + 2);
-        float v, dr, dc, alone;
+        float v, dr, dc;
         ASSERT_TRUE(window.Sample(row, col, v, dr, dc));
-        ASSERT_TRUE(window.SampleValue(row, col, alone));
+        const DetailWindow::Step rowStep = window.RowStep(row), columnStep = window.ColumnStep(col);
+        ASSERT_TRUE(rowStep.inside && columnStep.inside);
         EXPECT_EQ(Bits(v), Bits(whole.Bilinear(whole.value, row, col)));
-        EXPECT_EQ(Bits(alone), Bits(v));
+        EXPECT_EQ(Bits(window.ValueAt(rowStep, columnStep)), Bits(v));
         EXPECT_EQ(Bits(dr), Bits(whole.Bilinear(whole.dRow, row, col)));
         EXPECT_EQ(Bits(dc), Bits(whole.Bilinear(whole.dCol, row, col)));
     }
@@ -161,8 +162,11 @@ TEST(DetailWindowTest, RefusesPositionsWithinThreePixelsOfTheEdge)
     EXPECT_TRUE(window.Sample(36.0f, 46.0f, v, dr, dc));
     EXPECT_FALSE(window.Sample(2.99f, 10.0f, v, dr, dc));
     EXPECT_FALSE(window.Sample(10.0f, 46.01f, v, dr, dc));
-    EXPECT_FALSE(window.SampleValue(36.5f, 10.0f, v));
-    EXPECT_FALSE(window.SampleValue(10.0f, std::nanf(""), v));
+    EXPECT_TRUE(window.RowStep(36.0f).inside);
+    EXPECT_FALSE(window.RowStep(36.5f).inside);
+    EXPECT_FALSE(window.ColumnStep(2.5f).inside);
+    EXPECT_FALSE(window.ColumnStep(std::nanf("")).inside);
+    EXPECT_FALSE(window.Sample(10.0f, std::nanf(""), v, dr, dc));
 }
 
 }  // namespace
