@@ -116,21 +116,24 @@ struct MatchedScans {
     CPanoramaStatus status;
 };
 
-// Four scans of 1296 x 1936 in a 2 x 2 grid.
-scangen::ScanSetOptions FourScanOptions()
+scangen::ScanSetOptions SetOptions(int pieces, scangen::Layout layout, int rows, int cols, scangen::SceneKind scene,
+                                   std::uint32_t seed)
 {
     scangen::ScanSetOptions options;
-    options.pieces = 4;
-    options.layout = scangen::Layout::Grid;
-    options.pieceRows = 1296;
-    options.pieceCols = 1936;
-    options.seed = 2024;
+    options.pieces = pieces;
+    options.layout = layout;
+    options.pieceRows = rows;
+    options.pieceCols = cols;
+    options.scene = scene;
+    options.seed = seed;
     return options;
 }
 
+// Four scans of 1296 x 1936 in a 2 x 2 grid.
 MatchedScans& Scans()
 {
-    static MatchedScans scans(FourScanOptions(), false);
+    static MatchedScans scans(SetOptions(4, scangen::Layout::Grid, 1296, 1936, scangen::SceneKind::Landscape, 2024),
+                              false);
     return scans;
 }
 
@@ -176,21 +179,9 @@ BENCHMARK(BM_MatchingStageFourScans2_5MP)->Unit(benchmark::kMillisecond)->Iterat
 // Eight strips of 693 x 2754 side by side, of flat-shaded hills: few matches, so pairs
 // are fitted on their pixels as well as aligned and judged on them (with the shipped
 // settings).
-scangen::ScanSetOptions TallStripOptions()
-{
-    scangen::ScanSetOptions options;
-    options.pieces = 8;
-    options.layout = scangen::Layout::Row;
-    options.pieceRows = 2754;
-    options.pieceCols = 693;
-    options.scene = scangen::SceneKind::SoftHills;
-    options.seed = 1;
-    return options;
-}
-
 MatchedScans& TallStrips()
 {
-    static MatchedScans scans(TallStripOptions(), true);
+    static MatchedScans scans(SetOptions(8, scangen::Layout::Row, 2754, 693, scangen::SceneKind::SoftHills, 1), true);
     return scans;
 }
 
