@@ -1,9 +1,12 @@
-// Verification of candidate matches: one pair of synthetic matches, and the pairs of
-// four overlapping 2.5-megapixel scans as feature matching leaves them.
+// Verification of candidate matches: one pair of synthetic matches, the pairs of four
+// overlapping 2.5-megapixel scans as feature matching leaves them, and the pairs of
+// eight narrow tall strips of few keypoints, aligned and judged on their pixels.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -65,20 +68,15 @@ void BM_RANSACSimilarityOnePair(benchmark::State& state)
 }
 BENCHMARK(BM_RANSACSimilarityOnePair)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
-// Four scans of 1296 x 1936 in a 2 x 2 grid, matched once: what verification starts from.
-struct FourScans {
-    FourScans()
+// A generated scan set matched once: what verification starts from, with each scan's
+// gray values when they are kept for aligning.
+struct MatchedScans {
+    MatchedScans(const scangen::ScanSetOptions& options, bool keepGrays)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "match_bench_XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("no temporary folder");
         folder = pattern;
-        scangen::ScanSetOptions options;
-        options.pieces = 4;
-        options.layout = scangen::Layout::Grid;
-        options.pieceRows = 1296;
-        options.pieceCols = 1936;
-        options.seed = 2024;
         files = scangen::MakeScanSet(folder, options).PiecePaths();
 
         parameters.Set("maxMemory", 650000000);
@@ -94,13 +92,14 @@ struct FourScans {
         match.m_nImages = static_cast<int>(files.size());
         status.Create(&dialog, nullptr);
         std::streambuf* quiet = std::cerr.rdbuf(nullptr);
-        SIFTMatch(images, match.m_interestPoints, match.m_matches, match.m_counts, sift, status);
+        SIFTMatch(images, match.m_interestPoints, match.m_matches, match.m_counts, sift, status,
+                  keepGrays ? &grays : nullptr);
         std::cerr.rdbuf(quiet);
         match.GetMatchCoords(coords);
         for (const CImageFile<float>& image : images)
             sizes.push_back(image.OriginalSize());
     }
-    ~FourScans()
+    ~MatchedScans()
     {
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -112,19 +111,35 @@ struct FourScans {
     CMultiImageMatch match;
     MatchCoords coords;
     std::vector<CZMRArray<int>> sizes;
+    std::vector<GrayPyramid> grays;
     CStatusDlg dialog;
     CPanoramaStatus status;
 };
 
-FourScans& Scans()
+scangen::ScanSetOptions SetOptions(int pieces, scangen::Layout layout, int rows, int cols, scangen::SceneKind scene,
+                                   std::uint32_t seed)
 {
-    static FourScans scans;
+    scangen::ScanSetOptions options;
+    options.pieces = pieces;
+    options.layout = layout;
+    options.pieceRows = rows;
+    options.pieceCols = cols;
+    options.scene = scene;
+    options.seed = seed;
+    return options;
+}
+
+// Four scans of 1296 x 1936 in a 2 x 2 grid.
+MatchedScans& Scans()
+{
+    static MatchedScans scans(SetOptions(4, scangen::Layout::Grid, 1296, 1936, scangen::SceneKind::Landscape, 2024),
+                              false);
     return scans;
 }
 
 void BM_RANSACFourScans2_5MP(benchmark::State& state)
 {
-    FourScans& scans = Scans();
+    MatchedScans& scans = Scans();
     int accepted = 0;
     for (auto _ : state) {
         CRANSAC ransac;
@@ -147,7 +162,7 @@ BENCHMARK(BM_RANSACFourScans2_5MP)->Unit(benchmark::kMillisecond);
 // The whole stage: features, candidate matches, verification, tracks and groups.
 void BM_MatchingStageFourScans2_5MP(benchmark::State& state)
 {
-    FourScans& scans = Scans();
+    MatchedScans& scans = Scans();
     int groups = 0;
     for (auto _ : state) {
         CMultiImageMatch match;
@@ -160,5 +175,60 @@ void BM_MatchingStageFourScans2_5MP(benchmark::State& state)
     state.counters["groups"] = groups;
 }
 BENCHMARK(BM_MatchingStageFourScans2_5MP)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Eight strips of 693 x 2754 side by side, of flat-shaded hills: few matches, so pairs
+// are fitted on their pixels as well as aligned and judged on them (with the shipped
+// settings).
+MatchedScans& TallStrips()
+{
+    static MatchedScans scans(SetOptions(8, scangen::Layout::Row, 2754, 693, scangen::SceneKind::SoftHills, 1), true);
+    return scans;
+}
+
+// Folds the bits of what verification keeps into h.
+void Fold(std::uint32_t& h, std::uint32_t word)
+{
+    h = (h ^ word) * 16777619u;
+}
+
+void BM_AlignedVerificationTallStrips(benchmark::State& state)
+{
+    MatchedScans& scans = TallStrips();
+    const int n = scans.match.m_nImages;
+    CParameter shipped, parameters;
+    shipped.ReadParamFile((std::string(MORVEL_SOURCE_DIR) + "/morvstitch/params.txt").c_str());
+    parameters.SetNamed(shipped, "ransac");
+    int accepted = 0;
+    std::uint32_t digest = 2166136261u;
+    for (auto _ : state) {
+        CRANSAC ransac;
+        InlierLists inliers;
+        std::vector<std::vector<CMatrix<float>>> aligned(n, std::vector<CMatrix<float>>(n));
+        ransac.AlignWith(scans.grays, aligned);
+        std::streambuf* quiet = std::cerr.rdbuf(nullptr);
+        ransac.Create(inliers, scans.coords, scans.match.m_counts, n, scans.sizes, parameters, scans.status);
+        std::cerr.rdbuf(quiet);
+        accepted = 0;
+        digest = 2166136261u;
+        for (int k = 0; k < n; ++k)
+            for (int l = 0; l < n; ++l) {
+                accepted += inliers[k][l].m_nData > 0 ? 1 : 0;
+                for (int i = 0; i < inliers[k][l].m_nData; ++i)
+                    Fold(digest, static_cast<std::uint32_t>(inliers[k][l][i]));
+                const CMatrix<float>& moved = aligned[k][l];
+                for (int i = 0; i < moved.nRows() * moved.nCols(); ++i) {
+                    const float value = moved[i];
+                    std::uint32_t bits;
+                    std::memcpy(&bits, &value, sizeof bits);
+                    Fold(digest, bits);
+                }
+            }
+        benchmark::DoNotOptimize(digest);
+    }
+    state.counters["acceptedPairs"] = accepted;
+    // The same before and after a change that only makes the stage faster or smaller.
+    state.counters["digest"] = static_cast<double>(digest);
+}
+BENCHMARK(BM_AlignedVerificationTallStrips)->Unit(benchmark::kMillisecond);
 
 }  // namespace

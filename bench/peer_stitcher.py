@@ -12,6 +12,10 @@ def main():
     if any(image is None for image in images):
         sys.exit("a scan could not be read")
     status, picture = cv2.Stitcher.create(cv2.Stitcher_SCANS).stitch(images)
+    if status == cv2.Stitcher_ERR_NEED_MORE_IMGS:
+        # As morvstitch says it: the scans do not overlap (too few of them do).
+        print("the peer finds too few of the scans overlapping", file=sys.stderr)
+        sys.exit(2)
     if status != cv2.Stitcher_OK:
         sys.exit(f"the peer could not stitch the set (status {status})")
     cv2.imwrite(output, picture)

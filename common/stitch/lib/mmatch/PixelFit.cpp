@@ -4,7 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
+#include "DetailWindow.h"
 #include "Linalg.h"
+#include "PixelFitOverlap.h"
 
 namespace {
 
@@ -13,103 +19,58 @@ constexpr int kSearch = 12;  // pixels tried either way, a level coarser than th
 constexpr float kSettled = 0.02f;  // level pixels the move must fall below
 constexpr float kNearlySettled = 0.25f;  // or, on the last step, this
 constexpr int kFewestSamples = 500;
-constexpr int kParams = 5;
-constexpr float kMostScaleChange = 0.03f;  // row and column shift, the two similarity terms, gain
+constexpr int kParams = 5;  // row and column shift, the two similarity terms, gain
+constexpr float kMostScaleChange = 0.03f;
 
-// A level's second differences, smoothed by [1 2 1] both ways so that a fit starting
-// a few pixels off still sees its edges, with their derivatives along rows and columns.
-struct DetailImage {
-    const GrayScan* scan = nullptr;
-    int rows = 0, cols = 0;
-    std::vector<float> value, dRow, dCol;
-
-    void Build(const GrayScan& level)
-    {
-        scan = &level;
-        rows = level.rows, cols = level.cols;
-        const std::size_t n = static_cast<std::size_t>(rows) * cols;
-        std::vector<float> lap(n, 0.0f), tmp(n, 0.0f);
-        value.assign(n, 0.0f), dRow.assign(n, 0.0f), dCol.assign(n, 0.0f);
-        const unsigned char* p = level.pixels.data();
-        for (int r = 1; r + 1 < rows; ++r)
-            for (int c = 1; c + 1 < cols; ++c) {
-                const std::size_t i = static_cast<std::size_t>(r) * cols + c;
-                lap[i] = 4.0f * p[i] - p[i - 1] - p[i + 1] - p[i - cols] - p[i + cols];
-            }
-        for (int r = 0; r < rows; ++r)
-            for (int c = 1; c + 1 < cols; ++c) {
-                const std::size_t i = static_cast<std::size_t>(r) * cols + c;
-                tmp[i] = 0.25f * (lap[i - 1] + 2.0f * lap[i] + lap[i + 1]);
-            }
-        for (int r = 1; r + 1 < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                const std::size_t i = static_cast<std::size_t>(r) * cols + c;
-                value[i] = 0.25f * (tmp[i - cols] + 2.0f * tmp[i] + tmp[i + cols]);
-            }
-        for (int r = 1; r + 1 < rows; ++r)
-            for (int c = 1; c + 1 < cols; ++c) {
-                const std::size_t i = static_cast<std::size_t>(r) * cols + c;
-                dRow[i] = 0.5f * (value[i + cols] - value[i - cols]);
-                dCol[i] = 0.5f * (value[i + 1] - value[i - 1]);
-            }
-    }
-
-    // Bilinear at a level position at least 3 pixels inside; false elsewhere.
-    bool Sample(float row, float col, float& v, float& dr, float& dc) const
-    {
-        if (!(row >= 3.0f && col >= 3.0f && row <= static_cast<float>(rows - 4) && col <= static_cast<float>(cols - 4)))
-            return false;
-        const int r = static_cast<int>(row), c = static_cast<int>(col);
-        const float fr = row - static_cast<float>(r), fc = col - static_cast<float>(c);
-        const std::size_t i = static_cast<std::size_t>(r) * cols + c;
-        auto at = [&](const std::vector<float>& image) {
-            const float top = image[i] + fc * (image[i + 1] - image[i]);
-            const float bottom = image[i + cols] + fc * (image[i + cols + 1] - image[i + cols]);
-            return top + fr * (bottom - top);
-        };
-        v = at(value), dr = at(dRow), dc = at(dCol);
-        return true;
-    }
-};
-
-// The similarity about k's centre (r0, c0): r' = a dr + b dc + shiftRow,
-// c' = -b dr + a dc + shiftCol, with dr = r - r0, dc = c - c0.
-struct CentredSimilarity {
-    float a, b, shiftRow, shiftCol, r0, c0;
-
-    void Map(float r, float c, float& r2, float& c2) const
-    {
-        const float dr = r - r0, dc = c - c0;
-        r2 = a * dr + b * dc + shiftRow;
-        c2 = -b * dr + a * dc + shiftCol;
-    }
-};
+// The windows of k and l take in what a fit under s reads, with its positions in l
+// moved up to `reach` pixels either way; rows gets the pixels of k to visit.
+void Reach(OverlapRows& rows, const CentredSimilarity& s, DetailWindow& k, DetailWindow& l, float reach)
+{
+    rows.Find(s, k.Level(), l.Level(), reach);
+    if (rows.Empty())
+        return;
+    k.Cover(rows.kTop, rows.kBottom, rows.kLeft, rows.kRight);
+    l.Cover(rows.lTop, rows.lBottom, rows.lLeft, rows.lRight);
+}
 
 // The whole-pixel shift of the model (in the coarsest level's pixels, either way up
 // to kSearch) under which the two levels' detail correlates best: a sampled model can
 // lie further off than the steps' reach.
-void SearchShift(CentredSimilarity& s, const DetailImage& k, const DetailImage& l)
+void SearchShift(CentredSimilarity& s, DetailWindow& k, DetailWindow& l, OverlapRows& rows)
 {
-    const GrayScan& kScan = *k.scan;
-    const GrayScan& lScan = *l.scan;
+    const GrayScan& kScan = k.Level();
+    const GrayScan& lScan = l.Level();
     const int side = 2 * kSearch + 1;
     std::vector<float> kl(side * side, 0.0f), ll(side * side, 0.0f), kk(side * side, 0.0f);
-    for (int i = 3; i + 3 < k.rows; ++i) {
+    Reach(rows, s, k, l, static_cast<float>(kSearch));
+    DetailWindow::Step rowSteps[side], columnSteps[side];
+    for (int i = 3; i + 3 < k.Rows(); ++i) {
+        int first, last;
+        if (!rows.Columns(i, first, last))
+            continue;
         const float r = kScan.Full(static_cast<float>(i));
-        for (int j = 3; j + 3 < k.cols; ++j) {
+        for (int j = first; j <= last; ++j) {
             const float c = kScan.Full(static_cast<float>(j));
-            const float own = k.value[static_cast<std::size_t>(i) * k.cols + j];
+            const float own = k.Value(i, j);
+            const float ownSquare = own * own;
             float r2, c2;
             s.Map(r, c, r2, c2);
             const float lr = lScan.Local(r2), lc = lScan.Local(c2);
-            for (int dr = -kSearch; dr <= kSearch; ++dr)
-                for (int dc = -kSearch; dc <= kSearch; ++dc) {
-                    float v, gr, gc;
-                    if (!l.Sample(lr + static_cast<float>(dr), lc + static_cast<float>(dc), v, gr, gc))
+            for (int d = -kSearch; d <= kSearch; ++d) {
+                rowSteps[d + kSearch] = l.RowStep(lr + static_cast<float>(d));
+                columnSteps[d + kSearch] = l.ColumnStep(lc + static_cast<float>(d));
+            }
+            for (int dr = 0; dr < side; ++dr) {
+                if (!rowSteps[dr].inside)
+                    continue;
+                for (int dc = 0; dc < side; ++dc) {
+                    if (!columnSteps[dc].inside)
                         continue;
-                    const int at = (dr + kSearch) * side + dc + kSearch;
-                    kl[at] += own * v, ll[at] += v * v, kk[at] += own * own;
+                    const float v = l.ValueAt(rowSteps[dr], columnSteps[dc]);
+                    const int at = dr * side + dc;
+                    kl[at] += own * v, ll[at] += v * v, kk[at] += ownSquare;
                 }
+            }
         }
     }
     int best = -1;
@@ -129,65 +90,143 @@ void SearchShift(CentredSimilarity& s, const DetailImage& k, const DetailImage& 
     s.shiftCol += static_cast<float>(best % side - kSearch) * lScan.toFull;
 }
 
-// Points of k's level grid, 3 pixels in from its edge, that the model puts 3 pixels
-// inside l's level: what a fit on the level could sample.
-int SamplesInside(const CMatrix<float>& model, const GrayScan& k, const GrayScan& l)
+// Of one row: each sample's terms J (p >= q) J[p] J[q] and -J[p] e, summed in the
+// order the samples come.
+class RowSums {
+public:
+    RowSums() { Clear(); }
+    void Clear();
+    void Add(const float J[kParams], float e);
+    // Adds the row's sums onto the totals.
+    void AddTo(float total[kParams][kParams], float totalRhs[kParams]) const;
+
+private:
+#if defined(__SSE2__)
+    // Each lane one sum: the fifteen products J[p] J[q] in the order (0,0), (1,0), (1,1),
+    // (2,0)..., then J[4] (-e), then J[0..3] (-e). Adding -J e is subtracting J e.
+    __m128 m_sums[5];
+#else
+    float m_normal[kParams][kParams], m_rhs[kParams];
+#endif
+};
+
+#if defined(__SSE2__)
+void RowSums::Clear()
 {
-    int count = 0;
-    for (int i = 3; i + 3 < k.rows; ++i) {
-        const float r = k.Full(static_cast<float>(i));
-        for (int j = 3; j + 3 < k.cols; ++j) {
-            const float c = k.Full(static_cast<float>(j));
-            const float lr = l.Local(model(0, 0) * r + model(0, 1) * c + model(0, 2));
-            const float lc = l.Local(model(1, 0) * r + model(1, 1) * c + model(1, 2));
-            count += lr >= 3.0f && lc >= 3.0f && lr <= static_cast<float>(l.rows - 4) &&
-                             lc <= static_cast<float>(l.cols - 4)
-                         ? 1
-                         : 0;
-        }
+    for (__m128& sum : m_sums)
+        sum = _mm_setzero_ps();
+}
+
+void RowSums::Add(const float J[kParams], float e)
+{
+    const __m128 low = _mm_loadu_ps(J);  // J[0..3]
+    const __m128 j4 = _mm_set1_ps(J[4]);
+    const __m128 minusE = _mm_set1_ps(-e);
+    // (0,0) (1,0) (1,1) (2,0)
+    m_sums[0] = _mm_add_ps(m_sums[0], _mm_mul_ps(_mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 1, 1, 0)),
+                                                 _mm_shuffle_ps(low, low, _MM_SHUFFLE(0, 1, 0, 0))));
+    // (2,1) (2,2) (3,0) (3,1)
+    m_sums[1] = _mm_add_ps(m_sums[1], _mm_mul_ps(_mm_shuffle_ps(low, low, _MM_SHUFFLE(3, 3, 2, 2)),
+                                                 _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 2, 1))));
+    // (3,2) (3,3) (4,0) (4,1)
+    m_sums[2] = _mm_add_ps(m_sums[2], _mm_mul_ps(_mm_shuffle_ps(low, j4, _MM_SHUFFLE(0, 0, 3, 3)),
+                                                 _mm_shuffle_ps(low, low, _MM_SHUFFLE(1, 0, 3, 2))));
+    // (4,2) (4,3) (4,4) and J[4] (-e)
+    const __m128 tail = _mm_shuffle_ps(low, _mm_unpacklo_ps(j4, minusE), _MM_SHUFFLE(1, 0, 3, 2));
+    m_sums[3] = _mm_add_ps(m_sums[3], _mm_mul_ps(j4, tail));
+    m_sums[4] = _mm_add_ps(m_sums[4], _mm_mul_ps(low, minusE));
+}
+
+void RowSums::AddTo(float total[kParams][kParams], float totalRhs[kParams]) const
+{
+    float sums[20];
+    for (int v = 0; v < 5; ++v)
+        _mm_storeu_ps(sums + 4 * v, m_sums[v]);
+    int at = 0;
+    for (int p = 0; p < kParams; ++p)
+        for (int q = 0; q <= p; ++q)
+            total[p][q] += sums[at++];
+    totalRhs[4] += sums[15];
+    for (int p = 0; p < 4; ++p)
+        totalRhs[p] += sums[16 + p];
+}
+#else
+void RowSums::Clear()
+{
+    for (int p = 0; p < kParams; ++p) {
+        m_rhs[p] = 0.0f;
+        for (int q = 0; q < kParams; ++q)
+            m_normal[p][q] = 0.0f;
     }
-    return count;
+}
+
+void RowSums::Add(const float J[kParams], float e)
+{
+    for (int p = 0; p < kParams; ++p) {
+        m_rhs[p] -= J[p] * e;
+        for (int q = 0; q <= p; ++q)
+            m_normal[p][q] += J[p] * J[q];
+    }
+}
+
+void RowSums::AddTo(float total[kParams][kParams], float totalRhs[kParams]) const
+{
+    for (int p = 0; p < kParams; ++p) {
+        totalRhs[p] += m_rhs[p];
+        for (int q = 0; q <= p; ++q)
+            total[p][q] += m_normal[p][q];
+    }
+}
+#endif
+
+// One Gauss-Newton step's normal equations over the overlap; the samples taken.
+int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows,
+                    float size, float total[kParams][kParams], float totalRhs[kParams])
+{
+    const GrayScan& kScan = k.Level();
+    const GrayScan& lScan = l.Level();
+    const float gainStep = gain / lScan.toFull;
+    int samples = 0;
+    RowSums row;
+    Reach(rows, s, k, l, 0.0f);
+    for (int i = 3; i + 3 < k.Rows(); ++i) {
+        // A row none of whose pixels fall in the overlap would add nothing.
+        int first, last;
+        if (!rows.Columns(i, first, last))
+            continue;
+        // Sums row by row keep single precision exact enough over a whole overlap.
+        row.Clear();
+        const float r = kScan.Full(static_cast<float>(i));
+        const float dr = (r - s.r0) / size;
+        for (int j = first; j <= last; ++j) {
+            const float c = kScan.Full(static_cast<float>(j));
+            float r2, c2, v, gr, gc;
+            s.Map(r, c, r2, c2);
+            if (!l.Sample(lScan.Local(r2), lScan.Local(c2), v, gr, gc))
+                continue;
+            const float own = k.Value(i, j);
+            const float e = gain * v - own;
+            gr *= gainStep, gc *= gainStep;
+            const float dc = (c - s.c0) / size;
+            const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
+            row.Add(J, e);
+            ++samples;
+        }
+        row.AddTo(total, totalRhs);
+    }
+    return samples;
 }
 
 // One level's Gauss-Newton steps; false when too little of the overlap is seen or
 // the steps do not settle.
-bool FitOnLevel(CentredSimilarity& s, float& gain, const DetailImage& k, const DetailImage& l, float size)
+bool FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows, float size)
 {
-    const GrayScan& kScan = *k.scan;
-    const GrayScan& lScan = *l.scan;
+    const GrayScan& lScan = l.Level();
     CMatrix<float> normal(kParams, kParams), step;
     CZMRArray<float> rhs(kParams);
     for (int it = 0; it < kIterations; ++it) {
         float total[kParams][kParams] = {}, totalRhs[kParams] = {};
-        int samples = 0;
-        for (int i = 3; i + 3 < k.rows; ++i) {
-            // Sums row by row keep single precision exact enough over a whole overlap.
-            float rowNormal[kParams][kParams] = {}, rowRhs[kParams] = {};
-            const float r = kScan.Full(static_cast<float>(i));
-            for (int j = 3; j + 3 < k.cols; ++j) {
-                const float c = kScan.Full(static_cast<float>(j));
-                float r2, c2, v, gr, gc;
-                s.Map(r, c, r2, c2);
-                if (!l.Sample(lScan.Local(r2), lScan.Local(c2), v, gr, gc))
-                    continue;
-                const float own = k.value[static_cast<std::size_t>(i) * k.cols + j];
-                const float e = gain * v - own;
-                gr *= gain / lScan.toFull, gc *= gain / lScan.toFull;
-                const float dr = (r - s.r0) / size, dc = (c - s.c0) / size;
-                const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
-                for (int p = 0; p < kParams; ++p) {
-                    rowRhs[p] -= J[p] * e;
-                    for (int q = 0; q <= p; ++q)
-                        rowNormal[p][q] += J[p] * J[q];
-                }
-                ++samples;
-            }
-            for (int p = 0; p < kParams; ++p) {
-                totalRhs[p] += rowRhs[p];
-                for (int q = 0; q <= p; ++q)
-                    total[p][q] += rowNormal[p][q];
-            }
-        }
+        const int samples = NormalEquations(s, gain, k, l, rows, size, total, totalRhs);
         if (samples < kFewestSamples)
             return false;
         for (int p = 0; p < kParams; ++p) {
@@ -212,30 +251,8 @@ bool FitOnLevel(CentredSimilarity& s, float& gain, const DetailImage& k, const D
     return false;
 }
 
-// Both scans' detail on every level of k's pyramid, and a level coarser still for the
-// search: the same whatever the start, so made once for a pair.
-struct PairDetail {
-    GrayScan kHalf, lHalf;
-    DetailImage kCoarse, lCoarse;
-    std::vector<DetailImage> k, l;  // by k's level
-
-    PairDetail(const GrayPyramid& from, const GrayPyramid& to)
-        : kHalf(HalveGray(from.back())), lHalf(HalveGray(LevelNear(to, from.back().toFull))), k(from.size()),
-          l(from.size())
-    {
-        kCoarse.Build(kHalf);
-        lCoarse.Build(lHalf);
-        for (std::size_t level = 0; level < from.size(); ++level) {
-            k[level].Build(from[level]);
-            l[level].Build(LevelNear(to, from[level].toFull));
-        }
-    }
-    PairDetail(const PairDetail&) = delete;  // the detail images point at kHalf and lHalf
-    PairDetail& operator=(const PairDetail&) = delete;
-};
-
-// The fit from one start: the model given, or it brought to unit scale about k's centre.
-bool FitFrom(CMatrix<float>& model, const GrayScan& base, const PairDetail& detail, bool unitScale)
+// The model about k's centre.
+CentredSimilarity Centred(const CMatrix<float>& model, const GrayScan& base)
 {
     CentredSimilarity s{};
     s.r0 = base.Full(0.5f * static_cast<float>(base.rows - 1));
@@ -243,6 +260,46 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, const PairDetail& deta
     s.a = model(0, 0), s.b = model(0, 1);
     s.shiftRow = model(0, 0) * s.r0 + model(0, 1) * s.c0 + model(0, 2);
     s.shiftCol = model(1, 0) * s.r0 + model(1, 1) * s.c0 + model(1, 2);
+    return s;
+}
+
+// How many pixels of k's level a fit on it could sample.
+int SamplesInside(const CMatrix<float>& model, const GrayScan& k, const GrayScan& l)
+{
+    OverlapRows rows;
+    rows.Find(Centred(model, k), k, l, 0.0f);
+    int count = 0, first, last;
+    for (int i = rows.kTop; i <= rows.kBottom; ++i)
+        if (rows.Columns(i, first, last))
+            count += last - first + 1;
+    return count;
+}
+
+struct PairDetail {
+    GrayScan kHalf, lHalf;
+    DetailWindow kCoarse, lCoarse;
+    std::vector<DetailWindow> k, l;  // by k's level
+    OverlapRows rows;
+
+    PairDetail(const GrayPyramid& from, const GrayPyramid& to)
+        : kHalf(HalveGray(from.back())), lHalf(HalveGray(LevelNear(to, from.back().toFull))), k(from.size()),
+          l(from.size())
+    {
+        kCoarse.Attach(kHalf);
+        lCoarse.Attach(lHalf);
+        for (std::size_t level = 0; level < from.size(); ++level) {
+            k[level].Attach(from[level]);
+            l[level].Attach(LevelNear(to, from[level].toFull));
+        }
+    }
+    PairDetail(const PairDetail&) = delete;  // the windows point at kHalf and lHalf
+    PairDetail& operator=(const PairDetail&) = delete;
+};
+
+// The fit from one start: the model given, or it brought to unit scale about k's centre.
+bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bool unitScale)
+{
+    CentredSimilarity s = Centred(model, base);
     const float scale = std::hypot(s.a, s.b);
     if (unitScale && scale > 0.0f)
         s.a /= scale, s.b /= scale;
@@ -250,10 +307,10 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, const PairDetail& deta
     float gain = 1.0f;
     // A sampled model may lie as far off as RANSAC's tolerance: searched for on halved
     // pixels, where that is a few pixels only.
-    SearchShift(s, detail.kCoarse, detail.lCoarse);
+    SearchShift(s, detail.kCoarse, detail.lCoarse, detail.rows);
     const float startScale = std::hypot(s.a, s.b);
     for (int level = static_cast<int>(detail.k.size()) - 1; level >= 0; --level) {
-        const bool settled = FitOnLevel(s, gain, detail.k[level], detail.l[level], size);
+        const bool settled = FitOnLevel(s, gain, detail.k[level], detail.l[level], detail.rows, size);
         // The finest level decides; a coarse one that does not settle hands on what it has.
         if (level == 0 && !settled)
             return false;
@@ -281,7 +338,7 @@ PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& f
         return PixelFitResult::TooSmall;
     // Scans of one scanner differ little in scale: a sampled model a few per cent off
     // in scale lies tens of pixels off at a long strip's ends, beyond the search.
-    const PairDetail detail(from, to);
+    PairDetail detail(from, to);
     return FitFrom(model, from.front(), detail, false) || FitFrom(model, from.front(), detail, true)
                ? PixelFitResult::Settled
                : PixelFitResult::Unsettled;

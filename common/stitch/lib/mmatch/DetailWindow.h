@@ -1,0 +1,101 @@
+#pragma once
+// A scan level's detail: its second differences, smoothed by [1 2 1] both ways so that
+// a fit starting a few pixels off still sees its edges. A pair's fit reads only the
+// part of each scan that its overlap takes, so the detail is held over a window of the
+// level that grows as the fit asks; every value is the one the whole level gives there,
+// at its borders too.
+
+#include <cstddef>
+#include <vector>
+
+#include "MatchRefine.h"
+
+class DetailWindow {
+public:
+    // Of this level, with an empty window.
+    void Attach(const GrayScan& level);
+    const GrayScan& Level() const { return *m_level; }
+    int Rows() const { return m_level->rows; }
+    int Cols() const { return m_level->cols; }
+
+    // Grows the window to take in rows r0..r1 and columns c0..c1 (clipped to the level),
+    // with a margin so that a fit moving on a little does not make it again.
+    void Cover(int r0, int r1, int c0, int c1);
+    bool Holds(int r0, int r1, int c0, int c1) const;
+
+    // A pixel the window holds.
+    float Value(int r, int c) const
+    {
+        return m_value[static_cast<std::size_t>(r - m_top) * m_width + (c - m_left)];
+    }
+
+    // Bilinear at a level position at least 3 pixels inside, with the derivatives
+    // along rows and columns; false elsewhere. The window holds the rows and columns
+    // from one before the position's to two after. Inlined: a fit takes millions.
+    [[gnu::always_inline]] bool Sample(float row, float col, float& v, float& dr, float& dc) const
+    {
+        if (!Inside(row, col))
+            return false;
+        const int r = static_cast<int>(row), c = static_cast<int>(col);
+        const float fr = row - static_cast<float>(r), fc = col - static_cast<float>(c);
+        const float* p = At(r, c);
+        const std::ptrdiff_t w = m_width;
+        v = Bilinear(p[0], p[1], p[w], p[w + 1], fr, fc);
+        // The derivatives at the four pixels, as central differences of the detail.
+        dr = Bilinear(0.5f * (p[w] - p[-w]), 0.5f * (p[w + 1] - p[1 - w]), 0.5f * (p[2 * w] - p[0]),
+                      0.5f * (p[2 * w + 1] - p[1]), fr, fc);
+        dc = Bilinear(0.5f * (p[1] - p[-1]), 0.5f * (p[2] - p[0]), 0.5f * (p[w + 1] - p[w - 1]),
+                      0.5f * (p[w + 2] - p[w]), fr, fc);
+        return true;
+    }
+    // A position along rows or along columns as Sample takes it: the pixel at or before
+    // it, the fraction past that pixel, and whether it lies at least 3 pixels inside.
+    // A search reads many positions off a few rows and columns.
+    struct Step {
+        int pixel;
+        float fraction;
+        bool inside;
+    };
+    Step RowStep(float row) const { return Along(row, m_level->rows); }
+    Step ColumnStep(float col) const { return Along(col, m_level->cols); }
+    // The value Sample gives at a row and a column both inside.
+    [[gnu::always_inline]] float ValueAt(const Step& row, const Step& col) const
+    {
+        const float* p = At(row.pixel, col.pixel);
+        return Bilinear(p[0], p[1], p[m_width], p[m_width + 1], row.fraction, col.fraction);
+    }
+
+    std::size_t HeldPixels() const { return m_value.size(); }
+
+private:
+    static Step Along(float x, int size)
+    {
+        if (!(x >= 3.0f && x <= static_cast<float>(size - 4)))
+            return {0, 0.0f, false};
+        const int pixel = static_cast<int>(x);
+        return {pixel, x - static_cast<float>(pixel), true};
+    }
+    bool Inside(float row, float col) const
+    {
+        return row >= 3.0f && col >= 3.0f && row <= static_cast<float>(m_level->rows - 4) &&
+               col <= static_cast<float>(m_level->cols - 4);
+    }
+    const float* At(int r, int c) const
+    {
+        return m_value.data() + static_cast<std::size_t>(r - m_top) * m_width + (c - m_left);
+    }
+    static float Bilinear(float v00, float v01, float v10, float v11, float fr, float fc)
+    {
+        const float top = v00 + fc * (v01 - v00);
+        const float bottom = v10 + fc * (v11 - v10);
+        return top + fr * (bottom - top);
+    }
+    void Build(int top, int bottom, int left, int right);
+
+    const GrayScan* m_level = nullptr;
+    int m_top = 0, m_left = 0, m_height = 0, m_width = 0;
+    std::vector<float> m_value;
+    // Rows of the building: three of the smoothed-across second differences, one of
+    // the second differences.
+    std::vector<float> m_across, m_lap;
+};
