@@ -13,6 +13,8 @@ d = sys.argv[1]
 fn = os.path.join(d, 'results\\bundle\\cameras\\cameras.txt')
 if not os.path.exists(fn):
     c = sorted(glob.glob(os.path.join(d, 'results\\bundle\\cameras\\cameras0*.txt')))
+    if not c:
+        sys.exit('%s: no cameras file (run with writeToFile 1)' % d)
     fn = c[-1]
 tok = open(fn).read().split()
 pos = 0

@@ -306,6 +306,17 @@ bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<
     CMatrix<float> tight;
     if (least <= 0.0f || !FitPairModel(tight, p1, p2, inliers, homography))
         return true;
+    // Matches the pixels moved onto one spot fit a model that shrinks the scan to a point.
+    const float maxScale = static_cast<float>(m_parameters.GetInRange(homography ? "maxScaleH" : "maxScaleS", 1, 1000));
+    const float areaScale =
+        (tight(0, 0) * tight(1, 1) - tight(0, 1) * tight(1, 0)) / (tight(2, 2) * tight(2, 2));
+    if (!(areaScale > 1.0f / (maxScale * maxScale) && areaScale < maxScale * maxScale)) {
+        char line[160];
+        std::snprintf(line, sizeof line, "   %d>%d pixels disagree: the model scales the scan's area by %.3g\n", k, l,
+                      static_cast<double>(areaScale));
+        report += line;
+        return false;
+    }
     const GrayPyramid& from = (*m_grays)[k];
     const GrayPyramid& to = (*m_grays)[l];
     const OverlapAgreement agreement = MeasureOverlap(tight, from, to);

@@ -51,6 +51,17 @@ Overlap FindOverlap(const CMatrix<float>& model, const GrayScan& k, const GraySc
     return o;
 }
 
+// floor and ceil of a finite value as an index no further out than [low, high].
+int FloorWithin(float value, int low, int high)
+{
+    return static_cast<int>(std::floor(std::clamp(value, static_cast<float>(low), static_cast<float>(high))));
+}
+
+int CeilWithin(float value, int low, int high)
+{
+    return static_cast<int>(std::ceil(std::clamp(value, static_cast<float>(low), static_cast<float>(high))));
+}
+
 // The first of every `stride`-th index from `phase` on that is at least `from`.
 int FirstSampled(int from, int phase, int stride)
 {
@@ -243,11 +254,13 @@ void ShiftSurface::Prepare(int marginRows, int marginCols)
             lowRow = std::min(lowRow, k.Local(kr)), highRow = std::max(highRow, k.Local(kr));
             lowCol = std::min(lowCol, k.Local(kc)), highCol = std::max(highCol, k.Local(kc));
         }
+    // A model close to degenerate can carry a corner far off; it only ever narrows the canvas.
     if (std::isfinite(lowRow + highRow + lowCol + highCol)) {
-        top = std::max(top, static_cast<int>(std::floor(lowRow)) - 1);
-        bottom = std::min(bottom, static_cast<int>(std::ceil(highRow)) + 1);
-        left = std::max(left, static_cast<int>(std::floor(lowCol)) - 1);
-        right = std::min(right, static_cast<int>(std::ceil(highCol)) + 1);
+        const int wideTop = top, wideBottom = bottom, wideLeft = left, wideRight = right;
+        top = std::max(wideTop, FloorWithin(lowRow, wideTop, wideBottom) - 1);
+        bottom = std::min(wideBottom, CeilWithin(highRow, wideTop, wideBottom) + 1);
+        left = std::max(wideLeft, FloorWithin(lowCol, wideLeft, wideRight) - 1);
+        right = std::min(wideRight, CeilWithin(highCol, wideLeft, wideRight) + 1);
     }
     // Scan l's detail where the canvas falls in it.
     float lowLRow = 1e9f, highLRow = -1e9f, lowLCol = 1e9f, highLCol = -1e9f;
@@ -259,8 +272,8 @@ void ShiftSurface::Prepare(int marginRows, int marginCols)
             lowLCol = std::min(lowLCol, lc), highLCol = std::max(highLCol, lc);
         }
     if (std::isfinite(lowLRow + highLRow + lowLCol + highLCol))
-        m_dl.Make(l, static_cast<int>(std::floor(lowLRow)) - 2, static_cast<int>(std::floor(lowLCol)) - 2,
-                  static_cast<int>(std::ceil(highLRow)) + 2, static_cast<int>(std::ceil(highLCol)) + 2);
+        m_dl.Make(l, FloorWithin(lowLRow, 0, l.rows) - 2, FloorWithin(lowLCol, 0, l.cols) - 2,
+                  CeilWithin(highLRow, 0, l.rows) + 2, CeilWithin(highLCol, 0, l.cols) + 2);
     Canvas& w = m_canvas;
     w.top = top, w.left = left;
     w.rows = std::max(0, bottom - top + 1), w.cols = std::max(0, right - left + 1);

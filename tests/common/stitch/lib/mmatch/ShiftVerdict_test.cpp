@@ -109,4 +109,16 @@ TEST(ShiftScanTest, TheCoarseScanPeaksAtTheModelAndReachesAcrossTheOverlap)
     EXPECT_GT(scan.correlation[best], 0.9f);
 }
 
+// Two matches the pixels moved onto one spot fit a model that shrinks all of scan k to
+// a point of scan l: judged, it must be within the scans, and it fits nothing.
+TEST(ShiftScanTest, AModelThatShrinksTheScanToAPointIsJudgedWithinTheScans)
+{
+    const Pair pair = MakePair(Spots(5, 300, 320, 320), 7, 1.03f, 40.0f, -60.0f, 320);
+    CMatrix<float> model = pair.model;
+    model(0, 0) = -2.4e-13f, model(0, 1) = -4.7e-13f, model(1, 0) = 4.7e-13f, model(1, 1) = -2.4e-13f;
+    model(0, 2) = 150.0f, model(1, 2) = 90.0f;
+    const ShiftVerdict v = JudgeShifts(model, pair.k, pair.l);
+    EXPECT_FALSE(v.judged && !v.elsewhere && !v.repeats && v.atModel > 0.5f);
+}
+
 }  // namespace
