@@ -116,6 +116,12 @@ scangen::ScanSetOptions Strips(int pieces, int rows, int cols, scangen::SceneKin
     return o;
 }
 
+// Eight narrow tall strips, as a page is swept in portrait strips.
+scangen::ScanSetOptions NarrowStrips(scangen::SceneKind scene, unsigned seed)
+{
+    return Strips(8, 1964, 476, scene, seed);
+}
+
 // A page scanned as `gridRows` rows of two, each scan rows x cols.
 scangen::ScanSetOptions PageGrid(int gridRows, int rows, int cols, unsigned seed,
                                  scangen::SceneKind scene = scangen::SceneKind::Page)
@@ -170,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
         SweepCase{"SixTallLandscapeStrips", Strips(6, 2800, 1000, SceneKind::Landscape, 21)},
         // Narrow flat-shaded strips: some pairs have too few matches to fix their
         // model and are fitted on the pixels of their overlap.
-        SweepCase{"EightNarrowLowPolyStrips", Strips(8, 1964, 476, SceneKind::LowPoly, 3)}),
+        SweepCase{"EightNarrowLowPolyStrips", NarrowStrips(SceneKind::LowPoly, 3)}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
@@ -207,10 +213,10 @@ using scangen::SceneKind;
 
 INSTANTIATE_TEST_SUITE_P(
     SoftHills, NearTexturelessPlacement,
-    ::testing::Values(SweepCase{"Seed1", Strips(8, 1964, 476, SceneKind::SoftHills, 1)},
-                      SweepCase{"Seed3", Strips(8, 1964, 476, SceneKind::SoftHills, 3)},
-                      SweepCase{"Seed4", Strips(8, 1964, 476, SceneKind::SoftHills, 4)},
-                      SweepCase{"Seed6", Strips(8, 1964, 476, SceneKind::SoftHills, 6)}),
+    ::testing::Values(SweepCase{"Seed1", NarrowStrips(SceneKind::SoftHills, 1)},
+                      SweepCase{"Seed3", NarrowStrips(SceneKind::SoftHills, 3)},
+                      SweepCase{"Seed4", NarrowStrips(SceneKind::SoftHills, 4)},
+                      SweepCase{"Seed6", NarrowStrips(SceneKind::SoftHills, 6)}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,18 +228,19 @@ INSTANTIATE_TEST_SUITE_P(
 // Rows of identical panels: matches agree with each other at a wrong period of the pattern.
 INSTANTIATE_TEST_SUITE_P(
     RepeatingPanels, NearTexturelessPlacement,
-    ::testing::Values(SweepCase{"Seed1", Strips(8, 1964, 476, SceneKind::Panels, 1)},
-                      SweepCase{"Seed2", Strips(8, 1964, 476, SceneKind::Panels, 2)},
-                      SweepCase{"Seed3", Strips(8, 1964, 476, SceneKind::Panels, 3)},
-                      SweepCase{"Seed5", Strips(8, 1964, 476, SceneKind::Panels, 5)},
-                      SweepCase{"Seed7", Strips(8, 1964, 476, SceneKind::Panels, 7)}),
+    ::testing::Values(SweepCase{"Seed1", NarrowStrips(SceneKind::Panels, 1)},
+                      SweepCase{"Seed2", NarrowStrips(SceneKind::Panels, 2)},
+                      SweepCase{"Seed3", NarrowStrips(SceneKind::Panels, 3)},
+                      SweepCase{"Seed5", NarrowStrips(SceneKind::Panels, 5)},
+                      SweepCase{"Seed7", NarrowStrips(SceneKind::Panels, 7)}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 // Smooth gradients with a few soft edges: little for the pixels to judge a model by.
 INSTANTIATE_TEST_SUITE_P(
     SoftGradients, NearTexturelessPlacement,
-    ::testing::Values(SweepCase{"Seed4", Strips(8, 1964, 476, SceneKind::SoftGradients, 4)},
-                      SweepCase{"Seed5", Strips(8, 1964, 476, SceneKind::SoftGradients, 5)}),
+    ::testing::Values(SweepCase{"Seed1", NarrowStrips(SceneKind::SoftGradients, 1)},
+                      SweepCase{"Seed4", NarrowStrips(SceneKind::SoftGradients, 4)},
+                      SweepCase{"Seed5", NarrowStrips(SceneKind::SoftGradients, 5)}),
     [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
