@@ -99,6 +99,8 @@ struct SweepCase {
 
 void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
 
+std::string CaseName(const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; }
+
 // `pieces` strips of rows x cols side by side, each turned up to 3 degrees.
 scangen::ScanSetOptions Strips(int pieces, int rows, int cols, scangen::SceneKind scene, unsigned seed,
                                std::vector<int> turns = {})
@@ -177,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Narrow flat-shaded strips: some pairs have too few matches to fix their
         // model and are fitted on the pixels of their overlap.
         SweepCase{"EightNarrowLowPolyStrips", NarrowStrips(SceneKind::LowPoly, 3)}),
-    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 }  // namespace
 
@@ -217,13 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"Seed3", NarrowStrips(SceneKind::SoftHills, 3)},
                       SweepCase{"Seed4", NarrowStrips(SceneKind::SoftHills, 4)},
                       SweepCase{"Seed6", NarrowStrips(SceneKind::SoftHills, 6)}),
-    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     PagesBlankBelow, NearTexturelessPlacement,
     ::testing::Values(SweepCase{"Seed2", PageGrid(3, 930, 840, 2, SceneKind::PageBlankBelow)},
                       SweepCase{"Seed3", PageGrid(3, 930, 840, 3, SceneKind::PageBlankBelow)}),
-    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 // Rows of identical panels: matches agree with each other at a wrong period of the pattern.
 INSTANTIATE_TEST_SUITE_P(
@@ -233,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"Seed3", NarrowStrips(SceneKind::Panels, 3)},
                       SweepCase{"Seed5", NarrowStrips(SceneKind::Panels, 5)},
                       SweepCase{"Seed7", NarrowStrips(SceneKind::Panels, 7)}),
-    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 // Smooth gradients with a few soft edges: little for the pixels to judge a model by.
 INSTANTIATE_TEST_SUITE_P(
@@ -241,6 +243,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SweepCase{"Seed1", NarrowStrips(SceneKind::SoftGradients, 1)},
                       SweepCase{"Seed4", NarrowStrips(SceneKind::SoftGradients, 4)},
                       SweepCase{"Seed5", NarrowStrips(SceneKind::SoftGradients, 5)}),
-    [](const ::testing::TestParamInfo<SweepCase>& info) { return std::string(info.param.name); });
+    CaseName);
 
 }  // namespace

@@ -40,3 +40,11 @@ void ComputeHomography(CMatrix<float>& H, const CMatrix<float>& u0, const CMatri
 CMatrix<float> ComputeHomography(const CMatrix<float>& u0, const CMatrix<float>& u1);
 
 CMatrix<float> InverseAffine(const CMatrix<float>& H);
+
+// Where H carries the point (r, c), through its homogeneous coordinate.
+inline void MapPoint(const CMatrix<float>& H, float r, float c, float& r2, float& c2)
+{
+    const float w = H(2, 0) * r + H(2, 1) * c + H(2, 2);
+    r2 = (H(0, 0) * r + H(0, 1) * c + H(0, 2)) / w;
+    c2 = (H(1, 0) * r + H(1, 1) * c + H(1, 2)) / w;
+}

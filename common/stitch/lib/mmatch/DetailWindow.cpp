@@ -38,6 +38,17 @@ void DetailWindow::Cover(int r0, int r1, int c0, int c1)
     Build(std::max(r0, 0), std::min(r1, m_level->rows - 1), std::max(c0, 0), std::min(c1, m_level->cols - 1));
 }
 
+void DetailWindow::Hold(int r0, int r1, int c0, int c1)
+{
+    r0 = std::max(r0, 0), c0 = std::max(c0, 0);
+    r1 = std::min(r1, m_level->rows - 1), c1 = std::min(c1, m_level->cols - 1);
+    if (r0 > r1 || c0 > c1) {
+        Attach(*m_level);
+        return;
+    }
+    Build(r0, r1, c0, c1);
+}
+
 void DetailWindow::Build(int top, int bottom, int left, int right)
 {
     const int rows = m_level->rows, cols = m_level->cols;

@@ -22,11 +22,19 @@ public:
     // with a margin so that a fit moving on a little does not make it again.
     void Cover(int r0, int r1, int c0, int c1);
     bool Holds(int r0, int r1, int c0, int c1) const;
+    // Holds just rows r0..r1 and columns c0..c1 (clipped to the level), whatever it held
+    // before: for a reader that knows at once all it will read.
+    void Hold(int r0, int r1, int c0, int c1);
 
     // A pixel the window holds.
     float Value(int r, int c) const
     {
         return m_value[static_cast<std::size_t>(r - m_top) * m_width + (c - m_left)];
+    }
+    // A row the window holds, indexed by the level's own columns.
+    const float* Row(int r) const
+    {
+        return m_value.data() + static_cast<std::ptrdiff_t>(r - m_top) * m_width - m_left;
     }
 
     // Bilinear at a level position at least 3 pixels inside, with the derivatives

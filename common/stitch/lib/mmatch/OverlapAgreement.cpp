@@ -10,16 +10,6 @@ namespace {
 // thin edge to show, coarse enough for sensor noise and JPEG blocks to average out.
 constexpr float kSampleSpacing = 4.0f;
 
-struct Mapper {
-    const CMatrix<float>& m;
-    void operator()(float r, float c, float& r2, float& c2) const
-    {
-        const float w = m(2, 0) * r + m(2, 1) * c + m(2, 2);
-        r2 = (m(0, 0) * r + m(0, 1) * c + m(0, 2)) / w;
-        c2 = (m(1, 0) * r + m(1, 1) * c + m(1, 2)) / w;
-    }
-};
-
 // 4 v - its four neighbours one step away; false when one of them is outside.
 bool SecondDifference(const GrayScan& scan, const float rows[5], const float cols[5], float& value)
 {
@@ -41,7 +31,6 @@ OverlapAgreement MeasureOverlap(const CMatrix<float>& model, const GrayPyramid& 
     const GrayScan& k = LevelNear(from, kSampleSpacing);
     const GrayScan& l = LevelNear(to, kSampleSpacing);
     const float step = k.toFull;
-    const Mapper map{model};
     double kk = 0, ll = 0, kl = 0;
     int n = 0;
     const int offsets[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
@@ -52,7 +41,7 @@ OverlapAgreement MeasureOverlap(const CMatrix<float>& model, const GrayPyramid& 
             for (int o = 0; o < 5; ++o) {
                 kr[o] = r + step * static_cast<float>(offsets[o][0]);
                 kc[o] = c + step * static_cast<float>(offsets[o][1]);
-                map(kr[o], kc[o], lr[o], lc[o]);
+                MapPoint(model, kr[o], kc[o], lr[o], lc[o]);
             }
             float a, b;
             if (!SecondDifference(l, lr, lc, b) || !SecondDifference(k, kr, kc, a))

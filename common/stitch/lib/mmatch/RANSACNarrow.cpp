@@ -40,9 +40,9 @@ void Fit(CMatrix<float>& model, const CMatrix<float>& from, const CMatrix<float>
 
 float Distance(const CMatrix<float>& model, float r, float c, float r2, float c2)
 {
-    const float w = model(2, 0) * r + model(2, 1) * c + model(2, 2);
-    const float dr = (model(0, 0) * r + model(0, 1) * c + model(0, 2)) / w - r2;
-    const float dc = (model(1, 0) * r + model(1, 1) * c + model(1, 2)) / w - c2;
+    float mappedRow, mappedCol;
+    MapPoint(model, r, c, mappedRow, mappedCol);
+    const float dr = mappedRow - r2, dc = mappedCol - c2;
     return static_cast<float>(std::sqrt(static_cast<double>(dr * dr + dc * dc)));
 }
 

@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Geometry.h"
 #include "Linalg.h"
 
 namespace {
 
 // Steps either way at most: the budget keeps the overlap small, this the odd shape.
 constexpr int kMostReach = 256;
-
-void MapPoint(const CMatrix<float>& m, float r, float c, float& r2, float& c2)
-{
-    const float w = m(2, 0) * r + m(2, 1) * c + m(2, 2);
-    r2 = (m(0, 0) * r + m(0, 1) * c + m(0, 2)) / w;
-    c2 = (m(1, 0) * r + m(1, 1) * c + m(1, 2)) / w;
-}
 
 bool Inside(const GrayScan& l, float row, float col)
 {
@@ -100,38 +94,8 @@ void ShiftSurface::Detail::Make(const GrayScan& scan, int regionTop, int regionL
     top = std::max(1, regionTop), left = std::max(1, regionLeft);
     rows = std::max(0, std::min(scan.rows - 2, regionBottom) - top + 1);
     cols = std::max(0, std::min(scan.cols - 2, regionRight) - left + 1);
-    values.assign(static_cast<std::size_t>(rows) * cols, 0.0f);
-    if (rows == 0 || cols == 0)
-        return;
-    // 4 v minus its four neighbours one pixel round the rectangle, 0 on the level's
-    // border; then [1 2 1] along the rows and down the columns.
-    const int wide = cols + 2, high = rows + 2;
-    std::vector<float> lap(static_cast<std::size_t>(wide) * high, 0.0f), across(lap.size(), 0.0f);
-    const unsigned char* p = scan.pixels.data();
-    for (int i = 0; i < high; ++i) {
-        const int r = top - 1 + i;
-        if (r < 1 || r > scan.rows - 2)
-            continue;
-        for (int j = 0; j < wide; ++j) {
-            const int c = left - 1 + j;
-            if (c < 1 || c > scan.cols - 2)
-                continue;
-            const std::size_t at = static_cast<std::size_t>(r) * scan.cols + c;
-            lap[static_cast<std::size_t>(i) * wide + j] =
-                4.0f * p[at] - p[at - 1] - p[at + 1] - p[at - scan.cols] - p[at + scan.cols];
-        }
-    }
-    for (int i = 0; i < high; ++i)
-        for (int j = 1; j + 1 < wide; ++j) {
-            const std::size_t at = static_cast<std::size_t>(i) * wide + j;
-            across[at] = 0.25f * (lap[at - 1] + 2.0f * lap[at] + lap[at + 1]);
-        }
-    for (int i = 1; i + 1 < high; ++i)
-        for (int j = 1; j + 1 < wide; ++j) {
-            const std::size_t at = static_cast<std::size_t>(i) * wide + j;
-            values[static_cast<std::size_t>(i - 1) * cols + j - 1] =
-                0.25f * (across[at - wide] + 2.0f * across[at] + across[at + wide]);
-        }
+    window.Attach(scan);
+    window.Hold(top, top + rows - 1, left, left + cols - 1);
 }
 
 ShiftSurface::ShiftSurface(const CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to, float spacing)

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "DetailWindow.h"
 #include "MatchRefine.h"
 #include "Matrix.h"
 
@@ -92,12 +93,13 @@ private:
         GrayScan m_halved;
     };
 
-    // A rectangle of a level's detail (rows top.., columns left..), 0 on the level's border.
+    // A rectangle of a level's detail (rows top.., columns left..) within the level's
+    // border.
     struct Detail {
         int top = 0, left = 0, rows = 0, cols = 0;
-        std::vector<float> values;
+        DetailWindow window;
         // Row r's values, indexed by the level's own columns.
-        const float* Row(int r) const { return values.data() + static_cast<std::ptrdiff_t>(r - top) * cols - left; }
+        const float* Row(int r) const { return window.Row(r); }
         void Make(const GrayScan& scan, int top, int left, int bottom, int right);
     };
 
