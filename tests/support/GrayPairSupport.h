@@ -2,7 +2,9 @@
 // Two scans' gray pixels of one made-up scene, the second turned, scaled and moved
 // by a known model: for tests of what is read off the pixels of a pair.
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <vector>
@@ -33,6 +35,36 @@ inline Scene Spots(unsigned seed, int count, float rows, float cols)
             v += s.h * std::exp(-d2 / (2 * s.s * s.s));
         }
         return v;
+    };
+}
+
+// Spots `width` to twice that wide: a heavily blurred photo's shapes, nothing sharp.
+inline Scene Blobs(unsigned seed, int count, float rows, float cols, float width)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> row(0, rows), col(0, cols), size(width, 2 * width), height(-60, 60);
+    std::vector<std::array<float, 4>> blobs;
+    for (int i = 0; i < count; ++i)
+        blobs.push_back({row(random), col(random), size(random), height(random)});
+    return [blobs](float r, float c) {
+        float v = 128;
+        for (const auto& b : blobs)
+            v += b[3] * std::exp(-((r - b[0]) * (r - b[0]) + (c - b[1]) * (c - b[1])) / (2 * b[2] * b[2]));
+        return v;
+    };
+}
+
+// The scene with a scan's own sensor grain: noise of `sigma` gray levels, a fresh
+// value every pixel, differing from seed to seed.
+inline Scene Grain(const Scene& scene, unsigned seed, float sigma)
+{
+    return [=](float r, float c) {
+        std::uint32_t h = seed * 2654435761u ^ static_cast<std::uint32_t>(std::lround(r * 3)) * 2246822519u ^
+                          static_cast<std::uint32_t>(std::lround(c * 3)) * 3266489917u;
+        h ^= h >> 15, h *= 2246822519u, h ^= h >> 13;
+        // Sum of two uniforms: roughly bell-shaped, of the given spread.
+        const float u = static_cast<float>(h & 0xffff) / 65535.0f + static_cast<float>(h >> 16) / 65535.0f - 1.0f;
+        return scene(r, c) + u * sigma * 2.45f;
     };
 }
 
@@ -77,7 +109,8 @@ struct Pair {
     }
 };
 
-inline Pair MakePair(const Scene& scene, float degrees, float scale, float dr, float dc, int size = 200)
+inline Pair MakePair(const Scene& seenByK, const Scene& seenByL, float degrees, float scale, float dr, float dc,
+                     int size = 200)
 {
     const float t = degrees * 3.14159265f / 180.0f;
     const float a = scale * std::cos(t), b = scale * std::sin(t);
@@ -88,14 +121,19 @@ inline Pair MakePair(const Scene& scene, float degrees, float scale, float dr, f
     pair.model(0, 2) = 100 - a * 100 + b * 100 + dr;
     pair.model(1, 2) = 100 - b * 100 - a * 100 + dc;
     pair.model(2, 2) = 1;
-    pair.k = Scan(size, size, scene, [](float&, float&) {});
+    pair.k = Scan(size, size, seenByK, [](float&, float&) {});
     const float det = a * a + b * b;
-    pair.l = Scan(size, size, scene, [=](float& r, float& c) {
+    pair.l = Scan(size, size, seenByL, [=](float& r, float& c) {
         const float x = r - 100 - dr, y = c - 100 - dc;
         r = (a * x + b * y) / det + 100;
         c = (-b * x + a * y) / det + 100;
     });
     return pair;
+}
+
+inline Pair MakePair(const Scene& scene, float degrees, float scale, float dr, float dc, int size = 200)
+{
+    return MakePair(scene, scene, degrees, scale, dr, dc, size);
 }
 
 }  // namespace graypair

@@ -21,6 +21,10 @@ constexpr std::size_t kMaxTreeKeypoints = 10000000;
 constexpr int kReplaceWindow = 256;
 // Lists shorter than this are not worth a thread of their own.
 constexpr int kMinSubtreeKeypoints = 2048;
+// A keypoint nearer than this to the one searched for (pixels of the detector's image,
+// or scales of the keypoint) sits on the same patch.
+constexpr double kTwinApart = 4.0;
+constexpr double kTwinApartScales = 3.0;
 
 bool HasDim(const std::uint64_t dims[2], int d) { return (dims[d / 64] >> (d % 64)) & 1u; }
 }  // namespace
@@ -401,6 +405,7 @@ int CKdSearch::FindNeighbours(KeypointSt** result, float* distances, int k, cons
     m_nCount = 0;
     m_checkCount = 0;
     m_replaceLoc = 0;
+    m_twin = nullptr;
     if (m_tree.m_nodes.empty() || k <= 0)
         return 0;
     SearchLevel(result, distances, k, key, 0, 0);
@@ -432,6 +437,25 @@ void CKdSearch::SearchLevel(KeypointSt** result, float* distances, int k, const 
     __builtin_prefetch(descriptor + DescriptorLength / 2);
     if (m_tree.m_leafImages[leaf] != key->imageIndex)
         CheckNeighbour(result, distances, k, key, leaf);
+    else
+        CheckTwin(key, leaf);
+}
+
+void CKdSearch::CheckTwin(const KeypointSt* key, std::int32_t leaf)
+{
+    const KeypointSt* other = m_tree.m_leafKeys[leaf];
+    // Keypoints of one spot at other scales or turns describe the same patch: no repeat.
+    const double apart = std::max(kTwinApart, kTwinApartScales * std::max(key->scale, other->scale));
+    const double dr = other->row - key->row, dc = other->col - key->col;
+    if (dr * dr + dc * dc < apart * apart)
+        return;
+    const unsigned char* descriptor =
+        m_tree.m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
+    const float distSq = m_tree.m_intConvFactor * IntDistSquared(key->descrip, descriptor);
+    if (m_twin == nullptr || distSq < m_twinDistSq) {
+        m_twin = other;
+        m_twinDistSq = distSq;
+    }
 }
 
 // Equal distances keep the order in which they were examined.

@@ -122,6 +122,12 @@ public:
     // Leaves of other images examined by the last search.
     int CheckCount() const { return m_checkCount; }
 
+    // The nearest keypoint of key's own image that the last search passed on its way,
+    // away from key's own spot (a repeat of it within its scan), and its squared
+    // distance; null when it passed none. Looking costs the search no check.
+    const KeypointSt* Twin() const { return m_twin; }
+    float TwinDistSq() const { return m_twinDistSq; }
+
 private:
     struct HeapEntry {
         std::int32_t node;
@@ -131,6 +137,7 @@ private:
     void SearchLevel(KeypointSt** result, float* distances, int k, const KeypointSt* key, std::int32_t node,
                      int dist);
     void CheckNeighbour(KeypointSt** result, float* distances, int k, const KeypointSt* key, std::int32_t leaf);
+    void CheckTwin(const KeypointSt* key, std::int32_t leaf);
     void HeapInsert(std::int32_t node, int dist);
     bool HeapMin(HeapEntry* entry);
     void Heapify(int index);
@@ -141,6 +148,8 @@ private:
     int m_checkCount = 0;
     int m_nCount = 0;
     unsigned m_replaceLoc = 0;  // which of the last entries a full heap gives up next
+    const KeypointSt* m_twin = nullptr;
+    float m_twinDistSq = 0.0f;
 };
 
 // Sum of squared differences of two descriptors, in integers, with the widest vector

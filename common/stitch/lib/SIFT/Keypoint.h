@@ -19,5 +19,8 @@ struct KeypointSt {
     int pointIndex;
     KeypointSt** neighbours;
     int nAccepted;
+    // A keypoint elsewhere in its own image that it matches as closely as the ratio
+    // test asks of a match in another: the scan repeats there. Null when none.
+    const KeypointSt* twin;
     double peak;  // interpolated difference-of-Gaussian value
 };

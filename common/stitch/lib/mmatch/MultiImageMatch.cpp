@@ -1,5 +1,6 @@
 #include "MultiImageMatch.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "ArrayFun.h"
@@ -50,8 +51,18 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
         siftParameters.SetFrom(m_parameters, name);
     const bool refine = m_parameters.Getb("refineMatches");
     std::vector<GrayPyramid> grays;
+    SelfMatchList selfMatches;
     SIFTMatch(m_images, m_interestPoints, m_matches, m_counts, siftParameters, status,
-              refine ? &grays : nullptr);
+              refine ? &grays : nullptr, &selfMatches);
+    std::vector<ScanRepeats> repeats(m_nImages);
+    for (int i = 0; i < m_nImages && i < static_cast<int>(selfMatches.size()); ++i)
+        repeats[i] = FindScanRepeats(m_interestPoints[i], selfMatches[i]);
+    for (int i = 0; i < m_nImages; ++i)
+        for (const RepeatPeriod& period : repeats[i].periods)
+            std::fprintf(stderr, "  Image %d repeats every %.0f,%.0f (%d keypoints of %d)\n", i,
+                         static_cast<double>(period.row), static_cast<double>(period.col), period.support,
+                         m_interestPoints[i].nCols());
+    selfMatches.clear();
 
     if (m_parameters.Getb("drawInterestPoints"))
         DrawInterestPoints("ip");
@@ -79,6 +90,7 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
     std::vector<std::vector<CMatrix<float>>> aligned(m_nImages, std::vector<CMatrix<float>>(m_nImages));
     if (refine)
         ransac.AlignWith(grays, aligned);
+    ransac.KnowRepeats(repeats, m_matches);
     ransac.Create(inliers, coords, m_counts, m_nImages, sizes, ransacParameters, status);
     grays.clear();
     KeepInliers(inliers, refine ? &aligned : nullptr);

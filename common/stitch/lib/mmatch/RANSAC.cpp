@@ -18,6 +18,7 @@
 #include "PixelFit.h"
 #include "RANSACNarrow.h"
 #include "SampleTests.h"
+#include "PeriodSuspects.h"
 #include "ShiftVerdict.h"
 #include "Similarity.h"
 
@@ -34,6 +35,9 @@ constexpr int kFewTightMatches = 40;
 // Full-size pixels a scan's corner may move between its matches' model and the fit on
 // its pixels before the two are taken to disagree.
 constexpr float kMostMatchModelMove = 3.0f;
+// Full-size pixels (one standard error) a fit on the pixels may leave the corners of
+// its overlap loose by: a sharp overlap fixes them to hundredths.
+constexpr float kMostLooseness = 0.2f;
 
 // How many of the listed matches the pixels moved onto their spot: the others sit
 // where a coarse level saw a blob, and a model of them alone may lie pixels off.
@@ -225,7 +229,8 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
         if (geom == "sim" &&
             (inliers.m_nData < kFewTightMatches || CountAligned(aligned, p2, inliers) < kFewTightMatches))
             evidence = FitOnPixels(k, l, p1, aligned, wide, model, sizes[l], inliers, pixelsLine);
-        accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", evidence, pixelsLine);
+        const int distinct = evidence == PairEvidence::Matches ? CountDistinct(k, l, inliers) : 0;
+        accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", evidence, distinct, pixelsLine);
     } else if (accept) {
         NarrowInliers(inliers, p1, p2, geom == "hom", random);
     }
@@ -257,13 +262,21 @@ PairEvidence CRANSAC::FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatri
         if (scale > 0.8f * sampledScale && scale < 1.25f * sampledScale)
             fit = tight;
     }
-    switch (FitSimilarityOnPixels(fit, (*m_grays)[k], (*m_grays)[l])) {
+    float looseness = 0.0f;
+    switch (FitSimilarityOnPixels(fit, (*m_grays)[k], (*m_grays)[l], &looseness)) {
     case PixelFitResult::TooSmall:
         return PairEvidence::TooSmallToFit;
     case PixelFitResult::Unsettled:
         return PairEvidence::Unsettled;
     case PixelFitResult::Settled:
         break;
+    }
+    if (looseness > kMostLooseness) {
+        char line[120];
+        std::snprintf(line, sizeof line, "   %d>%d fitted on the pixels of its overlap, loose by %.2f px\n", k, l,
+                      static_cast<double>(looseness));
+        report += line;
+        return PairEvidence::Loose;
     }
     // Many matches, if imprecise, still fix the model to a pixel or two: a fit that
     // lands further off slid along a soft edge or a step of a pattern.
@@ -292,19 +305,45 @@ PairEvidence CRANSAC::FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatri
         return PairEvidence::TooSmallToFit;
     inliers.Create(static_cast<int>(kept.size()));
     std::copy(kept.begin(), kept.end(), inliers.m_pData);
-    report += "   " + std::to_string(k) + ">" + std::to_string(l) + " fitted on the pixels of its overlap\n";
+    char line[120];
+    std::snprintf(line, sizeof line, "   %d>%d fitted on the pixels of its overlap, to %.2f px\n", k, l,
+                  static_cast<double>(looseness));
+    report += line;
     return PairEvidence::FittedOnPixels;
 }
 
+int CRANSAC::CountDistinct(int k, int l, const CZMRArray<int>& which) const
+{
+    if (m_repeats == nullptr || m_matchIndices == nullptr)
+        return 0;
+    const CMatrix<int>& pair = (*m_matchIndices)[k][l];
+    const std::vector<unsigned char>& inK = (*m_repeats)[k].repeated;
+    const std::vector<unsigned char>& inL = (*m_repeats)[l].repeated;
+    auto repeats = [](const std::vector<unsigned char>& flags, int point) {
+        return point < 0 || point >= static_cast<int>(flags.size()) || flags[point] != 0;
+    };
+    int count = 0;
+    for (int i = 0; i < which.m_nData; ++i) {
+        const int j = which[i];
+        if (j < pair.nCols() && !repeats(inK, pair(0, j)) && !repeats(inL, pair(1, j)))
+            ++count;
+    }
+    return count;
+}
+
 bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2,
-                          const CZMRArray<int>& inliers, bool homography, PairEvidence evidence,
+                          const CZMRArray<int>& inliers, bool homography, PairEvidence evidence, int distinct,
                           std::string& report) const
 {
+    PairFindings findings;
+    findings.evidence = evidence;
+    findings.distinct = distinct;
     // A fit on the pixels seeks out what agrees best, strangers' chance likeness too;
     // and matches the pixels could not fit must show as much.
-    const float least = Fraction(evidence == PairEvidence::Matches ? "minPixelAgreement" : "minFittedAgreement");
+    findings.leastFitted = Fraction("minFittedAgreement");
+    findings.least = evidence == PairEvidence::Matches ? Fraction("minPixelAgreement") : findings.leastFitted;
     CMatrix<float> tight;
-    if (least <= 0.0f || !FitPairModel(tight, p1, p2, inliers, homography))
+    if (findings.least <= 0.0f || !FitPairModel(tight, p1, p2, inliers, homography))
         return true;
     // Matches the pixels moved onto one spot fit a model that shrinks the scan to a point.
     const float maxScale = static_cast<float>(m_parameters.GetInRange(homography ? "maxScaleH" : "maxScaleS", 1, 1000));
@@ -322,63 +361,43 @@ bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<
     const OverlapAgreement agreement = MeasureOverlap(tight, from, to);
     // An overlap of blank paper or flat colour has nothing to tell by.
     const float detail = static_cast<float>(m_parameters.GetInRange("minPixelDetail", 0, 1e6));
-    const bool judged = agreement.detail >= detail;
-    const char* why = "";
-    bool agree = judged ? agreement.correlation >= least : true;
-    if (evidence == PairEvidence::SettledElsewhere) {
-        agree = false;
-        why = " (they settle elsewhere than the matches say)";
-    } else if (evidence == PairEvidence::Unsettled) {
-        // Matches no pixel placed and no fit could settle: nothing fixes the model to a pixel.
-        agree = false;
-        why = " (a fit on them does not settle)";
-    } else if (!agree && evidence == PairEvidence::TooSmallToFit) {
-        why = " (an overlap too small to fit on)";
-    }
+    findings.judged = agreement.detail >= detail;
+    findings.correlation = agreement.correlation;
     // Matches that agree only loosely may join look-alikes along lines and shading a
     // step of the picture's pattern apart: the pixels must settle where they say.
-    if (agree && judged && evidence == PairEvidence::Matches && !homography &&
-        agreement.correlation < Fraction("minFittedAgreement")) {
+    if (findings.judged && evidence == PairEvidence::Matches && !homography &&
+        agreement.correlation >= findings.least && agreement.correlation < findings.leastFitted) {
         CMatrix<float> fit = tight;
-        if (FitSimilarityOnPixels(fit, from, to) != PixelFitResult::Settled ||
-            LargestMove(fit, tight, from.front()) > kMostMatchModelMove) {
-            agree = false;
-            why = " (they settle elsewhere than the matches say)";
-        }
+        findings.settledAway = FitSimilarityOnPixels(fit, from, to) != PixelFitResult::Settled ||
+                               LargestMove(fit, tight, from.front()) > kMostMatchModelMove;
     }
+    // The model moved by a period either scan repeats at, however far.
+    if (findings.judged && m_repeats != nullptr)
+        findings.period =
+            WeighPeriods(tight, from, to, (*m_repeats)[k], (*m_repeats)[l], p1, p2, agreement.samples);
+    PairRuling ruling = RulePair(findings);
     // The model moved across the overlap: where the picture repeats, or runs on along
     // a soft edge, the scans agree as well a step of it away, and the model is a guess.
-    ShiftVerdict shifts;
-    if (agree) {
-        shifts = JudgeShifts(tight, from, to);
-        if (!shifts.overlap) {
-            agree = false;
-            why = " (the model leaves no overlap)";
-        } else if (shifts.judged && shifts.coarseAtModel < least) {
-            agree = false;
-            why = " (they do not agree on a coarser level)";
-        } else if (shifts.judged && shifts.elsewhere) {
-            agree = false;
-            why = " (they agree better elsewhere)";
-        } else if (shifts.judged && shifts.repeats) {
-            agree = false;
-            why = " (they agree as well elsewhere: the picture repeats)";
-        }
-    } else if (!judged) {
-        why = " (too little to judge)";
+    if (ruling.agree) {
+        findings.shifts = JudgeShifts(tight, from, to);
+        findings.weighedShifts = true;
+        ruling = RulePair(findings);
     }
-    char line[320];
+    const ShiftVerdict& shifts = findings.shifts;
+    char line[400];
     std::snprintf(line, sizeof line,
                   "   %d>%d pixels %s: %.2f alike, detail %.1f; steps %.0f/%.0f detail %.1f/%.1f: %.2f/%.2f at the model, "
-                  "%.2f %.0f,%.0f away%s\n",
-                  k, l, agree ? "agree" : "disagree", static_cast<double>(agreement.correlation),
+                  "%.2f %.0f,%.0f away; %.2f a period %.0f,%.0f away; %d distinct%s\n",
+                  k, l, ruling.agree ? "agree" : "disagree", static_cast<double>(agreement.correlation),
                   static_cast<double>(agreement.detail), static_cast<double>(shifts.coarseStep),
-                  static_cast<double>(shifts.fineStep), static_cast<double>(shifts.coarseDetail), static_cast<double>(shifts.fineDetail),
-                  static_cast<double>(shifts.coarseAtModel), static_cast<double>(shifts.atModel),
-                  static_cast<double>(shifts.rival), static_cast<double>(shifts.rivalRow),
-                  static_cast<double>(shifts.rivalCol), why);
+                  static_cast<double>(shifts.fineStep), static_cast<double>(shifts.coarseDetail),
+                  static_cast<double>(shifts.fineDetail), static_cast<double>(shifts.coarseAtModel),
+                  static_cast<double>(shifts.atModel), static_cast<double>(shifts.rival),
+                  static_cast<double>(shifts.rivalRow), static_cast<double>(shifts.rivalCol),
+                  static_cast<double>(findings.period.best), static_cast<double>(findings.period.row),
+                  static_cast<double>(findings.period.col), distinct, ruling.why);
     report += line;
-    return agree;
+    return ruling.agree;
 }
 
 int CRANSAC::SimilarityThreshold(int rank, int nInl, int nOverlap, int pct, int bestPct,

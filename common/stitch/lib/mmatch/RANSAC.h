@@ -15,6 +15,8 @@
 #include "Parameter.h"
 
 #include "MatchRefine.h"
+#include "PairRuling.h"
+#include "ScanRepeats.h"
 
 // [k][l]: positions (2 x m, (row, column) in full-size pixels) of the pair's matches,
 // entry 0 in image k and entry 1 in image l; column c is match c of the pair.
@@ -23,15 +25,6 @@ using MatchCoords = std::vector<std::vector<std::vector<CMatrix<float>>>>;
 // [k][l]: the indices of the pair's matches that the accepted model explains, in
 // increasing order; empty for pairs not examined or rejected.
 using InlierLists = std::vector<std::vector<CZMRArray<int>>>;
-
-// What an accepted pair's model rests on.
-enum class PairEvidence {
-    Matches,           // matches the pixels placed precisely
-    FittedOnPixels,    // a fit on the overlap's pixels
-    TooSmallToFit,     // matches on an overlap too small to fit on
-    Unsettled,         // matches whose fit on the pixels did not settle
-    SettledElsewhere,  // a fit on the pixels far from where many matches put the model
-};
 
 class CRANSAC {
 public:
@@ -71,9 +64,19 @@ public:
         m_aligned = &aligned;
     }
 
+    // Where each scan repeats itself, and every pair's matches as keypoint indices
+    // (2 x m: of image k, of image l), for the pairs of the next Create.
+    void KnowRepeats(const std::vector<ScanRepeats>& repeats, const std::vector<std::vector<CMatrix<int>>>& matches)
+    {
+        m_repeats = &repeats;
+        m_matchIndices = &matches;
+    }
+
     CParameter m_parameters;
 
 private:
+    // How many of the listed matches join keypoints that repeat nowhere in their scans.
+    int CountDistinct(int k, int l, const CZMRArray<int>& which) const;
     // Fits a similarity pair (k onto l) on its scans' pixels, from its narrowed
     // matches' model or the sampled one; on success the inliers become the wide
     // inliers' points of k inside l, with their spots in l (in p2) from the fit.
@@ -85,11 +88,13 @@ private:
     // repeat from one scan to the other ("minPixelAgreement", "minPixelDetail"; a pair
     // fitted on its pixels, or of matches on an overlap too small to fit, must agree to
     // "minFittedAgreement"), when a fit on its pixels did not settle or settled away
-    // from its matches, or when the scans agree as well or better with the model moved
-    // a few steps across the overlap (a repeating picture, a soft edge).
+    // from its matches or left turn and scale loose, when the scans agree as well with
+    // the model moved by a period either scan repeats at, or when they agree as well or
+    // better with it moved a few steps across the overlap (a repeating picture, a soft
+    // edge) unless `distinct` matches (of keypoints their scans do not repeat) hold it.
     // Adds its finding to report.
     bool PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2, const CZMRArray<int>& inliers,
-                     bool homography, PairEvidence evidence, std::string& report) const;
+                     bool homography, PairEvidence evidence, int distinct, std::string& report) const;
 
     // A setting that is a share of something, from 0 to 1.
     float Fraction(const char* name) const;
@@ -121,6 +126,8 @@ private:
     const CPanoramaStatus* m_status = nullptr;
     const std::vector<GrayPyramid>* m_grays = nullptr;
     std::vector<std::vector<CMatrix<float>>>* m_aligned = nullptr;
+    const std::vector<ScanRepeats>* m_repeats = nullptr;
+    const std::vector<std::vector<CMatrix<int>>>* m_matchIndices = nullptr;
 };
 
 // "k>l,  nInl,  nOverlap,  T,  pct% - ACCEPT" (or REJECT): the line reported per

@@ -29,7 +29,7 @@ int LevelsToDrop(int rows, int cols, int minImageDim)
 void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float>>& interestPoints,
                std::vector<std::vector<CMatrix<int>>>& matchArray, CMatrix<int>& matchCount,
                const CParameter& parameters, CPanoramaStatus& status,
-               std::vector<GrayPyramid>* grays)
+               std::vector<GrayPyramid>* grays, SelfMatchList* selfMatches)
 {
     const SIFTMatchSettings settings = SIFTMatchSettings::FromParameters(parameters);
     logTime();
@@ -94,5 +94,5 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
     }
     if (status.IsCanceled())
         return;
-    run.Match(interestPoints, matchArray, matchCount, status);
+    run.Match(interestPoints, matchArray, matchCount, status, selfMatches);
 }

@@ -103,7 +103,7 @@ void CSIFTMatchRun::DetectImage(int image, const ZMR::CImage<float>& pixels, flo
 }
 
 void CSIFTMatchRun::Match(InterestPointList& interestPoints, MatchArrayList& matchArray, CMatrix<int>& matchCount,
-                          CPanoramaStatus& status)
+                          CPanoramaStatus& status, SelfMatchList* selfMatches)
 {
     m_pools.FreeStoragePool(kPoolImages);
     KeypointSt* all = ChainKeypoints(interestPoints);
@@ -122,6 +122,8 @@ void CSIFTMatchRun::Match(InterestPointList& interestPoints, MatchArrayList& mat
     logTime();
     std::fprintf(stderr, "[ Build match array ]\n");
     BuildMatchArray(all, matchArray, matchCount);
+    if (selfMatches != nullptr)
+        BuildSelfMatches(all, *selfMatches);
 
     std::fprintf(stderr, "nMatchesCount\n");
     for (int k = 0; k < m_nImages; ++k) {
@@ -210,6 +212,10 @@ bool CSIFTMatchRun::FindImageMatches(const std::vector<KeypointSt*>& keys, CMatr
             KeypointSt* key = keys[i];
             const int found = search.FindNeighbours(key->neighbours, distances.data(), k, key);
             key->nAccepted = AcceptedNeighbours(distances.data(), found);
+            key->twin = found == k && static_cast<double>(search.TwinDistSq()) <
+                                          m_settings.outlierDist * static_cast<double>(distances[k - 1])
+                            ? search.Twin()
+                            : nullptr;
         }
     });
     if (status.IsCanceled())
@@ -255,5 +261,23 @@ void CSIFTMatchRun::BuildMatchArray(KeypointSt* all, MatchArrayList& matchArray,
             matches(1, column) = neighbour->pointIndex;
             ++column;
         }
+    }
+}
+
+void CSIFTMatchRun::BuildSelfMatches(const KeypointSt* all, SelfMatchList& selfMatches) const
+{
+    std::vector<int> counts(m_nImages, 0);
+    for (const KeypointSt* key = all; key != nullptr; key = key->next)
+        counts[key->imageIndex] += key->twin != nullptr ? 1 : 0;
+    selfMatches.assign(m_nImages, CMatrix<int>());
+    for (int image = 0; image < m_nImages; ++image)
+        selfMatches[image].Create(2, counts[image]);
+    std::fill(counts.begin(), counts.end(), 0);
+    for (const KeypointSt* key = all; key != nullptr; key = key->next) {
+        if (key->twin == nullptr)
+            continue;
+        const int column = counts[key->imageIndex]++;
+        selfMatches[key->imageIndex](0, column) = key->pointIndex;
+        selfMatches[key->imageIndex](1, column) = key->twin->pointIndex;
     }
 }

@@ -18,6 +18,9 @@
 
 using InterestPointList = std::vector<CMatrix<float>>;
 using MatchArrayList = std::vector<std::vector<CMatrix<int>>>;
+// Per image, 2 x m point indices: a keypoint and its twin elsewhere in the same image,
+// one column per keypoint that has one (see KeypointSt::twin).
+using SelfMatchList = std::vector<CMatrix<int>>;
 
 // n empty interest-point matrices, n x n empty match matrices, an n x n zero count.
 void ResetMatchOutputs(int nImages, InterestPointList& interestPoints, MatchArrayList& matchArray,
@@ -39,10 +42,11 @@ public:
                      int keptBlock = 1);
     void DumpImage(int image) const;
 
-    // Tree, neighbours, ratio test and match records over the images added. Stops at
-    // once when the status is canceled, leaving the outputs as far as filled.
+    // Tree, neighbours, ratio test and match records over the images added, and each
+    // image's matches with itself when selfMatches is given. Stops at once when the
+    // status is canceled, leaving the outputs as far as filled.
     void Match(InterestPointList& interestPoints, MatchArrayList& matchArray, CMatrix<int>& matchCount,
-               CPanoramaStatus& status);
+               CPanoramaStatus& status, SelfMatchList* selfMatches = nullptr);
 
 private:
     KeypointSt* ChainKeypoints(InterestPointList& interestPoints);
@@ -52,6 +56,7 @@ private:
     bool FindImageMatches(const std::vector<KeypointSt*>& keys, CMatrix<int>& matchCount, CPanoramaStatus& status);
     int AcceptedNeighbours(const float* distances, int found) const;
     void BuildMatchArray(KeypointSt* all, MatchArrayList& matchArray, const CMatrix<int>& matchCount);
+    void BuildSelfMatches(const KeypointSt* all, SelfMatchList& selfMatches) const;
 
     SIFTMatchSettings m_settings;
     int m_nImages;

@@ -21,6 +21,9 @@ constexpr float kNearlySettled = 0.25f;  // or, on the last step, this
 constexpr int kFewestSamples = 500;
 constexpr int kParams = 5;  // row and column shift, the two similarity terms, gain
 constexpr float kMostScaleChange = 0.03f;
+// How many samples of the finest level's detail vary together, at most, for the
+// spread of a fit: its smoothing ties each to its neighbours.
+constexpr float kCorrelatedSamples = 4.0f;
 
 // The windows of k and l take in what a fit under s reads, with its positions in l
 // moved up to `reach` pixels either way; rows gets the pixels of k to visit.
@@ -181,7 +184,7 @@ void RowSums::AddTo(float total[kParams][kParams], float totalRhs[kParams]) cons
 
 // One Gauss-Newton step's normal equations over the overlap; the samples taken.
 int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows,
-                    float size, float total[kParams][kParams], float totalRhs[kParams])
+                    float size, float total[kParams][kParams], float totalRhs[kParams], double& squares)
 {
     const GrayScan& kScan = k.Level();
     const GrayScan& lScan = l.Level();
@@ -196,6 +199,7 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
             continue;
         // Sums row by row keep single precision exact enough over a whole overlap.
         row.Clear();
+        float rowSquares = 0.0f;
         const float r = kScan.Full(static_cast<float>(i));
         const float dr = (r - s.r0) / size;
         for (int j = first; j <= last; ++j) {
@@ -210,23 +214,34 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
             const float dc = (c - s.c0) / size;
             const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
             row.Add(J, e);
+            rowSquares += e * e;
             ++samples;
         }
         row.AddTo(total, totalRhs);
+        squares += rowSquares;
     }
     return samples;
 }
 
+// What the last step of a level rested on: how firmly its samples held each term.
+struct FitSpread {
+    CMatrix<float> normal{kParams, kParams};
+    double squares = 0.0;
+    int samples = 0;
+};
+
 // One level's Gauss-Newton steps; false when too little of the overlap is seen or
-// the steps do not settle.
-bool FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows, float size)
+// the steps do not settle. spread, when given, gets the last step's sums.
+bool FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows, float size,
+                FitSpread* spread = nullptr)
 {
     const GrayScan& lScan = l.Level();
     CMatrix<float> normal(kParams, kParams), step;
     CZMRArray<float> rhs(kParams);
     for (int it = 0; it < kIterations; ++it) {
         float total[kParams][kParams] = {}, totalRhs[kParams] = {};
-        const int samples = NormalEquations(s, gain, k, l, rows, size, total, totalRhs);
+        double squares = 0.0;
+        const int samples = NormalEquations(s, gain, k, l, rows, size, total, totalRhs, squares);
         if (samples < kFewestSamples)
             return false;
         for (int p = 0; p < kParams; ++p) {
@@ -234,6 +249,11 @@ bool FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow
             for (int q = 0; q <= p; ++q)
                 normal(p, q) = normal(q, p) = total[p][q];
             normal(p, p) *= 1.0001f;  // a blank direction stays put rather than running off
+        }
+        if (spread != nullptr) {
+            spread->normal = normal;
+            spread->squares = squares;
+            spread->samples = samples;
         }
         SolveLinearSystem(step, normal, rhs);
         for (int p = 0; p < kParams; ++p)
@@ -249,6 +269,33 @@ bool FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow
             return moved < kNearlySettled * lScan.toFull;
     }
     return false;
+}
+
+// One standard error of where the fit carries the corners of the part of k it was
+// fitted on, full-size pixels, from the last step's sums: the residual's spread over
+// how firmly the samples' gradients hold each term.
+float Looseness(const FitSpread& spread, const CentredSimilarity& s, const OverlapRows& rows, const GrayScan& kScan,
+                float size)
+{
+    if (spread.samples <= kParams || rows.Empty())
+        return 0.0f;
+    // Neighbouring samples of smoothed detail are far from independent.
+    const float variance = static_cast<float>(spread.squares / (spread.samples - kParams)) * kCorrelatedSamples;
+    const CMatrix<float> covariance = Inverse(spread.normal);
+    float worst = 0.0f;
+    for (int i : {rows.kTop, rows.kBottom})
+        for (int j : {rows.kLeft, rows.kRight}) {
+            const float dr = (kScan.Full(static_cast<float>(i)) - s.r0) / size;
+            const float dc = (kScan.Full(static_cast<float>(j)) - s.c0) / size;
+            // A corner's row and column moves per term: shift, the two similarity terms.
+            const float rowMove[4] = {1.0f, 0.0f, dr, dc}, colMove[4] = {0.0f, 1.0f, dc, -dr};
+            float var = 0.0f;
+            for (int p = 0; p < 4; ++p)
+                for (int q = 0; q < 4; ++q)
+                    var += (rowMove[p] * rowMove[q] + colMove[p] * colMove[q]) * covariance(p, q);
+            worst = std::max(worst, var);
+        }
+    return std::sqrt(worst * variance);
 }
 
 // The model about k's centre.
@@ -297,7 +344,7 @@ struct PairDetail {
 };
 
 // The fit from one start: the model given, or it brought to unit scale about k's centre.
-bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bool unitScale)
+bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bool unitScale, float* looseness)
 {
     CentredSimilarity s = Centred(model, base);
     const float scale = std::hypot(s.a, s.b);
@@ -309,8 +356,10 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bo
     // pixels, where that is a few pixels only.
     SearchShift(s, detail.kCoarse, detail.lCoarse, detail.rows);
     const float startScale = std::hypot(s.a, s.b);
+    FitSpread spread;
     for (int level = static_cast<int>(detail.k.size()) - 1; level >= 0; --level) {
-        const bool settled = FitOnLevel(s, gain, detail.k[level], detail.l[level], detail.rows, size);
+        const bool settled = FitOnLevel(s, gain, detail.k[level], detail.l[level], detail.rows, size,
+                                        level == 0 && looseness != nullptr ? &spread : nullptr);
         // The finest level decides; a coarse one that does not settle hands on what it has.
         if (level == 0 && !settled)
             return false;
@@ -321,6 +370,8 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bo
     // than a scanner's sweep ever does has slid along a soft edge instead.
     if (!(std::fabs(std::hypot(s.a, s.b) / startScale - 1.0f) <= kMostScaleChange))
         return false;
+    if (looseness != nullptr)
+        *looseness = Looseness(spread, s, detail.rows, detail.k.front().Level(), size);
     model(0, 0) = s.a, model(0, 1) = s.b;
     model(1, 0) = -s.b, model(1, 1) = s.a;
     model(0, 2) = s.shiftRow - s.a * s.r0 - s.b * s.c0;
@@ -331,7 +382,8 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bo
 
 }  // namespace
 
-PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to)
+PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to,
+                                     float* looseness)
 {
     if (from.empty() || to.empty() || model.nRows() != 3 || model.nCols() != 3 ||
         SamplesInside(model, from.front(), LevelNear(to, from.front().toFull)) < kFewestSamples)
@@ -339,7 +391,8 @@ PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& f
     // Scans of one scanner differ little in scale: a sampled model a few per cent off
     // in scale lies tens of pixels off at a long strip's ends, beyond the search.
     PairDetail detail(from, to);
-    return FitFrom(model, from.front(), detail, false) || FitFrom(model, from.front(), detail, true)
+    return FitFrom(model, from.front(), detail, false, looseness) ||
+                   FitFrom(model, from.front(), detail, true, looseness)
                ? PixelFitResult::Settled
                : PixelFitResult::Unsettled;
 }

@@ -17,4 +17,9 @@ enum class PixelFitResult {
 // [[a, b, tx], [-b, a, ty], [0, 0, 1]]. It is moved, coarse level to fine, to where
 // the second differences of the two scans' gray values agree best over their
 // overlap (a gain between them fitted too). Unless it settles, model is untouched.
-PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to);
+// looseness, when given, gets how far a settled fit may lie off at the corners of the
+// overlap it was fitted on, one standard error in full-size pixels: on detail that is
+// mostly noise (a heavily blurred picture) the fit settles, but leaves turn and scale
+// to chance.
+PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to,
+                                     float* looseness = nullptr);

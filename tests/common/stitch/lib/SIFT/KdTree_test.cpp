@@ -296,6 +296,46 @@ TEST(KdTree, OwnImageNeverContributesAndShortListsStayShort)
     EXPECT_LE(tree.CheckCount(), 2) << "own-image leaves do not count as examined";
 }
 
+// The search notes the keypoint of the query's own image that it passes nearest, away
+// from the query's own spot: a repeat within the scan. Keypoints of the same spot at
+// other scales are not repeats.
+TEST(KdTree, SearchNotesTheNearestRepeatWithinTheQuerysScan)
+{
+    auto place = [](KeypointSt* key, double row, double col) {
+        key->row = row, key->col = col, key->scale = 2.0;
+        return key;
+    };
+    KeypointSet keys;
+    KeypointSt* query = place(keys.Add(0, {40, 40}), 100, 100);
+    place(keys.Add(0, {40, 40}), 103, 101);  // the same spot at another scale
+    KeypointSt* repeat = place(keys.Add(0, {42, 40}), 100, 600);
+    place(keys.Add(0, {90, 90}), 400, 400);  // unlike
+    keys.Add(1, {41, 40});
+    keys.Add(2, {90, 10});
+    CStoragePools pools;
+    CKdTree tree(pools);
+    BuildQuietly(tree, keys.Head());
+    CKdSearch search(tree);
+    KeypointSt* result[2];
+    float distances[2];
+    ASSERT_EQ(search.FindNeighbours(result, distances, 2, query), 2);
+    EXPECT_EQ(search.Twin(), repeat);
+    EXPECT_GT(search.TwinDistSq(), 0.0f);
+
+    // Alone on its spot: no repeat, and none left over from the search before.
+    KeypointSet lone;
+    KeypointSt* single = place(lone.Add(0, {40, 40}), 100, 100);
+    place(lone.Add(0, {40, 40}), 102, 100);
+    lone.Add(1, {41, 40});
+    CKdTree loneTree(pools);
+    BuildQuietly(loneTree, lone.Head());
+    CKdSearch loneSearch(loneTree);
+    loneSearch.FindNeighbours(result, distances, 1, single);
+    EXPECT_EQ(loneSearch.Twin(), nullptr);
+    search.FindNeighbours(result, distances, 2, keys[4]);
+    EXPECT_EQ(search.Twin(), nullptr);
+}
+
 TEST(KdTree, EqualDistancesKeepExaminationOrder)
 {
     struct Case {

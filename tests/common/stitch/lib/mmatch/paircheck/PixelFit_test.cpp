@@ -84,4 +84,28 @@ TEST(PixelFitTest, AnOverlapOfAFewPixelsIsTooSmallToFit)
     EXPECT_EQ(FitSimilarityOnPixels(fit, pair.k, pair.l), PixelFitResult::TooSmall);
 }
 
+// How loose a settled fit is: sharp detail fixes the overlap's corners to a few hundredths
+// of a pixel through any grain; a heavily blurred picture leaves turn and scale to
+// the grain, and a fit on it must say so rather than pass for a precise one.
+TEST(PixelFitTest, LoosenessTellsBlurredFromSharp)
+{
+    struct Case {
+        const char* name;
+        Scene scene;
+        float least, most;
+    } cases[] = {
+        {"sharp", Spots(5, 300, 320, 320), 0.0f, 0.1f},
+        {"blurred", Blobs(5, 60, 320, 320, 6), 0.3f, 1e9f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pair pair = MakePair(Grain(c.scene, 1, 3.0f), Grain(c.scene, 2, 3.0f), 2, 1.0f, 40.0f, -60.0f, 320);
+        CMatrix<float> fit = pair.model;
+        float looseness = -1.0f;
+        ASSERT_EQ(FitSimilarityOnPixels(fit, pair.k, pair.l, &looseness), PixelFitResult::Settled);
+        EXPECT_GE(looseness, c.least);
+        EXPECT_LT(looseness, c.most);
+    }
+}
+
 }  // namespace

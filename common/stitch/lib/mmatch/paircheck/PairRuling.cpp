@@ -1,0 +1,48 @@
+#include "PairRuling.h"
+
+namespace {
+
+// Agreement this close to the model's a period away: the overlap holds only what repeats.
+constexpr float kPeriodMargin = 0.1f;
+
+}  // namespace
+
+PairRuling RulePair(const PairFindings& f)
+{
+    switch (f.evidence) {
+    case PairEvidence::SettledElsewhere:
+        return {false, " (they settle elsewhere than the matches say)"};
+    case PairEvidence::Unsettled:
+        // Matches no pixel placed and no fit could settle: nothing fixes the model to a pixel.
+        return {false, " (a fit on them does not settle)"};
+    case PairEvidence::Loose:
+        return {false, " (a fit on them leaves turn and scale loose)"};
+    default:
+        break;
+    }
+    if (f.judged && f.correlation < f.least)
+        return {false, f.evidence == PairEvidence::TooSmallToFit ? " (an overlap too small to fit on)" : ""};
+    if (f.settledAway)
+        return {false, " (they settle elsewhere than the matches say)"};
+    if (f.judged && f.period.tried > 0 && f.period.best > f.correlation - kPeriodMargin)
+        return {false, " (they agree as well a period of the scan away)"};
+    if (!f.weighedShifts)
+        return {true, f.judged ? "" : " (too little to judge)"};
+    const ShiftVerdict& s = f.shifts;
+    if (!s.overlap)
+        return {false, " (the model leaves no overlap)"};
+    if (s.judged && s.coarseAtModel < f.least)
+        return {false, " (they do not agree on a coarser level)"};
+    if (s.judged && s.elsewhere)
+        return {false, " (they agree better elsewhere)"};
+    if (s.judged && s.repeats) {
+        // A look-alike a step away that no keypoint of either scan repeats at: the
+        // picture does not repeat there, and many distinct matches hold the model.
+        const bool matchesHold = f.evidence == PairEvidence::Matches && f.distinct >= kDistinctMatchesFixModel &&
+                                 f.correlation >= f.leastFitted;
+        if (!matchesHold)
+            return {false, " (they agree as well elsewhere: the picture repeats)"};
+        return {true, " (as well elsewhere, but distinct matches hold it)"};
+    }
+    return {true, ""};
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The verdict on a pair that RANSAC accepted, from all that was found on its pixels
+// and its matches. Kept apart from the finding so that the rules read in one place.
+
+#include "PeriodSuspects.h"
+#include "ShiftVerdict.h"
+
+// What an accepted pair's model rests on.
+enum class PairEvidence {
+    Matches,           // matches the pixels placed precisely
+    FittedOnPixels,    // a fit on the overlap's pixels
+    TooSmallToFit,     // matches on an overlap too small to fit on
+    Unsettled,         // matches whose fit on the pixels did not settle
+    SettledElsewhere,  // a fit on the pixels far from where many matches put the model
+    Loose,             // a fit on the pixels that leaves turn and scale to chance
+};
+
+struct PairFindings {
+    PairEvidence evidence = PairEvidence::Matches;
+    float looseness = 0.0f;  // of a fit on the pixels, full-size pixels at the overlap's corners
+    float least = 0.0f;      // the agreement the evidence must show
+    float leastFitted = 0.0f;  // "minFittedAgreement"
+    bool judged = false;     // the overlap has detail to judge by
+    float correlation = 0.0f;  // of the overlap's detail under the model
+    bool settledAway = false;  // loosely agreeing matches whose pixels settle elsewhere
+    bool weighedShifts = false;
+    ShiftVerdict shifts;
+    PeriodSuspect period;
+    // Tight matches placed on the pixels whose keypoints repeat nowhere in their scans.
+    int distinct = 0;
+};
+
+struct PairRuling {
+    bool agree = true;
+    const char* why = "";
+};
+
+// Matches that many, each of a spot its scan does not repeat, fix a model that a
+// look-alike a step away cannot move.
+constexpr int kDistinctMatchesFixModel = 40;
+
+PairRuling RulePair(const PairFindings& findings);

@@ -1,0 +1,27 @@
+#pragma once
+// A pair's model moved by a period its scans repeat at. Where the overlap holds only
+// what repeats, the model a period away explains the pixels as well as the model
+// itself, however far the period reaches, and the matches cannot tell the two apart:
+// many of them fit the moved model too. (Along a line of text the letters repeat and
+// the pixels, seen from a few pixels off, agree nearly as well a word away; but the
+// matches, each of one letter of one word, do not follow.)
+
+#include "MatchRefine.h"
+#include "Matrix.h"
+#include "ScanRepeats.h"
+
+struct PeriodSuspect {
+    int tried = 0;           // moved models that keep enough of the overlap and of the matches
+    float best = -1.0f;      // the best agreement among them
+    float row = 0.0f, col = 0.0f;  // the period that gave it, full-size pixels
+    bool inScanK = true;     // a period of scan k (else of scan l)
+};
+
+// model maps full-size (row, column) positions of scan k onto scan l; p1 and p2 are
+// all the pair's matches (2 x m, full-size (row, column) in k and in l); keptSamples
+// is how many samples the model's own overlap gave OverlapAgreement. A moved model is
+// weighed on the pixels when it keeps a share of those samples and fits a share of
+// the matches the model fits.
+PeriodSuspect WeighPeriods(const CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to,
+                           const ScanRepeats& repeatsK, const ScanRepeats& repeatsL, const CMatrix<float>& p1,
+                           const CMatrix<float>& p2, int keptSamples);

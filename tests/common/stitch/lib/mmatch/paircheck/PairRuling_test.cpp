@@ -1,0 +1,78 @@
+// The verdict on a pair from what was found on its pixels and matches.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "PairRuling.h"
+
+namespace {
+
+// A pair of distinct matches whose overlap agrees well, alone at its model.
+PairFindings Clean()
+{
+    PairFindings f;
+    f.evidence = PairEvidence::Matches;
+    f.least = 0.25f, f.leastFitted = 0.5f;
+    f.judged = true;
+    f.correlation = 0.9f;
+    f.distinct = 200;
+    f.weighedShifts = true;
+    f.shifts.overlap = f.shifts.judged = true;
+    f.shifts.coarseAtModel = 0.95f, f.shifts.atModel = 0.9f, f.shifts.rival = 0.3f;
+    return f;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(PairFindings&)> change;
+    bool agree;
+    const char* why;  // a part of the reason given
+};
+
+TEST(PairRulingTest, EachFindingDecidesAsItShould)
+{
+    const Case cases[] = {
+        {"clean", [](PairFindings&) {}, true, ""},
+        {"loose fit on blurred pixels", [](PairFindings& f) { f.evidence = PairEvidence::Loose; }, false, "loose"},
+        {"fit did not settle", [](PairFindings& f) { f.evidence = PairEvidence::Unsettled; }, false, "settle"},
+        {"fit settled away from many matches", [](PairFindings& f) { f.evidence = PairEvidence::SettledElsewhere; },
+         false, "elsewhere than"},
+        {"overlap disagrees", [](PairFindings& f) { f.correlation = 0.1f; }, false, ""},
+        {"too small to fit, disagrees",
+         [](PairFindings& f) {
+             f.evidence = PairEvidence::TooSmallToFit, f.least = f.leastFitted, f.correlation = 0.3f;
+         },
+         false, "too small"},
+        {"blank overlap, nothing to judge",
+         [](PairFindings& f) { f.judged = false, f.correlation = 0.0f, f.weighedShifts = false; }, true, "too little"},
+        // A form printed down the page: a period of the scan away agrees as well.
+        {"a period away as well", [](PairFindings& f) { f.period.tried = 2, f.period.best = 0.88f; }, false, "period"},
+        {"a period away much worse", [](PairFindings& f) { f.period.tried = 2, f.period.best = 0.6f; }, true, ""},
+        {"the shifted model leaves no overlap", [](PairFindings& f) { f.shifts.overlap = false; }, false, "no overlap"},
+        {"coarse level disagrees", [](PairFindings& f) { f.shifts.coarseAtModel = 0.1f; }, false, "coarser"},
+        {"better elsewhere", [](PairFindings& f) { f.shifts.elsewhere = f.shifts.repeats = true; }, false, "better"},
+        // A look-alike a step away that no keypoint repeats at, against many distinct
+        // matches: rows of cups, a horizon of trees.
+        {"as well elsewhere, distinct matches hold", [](PairFindings& f) { f.shifts.repeats = true; }, true,
+         "distinct"},
+        {"as well elsewhere, few distinct matches",
+         [](PairFindings& f) { f.shifts.repeats = true, f.distinct = kDistinctMatchesFixModel - 1; }, false,
+         "repeats"},
+        {"as well elsewhere, fitted on pixels",
+         [](PairFindings& f) { f.shifts.repeats = true, f.evidence = PairEvidence::FittedOnPixels; }, false, "repeats"},
+        {"as well elsewhere, loosely agreeing matches",
+         [](PairFindings& f) { f.shifts.repeats = true, f.correlation = 0.4f; }, false, "repeats"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PairFindings f = Clean();
+        c.change(f);
+        const PairRuling ruling = RulePair(f);
+        EXPECT_EQ(ruling.agree, c.agree);
+        EXPECT_NE(std::strstr(ruling.why, c.why), nullptr) << ruling.why;
+    }
+}
+
+}  // namespace
