@@ -7,7 +7,8 @@ them, the cameras the run left there (results\\bundle\\cameras\\...) and log.txt
 per_scan, why, seconds, picture_px.
 
 joined: scans the picture holds (a camera, included); left: scans an exit-0 picture leaves out; refused: every scan
-of a set the engine refuses whole (exit 2, no picture). worst_px: the worst joined scan's departure from one
+of a set the engine refuses whole (no picture: exit 2, or exit 1 where it names the cause, "No two of the scans can
+be placed together", say). worst_px: the worst joined scan's departure from one
 similarity of its truth (bench/camera_placement.py). why: for each scan not joined, what the log says of its pairs
 (the pixel verdict's reasons; "no pair past the matches" when the match count accepted none of its pairs). picture_px: the judge of
 shared/evalsets/placement.py on the picture, when a picture is given and the judge is found.
@@ -82,7 +83,7 @@ def main():
         refused = []
     else:
         joined, left = [], []
-        refused = [int(s[5:7]) for s in scans] if status == 2 else []
+        refused = [int(s[5:7]) for s in scans] if status in (1, 2) else []
     reasons, accepted = pair_reasons(log), accepted_by_matches(log)
     why = []
     for k in left + refused:
