@@ -2,6 +2,8 @@
 
 namespace {
 
+// Overlap detail agreeing this well under a model is no chance likeness.
+constexpr float kSureAgreement = 0.9f;
 // Agreement this close to the model's a period away: the overlap holds only what repeats.
 constexpr float kPeriodMargin = 0.1f;
 
@@ -13,8 +15,12 @@ PairRuling RulePair(const PairFindings& f)
     case PairEvidence::SettledElsewhere:
         return {false, " (they settle elsewhere than the matches say)"};
     case PairEvidence::Unsettled:
-        // Matches no pixel placed and no fit could settle: nothing fixes the model to a pixel.
-        return {false, " (a fit on them does not settle)"};
+        // Matches no pixel placed and no fit could settle (a narrow overlap leaves its
+        // turn to the fit): nothing fixes the model to a pixel unless the overlap's
+        // detail agrees nearly perfectly under it.
+        if (!(f.judged && f.correlation >= kSureAgreement))
+            return {false, " (a fit on them does not settle)"};
+        break;
     case PairEvidence::Loose:
         return {false, " (a fit on them leaves turn and scale loose)"};
     default:

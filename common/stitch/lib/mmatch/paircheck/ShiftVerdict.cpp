@@ -33,8 +33,11 @@ constexpr int kRoughBudget = 200;
 constexpr int kLookRound = 3;
 constexpr float kClearlyBetter = 0.02f;
 // Agreement this close to the model's elsewhere: the overlap repeats, or runs on
-// unchanged along a soft edge.
+// unchanged along a soft edge...
 constexpr float kRepeatMargin = 0.1f;
+// ...unless it misfits several times as much as the model does: where the scans agree
+// nearly perfectly, a look-alike that falls well short of it is no repeat.
+constexpr float kMisfitTimes = 3.0f;
 
 float BestNearModel(const ShiftScan& scan)
 {
@@ -219,6 +222,7 @@ ShiftVerdict JudgeShifts(const CMatrix<float>& model, const GrayPyramid& from, c
             }
     }
     verdict.elsewhere = verdict.rival > verdict.atModel + kClearlyBetter;
-    verdict.repeats = verdict.rival > verdict.atModel - kRepeatMargin;
+    verdict.repeats = verdict.rival > verdict.atModel - kRepeatMargin &&
+                      1.0f - verdict.rival < kMisfitTimes * (1.0f - verdict.atModel);
     return verdict;
 }
