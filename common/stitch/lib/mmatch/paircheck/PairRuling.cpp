@@ -4,8 +4,12 @@ namespace {
 
 // Overlap detail agreeing this well under a model is no chance likeness.
 constexpr float kSureAgreement = 0.9f;
-// Agreement this close to the model's a period away: the overlap holds only what repeats.
+// Agreement this close to the model's a period away: the overlap holds only what
+// repeats. Where it is itself high, the repeat is plain, and the model may be but one
+// of several copies lying over each other (a sheet of tickets): a wider margin.
 constexpr float kPeriodMargin = 0.1f;
+constexpr float kPlainRepeat = 0.75f;
+constexpr float kPlainRepeatMargin = 0.2f;
 
 }  // namespace
 
@@ -30,7 +34,8 @@ PairRuling RulePair(const PairFindings& f)
         return {false, f.evidence == PairEvidence::TooSmallToFit ? " (an overlap too small to fit on)" : ""};
     if (f.settledAway)
         return {false, " (they settle elsewhere than the matches say)"};
-    if (f.judged && f.period.tried > 0 && f.period.best > f.correlation - kPeriodMargin)
+    const float periodMargin = f.period.best >= kPlainRepeat ? kPlainRepeatMargin : kPeriodMargin;
+    if (f.judged && f.period.tried > 0 && f.period.best > f.correlation - periodMargin)
         return {false, " (they agree as well a period of the scan away)"};
     if (!f.weighedShifts)
         return {true, f.judged ? "" : " (too little to judge)"};

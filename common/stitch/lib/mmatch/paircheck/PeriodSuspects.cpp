@@ -2,7 +2,13 @@
 
 #include <cmath>
 
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
 #include "Geometry.h"
+#include "Linalg.h"
 #include "OverlapAgreement.h"
 
 namespace {
@@ -49,6 +55,50 @@ CMatrix<float> Product(const CMatrix<float>& a, const CMatrix<float>& b)
     return result;
 }
 
+// Shifts in scan k (full-size pixels) that the pair's matches say the model might be
+// moved by: each match votes for the shift that would carry it onto its point in l.
+// Matches of a block printed several times split between the copies; a picture that
+// only looks alike elsewhere (letters along a line) gathers no votes.
+std::vector<std::pair<float, float>> VotedShifts(const CMatrix<float>& model, const CMatrix<float>& p1,
+                                                 const CMatrix<float>& p2)
+{
+    constexpr float kCell = 8.0f;
+    constexpr int kLeastVotes = 5, kMostShifts = 6;
+    std::vector<std::pair<float, float>> shifts;
+    CMatrix<float> inverse;
+    Inverse3x3(inverse, model);
+    for (int i = 0; i < 9; ++i)
+        if (!std::isfinite(inverse[i]))
+            return shifts;
+    auto key = [](int r, int c) { return (static_cast<std::int64_t>(r) << 32) ^ static_cast<std::uint32_t>(c); };
+    struct Cell {
+        int votes = 0;
+        float row = 0.0f, col = 0.0f;
+    };
+    std::unordered_map<std::int64_t, Cell> cells;
+    for (int i = 0; i < p1.nCols(); ++i) {
+        float r, c;
+        MapPoint(inverse, p2(0, i), p2(1, i), r, c);
+        const float dr = r - p1(0, i), dc = c - p1(1, i);
+        if (!(dr * dr + dc * dc >= kLeastPeriod * kLeastPeriod) || !std::isfinite(dr + dc))
+            continue;
+        Cell& cell = cells[key(static_cast<int>(std::floor(dr / kCell)), static_cast<int>(std::floor(dc / kCell)))];
+        ++cell.votes, cell.row += dr, cell.col += dc;
+    }
+    std::vector<Cell> ranked;
+    for (const auto& entry : cells)
+        if (entry.second.votes >= kLeastVotes)
+            ranked.push_back(entry.second);
+    // By votes, then by place, so that the map's order does not decide.
+    std::sort(ranked.begin(), ranked.end(), [](const Cell& a, const Cell& b) {
+        return a.votes != b.votes ? a.votes > b.votes : std::make_pair(a.row, a.col) < std::make_pair(b.row, b.col);
+    });
+    for (std::size_t i = 0; i < ranked.size() && static_cast<int>(i) < kMostShifts; ++i)
+        shifts.push_back({ranked[i].row / static_cast<float>(ranked[i].votes),
+                          ranked[i].col / static_cast<float>(ranked[i].votes)});
+    return shifts;
+}
+
 CMatrix<float> Translation(float row, float col)
 {
     CMatrix<float> t(3, 3);
@@ -64,9 +114,24 @@ PeriodSuspect WeighPeriods(const CMatrix<float>& model, const GrayPyramid& from,
                            const CMatrix<float>& p2, int keptSamples)
 {
     PeriodSuspect suspect;
-    if (repeatsK.periods.empty() && repeatsL.periods.empty())
-        return suspect;
     const float fitting = ShareFitting(model, p1, p2, to.front());
+    // The model moved as `moved`: weighed when it keeps enough of the overlap and of
+    // the matches' share.
+    auto weigh = [&](const CMatrix<float>& moved, float row, float col, bool inScanK) {
+        if (ShareFitting(moved, p1, p2, to.front()) < kMatchShare * fitting)
+            return;
+        const OverlapAgreement agreement = MeasureOverlap(moved, from, to);
+        if (static_cast<float>(agreement.samples) < kKeptShare * static_cast<float>(keptSamples))
+            return;
+        ++suspect.tried;
+        if (agreement.correlation > suspect.best) {
+            suspect.best = agreement.correlation;
+            suspect.row = row, suspect.col = col;
+            suspect.inScanK = inScanK;
+        }
+    };
+    for (const auto& shift : VotedShifts(model, p1, p2))
+        weigh(Product(model, Translation(shift.first, shift.second)), shift.first, shift.second, true);
     for (const ScanRepeats* repeats : {&repeatsK, &repeatsL})
         for (const RepeatPeriod& period : repeats->periods) {
             if (period.row * period.row + period.col * period.col < kLeastPeriod * kLeastPeriod)
@@ -74,18 +139,9 @@ PeriodSuspect WeighPeriods(const CMatrix<float>& model, const GrayPyramid& from,
             for (float sign : {1.0f, -1.0f}) {
                 const CMatrix<float> step = Translation(sign * period.row, sign * period.col);
                 // A period of k moves where k is read from; one of l, where l is.
-                const CMatrix<float> moved = repeats == &repeatsK ? Product(model, step) : Product(step, model);
-                if (ShareFitting(moved, p1, p2, to.front()) < kMatchShare * fitting)
-                    continue;
-                const OverlapAgreement agreement = MeasureOverlap(moved, from, to);
-                if (static_cast<float>(agreement.samples) < kKeptShare * static_cast<float>(keptSamples))
-                    continue;
-                ++suspect.tried;
-                if (agreement.correlation > suspect.best) {
-                    suspect.best = agreement.correlation;
-                    suspect.row = sign * period.row, suspect.col = sign * period.col;
-                    suspect.inScanK = repeats == &repeatsK;
-                }
+                const bool inScanK = repeats == &repeatsK;
+                weigh(inScanK ? Product(model, step) : Product(step, model), sign * period.row, sign * period.col,
+                      inScanK);
             }
         }
     return suspect;

@@ -4,7 +4,9 @@
 // itself, however far the period reaches, and the matches cannot tell the two apart:
 // many of them fit the moved model too. (Along a line of text the letters repeat and
 // the pixels, seen from a few pixels off, agree nearly as well a word away; but the
-// matches, each of one letter of one word, do not follow.)
+// matches, each of one letter of one word, do not follow.) Besides the periods each
+// scan shows within itself, the shifts the matches themselves vote for are weighed:
+// a period longer than a scan shows in no single scan.
 
 #include "MatchRefine.h"
 #include "Matrix.h"

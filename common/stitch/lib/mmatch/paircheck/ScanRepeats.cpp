@@ -13,7 +13,7 @@ constexpr float kSamePeriod = 8.0f;
 // Fewer twins than this at one displacement are chance likeness, not a pattern (each
 // twin is usually found from both its ends).
 constexpr int kLeastSupport = 8;
-constexpr int kMostPeriods = 6;
+constexpr int kMostPeriods = 16;
 
 struct Displacement {
     float row, col;

@@ -54,6 +54,9 @@ TEST(PairRulingTest, EachFindingDecidesAsItShould)
         // A form printed down the page: a period of the scan away agrees as well.
         {"a period away as well", [](PairFindings& f) { f.period.tried = 2, f.period.best = 0.88f; }, false, "period"},
         {"a period away much worse", [](PairFindings& f) { f.period.tried = 2, f.period.best = 0.6f; }, true, ""},
+        // A sheet of tickets: another copy agrees plainly, if less than the model.
+        {"a period away plainly alike", [](PairFindings& f) { f.period.tried = 1, f.period.best = 0.78f; }, false,
+         "period"},
         {"the shifted model leaves no overlap", [](PairFindings& f) { f.shifts.overlap = false; }, false, "no overlap"},
         {"coarse level disagrees", [](PairFindings& f) { f.shifts.coarseAtModel = 0.1f; }, false, "coarser"},
         {"better elsewhere", [](PairFindings& f) { f.shifts.elsewhere = f.shifts.repeats = true; }, false, "better"},

@@ -82,14 +82,24 @@ TEST(PeriodSuspectsTest, APeriodAwayAgreesAsWellOnlyWhereThePictureRepeats)
     }
 }
 
-TEST(PeriodSuspectsTest, NoPeriodsNothingWeighed)
+// A period longer than a scan shows in no scan's own repeats: the matches split
+// between the copies vote for it. Matches that all keep to the model vote for nothing.
+TEST(PeriodSuspectsTest, TheMatchesVoteForAPeriodNoScanShows)
 {
     const Pair pair = MakePair(RowsOfForms(), 1, 1.0f, 60.0f, 0.0f, 320);
+    const OverlapAgreement atModel = MeasureOverlap(pair.model, pair.k, pair.l);
     CMatrix<float> p1, p2;
-    MakeMatches(pair, 0.5f, p1, p2);
-    const PeriodSuspect suspect = WeighPeriods(pair.model, pair.k, pair.l, ScanRepeats(), ScanRepeats(), p1, p2, 1000);
-    EXPECT_EQ(suspect.tried, 0);
-    EXPECT_LT(suspect.best, 0.0f);
+    MakeMatches(pair, 0.4f, p1, p2);
+    const PeriodSuspect voted = WeighPeriods(pair.model, pair.k, pair.l, ScanRepeats(), ScanRepeats(), p1, p2, atModel.samples);
+    ASSERT_GT(voted.tried, 0);
+    EXPECT_NEAR(voted.row, kPeriod, 1.0f);
+    EXPECT_NEAR(voted.col, 0.0f, 1.0f);
+    EXPECT_GT(voted.best, atModel.correlation - 0.1f);
+
+    MakeMatches(pair, 0.0f, p1, p2);
+    const PeriodSuspect none = WeighPeriods(pair.model, pair.k, pair.l, ScanRepeats(), ScanRepeats(), p1, p2, atModel.samples);
+    EXPECT_EQ(none.tried, 0);
+    EXPECT_LT(none.best, 0.0f);
 }
 
 }  // namespace
