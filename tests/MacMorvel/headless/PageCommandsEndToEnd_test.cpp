@@ -579,3 +579,22 @@ TEST(HeadlessPageCommands, EveryCommandSentTwiceGetsTwoAnswersOneEach)
         }
     }
 }
+
+TEST(HeadlessPageCommands, AStitchThatFailsPartWayAnswersTheProgressItReached)
+{
+    // The last of four scans is cut short: the run fails as it reads that scan's
+    // features, within the first of its seven stages.
+    MacMorvelBundle bundle;
+    const std::vector<std::string> scans = SmallScans(bundle.Path("scans"), 4, 0);
+    const std::string damaged = scans.back();
+    fs::resize_file(damaged, fs::file_size(damaged) / 2);
+    const PageRun run = bundle.Play(Send("morvstitch", PagePaths(scans)) + WaitForFinalStitch());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Json::Value> answers = run.ArgsOf("morvStitchCallback");
+    ASSERT_GE(answers.size(), 2u);
+    const Json::Value& final = answers.back();
+    EXPECT_EQ(Compact(final), "[" + std::to_string(final[0].asInt()) + R"(,true,"","","exception",""])");
+    EXPECT_EQ(final[0], answers[answers.size() - 2][0]) << "the progress reached, not more";
+    EXPECT_GT(final[0].asInt(), 0);
+    EXPECT_LE(final[0].asInt(), 100 / 7);
+}

@@ -675,3 +675,23 @@ TEST(WinkestrixCommands, EveryCommandSentTwiceGetsTwoAnswersOneEach)
             EXPECT_EQ(FinalReplies(run, name, done), 2u) << name;
     }
 }
+
+TEST(WinkestrixCommands, AStitchThatFailsPartWayAnswersTheProgressItReached)
+{
+    // The last of four scans is cut short: the run fails as it reads that scan's
+    // features, within the first of its seven stages.
+    WinkestrixFolder folder;
+    const std::vector<std::string> scans = Scans(folder.backend.path("scans"), 4, 0);
+    const std::string damaged = scans.back();
+    fs::resize_file(damaged, fs::file_size(damaged) / 2);
+    const PageRun run = folder.Play(Listen("morvstitch") + Send("morvstitch", Strings(scans)) +
+                                    Wait("morvstitch", 1, R"({"1":{"1":true}})"));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Json::Value> replies = Replies(run, "morvstitch");
+    ASSERT_GE(replies.size(), 2u);
+    const Json::Value& final = replies.back();
+    EXPECT_EQ(CompactJson(final), "[" + std::to_string(final[0].asInt()) + R"(,true,"","","exception",""])");
+    EXPECT_EQ(final[0], replies[replies.size() - 2][0]) << "the progress reached, not more";
+    EXPECT_GT(final[0].asInt(), 0);
+    EXPECT_LE(final[0].asInt(), 100 / 7);
+}
