@@ -50,6 +50,8 @@ void AppDelegateFacebook::bringMainWindowToFront() { m_env.window.MakeKeyAndOrde
 
 void AppDelegateFacebook::openLoginWindow(bool logout)
 {
+    // A second request while the window is open waits for it too: each gets its answer.
+    ++m_loginRequestsWaiting;
     if (m_webController) {
         m_webController->window().window().MakeKeyAndOrderFront();
         return;
@@ -76,18 +78,33 @@ void AppDelegateFacebook::closeController()
     m_env.loop.Post([controller] {});
 }
 
-void AppDelegateFacebook::abandonLogin() { closeController(); }
+void AppDelegateFacebook::abandonLogin()
+{
+    if (!m_webController)
+        return;
+    closeController();
+    // The page gave the window up, not the login: what it waits for is the token as it stands.
+    answerLoginRequests(m_fbDelegate.accessToken());
+}
+
+void AppDelegateFacebook::answerLoginRequests(const std::string& token)
+{
+    for (; m_loginRequestsWaiting > 0; --m_loginRequestsWaiting) {
+        if (token.empty()) {
+            Log("JS morvShareFacebookCallback (no token, logged out)");
+            callPage("morvShareFacebookCallback", {});
+        } else {
+            Log(m_fbDelegate.masked("JS morvShareFacebookCallback (token=" + token + ")"));
+            callPage("morvShareFacebookCallback", {ScriptValue::String(token)});
+        }
+    }
+}
 
 void AppDelegateFacebook::fbLoggedIn()
 {
     closeController();
     bringMainWindowToFront();
-    const std::string token = m_fbDelegate.accessToken();
-    Log(m_fbDelegate.masked("JS morvShareFacebookCallback (token=" + token + ")"));
-    if (token.empty())
-        callPage("morvShareFacebookCallback", {});
-    else
-        callPage("morvShareFacebookCallback", {ScriptValue::String(token)});
+    answerLoginRequests(m_fbDelegate.accessToken());
 }
 
 void AppDelegateFacebook::fbLoggedOut()
@@ -100,8 +117,7 @@ void AppDelegateFacebook::fbLoggedOut()
 void AppDelegateFacebook::fbCancelLogin()
 {
     m_fbDelegate.setAccessToken("");
-    Log("JS morvShareFacebookCallback (no token, logged out)");
-    callPage("morvShareFacebookCallback", {});
+    answerLoginRequests("");
 }
 
 std::string AppDelegateFacebook::playLoginNavigation(const std::string& event, const std::string& url)

@@ -71,6 +71,9 @@ public:
 
 private:
     void openLoginWindow(bool logout);
+    // Every login or logout asked for since the window opened gets the window's outcome,
+    // once each; nothing is sent when none waits.
+    void answerLoginRequests(const std::string& token);
     // Closes the controller and lets it go once the call under way has returned.
     void closeController();
     void bringMainWindowToFront();
@@ -107,6 +110,8 @@ private:
     facebook::CMainLoopPortOf<cocoa::MainLoop> m_loopPort;
     FBLoginDelegate m_fbDelegate;
     std::shared_ptr<WebWindowController> m_webController;
+    // Logins and logouts asked for and not yet answered: the open window answers them all.
+    int m_loginRequestsWaiting = 0;
     std::shared_ptr<facebook::ImageUploader> m_imageUploader;
     std::vector<RunningUpload> m_runningUploads;
     cocoa::NotificationCenter::ObserverId m_cancelObserver = 0;

@@ -377,7 +377,7 @@ TEST(MorvStitchProgram, ReportsProgressAsPlainLinesNeverAbove100)
             shown.push_back(percent);
     }
     ASSERT_GE(shown.size(), 3u) << run.err;
-    EXPECT_EQ(shown.front(), 9);
+    EXPECT_EQ(shown.front(), 7);  // the first of two scans' features: half of one stage of seven
     EXPECT_EQ(shown.back(), 100);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     // Without --verbose the engine's own log stays out of the way.

@@ -12,7 +12,7 @@ namespace winkestrix {
 
 const OAuthService* g_currentService = nullptr;
 std::string g_logoutToken;
-CefRefPtr<CefBrowser> g_requestingBrowser;
+std::vector<CefRefPtr<CefBrowser>> g_requestingBrowsers;
 std::string g_evernoteAuthorizeUrl;
 
 namespace {
@@ -54,11 +54,16 @@ void SetEvernoteAuthorizeUrl(const std::string& address) { g_evernoteAuthorizeUr
 
 void OpenLoginWindow(CefRefPtr<CefBrowser> browser, const OAuthService* service, const std::string& token)
 {
-    g_requestingBrowser = browser;
     if (const HWND open = g_loginWindow.load()) {
         BringWindowToTop(open);
+        const OAuthService* running = g_currentService;
+        if (service == nullptr || running == nullptr || service == running)
+            g_requestingBrowsers.push_back(browser);
+        else if (CefRefPtr<MainWindowHandler> main = g_mainHandler.load())
+            main->SendShareReply(service->m_name, {std::string(), kLoginRunning, running->m_name}, browser);
         return;
     }
+    g_requestingBrowsers.push_back(browser);
     g_logoutToken = token;
     if (service)
         g_currentService = service;
@@ -68,8 +73,16 @@ void OpenLoginWindow(CefRefPtr<CefBrowser> browser, const OAuthService* service,
     const HWND window = CreateWindowW(LoadLocalizedString(IDS_LOGIN_CLASS).c_str(),
                                       LoadLocalizedString(IDS_APP_TITLE).c_str(), WS_SYSMENU, CW_USEDEFAULT, 0,
                                       width, height, nullptr, nullptr, g_instance.load(), nullptr);
-    if (window == nullptr)
+    if (window == nullptr) {
+        // No window will ever answer: the page hears the empty value now.
+        std::vector<CefRefPtr<CefBrowser>> waiting = std::move(g_requestingBrowsers);
+        g_requestingBrowsers.clear();
+        CefRefPtr<MainWindowHandler> main = g_mainHandler.load();
+        for (const CefRefPtr<CefBrowser>& requester : waiting)
+            if (main && g_currentService)
+                main->SendShareReply(g_currentService->m_name, {std::string()}, requester);
         return;
+    }
     g_loginWindow = window;
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
@@ -108,9 +121,11 @@ void FinishLogin()
 {
     CefRefPtr<LoginWindowHandler> handler = g_loginHandler.load();
     CefRefPtr<MainWindowHandler> main = g_mainHandler.load();
-    if (handler && main && handler->Service())
-        main->SendShareResult(handler->Service()->m_name, handler->Token(), g_requestingBrowser);
-    g_requestingBrowser = nullptr;
+    std::vector<CefRefPtr<CefBrowser>> waiting = std::move(g_requestingBrowsers);
+    g_requestingBrowsers.clear();
+    if (!handler || !main || !handler->Service())
+        return;
+    main->SendShareResult(handler->Service()->m_name, handler->Token(), waiting);
 }
 
 }  // namespace winkestrix

@@ -6,12 +6,15 @@
 #include "LoginWindowHandler.h"
 
 #include <string>
+#include <vector>
 
 namespace winkestrix {
 
 extern const OAuthService* g_currentService;
 extern std::string g_logoutToken;
-extern CefRefPtr<CefBrowser> g_requestingBrowser;
+// The browsers whose requests wait for the open login window, one entry a request
+// (a page that asked twice is answered twice).
+extern std::vector<CefRefPtr<CefBrowser>> g_requestingBrowsers;
 // The Evernote authorize address the backend gave for the next login; empty at start.
 extern std::string g_evernoteAuthorizeUrl;
 
@@ -28,8 +31,9 @@ void BeginServiceLogout(CefRefPtr<CefBrowser> browser, const OAuthService* servi
 void AbandonLogin();
 void SetEvernoteAuthorizeUrl(const std::string& address);
 
-// Opens the login window for the service (a raised existing window keeps its own, and
-// only the requester changes).
+// Opens the login window for the service. An open window is raised and keeps its own
+// service and token: a request for that service waits for its outcome beside the
+// others; one for another service is refused at once, naming the running login.
 void OpenLoginWindow(CefRefPtr<CefBrowser> browser, const OAuthService* service, const std::string& token);
 
 // Where the login window's browser starts: the logout address when there is a logout
@@ -40,7 +44,8 @@ std::string LoginStartAddress();
 // with the token (Evernote: the verifier), a finish page with the empty value.
 void DetectLoginRedirect(CefRefPtr<LoginWindowHandler> handler, CefRefPtr<CefBrowser> browser,
                          CefRefPtr<CefFrame> frame);
-// The login window closes: the page that asked gets the service's value, once.
+// The login window closes: every request waiting for it gets the service's value,
+// once each.
 void FinishLogin();
 
 }  // namespace winkestrix

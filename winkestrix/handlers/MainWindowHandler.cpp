@@ -76,16 +76,25 @@ bool MainWindowHandler::ShowsOwnPage(CefRefPtr<CefBrowser> browser) const
 }
 
 void MainWindowHandler::SendShareResult(const std::string& serviceName, const std::string& value,
-                                        CefRefPtr<CefBrowser> requestingBrowser)
+                                        const std::vector<CefRefPtr<CefBrowser>>& requestingBrowsers)
 {
     SetServiceToken(serviceName, value);
+    for (const CefRefPtr<CefBrowser>& browser : requestingBrowsers)
+        SendShareReply(serviceName, {value}, browser);
+}
+
+void MainWindowHandler::SendShareReply(const std::string& serviceName, const std::vector<std::string>& values,
+                                       CefRefPtr<CefBrowser> browser)
+{
+    if (!browser)
+        return;
     std::string name = serviceName;
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("morvshare" + name);
-    message->GetArgumentList()->SetString(0, value);
-    if (requestingBrowser)
-        requestingBrowser->SendProcessMessage(PID_RENDERER, message);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        message->GetArgumentList()->SetString(i, values[i]);
+    browser->SendProcessMessage(PID_RENDERER, message);
 }
 
 win32::Guarded<CefRefPtr<MainWindowHandler>> g_mainHandler;

@@ -13,15 +13,23 @@
 
 namespace winkestrix {
 
+// A share or logout asked for while another service's login window is open is answered
+// at once: the empty value, this word and the running service's name.
+constexpr const char* kLoginRunning = "login_running";
+
 class MainWindowHandler : public BrowserWindowHandler {
 public:
     // The start address: the "url" switch, else the page in the resource folder.
     MainWindowHandler();
 
-    // Stores the service's token and sends it to the requesting browser's page under
-    // "morvshare" and the service's name in lower case.
+    // Stores the service's token and sends it to each requesting browser's page, one
+    // reply a request.
     void SendShareResult(const std::string& serviceName, const std::string& value,
-                         CefRefPtr<CefBrowser> requestingBrowser);
+                         const std::vector<CefRefPtr<CefBrowser>>& requestingBrowsers);
+    // One share reply to the browser's page under "morvshare" and the service's name in
+    // lower case; nothing is stored.
+    void SendShareReply(const std::string& serviceName, const std::vector<std::string>& values,
+                        CefRefPtr<CefBrowser> browser);
 
     // The main window closes, before the browser does: the page hears what it still
     // must (a canceled stitch). Any thread.

@@ -97,6 +97,13 @@ void MorvStitch::ProgressIncrement()
         m_progressCallback(static_cast<int>(m_progress), m_callbackData);
 }
 
+void MorvStitch::ProgressReached(float share)
+{
+    m_progress = std::max(m_progress, std::min(100.0f * share, kRunningCeiling));
+    if (m_progressCallback)
+        m_progressCallback(static_cast<int>(m_progress), m_callbackData);
+}
+
 void MorvStitch::CancelStitching()
 {
     std::lock_guard<std::mutex> lock(m_statusMutex);

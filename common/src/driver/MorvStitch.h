@@ -30,10 +30,15 @@ public:
     void SetProgressCallback(ProgressCallback callback, void* data);
     void AddImage(const std::string& path);
 
-    // One step of 100 / (4n + 3) percent. The engine reports more often than that, so
-    // a run under way never reports more than 99 and never goes back; the report
-    // that follows a written picture (the shells' one after its thumbnail) is 100.
+    // One step of 100 / (4n + 3) percent, never past 99 while the run is under way;
+    // the report that follows a written picture (the shells' one after its thumbnail)
+    // is 100.
     void ProgressIncrement() override;
+    // The engine's reports: the percentage is the share of the run reached, so that a
+    // run that fails says how far it came, however often its stages report (counted
+    // in steps, a long adjustment reached 99 before the picture was drawn). Never past
+    // 99, never back.
+    void ProgressReached(float share) override;
 
     std::string GetOutputImage() const { return m_outputPath; }
 

@@ -10,10 +10,14 @@ class CPanoramaStatus {
 public:
     void Create(CStatusDlg* dlg, CStitchProgress* stitch);
 
-    // Hands the report to the dialog and advances the driver by one step. Stages 0 to 6
-    // are remembered in m_stage; stage 7 is not, so that the optimiser's own reports
-    // do not hide which adjustment they belong to.
+    // Hands the report to the dialog and tells the driver how far the run has come.
+    // Stages 0 to 6 are remembered in m_stage; stage 7 is not, so that the optimiser's
+    // own reports do not hide which adjustment they belong to.
     void Update(EStitchingStage stage, int count, int max);
+    // The share of the whole run (0 to 1) a report stands at, by the time table: the
+    // stages before it, and its count of its maximum within its own. The optimiser's
+    // reports fall within the stage they are part of.
+    float ShareReached(EStitchingStage stage, int count, int max) const;
     void Update2(int subStep, int subStepCount);
 
     // True once the run's dialog has been told to cancel.

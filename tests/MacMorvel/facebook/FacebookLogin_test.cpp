@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "FacebookFixture.h"
 
 namespace {
@@ -66,29 +69,79 @@ TEST(FacebookLogin, ClosingByHandAnswersOnceWithoutAToken)
     EXPECT_EQ(std::count(actions.begin(), actions.end(), "close"), 1);
 }
 
-TEST(FacebookLogin, AbandoningClosesTheWindowWithoutAnAnswer)
+TEST(FacebookLogin, AbandoningClosesTheWindowAndAnswersTheWaitingLoginsWithTheTokenAsItStands)
 {
     FacebookFixture f;
+    // Nothing open, nothing waiting: nothing to answer.
     f.Send("morvabandonfacebook");
     f.Send("morvsharefacebook");
     f.Send("morvabandonfacebook");
     f.loop.RunPending();
     EXPECT_EQ(f.facebook->webController(), nullptr);
-    EXPECT_TRUE(f.CallsOf("morvShareFacebookCallback").empty());
+    auto calls = f.CallsOf("morvShareFacebookCallback");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].empty());
     EXPECT_EQ(f.LoginWindowActions().back(), "close");
+
+    // After a login the page gives up a second window: the token stays and is the answer.
+    f.Send("morvsharefacebook");
+    f.Play("login.serverRedirect", f.SuccessRedirect());
+    f.Send("morvsharefacebook");
+    f.Send("morvabandonfacebook");
+    f.Send("morvabandonfacebook");
+    f.loop.RunPending();
+    calls = f.CallsOf("morvShareFacebookCallback");
+    ASSERT_EQ(calls.size(), 3u);
+    for (size_t i = 1; i < calls.size(); ++i) {
+        ASSERT_EQ(calls[i].size(), 1u);
+        EXPECT_EQ(calls[i][0].AsString(), kToken);
+    }
+    EXPECT_EQ(f.facebook->fbDelegate().accessToken(), kToken);
 }
 
-TEST(FacebookLogin, ASecondLoginOnlyBringsTheOpenWindowToTheFront)
+TEST(FacebookLogin, EveryLoginOrLogoutAskedForWhileTheWindowIsOpenGetsItsOwnAnswer)
 {
-    FacebookFixture f;
-    f.Send("morvsharefacebook");
-    const size_t shown = f.LoginWindowActions().size();
-    f.Send("morvsharefacebook");
-    f.Send("morvlogoutfacebook");
-    const std::vector<std::string> actions = f.LoginWindowActions();
-    EXPECT_EQ(actions.size(), shown + 2);
-    EXPECT_EQ(actions[shown], "front");
-    EXPECT_EQ(actions[shown + 1], "front");
+    // How the open window ends: every request that waits for it hears that, once.
+    const struct {
+        const char* name;
+        std::function<void(FacebookFixture&)> end;
+        bool token;
+    } cases[] = {
+        {"a token", [](FacebookFixture& f) { f.Play("login.serverRedirect", f.SuccessRedirect()); }, true},
+        {"the user closes", [](FacebookFixture& f) { f.Play("login.userClose"); }, false},
+        {"the login page after a logout",
+         [](FacebookFixture& f) { f.Play("login.willCloseFrame", f.Base() + "/login.php"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FacebookFixture f;
+        f.Send("morvsharefacebook");
+        const size_t shown = f.LoginWindowActions().size();
+        f.Send("morvsharefacebook");
+        f.Send("morvlogoutfacebook");
+        std::vector<std::string> actions = f.LoginWindowActions();
+        ASSERT_EQ(actions.size(), shown + 2);
+        EXPECT_EQ(actions[shown], "front");
+        EXPECT_EQ(actions[shown + 1], "front");
+        EXPECT_TRUE(f.CallsOf("morvShareFacebookCallback").empty());
+
+        c.end(f);
+        f.loop.RunPending();
+        const auto calls = f.CallsOf("morvShareFacebookCallback");
+        ASSERT_EQ(calls.size(), 3u);
+        for (const auto& args : calls) {
+            ASSERT_EQ(args.size(), c.token ? 1u : 0u);
+            if (c.token)
+                EXPECT_EQ(args[0].AsString(), kToken);
+        }
+        // Later loads of a window that is gone answer nothing more.
+        f.Play("login.clientRedirect", f.SuccessRedirect());
+        f.loop.RunPending();
+        EXPECT_EQ(f.CallsOf("morvShareFacebookCallback").size(), 3u);
+        actions = f.LoginWindowActions();
+        EXPECT_EQ(std::count(actions.begin(), actions.end(), "open"), 1);
+        EXPECT_EQ(std::count(actions.begin(), actions.end(), "close"), 1);
+    }
 }
 
 TEST(FacebookLogin, LogoutLoadsTheLogoutAddressAndTheLoginPageEndsIt)

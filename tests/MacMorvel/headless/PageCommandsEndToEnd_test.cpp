@@ -536,3 +536,65 @@ TEST(HeadlessPageCommands, CommandsAtOnceOnASlowBackendEachGetTheirOwnAnswer)
     for (const Json::Value& args : run.ArgsOf("morvStitchThumbsCallback"))
         EXPECT_EQ(args[1].asString(), ThumbnailOf(args[0].asString())) << Compact(args);
 }
+
+TEST(HeadlessPageCommands, EveryCommandSentTwiceGetsTwoAnswersOneEach)
+{
+    // The second request comes while the first is pending; each must be answered once.
+    const std::string userClosesLogin = R"({"event":"login.userClose"})" "\n";
+    const struct {
+        std::string send;                                  // the request as one script line
+        std::vector<std::pair<std::string, int>> answers;  // page function, position of "finished" or -1
+        std::string then = "";                             // what ends the pending requests
+    } cases[] = {
+        {CommandLine({"hello"}, "cb"), {{"cb", -1}}},
+        {Send("currentversion"), {{"versionCheckCallback", -1}}},
+        {Send("checkversion"), {{"versionCheckCallback", -1}}},
+        {Send("morvstitch", Strings({"nowhere/a.jpg", "nowhere/b.jpg"})), {{"morvStitchCallback", 1}}},
+        {Send("morvstitchthumbs"), {{"morvStitchThumbsCallback", 3}}},
+        {Send("morvuploadfacebook", Strings({"/nowhere/photo.jpg"})), {{"morvFacebookProgress", 2}}},
+        {Send("morvchoosedir"), {{"morvChooseDirCallback", -1}}},
+        {Send("morvrecordaudio"), {{"morvRecordAudioCallback", -1}}},
+        {Send("morvstoprecordaudio"), {{"morvRecordAudioCallback", -1}}},
+        {Send("morvresumerecord"), {{"morvRecordAudioCallback", -1}}},
+        {Send("morvsaveaudio"), {{"morvSaveAudioCallback", -1}}},
+        {Send("morvplaybackaudio"), {{"morvPlaybackAudioCallback", -1}, {"morvMonitorPlaybackAudioCallback", -1}}},
+        {Send("morvstopplaybackaudio"), {{"morvPlaybackAudioCallback", -1}}},
+        {Send("morvsharefacebook"), {{"morvShareFacebookCallback", -1}}, userClosesLogin},
+        {Send("morvlogoutfacebook"), {{"morvShareFacebookCallback", -1}}, userClosesLogin},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.send);
+        MacMorvelBundle bundle;
+        std::string script = c.send + c.send + c.then;
+        for (const auto& [function, finished] : c.answers)
+            script += WaitFor(function, 2, finished < 0 ? "" : R"({")" + std::to_string(finished) + R"(":true})", 60);
+        const PageRun run = bundle.Play(script, {"facebookGraphBase=http://127.0.0.1:1"});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.Texts("error"), std::vector<std::string>());
+        for (const auto& [function, finished] : c.answers) {
+            size_t answers = 0;
+            for (const Json::Value& args : run.ArgsOf(function))
+                answers += finished < 0 || args[finished].asBool();
+            EXPECT_EQ(answers, 2u) << function;
+        }
+    }
+}
+
+TEST(HeadlessPageCommands, AStitchThatFailsPartWayAnswersTheProgressItReached)
+{
+    // The last of four scans is cut short: the run fails as it reads that scan's
+    // features, within the first of its seven stages.
+    MacMorvelBundle bundle;
+    const std::vector<std::string> scans = SmallScans(bundle.Path("scans"), 4, 0);
+    const std::string damaged = scans.back();
+    fs::resize_file(damaged, fs::file_size(damaged) / 2);
+    const PageRun run = bundle.Play(Send("morvstitch", PagePaths(scans)) + WaitForFinalStitch());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Json::Value> answers = run.ArgsOf("morvStitchCallback");
+    ASSERT_GE(answers.size(), 2u);
+    const Json::Value& final = answers.back();
+    EXPECT_EQ(Compact(final), "[" + std::to_string(final[0].asInt()) + R"(,true,"","","exception",""])");
+    EXPECT_EQ(final[0], answers[answers.size() - 2][0]) << "the progress reached, not more";
+    EXPECT_GT(final[0].asInt(), 0);
+    EXPECT_LE(final[0].asInt(), 100 / 7);
+}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineError.h"
+#include "PanoramaStatus.h"
 #include "ScanSet.h"
 #include "TempFolder.h"
 
@@ -57,7 +58,7 @@ void Record(int percent, void* data)
         recorder.driver->CancelStitching();
 }
 
-TEST(MorvStitch, StitchesTheScansInNameOrderAndReportsProgressInEqualSteps)
+TEST(MorvStitch, StitchesTheScansInNameOrderAndReportsTheShareOfTheRunReached)
 {
     CTempFolder folder;
     const scangen::ScanSet set = SmallSet(folder, 3);
@@ -81,14 +82,14 @@ TEST(MorvStitch, StitchesTheScansInNameOrderAndReportsProgressInEqualSteps)
     EXPECT_EQ(driver.m_imageDir, folder.Path(""));
     EXPECT_TRUE(fs::exists(driver.GetOutputImage()));
     EXPECT_EQ(driver.m_statusDlg, nullptr);
-    // 100 / 15 per report with three scans.
+    // Seven stages of equal weight: each scan's features are a third of the first.
     ASSERT_GE(recorder.percents.size(), 2u);
-    EXPECT_EQ(recorder.percents[0], 6);
-    EXPECT_EQ(recorder.percents[1], 13);
+    EXPECT_EQ(recorder.percents[0], 4);
+    EXPECT_EQ(recorder.percents[1], 9);
     EXPECT_GT(driver.m_stageTimes.matching, 0.0);
 }
 
-TEST(MorvStitch, TwoScansAdvanceByAnEleventh)
+TEST(MorvStitch, TwoScansReportEachScansFeaturesAsHalfAStageAndStepByAnEleventh)
 {
     CTempFolder folder;
     const scangen::ScanSet set = SmallSet(folder, 2);
@@ -100,9 +101,38 @@ TEST(MorvStitch, TwoScansAdvanceByAnEleventh)
     std::string error, warning;
     ASSERT_TRUE(driver.ManageStitching(error, warning));
     ASSERT_GE(recorder.percents.size(), 2u);
-    EXPECT_EQ(recorder.percents[0], 9);
-    EXPECT_EQ(recorder.percents[1], 18);
+    EXPECT_EQ(recorder.percents[0], 7);
+    EXPECT_EQ(recorder.percents[1], 14);
     EXPECT_FLOAT_EQ(driver.m_progressStep, 100.0f / 11.0f);
+}
+
+// However often a stage reports (the final adjustment does so every 2500 points of
+// every iteration), the percentage is how far the run has come: a run that fails in
+// the adjustment or while drawing the picture says so, not 99.
+TEST(MorvStitch, ManyReportsOfOneStageDoNotRunAheadOfTheRun)
+{
+    const int scans = 6;
+    MorvStitch driver;
+    driver.m_progressStep = 100.0f / (4 * scans + 3);  // as a run of six scans sets it
+    Recorder recorder;
+    driver.SetProgressCallback(Record, &recorder);
+    CPanoramaStatus status;
+    status.Create(nullptr, &driver);
+    for (EStitchingStage stage : {eStageFeatures, eStageMatching, eStageRansac, eStageBundleImage})
+        for (int i = 1; i <= scans; ++i)
+            status.Update(stage, i, scans);
+    EXPECT_EQ(recorder.percents.back(), 57);  // four stages of seven
+    status.Update(eStageBundleFinal, 0, 3);
+    for (int point = 0; point < 400; ++point)
+        status.Update(eStageOptimise, point, 400);
+    EXPECT_EQ(recorder.percents.back(), 71);  // the adjustment done
+    status.Update(eStageRenderImage, 1, scans);
+    EXPECT_EQ(recorder.percents.back(), 73);
+    for (std::size_t i = 1; i < recorder.percents.size(); ++i)
+        ASSERT_GE(recorder.percents[i], recorder.percents[i - 1]) << "report " << i;
+    for (int i = 1; i <= scans; ++i)
+        status.Update(eStageBlendBand, i, scans);
+    EXPECT_EQ(recorder.percents.back(), 99);  // at most, until the picture is there
 }
 
 // The engine reports more often than 4n + 3 times; what the shells show must still

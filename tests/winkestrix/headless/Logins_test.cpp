@@ -118,12 +118,13 @@ TEST(WinkestrixLogins, EachWayALoginEndsWithoutARedirectRepliesOnceWithTheHandle
         const char* name;
         std::string steps;
         std::vector<std::string> values;
+        std::size_t windows = 0;  // when not one a value
     } cases[] = {
         {"refused", LoginLoad(kFacebookRedirect + "?error=access_denied&error_reason=user_denied"), {""}},
         {"elsewhere", LoginLoad("https://elsewhere.test/"), {""}},
         {"user closes", kUserCloses, {""}},
         {"abandoned", Send("morvabandonfacebook"), {""}},
-        {"a second share", Send("morvsharefacebook") + kUserCloses, {""}},
+        {"a second share", Send("morvsharefacebook") + kUserCloses, {"", ""}, 1},
         {"closed after a login",
          LoginLoad(kFacebookRedirect + "#access_token=t1") + Wait("morvsharefacebook") + Send("morvsharefacebook") +
              kUserCloses,
@@ -138,9 +139,38 @@ TEST(WinkestrixLogins, EachWayALoginEndsWithoutARedirectRepliesOnceWithTheHandle
                                         kTestHosts);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(Values(run, "morvsharefacebook"), c.values);
-        EXPECT_EQ(LoginWindows(run, "created").size(), c.values.size());
-        EXPECT_EQ(LoginWindows(run, "closed").size(), c.values.size());
+        const std::size_t windows = c.windows ? c.windows : c.values.size();
+        EXPECT_EQ(LoginWindows(run, "created").size(), windows);
+        EXPECT_EQ(LoginWindows(run, "closed").size(), windows);
     }
+}
+
+TEST(WinkestrixLogins, EveryShareOrLogoutWhileTheWindowIsOpenGetsAnAnswerOfItsOwn)
+{
+    // The same service waits for the open window; another service is refused at once,
+    // naming the login that runs; either way the open window goes on to its answer.
+    WinkestrixFolder folder;
+    const PageRun run = folder.Play(
+        Listen("morvsharefacebook") + Listen("morvsharedropbox") + Listen("morvshareevernote") +
+            Send("morvsharefacebook") + Send("morvsharefacebook") + Send("morvlogoutfacebook") +
+            Send("morvsharedropbox") + Send("morvlogoutdropbox") + Wait("morvsharedropbox", 2) +
+            Send("morvshareevernote") + Wait("morvshareevernote") +
+            LoginLoad(kFacebookRedirect + "#access_token=t2&expires_in=1") + Wait("morvsharefacebook", 3) +
+            // Once closed, the next one opens a window of its own.
+            Send("morvsharedropbox") + LoginLoad("https://www.dropbox.test/morvelkestrix_login_success#access_token=d1") +
+            Wait("morvsharedropbox", 3),
+        kTestHosts);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Values(run, "morvsharefacebook"), (std::vector<std::string>{"t2", "t2", "t2"}));
+    const std::vector<Json::Value> dropbox = Replies(run, "morvsharedropbox");
+    ASSERT_EQ(dropbox.size(), 3u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(CompactJson(dropbox[i]), R"(["","login_running","Facebook"])");
+    EXPECT_EQ(CompactJson(dropbox[2]), R"(["d1"])");
+    ASSERT_EQ(Replies(run, "morvshareevernote").size(), 1u);
+    EXPECT_EQ(CompactJson(Replies(run, "morvshareevernote")[0]), R"(["","login_running","Facebook"])");
+    EXPECT_EQ(LoginWindows(run, "created").size(), 2u);
+    EXPECT_EQ(LoginWindows(run, "closed").size(), 2u);
 }
 
 TEST(WinkestrixLogins, ClosingTheMainWindowWithALoginOpenEndsTheProgram)

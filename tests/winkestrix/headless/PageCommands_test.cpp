@@ -2,7 +2,7 @@
 // the fake backend, the page-driver script, small generated scans and a local HTTP
 // server.
 
-#include "PageCommandsRun.h"
+#include "LoginScript.h"
 
 #include "DownloadedInstaller.h"
 #include "RecordingHttpServer.h"
@@ -608,3 +608,90 @@ TEST(WinkestrixCommands, ClosingWhileWorkRunsEndsTheProgram)
 }
 
 }  // namespace
+
+namespace {
+
+// A reply counts when it has no "done" position, or is done there: a command's final
+// reply, however many progress replies came before it.
+std::size_t FinalReplies(const PageRun& run, const std::string& name, int donePosition)
+{
+    std::size_t finals = 0;
+    for (const Json::Value& reply : Replies(run, name))
+        finals += donePosition < 0 || reply[donePosition].asBool();
+    return finals;
+}
+
+}  // namespace
+
+TEST(WinkestrixCommands, EveryCommandSentTwiceGetsTwoAnswersOneEach)
+{
+    // The second request comes while the first is pending; each must be answered once.
+    const std::string closeLogin = R"({"event":"closeWindow","window":"login"})" "\n";
+    const struct {
+        std::string send;  // the command and its arguments as one script line
+        std::vector<std::pair<std::string, int>> replies;  // reply name, position of "done" or -1
+        std::string then = "";                             // what ends the pending requests
+    } cases[] = {
+        {Send("morvcmd", Strings({"r", "hello"})), {{"r", -1}}},
+        {Send("netcheck"), {{"netcheck", -1}}},
+        {Send("currentversion"), {{"currentversion", -1}}},
+        {Send("checkversion"), {{"checkversion", -1}}},
+        {Send("morvdownloadupdate"), {{"morvdownloadupdate", -1}}},
+        {Send("morvstitch", Strings({"/nowhere/a.jpg", "/nowhere/b.jpg"})), {{"morvstitch", 1}}},
+        {Send("morvstitchthumbs"), {{"morvstitchthumbs", 3}}},
+        {Send("morvuploadfacebook", Strings({"/nowhere/photo.jpg"})), {{"morvuploadfacebook", 2}}},
+        {Send("morvchoosedir"), {{"morvchoosedir", -1}}},
+        {Send("morvrecordaudio"), {{"morvrecordaudio", -1}}},
+        {Send("morvstoprecordaudio"), {{"morvstoprecordaudio", -1}}},
+        {Send("morvresumerecord"), {{"morvresumerecord", -1}}},
+        {Send("morvsaveaudio"), {{"morvsaveaudio", -1}}},
+        {Send("morvplaybackaudio"), {{"morvplaybackaudio", -1}, {"monitorplaybackaudio", -1}}},
+        {Send("morvstopplaybackaudio"), {{"morvstopplaybackaudio", -1}}},
+        {Send("morvsharefacebook"), {{"morvsharefacebook", -1}}, closeLogin},
+        {Send("morvlogoutfacebook"), {{"morvsharefacebook", -1}}, closeLogin},
+        {Send("morvsharedropbox"), {{"morvsharedropbox", -1}}, closeLogin},
+        {Send("morvlogoutdropbox"), {{"morvsharedropbox", -1}}, closeLogin},
+        {Send("morvsharepicasa"), {{"morvsharepicasa", -1}}, closeLogin},
+        {Send("morvlogoutpicasa"), {{"morvsharepicasa", -1}}, closeLogin},
+        {Send("morvshareevernote"), {{"morvshareevernote", -1}}, closeLogin},
+        // Without a token or an address from the backend the window ends itself.
+        {Send("morvlogoutevernote"), {{"morvshareevernote", -1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.send);
+        WinkestrixFolder folder;
+        std::string script;
+        for (const auto& [name, done] : c.replies)
+            script += Listen(name);
+        script += c.send + c.send + c.then;
+        for (const auto& [name, done] : c.replies)
+            script += Wait(name, 2, done < 0 ? "" : R"({"1":{")" + std::to_string(done) + R"(":true}})");
+        std::vector<std::string> switches = kTestHosts;
+        switches.push_back("--upload-address=http://127.0.0.1:1/me/photos");
+        const PageRun run = folder.Play(script, switches);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.Texts("error"), std::vector<std::string>());
+        for (const auto& [name, done] : c.replies)
+            EXPECT_EQ(FinalReplies(run, name, done), 2u) << name;
+    }
+}
+
+TEST(WinkestrixCommands, AStitchThatFailsPartWayAnswersTheProgressItReached)
+{
+    // The last of four scans is cut short: the run fails as it reads that scan's
+    // features, within the first of its seven stages.
+    WinkestrixFolder folder;
+    const std::vector<std::string> scans = Scans(folder.backend.path("scans"), 4, 0);
+    const std::string damaged = scans.back();
+    fs::resize_file(damaged, fs::file_size(damaged) / 2);
+    const PageRun run = folder.Play(Listen("morvstitch") + Send("morvstitch", Strings(scans)) +
+                                    Wait("morvstitch", 1, R"({"1":{"1":true}})"));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<Json::Value> replies = Replies(run, "morvstitch");
+    ASSERT_GE(replies.size(), 2u);
+    const Json::Value& final = replies.back();
+    EXPECT_EQ(CompactJson(final), "[" + std::to_string(final[0].asInt()) + R"(,true,"","","exception",""])");
+    EXPECT_EQ(final[0], replies[replies.size() - 2][0]) << "the progress reached, not more";
+    EXPECT_GT(final[0].asInt(), 0);
+    EXPECT_LE(final[0].asInt(), 100 / 7);
+}

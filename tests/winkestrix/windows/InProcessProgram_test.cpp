@@ -179,6 +179,27 @@ TEST_P(InProcessTest, ALoginWindowShowsItsTextAndFinishesOnceOnClose)
     EXPECT_EQ(ServiceToken("Test"), "");
 }
 
+TEST_P(InProcessTest, ALoginWindowThatCannotBeMadeIsAnsweredAtOnceWithTheEmptyValue)
+{
+    program.Driver().AddEvent("dropLoginClass", [](const Json::Value&, int) {
+        UnregisterClassW(g_loginWindowClass.c_str(), GetModuleHandleW(nullptr));
+        return std::string();
+    });
+    SetServiceToken("Test", "kept");
+    const int status = program.Play(R"({"call":"setMessageCallback","args":["morvsharetest",{"$function":"share"}]})"
+                                    "\n"
+                                    R"({"event":"dropLoginClass"})"
+                                    "\n"
+                                    R"({"event":"openLogin"})"
+                                    "\n"
+                                    R"({"waitFor":"share","timeout":30})"
+                                    "\n");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(PageCalls(), (std::vector<std::string>{"share[\"morvsharetest\",[\"\"]]\n"}));
+    EXPECT_EQ(ServiceToken("Test"), "kept") << "no login took place";
+    SetServiceToken("Test", "");
+}
+
 TEST_P(InProcessTest, MinimizingLeavesTheBrowserAndRestoringFitsItToTheWindow)
 {
     const int status = program.Play(R"({"event":"lookAtBrowser"})"

@@ -82,6 +82,31 @@ TEST(PanoramaStatus, TimeTableWeighsStagesZeroToSixEqually)
     EXPECT_EQ(status.TotalTime(), 70);
 }
 
+TEST(PanoramaStatus, TheShareReachedFollowsTheTimeTable)
+{
+    struct Case {
+        const char* name;
+        int recorded;  // the stage recorded before the report
+        int stage, count, max;
+        float share;
+    };
+    const Case cases[] = {
+        {"first of four scans' features", -1, 0, 1, 4, 2.5f / 70},
+        {"the last RANSAC", 1, 2, 4, 4, 30.0f / 70},
+        {"the final adjustment begins", 3, 4, 0, 3, 40.0f / 70},
+        {"half the optimiser's points", 4, 7, 50, 100, 45.0f / 70},
+        {"an optimiser report before any stage", -1, 7, 1, 2, 0.0f},
+        {"a count past its maximum", 4, 5, 9, 3, 60.0f / 70},
+        {"no maximum", 5, 6, 1, 0, 60.0f / 70},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPanoramaStatus status;
+        status.m_stage = c.recorded;
+        EXPECT_FLOAT_EQ(status.ShareReached(static_cast<EStitchingStage>(c.stage), c.count, c.max), c.share);
+    }
+}
+
 TEST(StatusDlg, CancelSetOnAnotherThreadIsSeenAndCanBeCleared)
 {
     CStatusDlg dlg;
