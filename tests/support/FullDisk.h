@@ -36,20 +36,3 @@ constexpr rlim_t kRoom = 4096;
 #define EXPECT_NO_FILE_LEFT_ON_A_FULL_DISK(write, path) \
     EXPECT_EXIT(fulldisk::WriteThenExit(write, path), testing::ExitedWithCode(0), "")
 
-// While it lives, the programs this process starts may write files of at most `bytes`
-// (as under `ulimit -f`); this process writes nothing larger meanwhile.
-class CFileSizeLimit {
-public:
-    explicit CFileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        const rlimit limit{bytes, m_before.rlim_max};
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    }
-    ~CFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_before); }
-    CFileSizeLimit(const CFileSizeLimit&) = delete;
-    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
-
-private:
-    rlimit m_before{};
-};

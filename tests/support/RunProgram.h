@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -46,6 +47,37 @@ inline int ExitCodeOf(int status)
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+// The file-size limit (as `ulimit -f` sets it) of the programs RunProgram starts;
+// none when RLIM_INFINITY.
+inline rlim_t g_childFileSizeLimit = RLIM_INFINITY;
+
+// While it lives, the programs RunProgram starts may write files of at most `bytes`.
+// This process keeps its own limit: it is lowered only while a program starts.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t bytes) { g_childFileSizeLimit = bytes; }
+    ~CFileSizeLimit() { g_childFileSizeLimit = RLIM_INFINITY; }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+};
+
+// Spawns as posix_spawn does, under the file-size limit asked for.
+inline int SpawnLimited(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                        const posix_spawnattr_t* attributes, char* const argv[])
+{
+    rlimit own{};
+    getrlimit(RLIMIT_FSIZE, &own);
+    const bool limited = g_childFileSizeLimit != RLIM_INFINITY;
+    if (limited) {
+        const rlimit lowered{g_childFileSizeLimit, own.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    const int spawned = posix_spawn(pid, path, actions, attributes, argv, environ);
+    if (limited)
+        setrlimit(RLIMIT_FSIZE, &own);
+    return spawned;
 }
 
 inline std::vector<char*> ArgvOf(std::vector<std::string>& args)
@@ -111,7 +143,7 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
     std::vector<char*> argv = ArgvOf(args);
     pid_t pid = 0;
     ProgramRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int spawned = SpawnLimited(&pid, argv[0], &actions, &attributes, argv.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     EXPECT_EQ(spawned, 0) << args[0];

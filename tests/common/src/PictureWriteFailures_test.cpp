@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "FullDisk.h"
 #include "ProcessCheck.h"
 #include "ScanSet.h"
 #include "StitchedFiles.h"
@@ -84,8 +83,9 @@ TEST(PictureWriteFailures, AnOutputWhoseReaderWentAwayStillGetsThePictureWritten
             EXPECT_EQ(run.exitCode, 0) << run.err;
             EXPECT_FALSE(run.endedBySignal);
             EXPECT_EQ(StitchedFiles(folder.Path("scans")), std::vector<std::string>{kPicture});
-            if (closed == STDERR_FILENO)
+            if (closed == STDERR_FILENO) {
                 EXPECT_EQ(Trimmed(run.out), folder.Path("scans/" + kPicture));
+            }
         }
     }
 }
