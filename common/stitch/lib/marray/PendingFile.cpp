@@ -175,6 +175,9 @@ void CPendingFile::PutInPlace(int file)
             m_recorded = RecordTemporary(name, false, m_folder);
             if (NameUnnamedFile(file, m_folder, name)) {
                 m_temporaryName = name;
+                // A forced exit under way may have passed it by.
+                if (!TemporaryCreated(m_recorded))
+                    throw CEngineCanceled();
                 lastError = 0;
             } else {
                 lastError = errno;
