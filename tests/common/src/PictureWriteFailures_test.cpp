@@ -85,6 +85,10 @@ TEST(PictureWriteFailures, AnOutputWhoseReaderWentAwayStillGetsThePictureWritten
             EXPECT_EQ(StitchedFiles(folder.Path("scans")), std::vector<std::string>{kPicture});
             if (closed == STDERR_FILENO) {
                 EXPECT_EQ(Trimmed(run.out), folder.Path("scans/" + kPicture));
+            } else {
+                EXPECT_NE(run.err.find("the picture is written, but its path could not be printed: Broken pipe"),
+                          std::string::npos)
+                    << run.err;
             }
         }
     }
