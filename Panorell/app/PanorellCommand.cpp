@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "Bundle.h"
 #include "EngineOutput.h"
@@ -17,6 +19,7 @@
 #include "ScanFolder.h"
 #include "StitchingStatusPanel.h"
 #include "TerminalAlerts.h"
+#include "WriteFailureSignals.h"
 
 namespace {
 
@@ -49,6 +52,7 @@ std::string Opener(const PanorellRequest& request)
 
 int RunPanorellCommand(int argc, char** argv)
 {
+    TakeWriteFailuresAsErrors();
     PanorellRequest request;
     std::string error;
     if (!ParsePanorellArguments(argc, argv, request, error))
@@ -115,8 +119,11 @@ int RunPanorellCommand(int argc, char** argv)
             line.Print(std::string(kProgram) + ": " + note);
         if (!outcome.message.empty())
             line.Print(std::string(kProgram) + ": " + outcome.message);
-        if (!outcome.picture.empty())
-            std::fprintf(output.Result(), "%s\n", outcome.picture.c_str());
+        // The picture stands whether or not anyone reads where it is.
+        if (!outcome.picture.empty() &&
+            (std::fprintf(output.Result(), "%s\n", outcome.picture.c_str()) < 0 || std::fflush(output.Result()) != 0))
+            line.Print(std::string(kProgram) + ": the picture is written, but its path could not be printed: " +
+                       std::strerror(errno));
     }
     return outcome.exitCode;
 }

@@ -5,12 +5,49 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "TemporaryFiles.h"
 #include "TerminationSignals.h"
 
 namespace {
 
 constexpr long kPollNanoseconds = 50 * 1000 * 1000;
+
+// The signals besides the watched ones that end a process at once by default (the
+// crash signals aside). A file that has a temporary name, where its folder takes no
+// unnamed file, would outlive the process.
+std::vector<int> OtherEndingSignals()
+{
+    std::vector<int> signals{SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGPIPE, SIGXFSZ};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        signals.push_back(signal);
+    return signals;
+}
+
+void RemoveTemporariesAndEnd(int signal)
+{
+    RemoveTemporariesNow();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);  // taken as the handler returns: the process ends as by the signal
+}
+
+// Only where the default stands: an ignored signal stays ignored.
+std::vector<int> TidyOnOtherEndingSignals()
+{
+    std::vector<int> installed;
+    for (const int signal : OtherEndingSignals()) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction tidy {};
+        tidy.sa_handler = RemoveTemporariesAndEnd;
+        sigemptyset(&tidy.sa_mask);
+        if (::sigaction(signal, &tidy, nullptr) == 0)
+            installed.push_back(signal);
+    }
+    return installed;
+}
 
 }  // namespace
 
@@ -33,6 +70,7 @@ CInterruptWatcher::CInterruptWatcher(std::function<void()> cancel, int messageFd
 {
     const sigset_t set = TerminationSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    m_tidying = TidyOnOtherEndingSignals();
     m_thread = std::thread([this] { Watch(); });
 }
 
@@ -40,6 +78,8 @@ CInterruptWatcher::~CInterruptWatcher()
 {
     m_stop = true;
     m_thread.join();
+    for (const int signal : m_tidying)
+        ::signal(signal, SIG_DFL);
     const sigset_t set = TerminationSignals();
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }

@@ -5,12 +5,14 @@
 // signal removes the run's temporary files (TemporaryFiles.h) and ends the process at
 // once, with the status a shell reports for death by the first signal (129 for SIGHUP,
 // 130 for SIGINT, 131 for SIGQUIT, 143 for SIGTERM). A program with nothing to cancel is
-// ended so by the first signal.
+// ended so by the first signal. Every other signal that ends a process by default
+// (SIGUSR1, SIGALRM, a SIGPIPE not ignored...) still does, after the same removal.
 
 #include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CInterruptWatcher {
 public:
@@ -38,5 +40,6 @@ private:
     int m_firstSignal = 0;  // of the watching thread only
     std::atomic<int> m_signals{0};
     std::atomic<bool> m_stop{false};
+    std::vector<int> m_tidying;  // the other ending signals given the removal
     std::thread m_thread;
 };

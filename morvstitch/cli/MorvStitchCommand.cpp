@@ -1,6 +1,8 @@
 #include "MorvStitchCommand.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -12,6 +14,7 @@
 #include "MorvStitchArguments.h"
 #include "ProgressDisplay.h"
 #include "StitchOutcome.h"
+#include "WriteFailureSignals.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ StitchOutcome Stitch(MorvStitch& driver)
 
 int RunMorvStitchCommand(int argc, char** argv)
 {
+    TakeWriteFailuresAsErrors();
     MorvStitchRequest request;
     std::string error;
     if (!ParseMorvStitchArguments(argc, argv, request, error)) {
@@ -80,8 +84,11 @@ int RunMorvStitchCommand(int argc, char** argv)
             std::fprintf(output.User(), "morvstitch: %s\n", note.c_str());
         if (!outcome.message.empty())
             std::fprintf(output.User(), "morvstitch: %s\n", outcome.message.c_str());
-        if (!outcome.output.empty())
-            std::fprintf(output.Result(), "%s\n", outcome.output.c_str());
+        // The picture stands whether or not anyone reads where it is.
+        if (!outcome.output.empty() &&
+            (std::fprintf(output.Result(), "%s\n", outcome.output.c_str()) < 0 || std::fflush(output.Result()) != 0))
+            std::fprintf(output.User(), "morvstitch: the picture is written, but its path could not be printed: %s\n",
+                         std::strerror(errno));
     }
     return outcome.exitCode;
 }

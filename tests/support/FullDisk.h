@@ -35,3 +35,4 @@ constexpr rlim_t kRoom = 4096;
 // The writer leaves no truncated file when the disk fills up under it.
 #define EXPECT_NO_FILE_LEFT_ON_A_FULL_DISK(write, path) \
     EXPECT_EXIT(fulldisk::WriteThenExit(write, path), testing::ExitedWithCode(0), "")
+

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "WaitUntil.h"
 
@@ -49,4 +50,32 @@ inline bool WaitUntilEnded(pid_t pid, std::chrono::seconds limit = std::chrono::
             return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
         },
         limit);
+}
+
+// Whether `pid` holds open the picture it is writing into `folder`: a file there that
+// is unnamed (deleted) or has the hidden temporary name of a stitched picture.
+inline bool WritesPictureInto(pid_t pid, const std::string& folder)
+{
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* listing = opendir(fds.c_str());
+    if (listing == nullptr)
+        return false;
+    bool writing = false;
+    while (dirent* entry = readdir(listing)) {
+        char target[4096];
+        const ssize_t length = readlinkat(dirfd(listing), entry->d_name, target, sizeof target - 1);
+        if (length <= 0)
+            continue;
+        const std::string path(target, static_cast<std::size_t>(length));
+        if (path.rfind(folder + "/", 0) != 0)
+            continue;
+        const std::string name = path.substr(folder.size() + 1);
+        const auto endsWith = [&name](const std::string& end) {
+            return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+        };
+        writing = writing || (name.rfind(".Stitch", 0) == 0 && endsWith(".part")) ||
+                  (name.rfind("#", 0) == 0 && endsWith(" (deleted)"));
+    }
+    closedir(listing);
+    return writing;
 }

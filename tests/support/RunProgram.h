@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -48,6 +49,37 @@ inline int ExitCodeOf(int status)
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
+// The file-size limit (as `ulimit -f` sets it) of the programs RunProgram starts;
+// none when RLIM_INFINITY.
+inline rlim_t g_childFileSizeLimit = RLIM_INFINITY;
+
+// While it lives, the programs RunProgram starts may write files of at most `bytes`.
+// This process keeps its own limit: it is lowered only while a program starts.
+class CFileSizeLimit {
+public:
+    explicit CFileSizeLimit(rlim_t bytes) { g_childFileSizeLimit = bytes; }
+    ~CFileSizeLimit() { g_childFileSizeLimit = RLIM_INFINITY; }
+    CFileSizeLimit(const CFileSizeLimit&) = delete;
+    CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
+};
+
+// Spawns as posix_spawn does, under the file-size limit asked for.
+inline int SpawnLimited(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                        const posix_spawnattr_t* attributes, char* const argv[])
+{
+    rlimit own{};
+    getrlimit(RLIMIT_FSIZE, &own);
+    const bool limited = g_childFileSizeLimit != RLIM_INFINITY;
+    if (limited) {
+        const rlimit lowered{g_childFileSizeLimit, own.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    const int spawned = posix_spawn(pid, path, actions, attributes, argv, environ);
+    if (limited)
+        setrlimit(RLIMIT_FSIZE, &own);
+    return spawned;
+}
+
 inline std::vector<char*> ArgvOf(std::vector<std::string>& args)
 {
     std::vector<char*> argv;
@@ -68,6 +100,7 @@ struct SignalOnCue {
     // When set, the program is stopped instead, this runs, and the program goes on:
     // what it changes comes between two steps of the program, never inside one.
     std::function<void()> whileStopped = nullptr;
+    pid_t pid = 0;  // the running program's, for the cue to look at
 };
 
 // Stops the program, runs the action and lets the program go on; false, with
@@ -110,7 +143,7 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
     std::vector<char*> argv = ArgvOf(args);
     pid_t pid = 0;
     ProgramRun run;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    const int spawned = SpawnLimited(&pid, argv[0], &actions, &attributes, argv.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     EXPECT_EQ(spawned, 0) << args[0];
@@ -119,6 +152,7 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
     int status = 0;
     bool ended = false;
     if (signal != nullptr) {
+        signal->pid = pid;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && std::chrono::steady_clock::now() < deadline) {
             if (signal->cue()) {
@@ -144,6 +178,38 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
     run.endedBySignal = WIFSIGNALED(status);
     run.out = ReadWhole(outPath);
     run.err = ReadWhole(errPath);
+    return run;
+}
+
+// As RunProgram, but standard output or error (`closed`) is a pipe whose reader has
+// gone, as `program | head -1` or `program 2>&1 | head -1` after head's line.
+inline ProgramRun RunProgramWithClosedReader(std::vector<std::string> args, const std::string& folder, int closed)
+{
+    int pipeFds[2];
+    ProgramRun run;
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return run;
+    close(pipeFds[0]);
+    const std::string openPath = folder + (closed == STDOUT_FILENO ? "/program.err" : "/program.out");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], closed);
+    posix_spawn_file_actions_addopen(&actions, closed == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO,
+                                     openPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv = ArgvOf(args);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    EXPECT_EQ(spawned, 0) << args[0];
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = ExitCodeOf(status);
+    run.endedBySignal = WIFSIGNALED(status);
+    (closed == STDOUT_FILENO ? run.err : run.out) = ReadWhole(openPath);
     return run;
 }
 

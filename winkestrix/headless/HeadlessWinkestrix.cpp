@@ -4,6 +4,7 @@
 #include "HeadlessDriver.h"
 #include "HeadlessScreen.h"
 #include "InterruptWatcher.h"
+#include "WriteFailureSignals.h"
 #include "PlainOutputCapture.h"
 #include "ProgramResources.h"
 #include "ServiceTokens.h"
@@ -74,7 +75,8 @@ int RunHeadlessWinkestrix(int argc, char** argv)
 
     // Before any thread starts, so that every thread leaves the signals to the watcher:
     // SIGTERM, Ctrl-C, a hang-up and Ctrl-\ end the program without a half-written picture
-    // beside the scans.
+    // beside the scans. A closed output or a file-size limit fails a write instead.
+    TakeWriteFailuresAsErrors();
     const CInterruptWatcher interrupts(STDERR_FILENO, "winkestrix");
 
     if (!SwitchesTaken(*switches))

@@ -61,6 +61,7 @@ std::vector<std::string> Candidates(const std::string& program)
         struct sigaction standard {};
         standard.sa_handler = SIG_DFL;
         sigaction(SIGPIPE, &standard, nullptr);
+        sigaction(SIGXFSZ, &standard, nullptr);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

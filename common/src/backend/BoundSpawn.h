@@ -12,6 +12,6 @@
 // `input` and `output` (both above the standard descriptors, so that placing one
 // cannot clobber the other) become the child's standard input and output; its standard
 // error is ours; no other descriptor reaches it. It starts with no signal blocked and
-// SIGPIPE at its default. `argv[0]` without a "/" is looked up in PATH. 0 with `child`
-// set, or the errno of the step that failed.
+// SIGPIPE and SIGXFSZ at their default. `argv[0]` without a "/" is looked up in PATH.
+// 0 with `child` set, or the errno of the step that failed.
 int SpawnBoundToProcess(const std::vector<std::string>& argv, int input, int output, pid_t& child);

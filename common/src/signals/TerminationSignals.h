@@ -9,6 +9,8 @@
 #include <csignal>
 #include <initializer_list>
 
+#include "WriteFailureSignals.h"
+
 inline sigset_t TerminationSignals()
 {
     sigset_t set;
@@ -25,9 +27,10 @@ constexpr int SignalExitStatus(int signal)
 
 // A program started while they are blocked would inherit the block, and outlive a
 // hang-up or SIGTERM; one that is no part of ours (a viewer, an installer) starts with
-// nothing blocked, as if started by hand.
+// nothing blocked, as if started by hand (and with what we ignore at its default).
 inline void StartWithNoSignalBlocked(posix_spawnattr_t& attributes)
 {
+    StartWithWriteSignalsAtDefault(attributes);
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);

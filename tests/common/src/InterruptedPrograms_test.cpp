@@ -39,14 +39,6 @@ std::set<std::string> Names(const fs::path& folder)
     return names;
 }
 
-bool HoldsPartFile(const fs::path& folder)
-{
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().extension() == ".part")
-            return true;
-    return false;
-}
-
 // Every signal that asks a program to end, as a terminal, a logout or kill sends it.
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -108,12 +100,37 @@ TEST(InterruptedPrograms, NoProgramLeavesAHalfWrittenPictureBehind)
             const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), options);
             const std::set<std::string> before = Names(folder.path());
 
-            SignalOnCue signal{[&] { return HoldsPartFile(folder.path()); }, number};
+            SignalOnCue signal{[&] { return WritesPictureInto(signal.pid, folder.path().string()); }, number};
             const Ending ending = StitchAndSignal(program, set.PiecePaths(), signal);
 
             ASSERT_TRUE(signal.sent) << "the program ended, with " << ending.exitCode << ", before it wrote anything";
             EXPECT_EQ(ending.exitCode, ExitCodeAfter(program, number));
             EXPECT_FALSE(ending.bySignal);
+            EXPECT_EQ(Names(folder.path()), before);
+        }
+    }
+}
+
+// A signal no program takes, which ends a process at once by default (SIGKILL above
+// all, which none could take): the picture under way ends with the program, as it
+// has no name yet.
+TEST(InterruptedPrograms, ASignalNoProgramTakesLeavesNothingOfThePicture)
+{
+    for (const Program program : {Program::MorvStitch, Program::Panorell, Program::MacMorvel, Program::Winkestrix}) {
+        for (const int number : {SIGKILL, SIGUSR1, SIGALRM, SIGPROF}) {
+            SCOPED_TRACE(std::string(NameOf(program)) + " " + strsignal(number));
+            CTempFolder folder;
+            scangen::ScanSetOptions options;
+            options.pieces = 3;
+            const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), options);
+            const std::set<std::string> before = Names(folder.path());
+
+            SignalOnCue signal{[&] { return WritesPictureInto(signal.pid, folder.path().string()); }, number};
+            const Ending ending = StitchAndSignal(program, set.PiecePaths(), signal);
+
+            ASSERT_TRUE(signal.sent) << "the program ended, with " << ending.exitCode << ", before it wrote anything";
+            EXPECT_EQ(ending.exitCode, 128 + number);
+            EXPECT_TRUE(ending.bySignal);
             EXPECT_EQ(Names(folder.path()), before);
         }
     }

@@ -15,13 +15,10 @@
 
 #include "Image.h"
 #include "JpegFile.h"
-#include "MacMorvel/headless/HeadlessRun.h"
-#include "RunProgram.h"
 #include "ScanSet.h"
 #include "StitchedFiles.h"
-#include "StitchingPrograms.h"
+#include "StitchingRun.h"
 #include "TempFolder.h"
-#include "winkestrix/headless/PageCommandsRun.h"
 
 namespace {
 
@@ -32,77 +29,6 @@ enum class Overwrite { JpegOfAnotherSize, AnotherScansBytes };
 const char* NameOf(Overwrite overwrite)
 {
     return overwrite == Overwrite::JpegOfAnotherSize ? "a whole JPEG of another size" : "another scan's bytes";
-}
-
-// What a program gave back: a terminal program's status and texts, a shell's final
-// stitch answer ([percent, done, picture, thumbnail, error, warning]) and its log.
-struct StitchRun {
-    int exitCode = -1;
-    std::string out, err;
-    Json::Value answer;
-    std::string console;
-};
-
-std::string CopyBeside(const std::string& file, const CTempFolder& folder)
-{
-    const std::string copy = folder.Path(fs::path(file).filename().string());
-    fs::copy_file(file, copy);
-    return copy;
-}
-
-// Runs the program on the scans with `params` as the params.txt beside it.
-StitchRun Stitch(Program program, const std::vector<std::string>& scans, const std::string& params,
-                 SignalOnCue& signal)
-{
-    StitchRun run;
-    switch (program) {
-    case Program::MorvStitch:
-    case Program::Panorell: {
-        const bool panorell = program == Program::Panorell;
-        CTempFolder app;
-        std::vector<std::string> args{CopyBeside(panorell ? PANORELL_PROGRAM : MORVSTITCH_PROGRAM, app)};
-        if (panorell) {
-            CopyBeside((fs::path(PANORELL_PROGRAM).parent_path() / "Display.strings.json").string(), app);
-            args.push_back("--overwrite");
-        }
-        args.insert(args.end(), scans.begin(), scans.end());
-        std::ofstream(app.Path("params.txt")) << params;
-        const ProgramRun ran = RunProgram(args, app.path().string(), "/dev/null", "", &signal);
-        run.exitCode = ran.exitCode;
-        run.out = ran.out;
-        run.err = ran.err;
-        return run;
-    }
-    case Program::MacMorvel: {
-        const MacMorvelBundle bundle;
-        std::ofstream(bundle.Path("params.txt")) << params;
-        const PageRun page = bundle.Play(Send("morvstitch", MacPagePaths(scans)) +
-                                             R"({"waitFor":"morvStitchCallback","count":1,"timeout":300,)"
-                                             R"("where":{"1":true}})" "\n",
-                                         {}, &signal);
-        run.exitCode = page.exitCode;
-        run.err = page.err;
-        const std::vector<Json::Value> answers = page.ArgsOf("morvStitchCallback");
-        if (!answers.empty())
-            run.answer = answers.back();
-        run.console = bundle.ConsoleLog();
-        return run;
-    }
-    case Program::Winkestrix: {
-        WinkestrixFolder folder;
-        std::ofstream(folder.backend.program_folder() + "/params.txt") << params;
-        const PageRun page = folder.Play(Listen("morvstitch") + Send("morvstitch", Strings(scans)) +
-                                             Wait("morvstitch", 1, R"({"1":{"1":true}})"),
-                                         {}, &signal);
-        run.exitCode = page.exitCode;
-        run.err = page.err;
-        const std::vector<Json::Value> replies = Replies(page, "morvstitch");
-        if (!replies.empty())
-            run.answer = replies.back();
-        return run;
-    }
-    }
-    return run;
 }
 
 // A whole JPEG of other pixels and another size than the scan's.
@@ -152,7 +78,7 @@ TEST(ScanChangedMidRun, FailsTheRunNamingTheScanInEveryProgram)
                 std::ofstream(changed, std::ios::binary | std::ios::trunc) << bytes;
             };
             const StitchRun run =
-                Stitch(program, scans, "maxMemory 1\nlogType 1\nresultsDir " + results + "\n", signal);
+                Stitch(program, scans, "maxMemory 1\nlogType 1\nresultsDir " + results + "\n", &signal);
 
             ASSERT_TRUE(signal.sent) << "the program ended, with " << run.exitCode << ", before it had read a scan: "
                                      << run.err;

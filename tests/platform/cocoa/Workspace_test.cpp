@@ -64,7 +64,8 @@ TEST(SpawningWorkspace, StartsTheOpenerWithTheAbsolutePathAsItsOnlyArgument)
 }
 
 // The opened picture's viewer is no part of the program that opens it, which holds the
-// signals that ask it to end while it works: the viewer ends on them as if started by hand.
+// signals that ask it to end while it works and ignores SIGPIPE and SIGXFSZ: the viewer
+// gets them all as if started by hand.
 TEST(SpawningWorkspace, TheOpenerStartsWithNoSignalBlocked)
 {
     CTempFolder folder;

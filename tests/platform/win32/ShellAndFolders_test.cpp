@@ -168,7 +168,7 @@ TEST(ShellExecute, OnlyOpeningAnExecutableFileStartsAProgram)
 }
 
 // A program or document opened while the caller holds the signals that ask a program to
-// end: what starts ends on them as if started by hand.
+// end and ignores SIGPIPE and SIGXFSZ: what starts gets them as if started by hand.
 TEST(ShellExecute, WhatStartsHasNoSignalBlocked)
 {
     CTempFolder folder("shell");

@@ -1,6 +1,9 @@
 #include "JpegWithHeader.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <jpeglib.h>
@@ -22,8 +25,16 @@ constexpr UINT16 kDefaultDensity = 300;
 struct HeaderlessDestination {
     jpeg_destination_mgr pub;
     FILE* file;
+    int writeError;  // of the write that failed: libjpeg's own message does not say
     JOCTET buffer[kBufferSize];
 };
+
+[[noreturn]] void FailWrite(j_compress_ptr cinfo, HeaderlessDestination& dest)
+{
+    dest.writeError = errno;
+    ERREXIT(cinfo, JERR_FILE_WRITE);
+    std::abort();  // ERREXIT does not come back
+}
 
 HeaderlessDestination& DestinationOf(j_compress_ptr cinfo)
 {
@@ -41,7 +52,7 @@ boolean FlushFullBuffer(j_compress_ptr cinfo)
 {
     HeaderlessDestination& dest = DestinationOf(cinfo);
     if (std::fwrite(dest.buffer, 1, kBufferSize, dest.file) != kBufferSize)
-        ERREXIT(cinfo, JERR_FILE_WRITE);
+        FailWrite(cinfo, dest);
     StartBuffer(cinfo);
     return TRUE;
 }
@@ -51,10 +62,9 @@ void FlushRest(j_compress_ptr cinfo)
     HeaderlessDestination& dest = DestinationOf(cinfo);
     const std::size_t count = kBufferSize - dest.pub.free_in_buffer;
     if (count > 0 && std::fwrite(dest.buffer, 1, count, dest.file) != count)
-        ERREXIT(cinfo, JERR_FILE_WRITE);
-    std::fflush(dest.file);
-    if (std::ferror(dest.file))
-        ERREXIT(cinfo, JERR_FILE_WRITE);
+        FailWrite(cinfo, dest);
+    if (std::fflush(dest.file) != 0 || std::ferror(dest.file))
+        FailWrite(cinfo, dest);
 }
 
 void AttachHeaderlessDestination(j_compress_ptr cinfo, HeaderlessDestination& dest, FILE* file)
@@ -63,6 +73,7 @@ void AttachHeaderlessDestination(j_compress_ptr cinfo, HeaderlessDestination& de
     dest.pub.empty_output_buffer = FlushFullBuffer;
     dest.pub.term_destination = FlushRest;
     dest.file = file;
+    dest.writeError = 0;
     cinfo->dest = &dest.pub;
 }
 
@@ -197,6 +208,8 @@ bool WriteJpegWithHeader(FILE* file, const char* outFileName, const char* source
         jpeg_finish_compress(&out);
     });
     destroyCodecs();
+    if (!compressed && dest.writeError != 0)
+        ThrowJpegFileError(outFileName, std::string("cannot be written: ") + std::strerror(dest.writeError));
     if (!compressed)
         ThrowJpegError(outTrap);
     return headerWritten && std::fflush(file) == 0 && std::ferror(file) == 0;

@@ -1,5 +1,6 @@
 #include "TemporaryFiles.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +17,9 @@ struct Slot {
     std::atomic<unsigned> sequence{0};
     std::atomic<bool> inUse{false};
     std::atomic<bool> folder{false};
+    // What the path is taken from: a folder's descriptor, so that a folder moved
+    // meanwhile still loses the file, or AT_FDCWD.
+    std::atomic<int> base{AT_FDCWD};
     std::atomic<char> path[PATH_MAX];
 };
 
@@ -25,20 +29,18 @@ std::atomic<bool> g_removing{false};
 static_assert(std::atomic<unsigned>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the removal must be safe in a signal handler");
 
-void RemovePath(const char* path, bool folder)
+void RemovePath(int base, const char* path, bool folder)
 {
-    if (folder)
-        ::rmdir(path);
-    else
-        ::unlink(path);
+    ::unlinkat(base, path, folder ? AT_REMOVEDIR : 0);
 }
 
 // Copies a slot's path when the slot holds one of the kind asked for and stays put.
-bool CopyPath(Slot& slot, bool folder, char (&path)[PATH_MAX])
+bool CopyPath(Slot& slot, bool folder, int& base, char (&path)[PATH_MAX])
 {
     const unsigned before = slot.sequence.load();
     if ((before & 1u) != 0 || !slot.inUse.load() || slot.folder.load() != folder)
         return false;
+    base = slot.base.load();
     int i = 0;
     for (; i < PATH_MAX - 1 && (path[i] = slot.path[i].load(std::memory_order_relaxed)) != '\0'; ++i) {
     }
@@ -48,7 +50,7 @@ bool CopyPath(Slot& slot, bool folder, char (&path)[PATH_MAX])
 
 }  // namespace
 
-int RecordTemporary(const std::string& path, bool folder)
+int RecordTemporary(const std::string& path, bool folder, int base)
 {
     if (path.size() >= PATH_MAX)
         return -1;
@@ -59,6 +61,7 @@ int RecordTemporary(const std::string& path, bool folder)
         Slot& slot = g_slots[i];
         slot.sequence.fetch_add(1);
         slot.folder.store(folder);
+        slot.base.store(base);
         for (std::size_t k = 0; k <= path.size(); ++k)
             slot.path[k].store(path.c_str()[k], std::memory_order_relaxed);
         slot.sequence.fetch_add(1);
@@ -73,8 +76,9 @@ bool TemporaryCreated(int handle)
         return true;
     // The remover may have passed this slot before the file existed.
     char path[PATH_MAX];
-    if (handle >= 0 && CopyPath(g_slots[handle], g_slots[handle].folder.load(), path))
-        RemovePath(path, g_slots[handle].folder.load());
+    int base = AT_FDCWD;
+    if (handle >= 0 && CopyPath(g_slots[handle], g_slots[handle].folder.load(), base, path))
+        RemovePath(base, path, g_slots[handle].folder.load());
     return false;
 }
 
@@ -93,8 +97,9 @@ void RemoveTemporariesNow()
 {
     g_removing.store(true);
     char path[PATH_MAX];
+    int base = AT_FDCWD;
     for (bool folders : {false, true})
         for (Slot& slot : g_slots)
-            if (CopyPath(slot, folders, path))
-                RemovePath(path, folders);
+            if (CopyPath(slot, folders, base, path))
+                RemovePath(base, path, folders);
 }

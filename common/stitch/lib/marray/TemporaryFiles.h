@@ -6,9 +6,13 @@
 
 #include <string>
 
+#include <fcntl.h>
+
 // Records `path` before the file or folder is created; a handle for Forget, or -1
-// when no slot is free (the file is then only removed the ordinary way).
-int RecordTemporary(const std::string& path, bool folder = false);
+// when no slot is free (the file is then only removed the ordinary way). A path
+// relative to the folder descriptor `base`, which stays open until Forget, is removed
+// through it, wherever that folder has been moved meanwhile.
+int RecordTemporary(const std::string& path, bool folder = false, int base = AT_FDCWD);
 
 // After creating what was recorded: false when a forced exit has begun meanwhile, in
 // which case the caller's new file has been removed already and it should stop.

@@ -1,10 +1,15 @@
 #include "ChildProcess.h"
 
+#include "BlockedSignals.h"
 #include "ProcessCheck.h"
+#include "TempFolder.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <thread>
@@ -148,4 +153,26 @@ TEST(BackendChildProcess, EndsWhenItsProcessIsKilledOutright)
     EXPECT_TRUE(WaitUntilEnded(backend)) << "the child " << backend << " runs on";
     if (!WaitUntilEnded(backend, std::chrono::seconds(0)))
         kill(backend, SIGKILL);
+}
+
+// The backend is started by a shell that holds the signals that ask it to end and
+// ignores SIGPIPE and SIGXFSZ: the backend gets them all as if started by hand.
+TEST(BackendChildProcess, StartsAsIfByHand)
+{
+    CTempFolder folder;
+    const std::string recorder = folder.Path("recorder"), record = folder.Path("record");
+    WriteBlockedSignalsRecorder(recorder, record);
+    ChildProcess child;
+    int error_number = 0;
+    {
+        const HeldTerminationSignals held;
+        ASSERT_EQ(child.start({recorder}, error_number), StartFailure::None) << error_number;
+    }
+    const auto recorded = [&] {
+        std::ifstream in(record);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return recorded() == kNoSignalBlocked; }, std::chrono::seconds(20))) << recorded();
 }

@@ -38,21 +38,37 @@ void Put(CPendingFile& pending, const std::string& text)
     std::fputs(text.c_str(), pending.Stream());
 }
 
+const PendingName kNamings[] = {PendingName::WhenNeeded, PendingName::Always};
+
+const char* NameOf(PendingName naming) { return naming == PendingName::Always ? "named" : "unnamed where it can be"; }
+
 TEST(PendingFile, CommitReplacesTheTargetWhole)
 {
-    CTempFolder folder;
-    const std::string target = folder.Path("picture.jpg");
-    std::ofstream(target) << "earlier picture";
-    {
-        CPendingFile pending(target, LinkAtTarget::Replace);
-        EXPECT_EQ(fs::path(pending.Path()).parent_path(), folder.path());
-        EXPECT_EQ(fs::path(pending.Path()).filename().string()[0], '.');
-        Put(pending, "new picture");
-        EXPECT_EQ(Contents(target), "earlier picture");
-        pending.Commit();
+    for (const PendingName naming : kNamings) {
+        for (const bool earlier : {true, false}) {
+            SCOPED_TRACE(std::string(NameOf(naming)) + (earlier ? ", over an earlier file" : ", a new file"));
+            CTempFolder folder;
+            const std::string target = folder.Path("picture.jpg");
+            if (earlier)
+                std::ofstream(target) << "earlier picture";
+            {
+                CPendingFile pending(target, LinkAtTarget::Replace, naming);
+                if (naming == PendingName::Always) {
+                    EXPECT_EQ(fs::path(pending.Path()).parent_path(), folder.path());
+                    EXPECT_EQ(fs::path(pending.Path()).filename().string()[0], '.');
+                } else {
+                    // Nothing to leave behind, whatever ends the process now.
+                    EXPECT_EQ(pending.Path(), "");
+                    EXPECT_EQ(EntriesIn(folder.path()), earlier ? 1 : 0);
+                }
+                Put(pending, "new picture");
+                EXPECT_EQ(Contents(target), earlier ? "earlier picture" : "");
+                pending.Commit();
+            }
+            EXPECT_EQ(Contents(target), "new picture");
+            EXPECT_EQ(EntriesIn(folder.path()), 1);
+        }
     }
-    EXPECT_EQ(Contents(target), "new picture");
-    EXPECT_EQ(EntriesIn(folder.path()), 1);
 }
 
 TEST(PendingFile, AnAbandonedWriteLeavesTheEarlierFileAndNoTemporaryFile)
@@ -72,7 +88,8 @@ TEST(PendingFile, TwoPendingFilesForOneTargetDoNotCollide)
 {
     CTempFolder folder;
     const std::string target = folder.Path("picture.jpg");
-    CPendingFile a(target, LinkAtTarget::Replace), b(target, LinkAtTarget::Replace);
+    CPendingFile a(target, LinkAtTarget::Replace, PendingName::Always),
+        b(target, LinkAtTarget::Replace, PendingName::Always);
     EXPECT_NE(a.Path(), b.Path());
 }
 
@@ -81,7 +98,7 @@ TEST(PendingFile, TheTemporaryNameStaysShort)
 {
     CTempFolder folder;
     const std::string target = folder.Path(std::string(250, 'n') + ".jpg");
-    CPendingFile pending(target, LinkAtTarget::Replace);
+    CPendingFile pending(target, LinkAtTarget::Replace, PendingName::Always);
     EXPECT_LT(fs::path(pending.Path()).filename().string().size(), 80u);
     Put(pending, "picture");
     pending.Commit();
@@ -148,20 +165,62 @@ TEST(PendingFile, FailuresAreEngineErrorsNamingTheTarget)
     EXPECT_EQ(EntriesIn(folder.path()), 1);
 }
 
-// A forced exit removes the temporary files of writes under way.
+// A forced exit removes the temporary files of writes under way, also from a folder
+// that was moved meanwhile; an unnamed one goes with the process.
 TEST(PendingFile, AForcedExitRemovesTheTemporaryFile)
 {
-    CTempFolder folder;
-    const std::string target = folder.Path("picture.jpg");
-    EXPECT_EXIT(
-        {
-            CPendingFile pending(target, LinkAtTarget::Replace);
-            Put(pending, "half");
-            std::fflush(pending.Stream());
-            RemoveTemporariesNow();
-            std::_Exit(EntriesIn(folder.path()));
-        },
-        testing::ExitedWithCode(0), "");
+    for (const PendingName naming : kNamings) {
+        for (const bool moved : {false, true}) {
+            SCOPED_TRACE(std::string(NameOf(naming)) + (moved ? ", its folder moved" : ""));
+            CTempFolder root;
+            const std::string folder = root.Path("scans"), movedTo = root.Path("moved");
+            fs::create_directory(folder);
+            EXPECT_EXIT(
+                {
+                    CPendingFile pending(folder + "/picture.jpg", LinkAtTarget::Replace, naming);
+                    Put(pending, "half");
+                    std::fflush(pending.Stream());
+                    if (moved)
+                        fs::rename(folder, movedTo);
+                    RemoveTemporariesNow();
+                    std::_Exit(EntriesIn(moved ? movedTo : folder));
+                },
+                testing::ExitedWithCode(0), "");
+        }
+    }
+}
+
+// The target's folder renamed, or replaced by another, while the file is written:
+// nothing is put in place, in the moved folder or the new one, and nothing stays.
+TEST(PendingFile, AFolderMovedDuringTheWriteGetsNothing)
+{
+    for (const PendingName naming : kNamings) {
+        for (const bool replaced : {false, true}) {
+            SCOPED_TRACE(std::string(NameOf(naming)) + (replaced ? ", another folder in its place" : ""));
+            CTempFolder root;
+            const std::string folder = root.Path("scans"), movedTo = root.Path("moved");
+            fs::create_directory(folder);
+            const std::string target = folder + "/picture.jpg";
+            {
+                CPendingFile pending(target, LinkAtTarget::Replace, naming);
+                Put(pending, "picture");
+                fs::rename(folder, movedTo);
+                if (replaced)
+                    fs::create_directory(folder);
+                try {
+                    pending.Commit();
+                    ADD_FAILURE() << "it was put in place";
+                } catch (const CEngineError& e) {
+                    EXPECT_EQ(std::string(e.what()),
+                              "can't write " + target + ": its folder was moved or replaced while it was written");
+                }
+            }
+            EXPECT_EQ(EntriesIn(movedTo), 0);
+            if (replaced) {
+                EXPECT_EQ(EntriesIn(folder), 0);
+            }
+        }
+    }
 }
 
 }  // namespace
