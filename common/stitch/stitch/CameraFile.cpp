@@ -1,4 +1,5 @@
 #include "CameraFile.h"
+#include "EngineLog.h"
 
 #include <fstream>
 #include <iostream>
@@ -61,7 +62,7 @@ std::ostream& operator<<(std::ostream& out, const CameraSet& set)
 std::istream& operator>>(std::istream& in, CameraSet& set)
 {
     if (in.fail()) {
-        std::cerr << "CBundleAdjust::ReadFromFile -- file not found\n";
+        EngineLogStream() << "CBundleAdjust::ReadFromFile -- file not found\n";
         return in;
     }
     return in >> set.m_cameras >> set.m_included;

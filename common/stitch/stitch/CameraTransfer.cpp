@@ -1,4 +1,5 @@
 #include "CameraTransfer.h"
+#include "EngineLog.h"
 
 #include <iostream>
 #include <string>
@@ -66,7 +67,7 @@ void Transfer(CMatrix<float>& out, const CCamera& to, const CMatrix<float>& poin
 void TransferHom(CMatrix<float>& out, const CCamera& to, const CMatrix<float>& points, const CCamera& from)
 {
     if (!BothRectilinear(to, from)) {
-        std::cerr << "TransferHom - camera types " << to.m_projection << from.m_projection << " not supported\n";
+        EngineLogStream() << "TransferHom - camera types " << to.m_projection << from.m_projection << " not supported\n";
         return;
     }
     if (&out == &points) {

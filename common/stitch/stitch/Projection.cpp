@@ -1,4 +1,5 @@
 #include "Projection.h"
+#include "EngineLog.h"
 
 #include <cmath>
 #include <cstdio>
@@ -104,7 +105,7 @@ void SphericalPoint(float angles[2], const float ray[3])
     const float phi = Asin(Clamp(v));
     const float theta = SignedAngle(u, w);
     if (std::isnan(theta) || std::isnan(phi)) {
-        std::fputs("theta or phi = nan\n", stderr);
+        EngineLogText("theta or phi = nan\n");
         throw CEngineError("theta or phi = nan");
     }
     angles[0] = theta;

@@ -1,4 +1,5 @@
 #include "RenderBandFolder.h"
+#include "EngineLog.h"
 
 #include <unistd.h>
 
@@ -43,7 +44,7 @@ RenderBandFolder::RenderBandFolder(const std::string& resultsDir)
     m_privateFolder = name.data();
     m_recorded = RecordTemporary(m_privateFolder, true);
     m_prefix = m_privateFolder + "/";
-    std::fprintf(stderr, " blending bands go to %s\n", m_privateFolder.c_str());
+    EngineLogf(" blending bands go to %s\n", m_privateFolder.c_str());
 }
 
 RenderBandFolder::~RenderBandFolder()

@@ -1,4 +1,5 @@
 #include "KdTree.h"
+#include "EngineLog.h"
 
 #include "EngineError.h"
 #include "EngineThreads.h"
@@ -204,7 +205,7 @@ void CKdTree::BuildAccessTree(KeypointSt* list)
         }
     }
     PackForSearch();
-    std::fprintf(stderr, "Built search tree with %d nodes. Max depth: %d\n", m_treeSize, m_maxDepth);
+    EngineLogf("Built search tree with %d nodes. Max depth: %d\n", m_treeSize, m_maxDepth);
 }
 
 void CKdTree::BuildSubtree(const Division& list, Builder& builder)

@@ -1,4 +1,5 @@
 #include "StoragePool.h"
+#include "EngineLog.h"
 
 #include "EngineAssert.h"
 #include "EngineError.h"
@@ -51,7 +52,7 @@ CStoragePools::~CStoragePools() { FreeAllPools(); }
 
 void CStoragePools::ThrowTooLarge()
 {
-    std::fprintf(stderr, "SIFT - Failed to allocate memory\n");
+    EngineLogf("SIFT - Failed to allocate memory\n");
     throw CEngineError("SIFT - Failed to allocate memory");
 }
 

@@ -1,4 +1,5 @@
 #include "JpegWithHeader.h"
+#include "EngineLog.h"
 
 #include <cstdio>
 #include <string>
@@ -103,7 +104,7 @@ bool ReadSourceHeader(jpeg_decompress_struct& source, JpegErrorTrap& trap, const
 {
     FILE* file = std::fopen(sourceFileName, "rb");
     if (!file) {
-        std::fprintf(stderr, "can't open %s\n", sourceFileName);
+        EngineLogf("can't open %s\n", sourceFileName);
         return false;
     }
     source.err = InstallJpegErrorTrap(trap, sourceFileName);
@@ -127,7 +128,7 @@ bool write_JPEG_file_wExifHeader(const char* outFileName, const char* sourceFile
 {
     // Checked before a file is made: a refused picture leaves nothing behind.
     if (!rgb || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
-        std::fprintf(stderr, "cannot write a %d x %d picture to %s\n", width, height, outFileName);
+        EngineLogf("cannot write a %d x %d picture to %s\n", width, height, outFileName);
         return false;
     }
     CPendingFile pending(outFileName, LinkAtTarget::Replace);
@@ -147,7 +148,7 @@ bool WriteJpegWithHeader(FILE* file, const char* outFileName, const char* source
                          int width, int height, int quality, float scaleRes)
 {
     if (!rgb || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
-        std::fprintf(stderr, "cannot write a %d x %d picture to %s\n", width, height, outFileName);
+        EngineLogf("cannot write a %d x %d picture to %s\n", width, height, outFileName);
         return false;
     }
     jpeg_decompress_struct source{};
@@ -155,7 +156,7 @@ bool WriteJpegWithHeader(FILE* file, const char* outFileName, const char* source
     // No source: the plain density of a source without JFIF marker.
     if (sourceFileName && !ReadSourceHeader(source, sourceTrap, sourceFileName))
         return false;
-    std::fprintf(stderr, "scaleRes = %g\n", scaleRes);
+    EngineLogf("scaleRes = %g\n", scaleRes);
 
     jpeg_compress_struct out{};
     JpegErrorTrap outTrap;
@@ -182,9 +183,9 @@ bool WriteJpegWithHeader(FILE* file, const char* outFileName, const char* source
         out.in_color_space = JCS_RGB;
         out.jpeg_color_space = JCS_YCbCr;
         SetDensity(out, source, scaleRes);
-        std::fprintf(stderr, "cinfoSrc.X_density = %d; cinfoSrc.Y_density = %d\n", source.X_density,
+        EngineLogf("cinfoSrc.X_density = %d; cinfoSrc.Y_density = %d\n", source.X_density,
                      source.Y_density);
-        std::fprintf(stderr, "cinfoOut.X_density = %d; cinfoOut.Y_density = %d\n", out.X_density,
+        EngineLogf("cinfoOut.X_density = %d; cinfoOut.Y_density = %d\n", out.X_density,
                      out.Y_density);
         jpeg_start_compress(&out, TRUE);
         DropStartOfImage(dest);

@@ -4,6 +4,7 @@
 // indices; the counts are 32-bit, so sizes are checked once when shaping.
 
 #include "LargePages.h"
+#include "EngineLog.h"
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -299,7 +300,7 @@ private:
         m_nData = 0;
         const bool large = reportLarge && count > marray_detail::kLargeAllocation;
         if (large)
-            std::fprintf(stderr, "********* Allocating >10MB: %dkB\n", count / 1000);
+            EngineLogf("********* Allocating >10MB: %dkB\n", count / 1000);
         try {
             m_pData = new T[count];
         } catch (...) {

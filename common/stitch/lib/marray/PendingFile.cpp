@@ -1,4 +1,5 @@
 #include "PendingFile.h"
+#include "EngineLog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -114,7 +115,7 @@ bool WriteDiagnosticFile(const std::string& target, const std::string& content)
     try {
         file.emplace(target, LinkAtTarget::Refuse);
     } catch (const CRefusedTarget& refused) {
-        std::fprintf(stderr, "%s; skipped\n", refused.what());
+        EngineLogf("%s; skipped\n", refused.what());
         return false;
     } catch (const CEngineError&) {
         return false;
@@ -125,7 +126,7 @@ bool WriteDiagnosticFile(const std::string& target, const std::string& content)
         file->Commit();
         return true;
     } catch (const CEngineError& error) {
-        std::fprintf(stderr, "%s; skipped\n", error.what());
+        EngineLogf("%s; skipped\n", error.what());
         return false;
     }
 }

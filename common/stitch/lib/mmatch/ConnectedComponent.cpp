@@ -1,4 +1,5 @@
 #include "ConnectedComponent.h"
+#include "EngineLog.h"
 
 #include <iostream>
 
@@ -51,11 +52,11 @@ void CConnectedComponent::Create(const CMatrix<int>& counts, int nImages)
     for (int i = 0; i < order.m_nData; ++i)
         m_components.push_back(found[order[i]]);
 
-    std::cerr << " Found " << found.size() << " connected components \n";
+    EngineLogStream() << " Found " << found.size() << " connected components \n";
     for (const std::vector<int>& component : m_components) {
-        std::cerr << " ";
+        EngineLogStream() << " ";
         for (int image : component)
-            std::cerr << image << " ";
-        std::cerr << "\n";
+            EngineLogStream() << image << " ";
+        EngineLogStream() << "\n";
     }
 }
