@@ -17,15 +17,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Each run's scans in a folder of its own, named at a length of its own, so that runs
+// that overwrote each other's bytes would show.
+std::string ScanFolder(const std::string& base, int run) { return base + std::string(1 + 3 * run, 'x'); }
+
 // A line as any run would write it: its time stamp and start time as zeros, the
 // run's own scan folder named alike.
-std::string Normalised(std::string line, const std::string& scanFolders)
+std::string Normalised(std::string line, const std::string& base)
 {
     if (line.rfind("Start time: ", 0) == 0)
         return "Start time: ...";
-    for (size_t at = line.find(scanFolders); at != std::string::npos; at = line.find(scanFolders, at + 1))
-        if (at + scanFolders.size() < line.size())
-            line[at + scanFolders.size()] = 'N';
+    for (size_t at = line.find(base); at != std::string::npos; at = line.find(base, at + 1)) {
+        const size_t from = at + base.size();
+        const size_t end = line.find_first_not_of('x', from);
+        line.replace(from, (end == std::string::npos ? line.size() : end) - from, "N");
+    }
     if (line.size() >= 11 && line[0] == '[' && line.compare(9, 2, "] ") == 0)
         line.replace(0, 9, "[00:00:00");
     return line;
@@ -46,20 +52,20 @@ TEST(MorvStitchEngineLog, StitchesSharingOneLogKeepEveryLineWhole)
     CTempFolder app, work;
     const std::string program = app.Path("morvstitch");
     fs::copy_file(MORVSTITCH_PROGRAM, program);
-    const std::string scanFolders = work.Path("scans");  // scans0, scans1...
+    const std::string scanFolders = work.Path("scans");
     scangen::ScanSetOptions options;
     options.pieces = 3;
     options.seed = 5;
-    const scangen::ScanSet set = scangen::MakeScanSet(scanFolders + "0", options);
+    const scangen::ScanSet set = scangen::MakeScanSet(ScanFolder(scanFolders, 0), options);
     for (int i = 1; i < kStitches; ++i)
-        fs::copy(scanFolders + "0", scanFolders + std::to_string(i));
+        fs::copy(ScanFolder(scanFolders, 0), ScanFolder(scanFolders, i));
     const auto useResults = [&](const std::string& folder) {
         std::ofstream(app.Path("params.txt")) << "logType 1\nthreads 1\nresultsDir " << folder << "\n";
     };
     const auto stitch = [&](int i) {
         std::vector<std::string> args{program};
         for (const std::string& scan : set.PiecePaths())
-            args.push_back(scanFolders + std::to_string(i) + "/" + fs::path(scan).filename().string());
+            args.push_back(ScanFolder(scanFolders, i) + "/" + fs::path(scan).filename().string());
         const std::string own = work.Path("run" + std::to_string(i));
         fs::create_directories(own);
         return RunProgram(args, own);

@@ -140,6 +140,8 @@ struct SharedLogCase {
     int alertsEach;
 };
 
+void PrintTo(const SharedLogCase& c, std::ostream* out) { *out << c.name; }
+
 class MacMorvelConsoleLog : public ::testing::TestWithParam<SharedLogCase> {};
 
 TEST_P(MacMorvelConsoleLog, EveryLineIsWholeWhateverWritesItAtOnce)
@@ -193,7 +195,7 @@ TEST_P(MacMorvelConsoleLog, EveryLineIsWholeWhateverWritesItAtOnce)
 INSTANTIATE_TEST_SUITE_P(
     Writers, MacMorvelConsoleLog,
     ::testing::Values(SharedLogCase{"ThreeInstancesOnOneBundle", 3, 0, 600},
-                      SharedLogCase{"TheStitchThreadBesideABusyPage", 1, 4, 2000},
+                      SharedLogCase{"TheStitchThreadBesideABusyPage", 1, 8, 4000},
                       SharedLogCase{"TwoInstancesEachStitching", 2, 2, 1000}),
     [](const ::testing::TestParamInfo<SharedLogCase>& info) { return std::string(info.param.name); });
 

@@ -109,6 +109,8 @@ struct SharedLogCase {
     std::function<std::vector<std::string>(const std::string& log, Expected)> problems;
 };
 
+void PrintTo(const SharedLogCase& c, std::ostream* out) { *out << c.name; }
+
 class WinkestrixSharedLog : public ::testing::TestWithParam<SharedLogCase> {};
 
 TEST_P(WinkestrixSharedLog, EveryRecordIsWholeWithThreeInstancesWritingAtOnce)
