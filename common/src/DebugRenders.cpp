@@ -1,5 +1,4 @@
 #include "DebugRenders.h"
-#include "EngineLog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include "BundleAdjust.h"
 #include "BundleCamerasFit.h"
 #include "Camera.h"
+#include "EngineLog.h"
 #include "JpegFile.h"
 #include "NumberText.h"
 #include "PanoramaStatus.h"

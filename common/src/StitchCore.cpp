@@ -1,10 +1,10 @@
 #include "StitchCore.h"
-#include "EngineLog.h"
 
 #include <cstdio>
 
 #include "EngineCancel.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "ErrorStreamRedirect.h"
 #include "PanoramaStatus.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "BundleAdjust.h"
-#include "EngineLog.h"
 #include "Camera.h"
 #include "DebugRenders.h"
+#include "EngineLog.h"
 #include "ExifIdentity.h"
 #include "LogTime.h"
 #include "MultiImageMatch.h"

@@ -1,9 +1,9 @@
 #include "StitchedPicture.h"
-#include "EngineLog.h"
 
 #include <cstdio>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "JpegWithHeader.h"
 
 FileStart ProbeFileStart(const std::string& path)

@@ -1,4 +1,5 @@
 #include "LogTime.h"
+
 #include "EngineLog.h"
 
 #include <cstdio>

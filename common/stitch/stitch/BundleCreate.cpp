@@ -3,9 +3,9 @@
 #include <locale>
 
 #include "BundleAdjust.h"
-#include "EngineLog.h"
 #include "BundleCamerasFit.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "LogTime.h"
 #include "NumberText.h"
 #include "PanoramaStatus.h"

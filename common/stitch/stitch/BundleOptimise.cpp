@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "BundleAdjust.h"
-#include "EngineLog.h"
 #include "BundleNormalEquations.h"
+#include "EngineLog.h"
 #include "Linalg.h"
 #include "LogTime.h"
 #include "PanoramaStatus.h"

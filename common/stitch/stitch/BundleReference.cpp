@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "BundleAdjust.h"
-#include "EngineLog.h"
 #include "BundleTransfers.h"
+#include "EngineLog.h"
 
 void CBundleAdjust::AssignReferencePoints()
 {

@@ -2,8 +2,8 @@
 #include <iostream>
 
 #include "BundleAdjust.h"
-#include "EngineLog.h"
 #include "CameraTransfer.h"
+#include "EngineLog.h"
 #include "JpegFile.h"
 #include "NGraphics.h"
 #include "NumberText.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "BundleAdjust.h"
-#include "EngineLog.h"
 #include "BundleTransfers.h"
+#include "EngineLog.h"
 
 namespace {
 

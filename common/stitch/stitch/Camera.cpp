@@ -1,5 +1,4 @@
 #include "Camera.h"
-#include "EngineLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +7,7 @@
 #include <sstream>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "Geometry.h"
 #include "Linalg.h"
 #include "MatrixFun.h"

@@ -1,5 +1,4 @@
 #include "CameraFile.h"
-#include "EngineLog.h"
 
 #include <fstream>
 #include <iostream>
@@ -7,6 +6,7 @@
 #include <sstream>
 
 #include "ArrayIO.h"
+#include "EngineLog.h"
 #include "NumberText.h"
 #include "PendingFile.h"
 

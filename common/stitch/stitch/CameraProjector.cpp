@@ -1,10 +1,10 @@
 #include "CameraProjector.h"
-#include "EngineLog.h"
 
 #include <cstdio>
 
 #include "Camera.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 
 CameraProjector::CameraProjector(const CCamera& camera) : m_kind(ProjectionKindOf(camera.m_projection))
 {

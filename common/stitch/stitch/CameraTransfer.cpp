@@ -1,11 +1,11 @@
 #include "CameraTransfer.h"
-#include "EngineLog.h"
 
 #include <iostream>
 #include <string>
 
 #include "Camera.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "Projection.h"
-#include "EngineLog.h"
 
 #include <cmath>
 #include <cstdio>
@@ -7,6 +6,7 @@
 
 #include "ArrayArithmetic.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "Matrixf.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #include "RenderBandFolder.h"
-#include "EngineLog.h"
 
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "TemporaryFiles.h"
 #include "TemporaryImageFile.h"
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "Camera.h"
-#include "EngineLog.h"
 #include "CameraMatrix3.h"
 #include "CameraProjector.h"
 #include "CameraTransfer.h"
+#include "EngineLog.h"
 #include "LogTime.h"
 #include "Projection.h"
 #include "Render.h"

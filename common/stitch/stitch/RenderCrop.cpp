@@ -1,10 +1,10 @@
 #include "RenderCrop.h"
-#include "EngineLog.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "ArrayFun.h"
+#include "EngineLog.h"
 #include "ImageFun.h"
 #include "LogTime.h"
 #include "Render.h"

@@ -3,10 +3,10 @@
 #include <limits>
 
 #include "Camera.h"
-#include "EngineLog.h"
 #include "CameraMatrix3.h"
 #include "CameraProjector.h"
 #include "CameraTransfer.h"
+#include "EngineLog.h"
 #include "ImageFile.h"
 #include "Render.h"
 #include "RenderBoundary.h"

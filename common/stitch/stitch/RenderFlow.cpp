@@ -2,8 +2,8 @@
 #include <string>
 
 #include "ArrayFun.h"
-#include "EngineLog.h"
 #include "Camera.h"
+#include "EngineLog.h"
 #include "ImageFile.h"
 #include "LogTime.h"
 #include "Render.h"

@@ -1,11 +1,11 @@
 #include "RenderLevel.h"
-#include "EngineLog.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "Camera.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "ImageFile.h"
 #include "ImageFun.h"
 

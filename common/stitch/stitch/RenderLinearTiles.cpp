@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ArrayConvert.h"
-#include "EngineLog.h"
 #include "Camera.h"
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "ImageFile.h"
 #include "LogTime.h"

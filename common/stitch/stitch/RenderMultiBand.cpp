@@ -1,8 +1,8 @@
 #include <cstdio>
 
 #include "ArrayFun.h"
-#include "EngineLog.h"
 #include "Camera.h"
+#include "EngineLog.h"
 #include "ImageFile.h"
 #include "ImageFun.h"
 #include "LogTime.h"

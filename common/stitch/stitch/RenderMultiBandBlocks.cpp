@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "ArrayFun.h"
-#include "EngineLog.h"
 #include "ArrayIO.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "ReadImage.h"
 #include "Camera.h"
 #include "ImageFile.h"

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "ArrayFun.h"
-#include "EngineLog.h"
 #include "Camera.h"
 #include "CameraTransfer.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "Geometry.h"
 #include "ImageFile.h"
 #include "PictureLimits.h"

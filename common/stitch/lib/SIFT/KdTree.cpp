@@ -1,7 +1,7 @@
 #include "KdTree.h"
-#include "EngineLog.h"
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "LargePages.h"
 

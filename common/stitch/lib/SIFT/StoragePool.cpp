@@ -1,8 +1,8 @@
 #include "StoragePool.h"
-#include "EngineLog.h"
 
 #include "EngineAssert.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "LargePages.h"
 
 #include <cstdio>

@@ -1,5 +1,4 @@
 #include "ImageFile.h"
-#include "EngineLog.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include "ArrayIO.h"
 #include "Convolve.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "JpegFile.h"
 #include "NumberText.h"
 #include "ReadImage.h"

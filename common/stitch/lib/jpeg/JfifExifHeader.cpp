@@ -1,5 +1,4 @@
 #include "JfifExifHeader.h"
-#include "EngineLog.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +6,7 @@
 #include <libexif/exif-utils.h>
 
 #include "EngineAssert.h"
+#include "EngineLog.h"
 #include "ExifIdentity.h"
 
 namespace {

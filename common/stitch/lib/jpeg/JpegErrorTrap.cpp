@@ -1,7 +1,7 @@
 #include "JpegErrorTrap.h"
-#include "EngineLog.h"
 
 #include "EngineError.h"
+#include "EngineLog.h"
 
 #include <jerror.h>
 

@@ -1,5 +1,4 @@
 #include "JpegFile.h"
-#include "EngineLog.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include "ArrayConvert.h"
 #include "ColourBytes.h"
 #include "EngineCancel.h"
+#include "EngineLog.h"
 #include "JpegErrorTrap.h"
 #include "PictureLimits.h"
 #include "PendingFile.h"

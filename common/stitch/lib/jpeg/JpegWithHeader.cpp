@@ -1,5 +1,4 @@
 #include "JpegWithHeader.h"
-#include "EngineLog.h"
 
 #include <cstdio>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "EngineAssert.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "JfifExifHeader.h"
 #include "JpegErrorTrap.h"
 

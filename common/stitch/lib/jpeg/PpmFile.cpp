@@ -1,5 +1,4 @@
 #include "PpmFile.h"
-#include "EngineLog.h"
 
 #include <cctype>
 #include <climits>
@@ -11,6 +10,7 @@
 #include "ArrayConvert.h"
 #include "ColourBytes.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "PictureLimits.h"
 #include "PendingFile.h"
 

@@ -1,5 +1,4 @@
 #include "TemporaryImageFile.h"
-#include "EngineLog.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +13,7 @@
 #include "ArrayIO.h"
 #include "EngineCancel.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "ImageFile.h"
 #include "NumberText.h"
 #include "TemporaryFiles.h"

@@ -4,7 +4,6 @@
 // indices; the counts are 32-bit, so sizes are checked once when shaping.
 
 #include "LargePages.h"
-#include "EngineLog.h"
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "LogTime.h"
 
 namespace marray_detail {

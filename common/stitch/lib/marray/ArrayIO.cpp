@@ -1,10 +1,10 @@
 #include "ArrayIO.h"
-#include "EngineLog.h"
 
 #include <cstdint>
 #include <cstdio>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "RuntimeShims.h"
 #include "PendingFile.h"
 

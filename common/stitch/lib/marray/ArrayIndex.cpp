@@ -1,4 +1,5 @@
 #include "ArrayIndex.h"
+
 #include "EngineLog.h"
 
 #include <cstdio>

@@ -1,5 +1,4 @@
 #include "Convolve.h"
-#include "EngineLog.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "PadLine.h"
 
 namespace {

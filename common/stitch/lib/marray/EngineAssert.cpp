@@ -1,4 +1,5 @@
 #include "EngineAssert.h"
+
 #include "EngineLog.h"
 
 #include <cstdio>

@@ -1,5 +1,4 @@
 #include "ImageFun.h"
-#include "EngineLog.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,6 +6,7 @@
 
 #include "ArraySelect.h"
 #include "EngineAssert.h"
+#include "EngineLog.h"
 #include "PadLine.h"
 
 namespace {

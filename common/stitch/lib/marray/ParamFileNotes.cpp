@@ -1,4 +1,5 @@
 #include "ParamFileNotes.h"
+
 #include "EngineLog.h"
 
 #include <cstdio>

@@ -1,5 +1,4 @@
 #include "Parameter.h"
-#include "EngineLog.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include <unistd.h>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "ParamFileNotes.h"
 #include "ParamNumbers.h"
 #include "RuntimeShims.h"

@@ -1,5 +1,4 @@
 #include "PendingFile.h"
-#include "EngineLog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +11,7 @@
 
 #include "EngineCancel.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "TemporaryFiles.h"
 
 namespace {

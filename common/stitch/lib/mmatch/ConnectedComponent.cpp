@@ -1,9 +1,9 @@
 #include "ConnectedComponent.h"
-#include "EngineLog.h"
 
 #include <iostream>
 
 #include "ArrayFun.h"
+#include "EngineLog.h"
 
 CZMRArray<bool> CConnectedComponent::AddNeighbours(const CZMRArray<bool>& members,
                                                    const CMatrix<int>& counts, int nImages) const

@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "ArrayFun.h"
-#include "EngineLog.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "JpegFile.h"
 #include "MultiImageMatch.h"
 #include "NGraphics.h"

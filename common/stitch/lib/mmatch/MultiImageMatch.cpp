@@ -1,9 +1,9 @@
 #include "MultiImageMatch.h"
-#include "EngineLog.h"
 
 #include <iostream>
 
 #include "ArrayFun.h"
+#include "EngineLog.h"
 #include "LogTime.h"
 #include "MatchRefine.h"
 #include "SIFTMatch.h"

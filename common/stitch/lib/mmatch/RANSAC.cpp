@@ -1,5 +1,4 @@
 #include "RANSAC.h"
-#include "EngineLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "ArrayFun.h"
 #include "Consistency.h"
 #include "EngineAssert.h"
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "Geometry.h"
 #include "Linalg.h"

@@ -1,7 +1,7 @@
 #include "SIFTMatch.h"
-#include "EngineLog.h"
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "LogTime.h"
 #include "SIFTMatchRun.h"

@@ -1,7 +1,7 @@
 #include "SIFTMatchDump.h"
-#include "EngineLog.h"
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "PendingFile.h"
 #include "ResultsFolder.h"
 #include "RuntimeShims.h"

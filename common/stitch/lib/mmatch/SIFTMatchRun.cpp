@@ -1,6 +1,6 @@
 #include "SIFTMatchRun.h"
-#include "EngineLog.h"
 
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "LogTime.h"
 #include "SIFTMatchDump.h"
