@@ -27,6 +27,7 @@
 #include "MacProcessPipe.h"
 #include "PageDriverScript.h"
 #include "PlainOutputCapture.h"
+#include "WholeWrite.h"
 
 namespace {
 
@@ -41,16 +42,11 @@ std::string DefaultBundle()
     return (program.parent_path() / "MacMorvel.app").string();
 }
 
-// One line on standard error (the console log, once it is in place), whole: the stream
-// is held while the line and its end are written, so that a long line is not copied to
-// add its end.
+// One line on standard error (the console log, once it is in place), in one write, so
+// that neither the stitch thread nor another instance sharing the log splits it.
 void WriteErrorLine(const std::string& line)
 {
-    flockfile(stderr);
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-    funlockfile(stderr);
+    WriteWhole(STDERR_FILENO, line + "\n");
 }
 
 // Ends the process once everything written so far is out; the reader of the script

@@ -8,6 +8,7 @@
 #include "BundleAdjust.h"
 #include "BundleCamerasFit.h"
 #include "Camera.h"
+#include "EngineLog.h"
 #include "JpegFile.h"
 #include "NumberText.h"
 #include "PanoramaStatus.h"
@@ -43,7 +44,7 @@ CamerasRead ReadCameras(const std::string& path, CBundleAdjust& adjuster)
 
 void ReportSkipped(const std::string& path, CamerasRead read)
 {
-    std::fprintf(stderr, "Skipping the render of %s: the cameras file %s\n", path.c_str(),
+    EngineLogf("Skipping the render of %s: the cameras file %s\n", path.c_str(),
                  read == CamerasRead::Missing ? "cannot be opened" : "cannot be read");
 }
 
@@ -59,7 +60,7 @@ ZMR::CImage<unsigned char> RenderCameras(CRender& renderer, CCamera& renderCamer
 void WriteDebugPicture(const ZMR::CImage<unsigned char>& picture, const std::string& path)
 {
     if (picture.isEmpty())
-        std::fprintf(stderr, "Skipping %s: nothing was rendered\n", path.c_str());
+        EngineLogf("Skipping %s: nothing was rendered\n", path.c_str());
     else
         WriteDiagnosticJPEG(picture, path, kDebugQuality, "Render");
 }

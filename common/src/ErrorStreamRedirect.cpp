@@ -47,8 +47,10 @@ bool Refuse(int file, const std::string& why, std::string* problem)
 bool CErrorStreamRedirect::Open(const std::string& path, Mode mode, std::string* problem)
 {
     Restore();
-    // Not truncated before it is known to be ours to truncate.
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (mode == Mode::Append ? O_APPEND : 0);
+    // Not truncated before it is known to be ours to truncate. Appending either way:
+    // another process writing the same log then never overwrites lines, nor leaves
+    // a hole of zeros after our truncation.
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_APPEND;
     const int file = ::open(path.c_str(), flags, 0666);
     const std::string refusal = file < 0 ? OpenProblem(path, errno) : FileProblem(file, path);
     if (refusal.empty() && mode == Mode::Truncate && ::ftruncate(file, 0) != 0)

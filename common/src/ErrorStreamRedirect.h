@@ -14,8 +14,9 @@ public:
     enum class Mode { Truncate, Append };
 
     // Creates the file, or truncates it or appends to it, and sends standard error
-    // there. Only a plain file of this user's with no other name is taken: never a
-    // link, a pipe or a file linked in from elsewhere, which may be someone else's.
+    // there; writes land at its end either way. Only a plain file of this user's
+    // with no other name is taken: never a link, a pipe or a file linked in from
+    // elsewhere, which may be someone else's.
     // False, with standard error left alone and `problem` (when given) saying why,
     // when it cannot be opened or is refused.
     bool Open(const std::string& path, Mode mode = Mode::Truncate, std::string* problem = nullptr);

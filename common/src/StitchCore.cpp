@@ -4,6 +4,7 @@
 
 #include "EngineCancel.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "ErrorStreamRedirect.h"
 #include "PanoramaStatus.h"
@@ -54,7 +55,7 @@ void CStitchCore::OpenLog(CErrorStreamRedirect& log, const std::string& results)
         return;
     const std::string note = problem + "; the log is not written";
     m_policy.Note(note);
-    std::fprintf(stderr, "%s\n", note.c_str());
+    EngineLogf("%s\n", note.c_str());
 }
 
 StitchEnd CStitchCore::Run(const StitchRequest& request, CParameter& params, CWindowsParameters& settings,
@@ -80,12 +81,13 @@ StitchEnd CStitchCore::Run(const StitchRequest& request, CParameter& params, CWi
     } else if (settings.logType == 2 && rules.discardLogOfType2) {
         log.Discard();
     }
-    std::fprintf(stderr, "App directory = %s\n", request.appDir.c_str());
-    std::fprintf(stderr, "Image directory = %s\n", request.imageDir.c_str());
+    const EngineLogLineScope lineEnd;  // before the log goes back
+    EngineLogf("App directory = %s\n", request.appDir.c_str());
+    EngineLogf("Image directory = %s\n", request.imageDir.c_str());
     const int threads = request.threads > 0 ? request.threads
                                             : static_cast<int>(params.GetInRange("threads", 0, kMaxEngineThreads));
     const CEngineThreadsScope threadScope(threads);
-    std::fprintf(stderr, "Threads = %d\n", EngineThreads());
+    EngineLogf("Threads = %d\n", EngineThreads());
 
     dialog.Create(progress);
     dialog.ShowWindow();

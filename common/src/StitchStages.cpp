@@ -7,6 +7,7 @@
 #include "BundleAdjust.h"
 #include "Camera.h"
 #include "DebugRenders.h"
+#include "EngineLog.h"
 #include "ExifIdentity.h"
 #include "LogTime.h"
 #include "MultiImageMatch.h"
@@ -32,7 +33,7 @@ CParameter RenderParameters(const CParameter& run, const std::string& renderCam)
     render.Set("resultsDir", run.Gets("resultsDir"));
     render.Set("writeToFile", false);
     render.Set("renderCam", renderCam);
-    std::fprintf(stderr, "renderCam = %s\n", renderCam.c_str());
+    EngineLogf("renderCam = %s\n", renderCam.c_str());
     render.SetNamed(run, "render");
     return render;
 }
@@ -70,7 +71,7 @@ StitchEnd CStitchCore::RunStages(const StitchRequest& request, CParameter& param
     const std::vector<std::string>& scans = request.scans;
     const int n = static_cast<int>(scans.size());
     logTime(true);
-    std::fprintf(stderr, "Starting Match\n");
+    EngineLogf("Starting Match\n");
 
     Clock::time_point start = Clock::now();
     const CParameter matchParams = params;
@@ -84,9 +85,9 @@ StitchEnd CStitchCore::RunStages(const StitchRequest& request, CParameter& param
 
     const ComponentList& groups = matcher.m_components.m_components;
     logTime(false);
-    std::fprintf(stderr, "[ Found %d matches from %d interest points ]\n", matcher.nMatchesTotal(),
+    EngineLogf("[ Found %d matches from %d interest points ]\n", matcher.nMatchesTotal(),
                  matcher.nInterestPointsTotal());
-    std::fprintf(stderr, "[ Found %d connected images among %dfiles ]\n", static_cast<int>(groups.size()), n);
+    EngineLogf("[ Found %d connected images among %dfiles ]\n", static_cast<int>(groups.size()), n);
     // A matcher stopped by a cancel may have found no group, or only part of one:
     // that is no answer to ask the person about.
     if (groups.empty())
@@ -100,7 +101,7 @@ StitchEnd CStitchCore::RunStages(const StitchRequest& request, CParameter& param
 
     start = Clock::now();
     logTime(false);
-    std::fprintf(stderr, "[ Bundle adjustment ]\n");
+    EngineLogf("[ Bundle adjustment ]\n");
     std::vector<CImageFile<float>>& images = matcher.m_images;
     CBundleAdjust adjuster(images);
     if (status.IsCanceled())
@@ -113,7 +114,7 @@ StitchEnd CStitchCore::RunStages(const StitchRequest& request, CParameter& param
 
     start = Clock::now();
     logTime(false);
-    std::fprintf(stderr, "[ Rendering result ]\n");
+    EngineLogf("[ Rendering result ]\n");
     CRender renderer;
     renderer.Create(RenderParameters(params, scans[groups.front().front()]));
     if (status.IsCanceled())
@@ -144,7 +145,7 @@ StitchEnd CStitchCore::RunStages(const StitchRequest& request, CParameter& param
 
     start = Clock::now();
     logTime(false);
-    std::fprintf(stderr, "Writing stitch result\n");
+    EngineLogf("Writing stitch result\n");
     if (status.IsCanceled())
         return StitchEnd::Canceled;
     {

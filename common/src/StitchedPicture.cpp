@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "JpegWithHeader.h"
 
 FileStart ProbeFileStart(const std::string& path)
@@ -25,7 +26,7 @@ void WriteStitchedPicture(const ZMR::CImage<unsigned char>& picture, CPendingFil
         throw CEngineError("the stitch rendered no picture for " + target);
     const char* source = densitySource.c_str();
     if (ProbeFileStart(densitySource) == FileStart::Other) {
-        std::fprintf(stderr, "%s is not a JPEG: the picture gets a plain density\n", source);
+        EngineLogf("%s is not a JPEG: the picture gets a plain density\n", source);
         source = nullptr;
     }
     if (!WriteJPEGwHeader(picture, pending, source, kStitchedPictureQuality, scale))

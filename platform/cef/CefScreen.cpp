@@ -1,6 +1,7 @@
 #include "CefScreen.h"
 
 #include "Guarded.h"
+#include "WholeWrite.h"
 
 #include <chrono>
 #include <cstdio>
@@ -52,14 +53,8 @@ void Log(std::string line)
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_logFile.empty())
         return;
-    // Written in its pieces under the lock: a long line is not copied to add its stamp.
-    if (std::FILE* file = std::fopen(g_logFile.c_str(), "ab")) {
-        const std::string stamp = TimeStamp();
-        std::fwrite(stamp.data(), 1, stamp.size(), file);
-        std::fwrite(line.data(), 1, line.size(), file);
-        std::fputc('\n', file);
-        std::fclose(file);
-    }
+    // One write: the program's own lines and other instances share the file.
+    AppendWhole(g_logFile, TimeStamp() + line + "\n");
 }
 
 void SetLogFile(const std::string& path)

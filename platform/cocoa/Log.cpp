@@ -1,9 +1,10 @@
 #include "Log.h"
 
+#include "WholeWrite.h"
+
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace cocoa {
 namespace {
@@ -22,18 +23,7 @@ LogSink& CurrentSink()
 
 void WriteToStandardError(const std::string& line)
 {
-    const std::string text = line + "\n";
-    const char* data = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-        const ssize_t written = ::write(STDERR_FILENO, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return;
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
+    WriteWhole(STDERR_FILENO, line + "\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "OAuthService.h"
 #include "ProgramState.h"
 #include "RequestDump.h"
+#include "WholeWrite.h"
 
 #include <algorithm>
 #include <cctype>
@@ -73,13 +74,10 @@ bool BrowserWindowHandler::OnConsoleMessage(CefRefPtr<CefBrowser>, const CefStri
         }
         path = m_consoleLogPath;
     }
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr)
+    // The record in one write: the login window's handler and other instances append too.
+    if (!AppendWhole(path, ConsoleRecord(WithoutServiceTokens(message.ToString()),
+                                         WithoutServiceTokens(source.ToString()), line)))
         return false;
-    const std::string record = ConsoleRecord(WithoutServiceTokens(message.ToString()),
-                                             WithoutServiceTokens(source.ToString()), line);
-    std::fwrite(record.data(), 1, record.size(), file);
-    std::fclose(file);
     if (first)
         PostWindowNotice(kConsoleNotice);
     return false;

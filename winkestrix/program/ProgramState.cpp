@@ -1,9 +1,10 @@
 #include "ProgramState.h"
 
 #include "ServiceTokens.h"
+#include "WholeWrite.h"
 
-#include <cstdio>
 #include <mutex>
+#include <unistd.h>
 
 namespace winkestrix {
 
@@ -45,18 +46,9 @@ void LogLine(const std::string& text)
     std::lock_guard<std::mutex> lock(g_logMutex);
     if (g_logPath.empty())
         return;
-    if (std::FILE* file = std::fopen(g_logPath.c_str(), "ab")) {
-        const std::string line = "winkestrix: " + WithoutServiceTokens(text) + "\n";
-        std::fwrite(line.data(), 1, line.size(), file);
-        std::fclose(file);
-    }
+    AppendWhole(g_logPath, "winkestrix: " + WithoutServiceTokens(text) + "\n");
 }
 
-void ErrorLine(const std::string& text)
-{
-    const std::string line = WithoutServiceTokens(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
-}
+void ErrorLine(const std::string& text) { WriteWhole(STDERR_FILENO, WithoutServiceTokens(text) + "\n"); }
 
 }  // namespace winkestrix

@@ -2,10 +2,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 #include "AudioControl.h"
 #include "AudioDevice.h"
 #include "AudioRecorder.h"
+#include "WholeWrite.h"
 
 namespace {
 enum class Direction { Input, Output };
@@ -154,7 +156,7 @@ void PlayRecording(CAudioSession& session, const AudioSyncData& sync)
 
 void ReportAudioFailure(const std::string& line)
 {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    WriteWhole(STDERR_FILENO, line + "\n");
     std::lock_guard<std::mutex> lock(FailureLock());
     LastFailure() = line;
 }

@@ -1,5 +1,7 @@
 #include "LogTime.h"
 
+#include "EngineLog.h"
+
 #include <cstdio>
 
 namespace {
@@ -32,13 +34,13 @@ void logTime(bool reset)
                       static_cast<long>(local.tm_year + 1900), static_cast<long>(local.tm_mon + 1),
                       static_cast<long>(local.tm_mday), static_cast<long>(local.tm_hour),
                       static_cast<long>(local.tm_min), static_cast<long>(local.tm_sec));
-        std::fputs(sNow, stderr);
+        EngineLogText(sNow);
     }
     tNow = currentClock();
     tDiff = tNow - tStart;
     std::snprintf(sNow, sizeof sNow, "[%2.2ld:%2.2ld:%2.2ld] ", static_cast<long>(tDiff / 3600),
                   static_cast<long>((tDiff / 60) % 60), static_cast<long>(tDiff % 60));
-    std::fputs(sNow, stderr);
+    EngineLogText(sNow);
 }
 
 void MemCheck(bool)

@@ -5,6 +5,7 @@
 #include "BundleAdjust.h"
 #include "BundleCamerasFit.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "LogTime.h"
 #include "NumberText.h"
 #include "PanoramaStatus.h"
@@ -18,7 +19,7 @@ constexpr int kTrimRounds = 3;
 
 void ReportMisfit(const std::string& path)
 {
-    std::cerr << "CBundleAdjust -- " << path << " does not fit the images of this run; ignored\n";
+    EngineLogStream() << "CBundleAdjust -- " << path << " does not fit the images of this run; ignored\n";
 }
 
 }  // namespace
@@ -62,14 +63,14 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
 
     while (i < groupSize && i < end) {
         logTime(false);
-        std::cerr << "[ Image " << i + 1 << " of " << groupSize << " ]\n";
+        EngineLogStream() << "[ Image " << i + 1 << " of " << groupSize << " ]\n";
         if (status.IsCanceled())
             return;
         status.Update(eStageBundleImage, i + 1, groupSize);
 
         int ref = -1, next = -1;
         if (!GetBestNextImage(ref, next, group, placed)) {
-            std::cerr << " No further image of the group overlaps the placed ones\n";
+            EngineLogStream() << " No further image of the group overlaps the placed ones\n";
             break;
         }
         InitialiseImage(next, ref);
@@ -90,12 +91,12 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
             // Its matches with the placed images formed no usable track (all through
             // two points of one image): the camera would stay a copy of its
             // neighbour's, and the picture would show it on top of that one.
-            std::cerr << " Image " << next << " shares no usable track with the placed images; left out\n";
+            EngineLogStream() << " Image " << next << " shares no usable track with the placed images; left out\n";
             LeaveOut(next, group, groupSize);
             continue;
         }
         if (FailedToPlace(outcome)) {
-            std::cerr << " Image " << next << " (" << m_imageFiles[next].OriginalFilename()
+            EngineLogStream() << " Image " << next << " (" << m_imageFiles[next].OriginalFilename()
                       << ") cannot be placed: after the adjustment its matches still lie " << outcome.worstResidual
                       << " pixels apart; left out\n";
             LeaveOut(next, group, groupSize);
@@ -105,7 +106,7 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
         placed[next] = 1;
         ++i;
         if (jointEachIter > 0 && i % jointEachIter == 0) {
-            std::cerr << " Optimise all images\n";
+            EngineLogStream() << " Optimise all images\n";
             i = OptimisePlaced(placed, group, groupSize, status);
             if (status.IsCanceled())
                 return;
@@ -115,7 +116,7 @@ void CBundleAdjust::Create(const BundleMatches& matches, const CParameter& param
     }
 
     logTime(false);
-    std::cerr << "[ Final bundle adjustment ]\n";
+    EngineLogStream() << "[ Final bundle adjustment ]\n";
     if (status.IsCanceled())
         return;
     status.Update(eStageBundleFinal, 0, 3);
@@ -162,7 +163,7 @@ int CBundleAdjust::OptimisePlaced(CZMRArray<int>& placed, CZMRArray<int>& group,
     OptimiseOutcome outcome = OptimiseTrimmed(placed, placed, status);
     while (!status.IsCanceled() && FailedToPlace(outcome) && IncludedCount() >= 2) {
         const int worst = outcome.worstImage;
-        std::cerr << " Image " << worst << " (" << m_imageFiles[worst].OriginalFilename()
+        EngineLogStream() << " Image " << worst << " (" << m_imageFiles[worst].OriginalFilename()
                   << ") does not fit the others: after the adjustment its matches still lie "
                   << outcome.worstResidual << " pixels apart; left out\n";
         LeaveOut(worst, group, groupSize);
@@ -214,7 +215,7 @@ bool CBundleAdjust::ReadFinishedCameras(const CZMRArray<int>& group)
     file.imbue(std::locale::classic());
     if (!file)
         return false;
-    std::cerr << "[ Read final cameras ]\n";
+    EngineLogStream() << "[ Read final cameras ]\n";
     CameraSet set;
     if (!ReadFittingCameras(file, group, true, set)) {
         ReportMisfit(path);
@@ -234,11 +235,11 @@ int CBundleAdjust::StartPlacing(const CZMRArray<int>& group, CZMRArray<int>& pla
         std::ifstream file(path);
         file.imbue(std::locale::classic());
         if (file) {
-            std::cerr << "read cameras file...\n";
+            EngineLogStream() << "read cameras file...\n";
             CameraSet set;
             if (ReadFittingCameras(file, group, false, set)) {
                 static_cast<CameraSet&>(*this) = std::move(set);
-                std::cerr << "done\n";
+                EngineLogStream() << "done\n";
                 placed = m_included;
                 return IncludedCount();
             }
@@ -248,7 +249,7 @@ int CBundleAdjust::StartPlacing(const CZMRArray<int>& group, CZMRArray<int>& pla
 
     int ref = -1, next = -1;
     if (!GetBestNextImage(ref, next, group, placed)) {
-        std::cerr << "CBundleAdjust -- no two images of the group share a match; nothing placed\n";
+        EngineLogStream() << "CBundleAdjust -- no two images of the group share a match; nothing placed\n";
         return 0;
     }
     SetInitImage(ref);

@@ -3,6 +3,7 @@
 
 #include "BundleAdjust.h"
 #include "BundleNormalEquations.h"
+#include "EngineLog.h"
 #include "Linalg.h"
 #include "LogTime.h"
 #include "PanoramaStatus.h"
@@ -58,7 +59,7 @@ OptimiseOutcome CBundleAdjust::Optimise(const CZMRArray<int>& optimise, const CZ
             m_optimise[i] = 0;
     AssignReferencePoints();
     if (!AnyOptimised()) {
-        std::cerr << "Optimise -- no free camera parameters\n";
+        EngineLogStream() << "Optimise -- no free camera parameters\n";
         return outcome;
     }
 
@@ -79,7 +80,7 @@ OptimiseOutcome CBundleAdjust::Optimise(const CZMRArray<int>& optimise, const CZ
         BundleNormalEquations equations(m_cameras, m_optimise, m_inUse);
         for (int c = 0; c < nTracks; ++c) {
             if (c % kTracksPerReport == 0) {
-                std::cerr << "   point " << c << " of " << nTracks << "\n";
+                EngineLogStream() << "   point " << c << " of " << nTracks << "\n";
                 if (status.IsCanceled())
                     return outcome;
                 if (status.m_stage == eStageBundleFinal)
@@ -89,7 +90,7 @@ OptimiseOutcome CBundleAdjust::Optimise(const CZMRArray<int>& optimise, const CZ
         }
 
         const float e0 = ComputeResidual(m_cameras);
-        std::cerr << "ComputeResidual initial error = " << e0 << "\n";
+        EngineLogStream() << "ComputeResidual initial error = " << e0 << "\n";
         float e1 = e0;
         bool accepted = false;
         CMatrix<float> x;
@@ -99,7 +100,7 @@ OptimiseOutcome CBundleAdjust::Optimise(const CZMRArray<int>& optimise, const CZ
             UpdateCameras(candidate, x);
             e1 = ComputeResidual(candidate);
             logTime(false);
-            std::cerr << " err = " << e1 << "; after " << nTracks << " points in iteration: " << iteration << " of "
+            EngineLogStream() << " err = " << e1 << "; after " << nTracks << " points in iteration: " << iteration << " of "
                       << settings.maxIterations << "\n";
             if (e1 < e0) {
                 accepted = true;
@@ -113,7 +114,7 @@ OptimiseOutcome CBundleAdjust::Optimise(const CZMRArray<int>& optimise, const CZ
         }
         if (!accepted) {
             failed = true;
-            std::cerr << "LM failed to converge\n"
+            EngineLogStream() << "LM failed to converge\n"
                       << "lambda = " << lambda << "\n";
             e1 = e0;
         }
@@ -123,7 +124,7 @@ OptimiseOutcome CBundleAdjust::Optimise(const CZMRArray<int>& optimise, const CZ
     }
     if (!converged) {
         logTime(false);
-        std::cerr << "BundleAdjust failed to converge\n";
+        EngineLogStream() << "BundleAdjust failed to converge\n";
     }
     outcome = WorstPlaced(m_cameras);
     outcome.converged = converged;

@@ -3,6 +3,7 @@
 
 #include "BundleAdjust.h"
 #include "BundleTransfers.h"
+#include "EngineLog.h"
 
 void CBundleAdjust::AssignReferencePoints()
 {
@@ -31,7 +32,7 @@ void CBundleAdjust::AssignReferencePoints()
             }
         const bool valid = reference != nullptr;
         if (!valid) {
-            std::cerr << "AssignReferencePoints::error -- no valid track found\n";
+            EngineLogStream() << "AssignReferencePoints::error -- no valid track found\n";
             reference = &track[0];
         }
         const int refImage = (*reference)[0];

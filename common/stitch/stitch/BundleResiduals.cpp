@@ -3,6 +3,7 @@
 
 #include "BundleAdjust.h"
 #include "CameraTransfer.h"
+#include "EngineLog.h"
 #include "JpegFile.h"
 #include "NGraphics.h"
 #include "NumberText.h"
@@ -19,7 +20,7 @@ void CBundleAdjust::DrawResiduals(int image, int iteration)
     CImageFile<float>& file = m_imageFiles[image];
     file.GetMinSize(DrawImageDim(m_params));
     if (file.m_image.nRows() == 0) {
-        std::cerr << "DrawResiduals -- no pixels for " << file.OriginalFilename() << "\n";
+        EngineLogStream() << "DrawResiduals -- no pixels for " << file.OriginalFilename() << "\n";
         return;
     }
     // A copy: the marks must never reach pixels that the renderer may reuse.
@@ -62,7 +63,7 @@ void CBundleAdjust::DumpCameraParams(const std::vector<CCamera>& cameras) const
 {
     for (int i = 0; i < m_nImages; ++i)
         if (m_inUse[i]) {
-            std::cerr << "Camera " << i << "\n";
+            EngineLogStream() << "Camera " << i << "\n";
             cameras[i].DumpParams();
         }
 }

@@ -11,6 +11,7 @@
 
 #include "BundleAdjust.h"
 #include "BundleTransfers.h"
+#include "EngineLog.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ int CBundleAdjust::TrimFarObservations()
         ++removed;
     }
     if (removed > 0)
-        std::cerr << " Left out " << removed << " matches more than " << limit
+        EngineLogStream() << " Left out " << removed << " matches more than " << limit
                   << " pixels from where the others place them\n";
     return removed;
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "Geometry.h"
 #include "Linalg.h"
 #include "MatrixFun.h"
@@ -67,7 +68,7 @@ void CCamera::Create(const std::string& type, float f, float cx, float cy, int s
 
     const CameraType* settings = FindCameraType(type);
     if (settings == nullptr) {
-        std::cerr << "CCamera::Create() - error type " << type << " unknown\n";
+        EngineLogStream() << "CCamera::Create() - error type " << type << " unknown\n";
     } else {
         for (int i = 0; i < kParamCount; ++i) {
             const float value = (i == TZ && settings->planar) ? 1.0f : values[i];
@@ -120,7 +121,7 @@ void CCamera::SetParam(const std::string& name, float value)
 {
     const int i = FindParam(name);
     if (i < 0) {
-        std::cerr << "SetParam() -- parameter " << name << " not present!\n";
+        EngineLogStream() << "SetParam() -- parameter " << name << " not present!\n";
         return;
     }
     m_paramValues[i] = value;
@@ -130,7 +131,7 @@ float CCamera::GetParam(const char* name) const
 {
     const int i = FindParam(name);
     if (i < 0) {
-        std::cerr << "CParameter::Getf() -- parameter " << name << " not found\n";
+        EngineLogStream() << "CParameter::Getf() -- parameter " << name << " not found\n";
         throw CEngineError(std::string("Camera parameter ") + name + " not found");
     }
     return m_paramValues[i];
@@ -204,7 +205,7 @@ void CCamera::SetFree(const std::string& name, bool free, const char* caller)
 {
     const int i = FindParam(name);
     if (i < 0)
-        std::cerr << caller << "() -- parameter " << name << " not present!\n";
+        EngineLogStream() << caller << "() -- parameter " << name << " not present!\n";
     else
         m_paramFree[i] = free;
     UpdateParams();
@@ -239,5 +240,5 @@ void CCamera::DumpParams() const
     out.imbue(std::locale::classic());
     for (size_t i = 0; i < m_paramNames.size(); ++i)
         out << m_paramNames[i] << m_paramValues[i] << m_paramSteps[i] << (m_paramFree[i] ? 1 : 0) << "\n";
-    std::cerr << out.str();
+    EngineLogStream() << out.str();
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "ArrayIO.h"
+#include "EngineLog.h"
 #include "NumberText.h"
 #include "PendingFile.h"
 
@@ -61,7 +62,7 @@ std::ostream& operator<<(std::ostream& out, const CameraSet& set)
 std::istream& operator>>(std::istream& in, CameraSet& set)
 {
     if (in.fail()) {
-        std::cerr << "CBundleAdjust::ReadFromFile -- file not found\n";
+        EngineLogStream() << "CBundleAdjust::ReadFromFile -- file not found\n";
         return in;
     }
     return in >> set.m_cameras >> set.m_included;

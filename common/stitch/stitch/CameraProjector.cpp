@@ -4,6 +4,7 @@
 
 #include "Camera.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 
 CameraProjector::CameraProjector(const CCamera& camera) : m_kind(ProjectionKindOf(camera.m_projection))
 {
@@ -69,7 +70,7 @@ void CameraProjector::ProjectInv(float ray[3], const float point[2]) const
 
 void ReportUnknownProjection(const std::string& projection)
 {
-    std::fprintf(stderr, "CCamera::Project() - error type %s not implemented\n", projection.c_str());
+    EngineLogf("CCamera::Project() - error type %s not implemented\n", projection.c_str());
 }
 
 void CCamera::Project(CMatrix<float>& points, const CMatrix<float>& rays) const

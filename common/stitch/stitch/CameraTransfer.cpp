@@ -5,6 +5,7 @@
 
 #include "Camera.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void Transfer(CMatrix<float>& out, const CCamera& to, const CMatrix<float>& poin
 void TransferHom(CMatrix<float>& out, const CCamera& to, const CMatrix<float>& points, const CCamera& from)
 {
     if (!BothRectilinear(to, from)) {
-        std::cerr << "TransferHom - camera types " << to.m_projection << from.m_projection << " not supported\n";
+        EngineLogStream() << "TransferHom - camera types " << to.m_projection << from.m_projection << " not supported\n";
         return;
     }
     if (&out == &points) {

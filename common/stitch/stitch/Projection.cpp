@@ -6,6 +6,7 @@
 
 #include "ArrayArithmetic.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "Matrixf.h"
 
 namespace {
@@ -104,7 +105,7 @@ void SphericalPoint(float angles[2], const float ray[3])
     const float phi = Asin(Clamp(v));
     const float theta = SignedAngle(u, w);
     if (std::isnan(theta) || std::isnan(phi)) {
-        std::fputs("theta or phi = nan\n", stderr);
+        EngineLogText("theta or phi = nan\n");
         throw CEngineError("theta or phi = nan");
     }
     angles[0] = theta;

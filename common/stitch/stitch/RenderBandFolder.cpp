@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "TemporaryFiles.h"
 #include "TemporaryImageFile.h"
 
@@ -43,7 +44,7 @@ RenderBandFolder::RenderBandFolder(const std::string& resultsDir)
     m_privateFolder = name.data();
     m_recorded = RecordTemporary(m_privateFolder, true);
     m_prefix = m_privateFolder + "/";
-    std::fprintf(stderr, " blending bands go to %s\n", m_privateFolder.c_str());
+    EngineLogf(" blending bands go to %s\n", m_privateFolder.c_str());
 }
 
 RenderBandFolder::~RenderBandFolder()

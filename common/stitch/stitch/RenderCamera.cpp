@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Camera.h"
+#include "EngineLog.h"
 #include "ImageFile.h"
 #include "ArrayFun.h"
 #include "Matrixf.h"
@@ -24,12 +25,12 @@ void CRender::SetRenderCamera(CCamera& renderCam, const std::vector<CImageFile<f
         const std::string geom = m_params.Gets("geom");
         if (geom != "auto")
             renderCam.m_projection = geom;
-        std::fprintf(stderr, "setting render cam to %d\n", static_cast<int>(i));
+        EngineLogf("setting render cam to %d\n", static_cast<int>(i));
         found = true;
         break;
     }
     if (!found) {
-        std::fprintf(stderr, "[ Finding Render Camera ]\n");
+        EngineLogf("[ Finding Render Camera ]\n");
         FindRenderCamera(renderCam, images, cameras);
     }
     ScaleRenderView(renderCam, images, cameras);

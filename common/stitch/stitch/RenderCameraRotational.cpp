@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Camera.h"
+#include "EngineLog.h"
 #include "ImageFile.h"
 #include "MatrixFun.h"
 #include "Matrixf.h"
@@ -149,7 +150,7 @@ void CRender::FindRenderCameraRotational(CCamera& renderCam, const std::vector<C
         if (IsUsed(i))
             used.push_back(i);
     if (used.empty()) {
-        std::fprintf(stderr, "CRender -- no used image to choose a render camera from\n");
+        EngineLogf("CRender -- no used image to choose a render camera from\n");
         return;
     }
     std::vector<Vec3> xAxes;
@@ -165,9 +166,9 @@ void CRender::FindRenderCameraRotational(CCamera& renderCam, const std::vector<C
     const Vec3 meanY = Unit(ySum);
     const double angle = std::acos(static_cast<double>(Dot(gravity, meanY))) * 180 / kPi;
     const float folded = static_cast<float>(std::min(std::fabs(angle), std::fabs(180 - angle)));
-    std::fprintf(stderr, "angle gravity-Y = %g\n", folded);
+    EngineLogf("angle gravity-Y = %g\n", folded);
     if (folded > 20) {
-        std::fprintf(stderr, " using average camera Y axis as gravity vector\n");
+        EngineLogf(" using average camera Y axis as gravity vector\n");
         gravity = meanY;
     }
     int alongGravity = 0;
@@ -186,7 +187,7 @@ void CRender::FindRenderCameraRotational(CCamera& renderCam, const std::vector<C
                 centre = i;
                 break;
             }
-    std::fprintf(stderr, " Centering panorama on %s\n", images[centre].OriginalFilename().c_str());
+    EngineLogf(" Centering panorama on %s\n", images[centre].OriginalFilename().c_str());
 
     const std::string gravityAxis = m_params.Gets("gravityAxis");
     const CCamera& centreCam = cameras[centre];
@@ -232,13 +233,13 @@ void CRender::FindRenderCameraRotational(CCamera& renderCam, const std::vector<C
 
     const float thetaRange = static_cast<float>((thetaHigh - thetaLow) * 180 / kPi);
     const float phiRange = static_cast<float>((phiHigh - phiLow) * 180 / kPi);
-    std::fprintf(stderr, "theta range = %.3g degrees\n", thetaRange);
-    std::fprintf(stderr, "phi range = %.3g degrees\n", phiRange);
+    EngineLogf("theta range = %.3g degrees\n", thetaRange);
+    EngineLogf("phi range = %.3g degrees\n", phiRange);
 
     if (geom != "auto") {
         renderCam.m_projection = geom;
     } else if (phiRange > thetaRange) {
-        std::fprintf(stderr, " choosing fisheye render camera\n");
+        EngineLogf(" choosing fisheye render camera\n");
         renderCam.m_projection = "fisheye";
     } else {
         renderCam.m_projection = "spherical";

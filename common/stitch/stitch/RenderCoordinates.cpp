@@ -7,6 +7,7 @@
 #include "CameraMatrix3.h"
 #include "CameraProjector.h"
 #include "CameraTransfer.h"
+#include "EngineLog.h"
 #include "LogTime.h"
 #include "Projection.h"
 #include "Render.h"
@@ -224,7 +225,7 @@ void RectilinearToAngular(ZMR::CImage<float>& coords, const Block& b, const Came
 void Generic(ZMR::CImage<float>& coords, const Block& b, const CCamera& target, const CCamera& source)
 {
     logTime(false);
-    std::fprintf(stderr, "render coords generic\n");
+    EngineLogf("render coords generic\n");
     const CameraTransfer transfer(source, target);
     for (int i = 0; i < b.rows; ++i) {
         float* c = coords.pixelReference(i, 0, 0);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ArrayFun.h"
+#include "EngineLog.h"
 #include "ImageFun.h"
 #include "LogTime.h"
 #include "Render.h"
@@ -40,14 +41,14 @@ int ReduceCropMask(ZMR::CImage<int>& mask)
 void CRender::CropToCoverage(ZMR::CImage<unsigned char>& out, const ZMR::CImage<unsigned char>& mask)
 {
     logTime(false);
-    std::fprintf(stderr, "[ Find Largest Crop Rectangle ]\n");
+    EngineLogf("[ Find Largest Crop Rectangle ]\n");
     ZMR::CImage<int> cropMask;
     Convert(cropMask, mask);
     const int factor = ReduceCropMask(cropMask);
     CZMRArray<int> rect = FindLargestRect(cropMask);
     for (int k = 0; k < 4; ++k)
         rect[k] *= factor;
-    std::fprintf(stderr, " Crop rectangle = %s", rect.Dump().c_str());
+    EngineLogf(" Crop rectangle = %s", rect.Dump().c_str());
     // An output with hardly any coverage keeps the search's starting rectangle,
     // which may reach past a one-pixel edge.
     const int lastRow = out.nRows() - 1, lastCol = out.nCols() - 1;

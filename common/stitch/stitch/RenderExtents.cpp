@@ -6,6 +6,7 @@
 #include "CameraMatrix3.h"
 #include "CameraProjector.h"
 #include "CameraTransfer.h"
+#include "EngineLog.h"
 #include "ImageFile.h"
 #include "Render.h"
 #include "RenderBoundary.h"
@@ -146,7 +147,7 @@ void CRender::FindRenderExtentsCam(std::vector<CZMRArray<float>>& boxes, const C
 {
     const ProjectionKind view = ProjectionKindOf(renderCam.m_projection);
     if (ProjectionKindOf(camera.m_projection) != ProjectionKind::Rectilinear || view == ProjectionKind::None) {
-        std::fprintf(stderr, "FindRenderExtents -- %s, %s not implemented\n", renderCam.m_projection.c_str(),
+        EngineLogf("FindRenderExtents -- %s, %s not implemented\n", renderCam.m_projection.c_str(),
                      camera.m_projection.c_str());
         return;
     }

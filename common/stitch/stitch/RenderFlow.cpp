@@ -3,6 +3,7 @@
 
 #include "ArrayFun.h"
 #include "Camera.h"
+#include "EngineLog.h"
 #include "ImageFile.h"
 #include "LogTime.h"
 #include "Render.h"
@@ -17,7 +18,7 @@ void CRender::Render(ZMR::CImage<unsigned char>& out, CCamera& renderCam, std::v
     const bool linear = blending == "none" || blending == "linear";
     if (!linear && blending != "multiband") {
         // An empty picture, so that the caller cannot take it for a stitch.
-        std::fprintf(stderr, "CRender::Render -- blending type %s unknown\n", blending.c_str());
+        EngineLogf("CRender::Render -- blending type %s unknown\n", blending.c_str());
         out.Clear();
         return;
     }
@@ -28,7 +29,7 @@ void CRender::Render(ZMR::CImage<unsigned char>& out, CCamera& renderCam, std::v
             images[i].m_image.Clear();
         }
     if (RenderBandCount(images, m_usedImages) == 0) {
-        std::fprintf(stderr, "CRender::Render -- no used image with pixels to render\n");
+        EngineLogf("CRender::Render -- no used image with pixels to render\n");
         out.Clear();
         return;
     }
@@ -38,7 +39,7 @@ void CRender::Render(ZMR::CImage<unsigned char>& out, CCamera& renderCam, std::v
     CZMRArray<float> scaleRatios;
     FindRenderExtents(blocks, scaleRatios, renderCam, images, cameras);
     logTime(false);
-    std::fprintf(stderr, "[ Rendering %d x %d Output ]\n", m_params.Geti("width"), m_params.Geti("height"));
+    EngineLogf("[ Rendering %d x %d Output ]\n", m_params.Geti("width"), m_params.Geti("height"));
 
     ZMR::CImage<unsigned char> mask;
     const bool minimiseMemory = m_params.Getb("minimiseMemory");

@@ -5,6 +5,7 @@
 
 #include "Camera.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "ImageFile.h"
 #include "ImageFun.h"
 
@@ -45,7 +46,7 @@ bool LoadRenderLevel(CImageFile<float>& image, CCamera& camera, float scaleRatio
                                                       "the stitch); nothing is written");
     if (image.m_image.nBands() != bands) {
         if (image.m_image.nBands() != 1 || bands != 3) {
-            std::fprintf(stderr, "CRender -- %s has %d bands, the picture %d; the scan is left out\n",
+            EngineLogf("CRender -- %s has %d bands, the picture %d; the scan is left out\n",
                          image.OriginalFilename().c_str(), image.m_image.nBands(), bands);
             return false;
         }

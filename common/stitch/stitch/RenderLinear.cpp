@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Camera.h"
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "ImageFile.h"
 #include "ImageFun.h"
@@ -19,7 +20,7 @@ void CRender::RenderLinear(ZMR::CImage<float>& out, ZMR::CImage<unsigned char>& 
                            CPanoramaStatus& status)
 {
     logTime(false);
-    std::fprintf(stderr, "RenderLinear\n");
+    EngineLogf("RenderLinear\n");
     std::vector<CCamera> levelCameras = cameras;
     const int height = m_params.Geti("height"), width = m_params.Geti("width");
     const std::string blending = m_params.Gets("blending");
@@ -46,7 +47,7 @@ void CRender::RenderLinear(ZMR::CImage<float>& out, ZMR::CImage<unsigned char>& 
         if (status.IsCanceled())
             return;
         logTime(false);
-        std::fprintf(stderr, " Image %d\n", i);
+        EngineLogf(" Image %d\n", i);
         status.Update(eStageRenderImage, i + 1, n);
         if (blocks[i].empty() || !LoadRenderLevel(images[i], levelCameras[i], scaleRatios[i], bands))
             continue;

@@ -5,6 +5,7 @@
 
 #include "ArrayConvert.h"
 #include "Camera.h"
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "ImageFile.h"
 #include "LogTime.h"
@@ -111,7 +112,7 @@ void CRender::RenderLinearInTiles(ZMR::CImage<unsigned char>& out, ZMR::CImage<u
                                   CPanoramaStatus& status, int tileSize)
 {
     logTime(false);
-    std::fprintf(stderr, "RenderLinearInTiles\n");
+    EngineLogf("RenderLinearInTiles\n");
     std::vector<CCamera> levelCameras = cameras;
     const int height = m_params.Geti("height"), width = m_params.Geti("width");
     const int bands = RenderBandCount(images, m_usedImages);
@@ -149,7 +150,7 @@ void CRender::RenderLinearInTiles(ZMR::CImage<unsigned char>& out, ZMR::CImage<u
         if (readAhead)
             readAfter(i);
         logTime(false);
-        std::fprintf(stderr, " Image %d\n", i);
+        EngineLogf(" Image %d\n", i);
         status.Update(eStageRenderImage, i + 1, n);
         const std::vector<int>& opens = schedule.Opens(i);
         for (int t : opens) {

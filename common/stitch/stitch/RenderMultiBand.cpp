@@ -2,6 +2,7 @@
 
 #include "ArrayFun.h"
 #include "Camera.h"
+#include "EngineLog.h"
 #include "ImageFile.h"
 #include "ImageFun.h"
 #include "LogTime.h"
@@ -29,12 +30,12 @@ void CRender::RenderMultiBand(ZMR::CImage<float>& out, ZMR::CImage<unsigned char
     const int n = static_cast<int>(images.size());
     std::vector<std::vector<ZMR::CImage<float>>> coords(n), weights(n);
     std::vector<int> ready;
-    std::fprintf(stderr, " Compute render coords\n");
+    EngineLogf(" Compute render coords\n");
     for (int i = 0; i < n; ++i) {
         if (!IsUsed(i))
             continue;
         logTime(false);
-        std::fprintf(stderr, " Image %d\n", i);
+        EngineLogf(" Image %d\n", i);
         if (blocks[i].empty() || !LoadRenderLevel(images[i], levelCameras[i], scaleRatios[i], bands))
             continue;
         ready.push_back(i);
@@ -45,7 +46,7 @@ void CRender::RenderMultiBand(ZMR::CImage<float>& out, ZMR::CImage<unsigned char
                            images[i].m_image.size());
     }
     logTime(false);
-    std::fprintf(stderr, " Find image seams\n");
+    EngineLogf(" Find image seams\n");
     CoverageMask(mask, maxWeight);
     std::vector<ZMR::CImage<float>> seams(n);
     for (int i : ready)
@@ -55,13 +56,13 @@ void CRender::RenderMultiBand(ZMR::CImage<float>& out, ZMR::CImage<unsigned char
     ZMR::CImage<float> sum, weightSum, smooth, band, bandUp, seamUp, bandSample, seamSample;
     for (int r = 0; r < nBands - 1; ++r) {
         logTime(false);
-        std::fprintf(stderr, " Band %d\n", r);
+        EngineLogf(" Band %d\n", r);
         status.Update2(r + 1, nBands);
         sum.Create(height, width, bands);
         weightSum.Create(height, width, 1);
         for (int i : ready) {
             logTime(false);
-            std::fprintf(stderr, "  Image %d\n", i);
+            EngineLogf("  Image %d\n", i);
             status.Update(eStageBlendBand, i + 1, n);
             ZMR::CImage<float>& pixels = images[i].m_image;
             ConvolveGaussian(smooth, pixels, sigma);
@@ -89,12 +90,12 @@ void CRender::RenderMultiBand(ZMR::CImage<float>& out, ZMR::CImage<unsigned char
 
     // The remainder, blended with the plain tent weights.
     logTime(false);
-    std::fprintf(stderr, " Band %d\n", nBands - 1);
+    EngineLogf(" Band %d\n", nBands - 1);
     sum.Create(height, width, bands);
     weightSum.Create(height, width, 1);
     for (int i : ready) {
         logTime(false);
-        std::fprintf(stderr, "  Image %d\n", i);
+        EngineLogf("  Image %d\n", i);
         const ZMR::CImage<float>* lowPass = &images[i].m_image;
         if (nBands > 2) {
             UpSample2_Bilinear(band, images[i].m_image, nBands - 2);

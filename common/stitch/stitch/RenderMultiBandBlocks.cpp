@@ -5,6 +5,7 @@
 #include "ArrayFun.h"
 #include "ArrayIO.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "ReadImage.h"
 #include "Camera.h"
 #include "ImageFile.h"
@@ -83,11 +84,11 @@ void CRender::RenderMultiBandInBlocks(ZMR::CImage<unsigned char>& out, ZMR::CIma
     std::vector<int> ready;
 
     logTime(false);
-    std::fprintf(stderr, " RenderMultiBandInBlocks: Create bandpass images\n");
+    EngineLogf(" RenderMultiBandInBlocks: Create bandpass images\n");
     ZMR::CImage<float> smooth, band;
     for (int i = 0; i < n; ++i) {
         logTime(false);
-        std::fprintf(stderr, "  Image %d\n", i);
+        EngineLogf("  Image %d\n", i);
         if (!IsUsed(i) || blocks[i].empty() ||
             !LoadRenderLevel(images[i], levelCameras[i], scaleRatios[i], bands))
             continue;
@@ -120,7 +121,7 @@ void CRender::RenderMultiBandInBlocks(ZMR::CImage<unsigned char>& out, ZMR::CIma
     band.Clear();
 
     logTime(false);
-    std::fprintf(stderr, " Create blending bands\n");
+    EngineLogf(" Create blending bands\n");
     ZMR::CImage<float> maxWeight(height, width, 1), coords, weight;
     for (int i : ready)
         for (const CZMRArray<int>& block : blocks[i])
@@ -131,7 +132,7 @@ void CRender::RenderMultiBandInBlocks(ZMR::CImage<unsigned char>& out, ZMR::CIma
     ZMR::CImage<float> seam, seamUp;
     for (int i = 0; i < n; ++i) {
         logTime(false);
-        std::fprintf(stderr, "  Image %d\n", i);
+        EngineLogf("  Image %d\n", i);
         if (std::find(ready.begin(), ready.end(), i) == ready.end())
             continue;
         SeamMask(seam, maxWeight, renderCam, levelCameras[i], loadedSizes[i]);
@@ -157,7 +158,7 @@ void CRender::RenderMultiBandInBlocks(ZMR::CImage<unsigned char>& out, ZMR::CIma
     ZMR::CImage<unsigned char> blockOut;
     for (int k = 1; k <= total; ++k) {
         const CZMRArray<int>& b = outputBlocks[k - 1];
-        std::fprintf(stderr, "[ Block %d of %d ]\n", k, total);
+        EngineLogf("[ Block %d of %d ]\n", k, total);
         status.Update2(k, total);
         RenderMultiBandBlock(blockOut, b[0], b[1], b[2], b[3], blocks, scaleRatios, renderCam, imageBands,
                              weightBands, images, levelCameras, status);
@@ -205,7 +206,7 @@ void CRender::RenderMultiBandBlock(ZMR::CImage<unsigned char>& out, int row0, in
             if (part[0] > part[2] || part[1] > part[3])
                 continue;
             if (first)
-                std::fprintf(stderr, "  Image %d\n", i);
+                EngineLogf("  Image %d\n", i);
             first = false;
             RenderCoordinates(work.coords, renderCam, cameras[i], part);
             for (int k = 0; k < nBands; ++k) {

@@ -7,6 +7,7 @@
 #include "Camera.h"
 #include "CameraTransfer.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "Geometry.h"
 #include "ImageFile.h"
 #include "PictureLimits.h"
@@ -72,7 +73,7 @@ void BoundOutputSize(float& width, float& height)
         return;
     const float reducedWidth = std::fmax(1.0f, std::floor(width * shrink));
     const float reducedHeight = std::fmax(1.0f, std::floor(height * shrink));
-    std::fprintf(stderr, "CRender -- output %.0f x %.0f is too large, reduced to %.0f x %.0f\n", width, height,
+    EngineLogf("CRender -- output %.0f x %.0f is too large, reduced to %.0f x %.0f\n", width, height,
                  reducedWidth, reducedHeight);
     width = reducedWidth;
     height = reducedHeight;
@@ -130,7 +131,7 @@ void CRender::ScaleRenderView(CCamera& renderCam, const std::vector<CImageFile<f
     const int W = static_cast<int>(width), H = static_cast<int>(height);
     m_params.Set("height", H);
     m_params.Set("width", W);
-    std::fprintf(stderr, "width height = %d %d\n", W, H);
+    EngineLogf("width height = %d %d\n", W, H);
 
     CMatrix<float> from(2, 4), to(2, 4);
     const float fromX[4] = {all.xmin, all.xmax, all.xmin, all.xmax};

@@ -1,6 +1,7 @@
 #include "KdTree.h"
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "LargePages.h"
 
@@ -208,7 +209,7 @@ void CKdTree::BuildAccessTree(KeypointSt* list)
         }
     }
     PackForSearch();
-    std::fprintf(stderr, "Built search tree with %d nodes. Max depth: %d\n", m_treeSize, m_maxDepth);
+    EngineLogf("Built search tree with %d nodes. Max depth: %d\n", m_treeSize, m_maxDepth);
 }
 
 void CKdTree::BuildSubtree(const Division& list, Builder& builder)

@@ -2,6 +2,7 @@
 
 #include "EngineAssert.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "LargePages.h"
 
 #include <cstdio>
@@ -51,7 +52,7 @@ CStoragePools::~CStoragePools() { FreeAllPools(); }
 
 void CStoragePools::ThrowTooLarge()
 {
-    std::fprintf(stderr, "SIFT - Failed to allocate memory\n");
+    EngineLogf("SIFT - Failed to allocate memory\n");
     throw CEngineError("SIFT - Failed to allocate memory");
 }
 

@@ -9,6 +9,7 @@
 #include "ArrayIO.h"
 #include "Convolve.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "JpegFile.h"
 #include "NumberText.h"
 #include "ReadImage.h"
@@ -84,7 +85,7 @@ bool CImageFile<T>::SourceAsFirstRead()
     // A file that cannot be opened is the reader's to report, as ever.
     if (!now || *now == *m_sourceIdentity)
         return true;
-    std::fprintf(stderr, "%s: changed since it was first read; not read again\n", m_filenames[0].c_str());
+    EngineLogf("%s: changed since it was first read; not read again\n", m_filenames[0].c_str());
     return false;
 }
 
@@ -209,7 +210,7 @@ template <class T>
 void CImageFile<T>::Get()
 {
     if (m_filenames.empty()) {
-        std::fprintf(stderr, "CImageFile::Get -- no image to get\n");
+        EngineLogf("CImageFile::Get -- no image to get\n");
         return;
     }
     if (m_sizes[0].isEmpty() || m_image.nRows() < Rows(m_sizes[0])) {

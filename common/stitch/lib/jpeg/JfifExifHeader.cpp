@@ -6,6 +6,7 @@
 #include <libexif/exif-utils.h>
 
 #include "EngineAssert.h"
+#include "EngineLog.h"
 #include "ExifIdentity.h"
 
 namespace {
@@ -86,7 +87,7 @@ bool WriteHeader(FILE* file, const jpeg_compress_struct& cinfo, const unsigned c
     };
     for (const HeaderPiece& piece : pieces) {
         if (!WritePiece(file, piece)) {
-            std::fputs(piece.failure, stderr);
+            EngineLogText(piece.failure);
             return false;
         }
     }
@@ -136,7 +137,7 @@ bool CreateJfifExifHeaderComplete(FILE* file, const jpeg_compress_struct& cinfo)
 {
     ExifData* exif = exif_data_new();
     if (!exif) {
-        std::fputs("Out of memory\n", stderr);
+        EngineLogText("Out of memory\n");
         return false;
     }
     exif_data_set_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);

@@ -1,6 +1,7 @@
 #include "JpegErrorTrap.h"
 
 #include "EngineError.h"
+#include "EngineLog.h"
 
 #include <jerror.h>
 
@@ -54,7 +55,7 @@ void EmitWithFileName(j_common_ptr cinfo, int level)
     if (err->num_warnings == 0) {
         char text[JMSG_LENGTH_MAX];
         (*err->format_message)(cinfo, text);
-        std::fprintf(stderr, "%s: %s\n", trap->fileName, text);
+        EngineLogf("%s: %s\n", trap->fileName, text);
     }
     err->num_warnings++;
 }
@@ -80,7 +81,7 @@ void ThrowJpegError(const JpegErrorTrap& trap)
 void ThrowJpegFileError(const char* fileName, const std::string& reason)
 {
     const std::string text = std::string(fileName) + ": " + reason;
-    std::fprintf(stderr, "%s\n", text.c_str());
+    EngineLogf("%s\n", text.c_str());
     throw CEngineError(text);
 }
 

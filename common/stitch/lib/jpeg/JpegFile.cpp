@@ -10,6 +10,7 @@
 #include "ArrayConvert.h"
 #include "ColourBytes.h"
 #include "EngineCancel.h"
+#include "EngineLog.h"
 #include "JpegErrorTrap.h"
 #include "PictureLimits.h"
 #include "PendingFile.h"
@@ -71,7 +72,7 @@ bool DecodeRows(const std::string& fileName, Begin begin, Row row, End end)
     const char* name = fileName.c_str();
     FILE* file = std::fopen(name, "rb");
     if (!file) {
-        std::fprintf(stderr, "can't open %s\n", name);
+        EngineLogf("can't open %s\n", name);
         return false;
     }
     jpeg_decompress_struct cinfo{};
@@ -257,7 +258,7 @@ bool WriteDiagnosticJPEG(const ZMR::CImage<T>& image, const std::string& fileNam
         WriteJPEG(image, fileName, quality);
         return true;
     } catch (const CEngineError& error) {
-        std::fprintf(stderr, "%s %s skipped: %s\n", what, fileName.c_str(), error.what());
+        EngineLogf("%s %s skipped: %s\n", what, fileName.c_str(), error.what());
         return false;
     }
 }

@@ -11,6 +11,7 @@
 
 #include "EngineAssert.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "JfifExifHeader.h"
 #include "JpegErrorTrap.h"
 
@@ -114,7 +115,7 @@ bool ReadSourceHeader(jpeg_decompress_struct& source, JpegErrorTrap& trap, const
 {
     FILE* file = std::fopen(sourceFileName, "rb");
     if (!file) {
-        std::fprintf(stderr, "can't open %s\n", sourceFileName);
+        EngineLogf("can't open %s\n", sourceFileName);
         return false;
     }
     source.err = InstallJpegErrorTrap(trap, sourceFileName);
@@ -138,7 +139,7 @@ bool write_JPEG_file_wExifHeader(const char* outFileName, const char* sourceFile
 {
     // Checked before a file is made: a refused picture leaves nothing behind.
     if (!rgb || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
-        std::fprintf(stderr, "cannot write a %d x %d picture to %s\n", width, height, outFileName);
+        EngineLogf("cannot write a %d x %d picture to %s\n", width, height, outFileName);
         return false;
     }
     CPendingFile pending(outFileName, LinkAtTarget::Replace);
@@ -158,7 +159,7 @@ bool WriteJpegWithHeader(FILE* file, const char* outFileName, const char* source
                          int width, int height, int quality, float scaleRes)
 {
     if (!rgb || width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
-        std::fprintf(stderr, "cannot write a %d x %d picture to %s\n", width, height, outFileName);
+        EngineLogf("cannot write a %d x %d picture to %s\n", width, height, outFileName);
         return false;
     }
     jpeg_decompress_struct source{};
@@ -166,7 +167,7 @@ bool WriteJpegWithHeader(FILE* file, const char* outFileName, const char* source
     // No source: the plain density of a source without JFIF marker.
     if (sourceFileName && !ReadSourceHeader(source, sourceTrap, sourceFileName))
         return false;
-    std::fprintf(stderr, "scaleRes = %g\n", scaleRes);
+    EngineLogf("scaleRes = %g\n", scaleRes);
 
     jpeg_compress_struct out{};
     JpegErrorTrap outTrap;
@@ -193,9 +194,9 @@ bool WriteJpegWithHeader(FILE* file, const char* outFileName, const char* source
         out.in_color_space = JCS_RGB;
         out.jpeg_color_space = JCS_YCbCr;
         SetDensity(out, source, scaleRes);
-        std::fprintf(stderr, "cinfoSrc.X_density = %d; cinfoSrc.Y_density = %d\n", source.X_density,
+        EngineLogf("cinfoSrc.X_density = %d; cinfoSrc.Y_density = %d\n", source.X_density,
                      source.Y_density);
-        std::fprintf(stderr, "cinfoOut.X_density = %d; cinfoOut.Y_density = %d\n", out.X_density,
+        EngineLogf("cinfoOut.X_density = %d; cinfoOut.Y_density = %d\n", out.X_density,
                      out.Y_density);
         jpeg_start_compress(&out, TRUE);
         DropStartOfImage(dest);

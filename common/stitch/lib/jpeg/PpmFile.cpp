@@ -10,6 +10,7 @@
 #include "ArrayConvert.h"
 #include "ColourBytes.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "PictureLimits.h"
 #include "PendingFile.h"
 
@@ -22,14 +23,14 @@ constexpr int kLargestMaximum = 65535;
 
 void ReportUnreadable()
 {
-    std::fprintf(stderr, "ReadPPM -- cannot read PPM file\n");
+    EngineLogf("ReadPPM -- cannot read PPM file\n");
 }
 
 [[noreturn]] void ThrowDamaged(FILE* file, const std::string& fileName, const std::string& cause)
 {
     std::fclose(file);
     const std::string text = fileName + ": " + cause;
-    std::fprintf(stderr, "%s\n", text.c_str());
+    EngineLogf("%s\n", text.c_str());
     throw CEngineError(text);
 }
 
@@ -118,7 +119,7 @@ void WritePPM(const ZMR::CImage<unsigned char>& image, const std::string& fileNa
         file.Commit();
     } catch (const CEngineError& error) {
         const std::string message = std::string("WritePPM -- ") + error.what();
-        std::fprintf(stderr, "%s\n", message.c_str());
+        EngineLogf("%s\n", message.c_str());
         throw CEngineError(message);
     }
 }

@@ -13,6 +13,7 @@
 #include "ArrayIO.h"
 #include "EngineCancel.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "ImageFile.h"
 #include "NumberText.h"
 #include "TemporaryFiles.h"
@@ -64,7 +65,7 @@ TemporaryImageFile::TemporaryImageFile(const std::string& prefix, const ZMR::CIm
             if (error == EEXIST)
                 continue;
             const std::string message = "Write<float> -- could not create file " + candidate + ": " + std::strerror(error);
-            std::fprintf(stderr, "%s\n", message.c_str());
+            EngineLogf("%s\n", message.c_str());
             throw CEngineError(message);
         }
         if (!TemporaryCreated(recorded)) {
@@ -94,7 +95,7 @@ TemporaryImageFile::TemporaryImageFile(const std::string& prefix, const ZMR::CIm
         ::close(m_fd);
         ForgetTemporary(m_recorded);
         const std::string message = "Write<float> -- could not write file " + name;
-        std::fprintf(stderr, "%s\n", message.c_str());
+        EngineLogf("%s\n", message.c_str());
         throw CEngineError(message);
     }
 }
@@ -126,7 +127,7 @@ int RemoveLeftoverTemporaries(const std::string& prefix)
         // Another user's file, or one a running process holds, is not ours to remove.
         if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
             ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NameHoldsFile(path, fd) && ::unlink(path.c_str()) == 0) {
-            std::fprintf(stderr, " removed %s, left over by an earlier run\n", path.c_str());
+            EngineLogf(" removed %s, left over by an earlier run\n", path.c_str());
             ++removed;
         }
         ::close(fd);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "LogTime.h"
 
 namespace marray_detail {
@@ -299,7 +300,7 @@ private:
         m_nData = 0;
         const bool large = reportLarge && count > marray_detail::kLargeAllocation;
         if (large)
-            std::fprintf(stderr, "********* Allocating >10MB: %dkB\n", count / 1000);
+            EngineLogf("********* Allocating >10MB: %dkB\n", count / 1000);
         try {
             m_pData = new T[count];
         } catch (...) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "RuntimeShims.h"
 #include "PendingFile.h"
 
@@ -15,7 +16,7 @@ namespace marray_detail {
 
 void ReportBadText(std::istream& s, const std::string& what)
 {
-    std::fprintf(stderr, "Could not read %s\n", what.c_str());
+    EngineLogf("Could not read %s\n", what.c_str());
     s.setstate(std::ios::failbit);
 }
 
@@ -146,7 +147,7 @@ void Write(const CZMRArray<T>& a, std::string name)
         file.Commit();
     } catch (const CEngineError& error) {
         const std::string message = std::string("Write<float> -- could not write file ") + name + ": " + error.what();
-        std::fprintf(stderr, "%s\n", message.c_str());
+        EngineLogf("%s\n", message.c_str());
         throw CEngineError(message);
     }
 }
@@ -164,12 +165,12 @@ FILE* OpenRaw(const std::string& name, std::vector<int>& dims)
     if (file == nullptr) {
         if (fd >= 0)
             ::close(fd);
-        std::fprintf(stderr, "Read<float> -- could not open file %s\n", name.c_str());
+        EngineLogf("Read<float> -- could not open file %s\n", name.c_str());
         return nullptr;
     }
     auto damaged = [&](const char* why) -> FILE* {
         std::fclose(file);
-        std::fprintf(stderr, "Read<float> -- %s is not a raw array file: %s\n", name.c_str(), why);
+        EngineLogf("Read<float> -- %s is not a raw array file: %s\n", name.c_str(), why);
         return nullptr;
     };
     std::int64_t fileSize = -1;
@@ -210,7 +211,7 @@ void ReadElements(CZMRArray<T>& a, FILE* file, const std::string& name)
     std::fclose(file);
     if (!read) {
         a.Clear();
-        std::fprintf(stderr, "Read<float> -- %s is not a raw array file: shorter than its extents\n", name.c_str());
+        EngineLogf("Read<float> -- %s is not a raw array file: shorter than its extents\n", name.c_str());
     }
 }
 
@@ -253,7 +254,7 @@ bool ReadRows(std::vector<float>& elements, std::vector<int>& dims, const std::s
         elements.resize(count);
         read = count == 0 || std::fread(elements.data(), sizeof(float), count, file) == count;
         if (!read)
-            std::fprintf(stderr, "Read<float> -- %s is not a raw array file: shorter than its extents\n", name.c_str());
+            EngineLogf("Read<float> -- %s is not a raw array file: shorter than its extents\n", name.c_str());
     }
     std::fclose(file);
     if (read)

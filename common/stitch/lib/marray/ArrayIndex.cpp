@@ -1,17 +1,19 @@
 #include "ArrayIndex.h"
 
+#include "EngineLog.h"
+
 #include <cstdio>
 
 void Abs(CZMRArray<int>& A, const CZMRArray<int>& A1)
 {
-    std::fprintf(stderr, "void Abs(CArrayi &A, const CArrayi &A1)\n");
+    EngineLogf("void Abs(CArrayi &A, const CArrayi &A1)\n");
     // Through unsigned, so the most negative int maps to itself instead of overflowing.
     marray_detail::UnaryElementWise(A, A1, [](int x) { return x < 0 ? static_cast<int>(0u - static_cast<unsigned>(x)) : x; });
 }
 
 void Abs(CZMRArray<unsigned char>& A, const CZMRArray<unsigned char>& A1)
 {
-    std::fprintf(stderr, "void Abs(CArrayu &A, const CArrayu &A1)\n");
+    EngineLogf("void Abs(CArrayu &A, const CArrayu &A1)\n");
     marray_detail::UnaryElementWise(A, A1, [](unsigned char x) { return x; });
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "PadLine.h"
 
 namespace {
@@ -225,7 +226,7 @@ void ConvolveGaussian(ZMR::CImage<T>& im, float sigma)
 
 void ConvolveGaussian(CMatrix<float>& out, const CMatrix<float>& in, float sigma)
 {
-    std::fputs("void ConvolveGaussian(CMatrixf &CM, const CMatrixf &M, float sigma)\n", stderr);
+    EngineLogText("void ConvolveGaussian(CMatrixf &CM, const CMatrixf &M, float sigma)\n");
     const int h = GaussHalfWidth(sigma);
     if (h < 1)
         out = in;

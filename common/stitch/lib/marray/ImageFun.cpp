@@ -6,6 +6,7 @@
 
 #include "ArraySelect.h"
 #include "EngineAssert.h"
+#include "EngineLog.h"
 #include "PadLine.h"
 
 namespace {
@@ -189,7 +190,7 @@ void ConvertToColour(ZMR::CImage<T>& out, const ZMR::CImage<T>& in)
 
 void TrivialImage(ZMR::CImage<float>& im1, const ZMR::CImage<float>& im2)
 {
-    std::fputs("void TrivialImage(CImagef &im1, const CImagef &im2)\n", stderr);
+    EngineLogText("void TrivialImage(CImagef &im1, const CImagef &im2)\n");
 }
 
 template <class T>

@@ -1,5 +1,7 @@
 #include "ParamFileNotes.h"
 
+#include "EngineLog.h"
+
 #include <cstdio>
 
 void CParamFileNotes::NotWhole(const std::string& setting, const std::string& text, const std::string& readAs)
@@ -8,8 +10,7 @@ void CParamFileNotes::NotWhole(const std::string& setting, const std::string& te
     if (!m_named.emplace(setting, text).second)
         return;
     m_notes.push_back(m_fileName + ": " + setting + " \"" + text + "\" is not a plain number; it is read as " + readAs);
-    std::fprintf(stderr, "%s\n", m_notes.back().c_str());
-    std::fflush(stderr);
+    EngineLogf("%s\n", m_notes.back().c_str());
 }
 
 std::vector<std::string> CParamFileNotes::Notes() const

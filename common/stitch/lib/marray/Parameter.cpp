@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "ParamFileNotes.h"
 #include "ParamNumbers.h"
 #include "RuntimeShims.h"
@@ -69,7 +70,7 @@ void CParameter::ReadParamFile(const char* path)
         const std::string message = std::string("CParameter::ReadParamFile -- ") + path +
                                     (regular ? " holds more than 1 MB"
                                              : " is not a regular file");
-        std::fprintf(stderr, "%s\n", message.c_str());
+        EngineLogf("%s\n", message.c_str());
         throw CEngineError(message);
     }
     const std::string fileName(path);
@@ -201,8 +202,7 @@ const std::string& CParameter::Require(const char* name, const char* getter) con
     const std::string* value = Find(name);
     if (value == nullptr) {
         const std::string message = std::string("CParameter::") + getter + "() -- parameter " + name + " not found";
-        std::fprintf(stderr, "%s\n", message.c_str());
-        std::fflush(stderr);
+        EngineLogf("%s\n", message.c_str());
         throw CEngineError(message);
     }
     return *value;
@@ -276,7 +276,7 @@ double CParameter::GetInRange(const char* name, double lowest, double highest) c
     const std::string shown = text.empty() ? "empty" : "\"" + text + "\"";
     const std::string message = "the setting " + GivenName(name, text) + " is " + shown +
                                 "; it must be a number from " + FormatNumber(lowest) + " to " + FormatNumber(highest);
-    std::fprintf(stderr, "%s\n", message.c_str());
+    EngineLogf("%s\n", message.c_str());
     throw CEngineError(message);
 }
 
@@ -291,5 +291,5 @@ void CParameter::Clear()
 void CParameter::Dump() const
 {
     for (std::size_t i = 0; i < m_names.size(); ++i)
-        std::fprintf(stderr, "%s%s\n", m_names[i].c_str(), m_values[i].c_str());
+        EngineLogf("%s%s\n", m_names[i].c_str(), m_values[i].c_str());
 }

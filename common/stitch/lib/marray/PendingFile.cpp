@@ -11,6 +11,7 @@
 
 #include "EngineCancel.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "TemporaryFiles.h"
 
 namespace {
@@ -198,7 +199,7 @@ bool WriteDiagnosticFile(const std::string& target, const std::string& content)
     try {
         file.emplace(target, LinkAtTarget::Refuse);
     } catch (const CRefusedTarget& refused) {
-        std::fprintf(stderr, "%s; skipped\n", refused.what());
+        EngineLogf("%s; skipped\n", refused.what());
         return false;
     } catch (const CEngineError&) {
         return false;
@@ -209,7 +210,7 @@ bool WriteDiagnosticFile(const std::string& target, const std::string& content)
         file->Commit();
         return true;
     } catch (const CEngineError& error) {
-        std::fprintf(stderr, "%s; skipped\n", error.what());
+        EngineLogf("%s; skipped\n", error.what());
         return false;
     }
 }

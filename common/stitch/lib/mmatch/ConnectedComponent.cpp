@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "ArrayFun.h"
+#include "EngineLog.h"
 
 CZMRArray<bool> CConnectedComponent::AddNeighbours(const CZMRArray<bool>& members,
                                                    const CMatrix<int>& counts, int nImages) const
@@ -51,11 +52,11 @@ void CConnectedComponent::Create(const CMatrix<int>& counts, int nImages)
     for (int i = 0; i < order.m_nData; ++i)
         m_components.push_back(found[order[i]]);
 
-    std::cerr << " Found " << found.size() << " connected components \n";
+    EngineLogStream() << " Found " << found.size() << " connected components \n";
     for (const std::vector<int>& component : m_components) {
-        std::cerr << " ";
+        EngineLogStream() << " ";
         for (int image : component)
-            std::cerr << image << " ";
-        std::cerr << "\n";
+            EngineLogStream() << image << " ";
+        EngineLogStream() << "\n";
     }
 }

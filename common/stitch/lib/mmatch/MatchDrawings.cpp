@@ -9,6 +9,7 @@
 
 #include "ArrayFun.h"
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "JpegFile.h"
 #include "MultiImageMatch.h"
 #include "NGraphics.h"
@@ -37,7 +38,7 @@ void WriteDrawing(const ZMR::CImage<float>& picture, const std::string& name, in
     if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
         std::filesystem::create_directories(folder, error);
         if (error) {
-            std::cerr << "Drawing " << name << " skipped: cannot create its folder (" << error.message() << ")\n";
+            EngineLogStream() << "Drawing " << name << " skipped: cannot create its folder (" << error.message() << ")\n";
             return;
         }
     }

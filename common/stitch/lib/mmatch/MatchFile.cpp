@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "ArrayIO.h"
+#include "EngineLog.h"
 #include "MultiImageMatch.h"
 
 std::ostream& operator<<(std::ostream& out, const CMultiImageMatch& match)
@@ -117,7 +118,7 @@ bool MatchResultsFit(const CMultiImageMatch& match, const std::vector<std::strin
 std::istream& operator>>(std::istream& in, CMultiImageMatch& match)
 {
     if (!in.good()) {
-        std::cerr << "CMultiImageMatch::ReadFromFile -- file not found\n";
+        EngineLogStream() << "CMultiImageMatch::ReadFromFile -- file not found\n";
         return in;
     }
     marray_detail::ClassicNumbers classic(in);
@@ -130,7 +131,7 @@ std::istream& operator>>(std::istream& in, CMultiImageMatch& match)
         in >> match.m_disparity;
     in >> match.m_tracks >> match.m_visible >> match.m_components.m_components;
     if (in.fail() || !MatchResultsFit(match, names, sizes)) {
-        std::cerr << "CMultiImageMatch::ReadFromFile -- the file does not hold the matches of its images\n";
+        EngineLogStream() << "CMultiImageMatch::ReadFromFile -- the file does not hold the matches of its images\n";
         in.setstate(std::ios::failbit);
         const CParameter parameters = match.m_parameters;
         match = CMultiImageMatch();

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "ArrayFun.h"
+#include "EngineLog.h"
 #include "LogTime.h"
 #include "MatchRefine.h"
 #include "SIFTMatch.h"
@@ -42,7 +43,7 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
 
     const std::string featureType = m_parameters.Gets("featureType");
     if (featureType != "sift") {
-        std::cerr << "CMultiImageMatch::Create -- error feature type " << featureType << " unknown\n";
+        EngineLogStream() << "CMultiImageMatch::Create -- error feature type " << featureType << " unknown\n";
         return;
     }
     CParameter siftParameters;
@@ -100,12 +101,12 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
     if (m_parameters.Getb("drawMatches"))
         DrawMatches("m");
     logTime();
-    std::cerr << "[ Find Tracks ]\n";
+    EngineLogStream() << "[ Find Tracks ]\n";
     FindTracks();
-    std::cerr << "[ Find Visible ]\n";
+    EngineLogStream() << "[ Find Visible ]\n";
     FindVisible();
     logTime();
-    std::cerr << "[ Find Connected Components ]\n";
+    EngineLogStream() << "[ Find Connected Components ]\n";
     if (status.IsCanceled())
         return;
     m_components.Create(m_counts, m_nImages);

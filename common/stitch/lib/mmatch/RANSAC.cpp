@@ -8,6 +8,7 @@
 #include "ArrayFun.h"
 #include "Consistency.h"
 #include "EngineAssert.h"
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "Geometry.h"
 #include "Linalg.h"
@@ -139,20 +140,20 @@ void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMat
                      const CParameter& parameters, CPanoramaStatus& status)
 {
     logTime();
-    std::cerr << "[ Performing RANSAC ]\n";
+    EngineLogStream() << "[ Performing RANSAC ]\n";
     m_status = &status;
     struct StatusInUse {
         const CPanoramaStatus*& slot;
         ~StatusInUse() { slot = nullptr; }
     } inUse{m_status};
     m_parameters.Set(parameters);
-    std::cerr << "RANSAC geom = " << m_parameters.Gets("geom") << "\n";
+    EngineLogStream() << "RANSAC geom = " << m_parameters.Gets("geom") << "\n";
     const int nCand = std::min(static_cast<int>(m_parameters.GetInRange("nMatchesPerImage", 1, 1000)), nImages - 1);
     const int minNMatches = static_cast<int>(m_parameters.GetInRange("minNMatches", 0, 1e6));
 
     inliers.assign(nImages, std::vector<CZMRArray<int>>(nImages));
     if (nImages > 0 && status.IsCanceled()) {
-        std::cerr << "  Image 0\n";
+        EngineLogStream() << "  Image 0\n";
         return;
     }
     // Each image's candidates on a thread of their own, with a generator of their own,
@@ -176,7 +177,7 @@ void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMat
         }
         reports.Done(k, [&, k, lines] {
             logTime();
-            std::cerr << "  Image " << k << "\n" << lines;
+            EngineLogStream() << "  Image " << k << "\n" << lines;
         });
     });
 }

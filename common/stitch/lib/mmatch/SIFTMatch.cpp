@@ -1,6 +1,7 @@
 #include "SIFTMatch.h"
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "LogTime.h"
 #include "SIFTMatchRun.h"
@@ -33,9 +34,9 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
 {
     const SIFTMatchSettings settings = SIFTMatchSettings::FromParameters(parameters);
     logTime();
-    std::fprintf(stderr, "[ Load images and extract SIFT features ]\n");
-    std::fprintf(stderr, "   maxMemory = %lld\n", static_cast<long long>(settings.maxMemory));
-    std::fprintf(stderr, "   minImageDim = %d\n", settings.minImageDim);
+    EngineLogf("[ Load images and extract SIFT features ]\n");
+    EngineLogf("   maxMemory = %lld\n", static_cast<long long>(settings.maxMemory));
+    EngineLogf("   minImageDim = %d\n", settings.minImageDim);
 
     const int n = static_cast<int>(images.size());
     ResetMatchOutputs(n, interestPoints, matchArray, matchCount);
@@ -43,7 +44,7 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
         grays->assign(n, GrayPyramid());
     CSIFTMatchRun run(settings, n);
     if (n > 0 && status.IsCanceled()) {
-        std::fprintf(stderr, "  Image 0\n");
+        EngineLogf("  Image 0\n");
         return;
     }
     // One scan at a time, searched on every thread, so the pyramid of one scan is all
@@ -87,10 +88,10 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
         const bool clear = bytes > settings.maxMemory;
         if (clear)
             file.m_image.Clear();
-        std::fprintf(stderr, "  Image %d\n", i);
+        EngineLogf("  Image %d\n", i);
         run.DumpImage(i);
         if (clear)
-            std::fprintf(stderr, " Clearing image to save memory\n");
+            EngineLogf(" Clearing image to save memory\n");
     }
     if (status.IsCanceled())
         return;

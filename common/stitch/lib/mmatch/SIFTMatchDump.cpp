@@ -1,6 +1,7 @@
 #include "SIFTMatchDump.h"
 
 #include "EngineError.h"
+#include "EngineLog.h"
 #include "PendingFile.h"
 #include "ResultsFolder.h"
 #include "RuntimeShims.h"
@@ -11,7 +12,7 @@ void DumpDescriptors(const std::string& resultsDir, int image, const KeypointSt*
 {
     const std::string folderProblem = MakeResultsFolder(resultsDir + "sift");
     if (!folderProblem.empty()) {
-        std::fprintf(stderr, "%s; descriptors not dumped\n", folderProblem.c_str());
+        EngineLogf("%s; descriptors not dumped\n", folderProblem.c_str());
         return;
     }
 
@@ -28,7 +29,7 @@ void DumpDescriptors(const std::string& resultsDir, int image, const KeypointSt*
         }
         pending.Commit();
     } catch (const CEngineError& error) {
-        std::fprintf(stderr, "Could not write the descriptor file %s (%s); descriptors not dumped\n", name,
+        EngineLogf("Could not write the descriptor file %s (%s); descriptors not dumped\n", name,
                      error.what());
     }
 }

@@ -1,5 +1,6 @@
 #include "SIFTMatchRun.h"
 
+#include "EngineLog.h"
 #include "EngineThreads.h"
 #include "LogTime.h"
 #include "SIFTMatchDump.h"
@@ -111,25 +112,25 @@ void CSIFTMatchRun::Match(InterestPointList& interestPoints, MatchArrayList& mat
         return;
 
     logTime();
-    std::fprintf(stderr, "[ Build k-d tree ]\n");
+    EngineLogf("[ Build k-d tree ]\n");
     m_tree.BuildAccessTree(all);
 
     logTime();
-    std::fprintf(stderr, "[ Find nearest neighbours ]\n");
+    EngineLogf("[ Find nearest neighbours ]\n");
     if (!FindMatches(all, interestPoints, matchCount, status))
         return;
 
     logTime();
-    std::fprintf(stderr, "[ Build match array ]\n");
+    EngineLogf("[ Build match array ]\n");
     BuildMatchArray(all, matchArray, matchCount);
     if (selfMatches != nullptr)
         BuildSelfMatches(all, *selfMatches);
 
-    std::fprintf(stderr, "nMatchesCount\n");
+    EngineLogf("nMatchesCount\n");
     for (int k = 0; k < m_nImages; ++k) {
         for (int l = 0; l < m_nImages; ++l)
-            std::fprintf(stderr, "%5d ", matchCount(k, l));
-        std::fprintf(stderr, "\n");
+            EngineLogf("%5d ", matchCount(k, l));
+        EngineLogf("\n");
     }
 }
 
@@ -148,7 +149,7 @@ KeypointSt* CSIFTMatchRun::ChainKeypoints(InterestPointList& interestPoints)
             key->pointIndex = index++;
         }
         if (all == nullptr)
-            std::fprintf(stderr, "  Features found: %d\n", index);
+            EngineLogf("  Features found: %d\n", index);
         interestPoints[image].Create(2, index);
         if (m_heads[image] == nullptr)
             continue;
@@ -160,7 +161,7 @@ KeypointSt* CSIFTMatchRun::ChainKeypoints(InterestPointList& interestPoints)
         }
     }
     if (all == nullptr)
-        std::fprintf(stderr, "No features found!\n");
+        EngineLogf("No features found!\n");
     return all;
 }
 
@@ -179,8 +180,8 @@ bool CSIFTMatchRun::FindMatches(KeypointSt* all, InterestPointList& interestPoin
                 break;
             image = key->imageIndex;
             if (image > 0)
-                std::fprintf(stderr, "    nInterestPoints: %d\n", count);
-            std::fprintf(stderr, "  Image %d\n", image);
+                EngineLogf("    nInterestPoints: %d\n", count);
+            EngineLogf("  Image %d\n", image);
             count = 0;
             keys.clear();
             status.Update(eStageMatching, image + 1, m_nImages);
@@ -192,7 +193,7 @@ bool CSIFTMatchRun::FindMatches(KeypointSt* all, InterestPointList& interestPoin
         key->neighbours = m_pools.New<KeypointSt*>(kPoolKeypoints, k);
         keys.push_back(key);
     }
-    std::fprintf(stderr, "    nInterestPoints: %d\n", count);
+    EngineLogf("    nInterestPoints: %d\n", count);
     return true;
 }
 
@@ -251,7 +252,7 @@ void CSIFTMatchRun::BuildMatchArray(KeypointSt* all, MatchArrayList& matchArray,
     for (const KeypointSt* key = all; key != nullptr; key = key->next) {
         if (key->imageIndex != image) {
             image = key->imageIndex;
-            std::fprintf(stderr, "  Image %d\n", image);
+            EngineLogf("  Image %d\n", image);
         }
         for (int i = 0; i < key->nAccepted; ++i) {
             const KeypointSt* neighbour = key->neighbours[i];
