@@ -1,6 +1,5 @@
 #include "MultiImageMatch.h"
 
-#include <cstdio>
 #include <iostream>
 
 #include "ArrayFun.h"
@@ -60,7 +59,7 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
         repeats[i] = FindScanRepeats(m_interestPoints[i], selfMatches[i]);
     for (int i = 0; i < m_nImages; ++i)
         for (const RepeatPeriod& period : repeats[i].periods)
-            std::fprintf(stderr, "  Image %d repeats every %.0f,%.0f (%d keypoints of %d)\n", i,
+            EngineLogf("  Image %d repeats every %.0f,%.0f (%d keypoints of %d)\n", i,
                          static_cast<double>(period.row), static_cast<double>(period.col), period.support,
                          m_interestPoints[i].nCols());
     selfMatches.clear();
