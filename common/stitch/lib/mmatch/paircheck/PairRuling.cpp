@@ -2,8 +2,9 @@
 
 namespace {
 
-// Overlap detail agreeing this well under a model is no chance likeness.
-constexpr float kSureAgreement = 0.9f;
+// Overlap detail agreeing this well under a model is no chance likeness; a repeat
+// is left to the shift and period checks.
+constexpr float kSureAgreement = 0.6f;
 // Agreement this close to the model's a period away: the overlap holds only what
 // repeats. Where it is itself high, the repeat is plain, and the model may be but one
 // of several copies lying over each other (a sheet of tickets): a wider margin.
@@ -21,7 +22,7 @@ PairRuling RulePair(const PairFindings& f)
     case PairEvidence::Unsettled:
         // Matches no pixel placed and no fit could settle (a narrow overlap leaves its
         // turn to the fit): nothing fixes the model to a pixel unless the overlap's
-        // detail agrees nearly perfectly under it.
+        // detail agrees well under it.
         if (!(f.judged && f.correlation >= kSureAgreement))
             return {false, " (a fit on them does not settle)"};
         break;

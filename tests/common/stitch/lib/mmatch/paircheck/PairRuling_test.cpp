@@ -36,11 +36,11 @@ TEST(PairRulingTest, EachFindingDecidesAsItShould)
     const Case cases[] = {
         {"clean", [](PairFindings&) {}, true, ""},
         {"loose fit on blurred pixels", [](PairFindings& f) { f.evidence = PairEvidence::Loose; }, false, "loose"},
-        {"fit did not settle", [](PairFindings& f) { f.evidence = PairEvidence::Unsettled, f.correlation = 0.8f; },
+        {"fit did not settle", [](PairFindings& f) { f.evidence = PairEvidence::Unsettled, f.correlation = 0.5f; },
          false, "settle"},
-        // A narrow overlap whose detail agrees nearly perfectly under the matches.
+        // A narrow overlap whose detail agrees well under the matches.
         {"fit did not settle, overlap agrees surely",
-         [](PairFindings& f) { f.evidence = PairEvidence::Unsettled, f.correlation = 0.95f; }, true, ""},
+         [](PairFindings& f) { f.evidence = PairEvidence::Unsettled, f.correlation = 0.7f; }, true, ""},
         {"fit settled away from many matches", [](PairFindings& f) { f.evidence = PairEvidence::SettledElsewhere; },
          false, "elsewhere than"},
         {"overlap disagrees", [](PairFindings& f) { f.correlation = 0.1f; }, false, ""},
