@@ -13,6 +13,8 @@ public:
     void GaussianBlur(ImageSt* image, int kernelLevel) { GaussianBlur(image, image, kernelLevel); }
     // The blur of source written to destination, of the same size (they may be one).
     void GaussianBlur(const ImageSt* source, ImageSt* destination, int kernelLevel);
+    // Gives back the scratch image.
+    void Release() { std::vector<float>().swap(m_rowsBlurred); }
 
 private:
     void BlurRows(const ImageSt* source, const float* weights, int taps);

@@ -40,9 +40,16 @@ KeypointSt* CSiftDetector::GetKeypoints(const ImageSt* image, int skipLevels)
         base = CreateImage(image->rows, image->cols, kPoolImages, m_pools);
         m_blur.GaussianBlur(image, base, initialKernel);
     }
+    m_pools.RecycleStoragePool(kPoolScratch);
     BuildLevels(base);
     FindMaxMin();
     return m_keys;
+}
+
+void CSiftDetector::ReleaseScratch()
+{
+    m_pools.FreeStoragePool(kPoolScratch);
+    m_blur.Release();
 }
 
 void CSiftDetector::BuildLevels(ImageSt* current)
@@ -51,7 +58,8 @@ void CSiftDetector::BuildLevels(ImageSt* current)
     std::fill(m_gradients, m_gradients + MaxLevels, LevelGradients());
     int level = 0;
     while (current->rows > kMinLevelSize && current->cols > kMinLevelSize && level < MaxLevels) {
-        ImageSt* blurred = CreateImage(current->rows, current->cols, kPoolImages, m_pools);
+        // Needed only until the next level is made from it: the levels share one image.
+        ImageSt* blurred = CreateImage(current->rows, current->cols, kPoolScratch, m_pools);
         m_blur.GaussianBlur(current, blurred, ExtraKeypoints ? 0 : 1);
         if (level >= m_minLevel) {
             const std::size_t cols = current->cols;
@@ -66,6 +74,7 @@ void CSiftDetector::BuildLevels(ImageSt* current)
             GradOriImages(blurred, m_gradients[level]);
         }
         current = ReduceSize(blurred, kPoolImages, m_pools);
+        m_pools.RecycleStoragePool(kPoolScratch);
         ++level;
     }
     m_levels = level;

@@ -20,11 +20,16 @@ public:
 
     // Keypoints of image, newest first; null when there are none. The pyramid goes to
     // the images pool, keypoints and descriptors to the keypoints pool. skipLevels
-    // below 2 doubles the image first.
+    // below 2 doubles the image first. The scratch pool is the detector's: image may
+    // lie in it, and is not read once the base level is made, which reuses its memory.
     KeypointSt* GetKeypoints(const ImageSt* image, int skipLevels);
 
     // Number of levels the last call built.
     int Levels() const { return m_levels; }
+
+    // Gives back the scratch memory that grows with the largest image, once the last
+    // image is detected.
+    void ReleaseScratch();
 
     double PeakThresh = 0.02;     // contrast of a keypoint's interpolated peak
     double EdgeThresh = 0.0005;   // smallest absolute curvature across the keypoint

@@ -59,11 +59,6 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
             next.get();
         else
             read(i);
-        if (i + 1 < n && EngineThreads() > 1)
-            next = std::async(std::launch::async, [&, i] {
-                const CEngineThreadsScope serial(1);
-                read(i + 1);
-            });
         CImageFile<float>& file = images[i];
         // Left out quietly, it would pass for a scan that overlaps nothing.
         if (file.m_image.isEmpty())
@@ -76,17 +71,26 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
             kept = &(*grays)[i].front();
         }
         const int dropped = LevelsToDrop(pixels.nRows(), pixels.nCols(), settings.minImageDim);
-        run.DetectImage(i, pixels, scale > 0.0f ? 1.0f / scale : 1.0f, kept, 1 << dropped);
-        if (grays != nullptr)
-            BuildGrayPyramid((*grays)[i]);
-
         // The pixels all n images would take at this size; beyond the budget they are
-        // dropped now and read again when needed.
+        // dropped once searched and read again when needed.
         const std::int64_t bytes = static_cast<std::int64_t>(pixels.nRows()) * pixels.nCols() * pixels.nBands() * n *
                                    static_cast<std::int64_t>(sizeof(float));
         const bool clear = bytes > settings.maxMemory;
-        if (clear)
-            file.m_image.Clear();
+        // The next scan is read while this one's pyramid is searched, after its pixels
+        // are dropped: never two scans' pixels at once for nothing.
+        const auto grayMade = [&, i] {
+            if (clear)
+                file.m_image.Clear();
+            if (i + 1 < n && EngineThreads() > 1)
+                next = std::async(std::launch::async, [&, i] {
+                    const CEngineThreadsScope serial(1);
+                    read(i + 1);
+                });
+        };
+        run.DetectImage(i, pixels, scale > 0.0f ? 1.0f / scale : 1.0f, kept, 1 << dropped, grayMade);
+        if (grays != nullptr)
+            BuildGrayPyramid((*grays)[i]);
+
         std::fprintf(stderr, "  Image %d\n", i);
         run.DumpImage(i);
         if (clear)

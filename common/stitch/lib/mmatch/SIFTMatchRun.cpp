@@ -83,10 +83,10 @@ void GrayOfScan(const ZMR::CImage<float>& pixels, ImageSt* gray, GrayScan* kept,
 }  // namespace
 
 void CSIFTMatchRun::DetectImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor, GrayScan* kept,
-                                int keptBlock)
+                                int keptBlock, const std::function<void()>& grayMade)
 {
     CStoragePools& pools = m_pools;
-    ImageSt* gray = CreateImage(pixels.nRows(), pixels.nCols(), kPoolImages, pools);
+    ImageSt* gray = CreateImage(pixels.nRows(), pixels.nCols(), kPoolScratch, pools);
     if (kept != nullptr) {
         kept->rows = pixels.nRows() / keptBlock;
         kept->cols = pixels.nCols() / keptBlock;
@@ -96,6 +96,8 @@ void CSIFTMatchRun::DetectImage(int image, const ZMR::CImage<float>& pixels, flo
         kept->pixels.resize(static_cast<std::size_t>(kept->rows) * kept->cols);
     }
     GrayOfScan(pixels, gray, kept, keptBlock);
+    if (grayMade)
+        grayMade();
     m_heads[image] = m_detector.GetKeypoints(gray, m_settings.skipLevels);
     m_factors[image] = fullSizeFactor;
     // The next scan's pyramid takes the same memory again.
@@ -106,6 +108,7 @@ void CSIFTMatchRun::Match(InterestPointList& interestPoints, MatchArrayList& mat
                           CPanoramaStatus& status)
 {
     m_pools.FreeStoragePool(kPoolImages);
+    m_detector.ReleaseScratch();
     KeypointSt* all = ChainKeypoints(interestPoints);
     if (all == nullptr)
         return;

@@ -13,6 +13,7 @@
 #include "SiftDetector.h"
 #include "StoragePool.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,9 @@ public:
     // run's threads; all share one pyramid's memory.
     // With `kept`, the same pass over the scan fills it with its gray values averaged
     // over blocks of keptBlock x keptBlock pixels, for aligning matches later.
+    // grayMade is called once the pixels are read for the last time.
     void DetectImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor, GrayScan* kept = nullptr,
-                     int keptBlock = 1);
+                     int keptBlock = 1, const std::function<void()>& grayMade = {});
     void DumpImage(int image) const;
 
     // Tree, neighbours, ratio test and match records over the images added. Stops at
