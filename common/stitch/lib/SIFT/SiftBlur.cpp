@@ -52,13 +52,13 @@ void CSiftBlur::GaussianBlur(const ImageSt* source, ImageSt* destination, int ke
         return;
     const float* weights = kernelLevel == 0 ? kConv5 : kernelLevel == 1 ? kConv7 : kConv9;
     const int taps = kernelLevel == 0 ? 5 : kernelLevel == 1 ? 7 : 9;
-    m_rowsBlurred.resize(static_cast<std::size_t>(source->rows) * source->cols);
-    BlurRows(source, weights, taps);
+    BlurRows(source, destination, weights, taps);
     BlurColumns(destination, weights, taps);
 }
 
 // Each output is summed tap by tap from the first, the same order for rows and columns.
-void CSiftBlur::BlurRows(const ImageSt* source, const float* weights, int taps)
+// A row is copied out before it is written, so source and destination may be one.
+void CSiftBlur::BlurRows(const ImageSt* source, ImageSt* destination, const float* weights, int taps)
 {
     const int cols = source->cols, half = taps / 2;
     ParallelRanges(source->rows, kRowGrain, [&](int begin, int end) {
@@ -72,22 +72,30 @@ void CSiftBlur::BlurRows(const ImageSt* source, const float* weights, int taps)
             const float* shifted[kMaxTaps];
             for (int k = 0; k < taps; ++k)
                 shifted[k] = buffer + k;
-            WeightedSum(m_rowsBlurred.data() + static_cast<std::size_t>(r) * cols, shifted, weights, taps, cols);
+            WeightedSum(destination->pixels[r], shifted, weights, taps, cols);
         }
     });
 }
 
-void CSiftBlur::BlurColumns(ImageSt* destination, const float* weights, int taps)
+// In place, a band of columns on each thread, top to bottom: the rows above that the
+// window still needs are kept as they were in a ring of half + 1 rows of the band, so
+// no second image is needed; the rows below are not written yet.
+void CSiftBlur::BlurColumns(ImageSt* image, const float* weights, int taps)
 {
-    const int rows = destination->rows, cols = destination->cols, half = taps / 2;
-    const float* source = m_rowsBlurred.data();
-    ParallelRanges(rows, kRowGrain, [&](int begin, int end) {
-        for (int r = begin; r < end; ++r) {
-            float* out = destination->pixels[r];
+    const int rows = image->rows, half = taps / 2, ringRows = half + 1;
+    ParallelRanges(image->cols, kColumnGrain, [&](int begin, int end) {
+        const std::size_t width = static_cast<std::size_t>(end - begin);
+        std::vector<float> ring(width * ringRows);
+        const auto kept = [&](int r) { return ring.data() + static_cast<std::size_t>(r % ringRows) * width; };
+        for (int r = 0; r < rows; ++r) {
+            float* out = image->pixels[r] + begin;
+            std::memcpy(kept(r), out, sizeof(float) * width);
             const float* in[kMaxTaps];
-            for (int k = 0; k < taps; ++k)
-                in[k] = source + static_cast<std::size_t>(std::clamp(r + k - half, 0, rows - 1)) * cols;
-            WeightedSum(out, in, weights, taps, cols);
+            for (int k = 0; k < taps; ++k) {
+                const int from = std::clamp(r + k - half, 0, rows - 1);
+                in[k] = from <= r ? kept(from) : image->pixels[from] + begin;
+            }
+            WeightedSum(out, in, weights, taps, static_cast<int>(width));
         }
     });
 }

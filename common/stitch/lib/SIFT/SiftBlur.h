@@ -1,7 +1,7 @@
 #pragma once
 // Separable blur with the detector's three fixed short kernels. Image edges are
-// extended by repeating the end sample. The scratch image grows with the largest
-// image blurred; rows are blurred on the run's threads.
+// extended by repeating the end sample. Rows are blurred into the destination, then
+// its columns in place, both on the run's threads: no scratch image.
 
 #include "SiftImage.h"
 
@@ -13,12 +13,11 @@ public:
     void GaussianBlur(ImageSt* image, int kernelLevel) { GaussianBlur(image, image, kernelLevel); }
     // The blur of source written to destination, of the same size (they may be one).
     void GaussianBlur(const ImageSt* source, ImageSt* destination, int kernelLevel);
-    // Gives back the scratch image.
-    void Release() { std::vector<float>().swap(m_rowsBlurred); }
 
 private:
-    void BlurRows(const ImageSt* source, const float* weights, int taps);
-    void BlurColumns(ImageSt* destination, const float* weights, int taps);
+    // Columns a thread blurs at least: a band wide enough for whole cache lines.
+    static constexpr int kColumnGrain = 64;
 
-    std::vector<float> m_rowsBlurred;  // the image after the row pass
+    void BlurRows(const ImageSt* source, ImageSt* destination, const float* weights, int taps);
+    void BlurColumns(ImageSt* image, const float* weights, int taps);
 };

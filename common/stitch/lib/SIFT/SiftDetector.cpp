@@ -27,10 +27,7 @@ double ImagePosition(double levelPosition, double levelScale, double baseToImage
 
 KeypointSt* CSiftDetector::GetKeypoints(const ImageSt* image, int skipLevels)
 {
-    GetSiftTables();
     m_skipLevels = skipLevels;
-    m_minLevel = skipLevels < 2 ? skipLevels : skipLevels - 2;
-    m_keys = nullptr;
     const int initialKernel = ExtraKeypoints ? 1 : 2;
     ImageSt* base;
     if (skipLevels < 2) {
@@ -40,6 +37,23 @@ KeypointSt* CSiftDetector::GetKeypoints(const ImageSt* image, int skipLevels)
         base = CreateImage(image->rows, image->cols, kPoolImages, m_pools);
         m_blur.GaussianBlur(image, base, initialKernel);
     }
+    return Search(base);
+}
+
+KeypointSt* CSiftDetector::GetKeypointsInPlace(ImageSt* image, int skipLevels)
+{
+    if (skipLevels < 2)
+        return GetKeypoints(image, skipLevels);
+    m_skipLevels = skipLevels;
+    m_blur.GaussianBlur(image, ExtraKeypoints ? 1 : 2);
+    return Search(image);
+}
+
+KeypointSt* CSiftDetector::Search(ImageSt* base)
+{
+    GetSiftTables();
+    m_minLevel = m_skipLevels < 2 ? m_skipLevels : m_skipLevels - 2;
+    m_keys = nullptr;
     m_pools.RecycleStoragePool(kPoolScratch);
     BuildLevels(base);
     FindMaxMin();
@@ -49,7 +63,6 @@ KeypointSt* CSiftDetector::GetKeypoints(const ImageSt* image, int skipLevels)
 void CSiftDetector::ReleaseScratch()
 {
     m_pools.FreeStoragePool(kPoolScratch);
-    m_blur.Release();
 }
 
 void CSiftDetector::BuildLevels(ImageSt* current)

@@ -10,10 +10,10 @@
 #include "Matrix.h"
 #include "PanoramaStatus.h"
 #include "SIFTMatchSettings.h"
+#include "ScanGray.h"
 #include "SiftDetector.h"
 #include "StoragePool.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,9 +36,11 @@ public:
     // run's threads; all share one pyramid's memory.
     // With `kept`, the same pass over the scan fills it with its gray values averaged
     // over blocks of keptBlock x keptBlock pixels, for aligning matches later.
-    // grayMade is called once the pixels are read for the last time.
     void DetectImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor, GrayScan* kept = nullptr,
-                     int keptBlock = 1, const std::function<void()>& grayMade = {});
+                     int keptBlock = 1);
+    // The same from a gray image made already, whose pixels it takes for the pyramid's
+    // base: they are overwritten.
+    void DetectGray(int image, CScanGray& gray, float fullSizeFactor);
     void DumpImage(int image) const;
 
     // Tree, neighbours, ratio test and match records over the images added. Stops at
@@ -47,6 +49,7 @@ public:
                CPanoramaStatus& status);
 
 private:
+    void Detected(int image, float fullSizeFactor);
     KeypointSt* ChainKeypoints(InterestPointList& interestPoints);
     bool FindMatches(KeypointSt* all, InterestPointList& interestPoints, CMatrix<int>& matchCount,
                      CPanoramaStatus& status);
