@@ -18,8 +18,8 @@
 #           hills with few keypoints
 #   apart3L 3 scans of 8.8 MP (4000 x 2200, matched at full size), each of a picture of
 #           its own: nothing overlaps
-#   tall8s  8 narrow tall strips of 1.7 MP (640 x 2600) of hills, the largest whose
-#           pixels all fit in the shipped maxMemory of old
+#   tall8s  8 narrow tall strips of 1.7 MP (640 x 2600) of hills: 160 MB of pixels
+#           as floats, which a budget of 160 MB (maxMemory) held whole to the render
 # Needs build/ built (morvstitch, makescans); installs python3-opencv when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -62,7 +62,8 @@ void GrayOfScan(const ZMR::CImage<float>& pixels, ImageSt* gray, GrayScan* kept,
                     AddBlockRow(source, keptCols, block * bands, sums.data());
             }
             if (keep)
-                BlockRowBytes(sums.data(), keptCols, scale, kept->pixels.data() + static_cast<std::size_t>(blockRow) * keptCols);
+                BlockRowBytes(sums.data(), keptCols, scale,
+                              kept->pixels.data() + static_cast<std::size_t>(blockRow) * keptCols);
         }
     });
 }
