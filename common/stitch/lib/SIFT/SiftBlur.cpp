@@ -77,25 +77,40 @@ void CSiftBlur::BlurRows(const ImageSt* source, ImageSt* destination, const floa
     });
 }
 
-// In place, a band of columns on each thread, top to bottom: the rows above that the
-// window still needs are kept as they were in a ring of half + 1 rows of the band, so
-// no second image is needed; the rows below are not written yet.
+// In place, a band of rows on each thread, top to bottom. The rows above that a
+// band's window still needs are kept as they were in a ring of half + 1 rows, and the
+// rows within half of each edge between bands are copied out before any band writes,
+// so no second image is needed.
 void CSiftBlur::BlurColumns(ImageSt* image, const float* weights, int taps)
 {
-    const int rows = image->rows, half = taps / 2, ringRows = half + 1;
-    ParallelRanges(image->cols, kColumnGrain, [&](int begin, int end) {
-        const std::size_t width = static_cast<std::size_t>(end - begin);
-        std::vector<float> ring(width * ringRows);
-        const auto kept = [&](int r) { return ring.data() + static_cast<std::size_t>(r % ringRows) * width; };
-        for (int r = 0; r < rows; ++r) {
-            float* out = image->pixels[r] + begin;
-            std::memcpy(kept(r), out, sizeof(float) * width);
+    const int rows = image->rows, half = taps / 2, ringRows = half + 1, window = 2 * half;
+    const std::size_t cols = static_cast<std::size_t>(image->cols);
+    const int bands = std::max(1, std::min(rows / kRowGrain, 4 * EngineThreads()));
+    const auto edge = [&](int band) { return static_cast<int>(static_cast<long long>(rows) * band / bands); };
+    // Edge e (1 to bands - 1) keeps rows edge(e) - half to edge(e) + half - 1.
+    std::vector<float> edges(static_cast<std::size_t>(std::max(0, bands - 1)) * window * cols);
+    const auto edgeRow = [&](int e, int row) {
+        return edges.data() + (static_cast<std::size_t>(e - 1) * window + (row - (edge(e) - half))) * cols;
+    };
+    for (int e = 1; e < bands; ++e)
+        for (int row = std::max(0, edge(e) - half); row < std::min(rows, edge(e) + half); ++row)
+            std::memcpy(edgeRow(e, row), image->pixels[row], sizeof(float) * cols);
+    ParallelFor(bands, [&](int band) {
+        const int top = edge(band), bottom = edge(band + 1);
+        std::vector<float> ring(cols * ringRows);
+        const auto kept = [&](int r) { return ring.data() + static_cast<std::size_t>(r % ringRows) * cols; };
+        for (int r = top; r < bottom; ++r) {
+            float* out = image->pixels[r];
+            std::memcpy(kept(r), out, sizeof(float) * cols);
             const float* in[kMaxTaps];
             for (int k = 0; k < taps; ++k) {
                 const int from = std::clamp(r + k - half, 0, rows - 1);
-                in[k] = from <= r ? kept(from) : image->pixels[from] + begin;
+                in[k] = from < top       ? edgeRow(band, from)
+                        : from <= r      ? kept(from)
+                        : from < bottom  ? image->pixels[from]
+                                         : edgeRow(band + 1, from);
             }
-            WeightedSum(out, in, weights, taps, static_cast<int>(width));
+            WeightedSum(out, in, weights, taps, static_cast<int>(cols));
         }
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Separable blur with the detector's three fixed short kernels. Image edges are
 // extended by repeating the end sample. Rows are blurred into the destination, then
-// its columns in place, both on the run's threads: no scratch image.
+// its columns in place, both on the run's threads: no scratch image as large.
 
 #include "SiftImage.h"
 
@@ -15,9 +15,6 @@ public:
     void GaussianBlur(const ImageSt* source, ImageSt* destination, int kernelLevel);
 
 private:
-    // Columns a thread blurs at least: a band wide enough for whole cache lines.
-    static constexpr int kColumnGrain = 64;
-
     void BlurRows(const ImageSt* source, ImageSt* destination, const float* weights, int taps);
     void BlurColumns(ImageSt* image, const float* weights, int taps);
 };
