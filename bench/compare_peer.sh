@@ -16,6 +16,10 @@
 #           not overlap: both exit 2)
 #   tall8   8 narrow tall strips of 1.9 MP (693 x 2754) side by side, of flat-shaded
 #           hills with few keypoints
+#   apart3L 3 scans of 8.8 MP (4000 x 2200, matched at full size), each of a picture of
+#           its own: nothing overlaps
+#   tall8s  8 narrow tall strips of 1.7 MP (640 x 2600) of hills: 160 MB of pixels
+#           as floats, which a budget of 160 MB (maxMemory) held whole to the render
 # Needs build/ built (morvstitch, makescans); installs python3-opencv when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,8 +56,10 @@ declare -A sets=(
   [total10]="--pieces 8 --layout grid --size 1291x968"
   [apart3]="--pieces 1 --unrelated 2 --unrelated-alike --size 1632x1224"
   [tall8]="--pieces 8 --layout row --size 693x2754 --scene hills --seed 1"
+  [apart3L]="--pieces 1 --unrelated 2 --unrelated-alike --size 4000x2200"
+  [tall8s]="--pieces 8 --layout row --size 640x2600 --scene hills --seed 1"
 )
-order=(pair2 quad4.5 strips8 grid3x3 grid4x3 apart3 tall8)
+order=(pair2 quad4.5 strips8 grid3x3 grid4x3 apart3 tall8 apart3L tall8s total2 total5 total10)
 [ $# -gt 0 ] && order=("$@")
 for name in "${order[@]}"; do
   [ -n "${sets[$name]:-}" ] || { echo "unknown set: $name (known: ${!sets[*]})" >&2; exit 64; }

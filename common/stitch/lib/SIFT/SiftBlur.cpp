@@ -52,13 +52,13 @@ void CSiftBlur::GaussianBlur(const ImageSt* source, ImageSt* destination, int ke
         return;
     const float* weights = kernelLevel == 0 ? kConv5 : kernelLevel == 1 ? kConv7 : kConv9;
     const int taps = kernelLevel == 0 ? 5 : kernelLevel == 1 ? 7 : 9;
-    m_rowsBlurred.resize(static_cast<std::size_t>(source->rows) * source->cols);
-    BlurRows(source, weights, taps);
+    BlurRows(source, destination, weights, taps);
     BlurColumns(destination, weights, taps);
 }
 
 // Each output is summed tap by tap from the first, the same order for rows and columns.
-void CSiftBlur::BlurRows(const ImageSt* source, const float* weights, int taps)
+// A row is copied out before it is written, so source and destination may be one.
+void CSiftBlur::BlurRows(const ImageSt* source, ImageSt* destination, const float* weights, int taps)
 {
     const int cols = source->cols, half = taps / 2;
     ParallelRanges(source->rows, kRowGrain, [&](int begin, int end) {
@@ -72,22 +72,45 @@ void CSiftBlur::BlurRows(const ImageSt* source, const float* weights, int taps)
             const float* shifted[kMaxTaps];
             for (int k = 0; k < taps; ++k)
                 shifted[k] = buffer + k;
-            WeightedSum(m_rowsBlurred.data() + static_cast<std::size_t>(r) * cols, shifted, weights, taps, cols);
+            WeightedSum(destination->pixels[r], shifted, weights, taps, cols);
         }
     });
 }
 
-void CSiftBlur::BlurColumns(ImageSt* destination, const float* weights, int taps)
+// In place, a band of rows on each thread, top to bottom. The rows above that a
+// band's window still needs are kept as they were in a ring of half + 1 rows, and the
+// rows within half of each edge between bands are copied out before any band writes,
+// so no second image is needed.
+void CSiftBlur::BlurColumns(ImageSt* image, const float* weights, int taps)
 {
-    const int rows = destination->rows, cols = destination->cols, half = taps / 2;
-    const float* source = m_rowsBlurred.data();
-    ParallelRanges(rows, kRowGrain, [&](int begin, int end) {
-        for (int r = begin; r < end; ++r) {
-            float* out = destination->pixels[r];
+    const int rows = image->rows, half = taps / 2, ringRows = half + 1, window = 2 * half;
+    const std::size_t cols = static_cast<std::size_t>(image->cols);
+    const int bands = std::max(1, std::min(rows / kRowGrain, 4 * EngineThreads()));
+    const auto edge = [&](int band) { return static_cast<int>(static_cast<long long>(rows) * band / bands); };
+    // Edge e (1 to bands - 1) keeps rows edge(e) - half to edge(e) + half - 1.
+    std::vector<float> edges(static_cast<std::size_t>(std::max(0, bands - 1)) * window * cols);
+    const auto edgeRow = [&](int e, int row) {
+        return edges.data() + (static_cast<std::size_t>(e - 1) * window + (row - (edge(e) - half))) * cols;
+    };
+    for (int e = 1; e < bands; ++e)
+        for (int row = std::max(0, edge(e) - half); row < std::min(rows, edge(e) + half); ++row)
+            std::memcpy(edgeRow(e, row), image->pixels[row], sizeof(float) * cols);
+    ParallelFor(bands, [&](int band) {
+        const int top = edge(band), bottom = edge(band + 1);
+        std::vector<float> ring(cols * ringRows);
+        const auto kept = [&](int r) { return ring.data() + static_cast<std::size_t>(r % ringRows) * cols; };
+        for (int r = top; r < bottom; ++r) {
+            float* out = image->pixels[r];
+            std::memcpy(kept(r), out, sizeof(float) * cols);
             const float* in[kMaxTaps];
-            for (int k = 0; k < taps; ++k)
-                in[k] = source + static_cast<std::size_t>(std::clamp(r + k - half, 0, rows - 1)) * cols;
-            WeightedSum(out, in, weights, taps, cols);
+            for (int k = 0; k < taps; ++k) {
+                const int from = std::clamp(r + k - half, 0, rows - 1);
+                in[k] = from < top       ? edgeRow(band, from)
+                        : from <= r      ? kept(from)
+                        : from < bottom  ? image->pixels[from]
+                                         : edgeRow(band + 1, from);
+            }
+            WeightedSum(out, in, weights, taps, static_cast<int>(cols));
         }
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Separable blur with the detector's three fixed short kernels. Image edges are
-// extended by repeating the end sample. The scratch image grows with the largest
-// image blurred; rows are blurred on the run's threads.
+// extended by repeating the end sample. Rows are blurred into the destination, then
+// its columns in place, both on the run's threads: no scratch image as large.
 
 #include "SiftImage.h"
 
@@ -15,8 +15,6 @@ public:
     void GaussianBlur(const ImageSt* source, ImageSt* destination, int kernelLevel);
 
 private:
-    void BlurRows(const ImageSt* source, const float* weights, int taps);
-    void BlurColumns(ImageSt* destination, const float* weights, int taps);
-
-    std::vector<float> m_rowsBlurred;  // the image after the row pass
+    void BlurRows(const ImageSt* source, ImageSt* destination, const float* weights, int taps);
+    void BlurColumns(ImageSt* image, const float* weights, int taps);
 };

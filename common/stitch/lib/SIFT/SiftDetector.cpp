@@ -27,10 +27,7 @@ double ImagePosition(double levelPosition, double levelScale, double baseToImage
 
 KeypointSt* CSiftDetector::GetKeypoints(const ImageSt* image, int skipLevels)
 {
-    GetSiftTables();
     m_skipLevels = skipLevels;
-    m_minLevel = skipLevels < 2 ? skipLevels : skipLevels - 2;
-    m_keys = nullptr;
     const int initialKernel = ExtraKeypoints ? 1 : 2;
     ImageSt* base;
     if (skipLevels < 2) {
@@ -40,9 +37,32 @@ KeypointSt* CSiftDetector::GetKeypoints(const ImageSt* image, int skipLevels)
         base = CreateImage(image->rows, image->cols, kPoolImages, m_pools);
         m_blur.GaussianBlur(image, base, initialKernel);
     }
+    return Search(base);
+}
+
+KeypointSt* CSiftDetector::GetKeypointsInPlace(ImageSt* image, int skipLevels)
+{
+    if (skipLevels < 2)
+        return GetKeypoints(image, skipLevels);
+    m_skipLevels = skipLevels;
+    m_blur.GaussianBlur(image, ExtraKeypoints ? 1 : 2);
+    return Search(image);
+}
+
+KeypointSt* CSiftDetector::Search(ImageSt* base)
+{
+    GetSiftTables();
+    m_minLevel = m_skipLevels < 2 ? m_skipLevels : m_skipLevels - 2;
+    m_keys = nullptr;
+    m_pools.RecycleStoragePool(kPoolScratch);
     BuildLevels(base);
     FindMaxMin();
     return m_keys;
+}
+
+void CSiftDetector::ReleaseScratch()
+{
+    m_pools.FreeStoragePool(kPoolScratch);
 }
 
 void CSiftDetector::BuildLevels(ImageSt* current)
@@ -51,7 +71,8 @@ void CSiftDetector::BuildLevels(ImageSt* current)
     std::fill(m_gradients, m_gradients + MaxLevels, LevelGradients());
     int level = 0;
     while (current->rows > kMinLevelSize && current->cols > kMinLevelSize && level < MaxLevels) {
-        ImageSt* blurred = CreateImage(current->rows, current->cols, kPoolImages, m_pools);
+        // Needed only until the next level is made from it: the levels share one image.
+        ImageSt* blurred = CreateImage(current->rows, current->cols, kPoolScratch, m_pools);
         m_blur.GaussianBlur(current, blurred, ExtraKeypoints ? 0 : 1);
         if (level >= m_minLevel) {
             const std::size_t cols = current->cols;
@@ -66,6 +87,7 @@ void CSiftDetector::BuildLevels(ImageSt* current)
             GradOriImages(blurred, m_gradients[level]);
         }
         current = ReduceSize(blurred, kPoolImages, m_pools);
+        m_pools.RecycleStoragePool(kPoolScratch);
         ++level;
     }
     m_levels = level;

@@ -20,11 +20,19 @@ public:
 
     // Keypoints of image, newest first; null when there are none. The pyramid goes to
     // the images pool, keypoints and descriptors to the keypoints pool. skipLevels
-    // below 2 doubles the image first.
+    // below 2 doubles the image first. The scratch pool is the detector's: image may
+    // lie in it, and is not read once the base level is made, which reuses its memory.
     KeypointSt* GetKeypoints(const ImageSt* image, int skipLevels);
+    // The same keypoints, with image's own pixels made the base level when skipLevels
+    // is 2 or more (they are overwritten, and must last until the call returns), so
+    // the pyramid takes no copy of it.
+    KeypointSt* GetKeypointsInPlace(ImageSt* image, int skipLevels);
 
     // Number of levels the last call built.
     int Levels() const { return m_levels; }
+
+    // Gives back the scratch pool, once the last image is detected.
+    void ReleaseScratch();
 
     double PeakThresh = 0.02;     // contrast of a keypoint's interpolated peak
     double EdgeThresh = 0.0005;   // smallest absolute curvature across the keypoint
@@ -32,6 +40,7 @@ public:
     int ExtraKeypoints = 0;       // non-zero: lighter blurs, more keypoints
 
 private:
+    KeypointSt* Search(ImageSt* base);
     void BuildLevels(ImageSt* base);
     void FindMaxMin();
     bool LocalMaxMin(float value, const ImageSt* dog, int row, int col) const;

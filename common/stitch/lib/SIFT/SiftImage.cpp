@@ -35,6 +35,21 @@ ImageSt* CreateImage(int rows, int cols, int pool, CStoragePools& pools)
     return image;
 }
 
+ImageSt* WrapImage(float* data, int rows, int cols, int pool, CStoragePools& pools)
+{
+    if (rows < 0 || cols < 0)
+        throw CEngineError("SIFT - impossible image size");
+    ImageSt* image = pools.New<ImageSt>(pool);
+    image->rows = rows;
+    image->cols = cols;
+    image->pixels = pools.New<float*>(pool, rows > 0 ? rows : 1);
+    for (int r = 0; r < rows; ++r)
+        image->pixels[r] = data + static_cast<std::size_t>(r) * cols;
+    if (rows == 0)
+        image->pixels[0] = data;
+    return image;
+}
+
 ImageSt* CopyImage(const ImageSt* image, int pool, CStoragePools& pools)
 {
     ImageSt* copy = CreateImage(image->rows, image->cols, pool, pools);

@@ -17,6 +17,9 @@ struct ImageSt {
 ImageSt* CreateImage(int rows, int cols, int pool, CStoragePools& pools);
 ImageSt* CopyImage(const ImageSt* image, int pool, CStoragePools& pools);
 float** AllocMatrix(int rows, int cols, int pool, CStoragePools& pools);
+// An image over rows x cols pixels held elsewhere, row after row from data; only the
+// row pointers come from the pool.
+ImageSt* WrapImage(float* data, int rows, int cols, int pool, CStoragePools& pools);
 
 // (2r - 2) x (2c - 2), new samples interpolated between the old ones.
 ImageSt* DoubleSize(const ImageSt* image, int pool, CStoragePools& pools);

@@ -7,7 +7,8 @@
 #include <new>
 
 enum ESiftPool {
-    kPoolImages = 1,     // gray image and pyramid of the image being processed
+    kPoolImages = 1,     // pyramid of the image being processed
+    kPoolScratch = 2,    // its gray image, then each level's blurred image, one at a time
     kPoolTree = 3,       // k-d tree nodes
     kPoolKeypoints = 4,  // keypoints, descriptors, neighbour arrays
 };

@@ -259,10 +259,98 @@ void CImageFile<T>::GetMinSize(int minSize)
 template <class T>
 float CImageFile<T>::Scale() const
 {
+    return m_image.isEmpty() ? -1.0f : Scale(m_image.nRows());
+}
+
+template <class T>
+float CImageFile<T>::Scale(int rows) const
+{
     const int sourceRows = m_sizes.empty() ? 0 : Rows(m_sizes[0]);
-    if (m_image.isEmpty() || sourceRows == 0)
+    if (sourceRows == 0)
         return -1.0f;
-    return static_cast<float>(m_image.nRows()) / static_cast<float>(sourceRows);
+    return static_cast<float>(rows) / static_cast<float>(sourceRows);
+}
+
+// Whether GetMinSize(minSize) would decode the JPEG source whole, at its full size.
+template <class T>
+bool CImageFile<T>::ReadsWholeJpeg(int minSize)
+{
+    minSize = std::max(minSize, 1);
+    if (m_filenames.size() != 1 || !ReadsSource(0) || !ReadsAsJpeg(m_filenames[0]) || !m_image.isEmpty())
+        return false;
+    if (m_sizes[0].isEmpty() && !SizeFromJpegHeader())
+        return false;
+    return ShorterSide(m_sizes[0]) / 2 < minSize;
+}
+
+template <class T>
+bool CImageFile<T>::StreamWholeJpeg(const std::function<bool(int, int, int)>& hold,
+                                    const std::function<void(const T*)>& row)
+{
+    if (!SourceAsFirstRead()) {
+        HoldNothing();
+        return false;
+    }
+    const CZMRArray<int> sizeBefore = m_sizes[0];
+    bool holding = false;
+    std::size_t stride = 0, r = 0;
+    std::vector<T> values;
+    const auto begin = [&](int rows, int cols) {
+        // The picture is what counts should the file have changed since its header.
+        m_sizes[0] = CZMRArray<int>(3);
+        m_sizes[0][0] = rows;
+        m_sizes[0][1] = cols;
+        m_sizes[0][2] = 3;
+        stride = static_cast<std::size_t>(cols) * 3;
+        holding = hold(rows, cols, 3);
+        if (holding)
+            m_image.CreateForOverwrite(rows, cols, 3);
+        else
+            values.resize(stride);
+    };
+    const auto addRow = [&](const unsigned char* bytes) {
+        T* out = holding ? m_image.m_pData + r * stride : values.data();
+        for (std::size_t k = 0; k < stride; ++k)
+            out[k] = static_cast<T>(bytes[k]);
+        row(out);
+        ++r;
+    };
+    bool opened = false;
+    try {
+        opened = ReadJPEGRows(m_filenames[0], begin, addRow);
+    } catch (...) {
+        HoldNothing();
+        throw;
+    }
+    if (opened && !SourceAsFirstRead()) {
+        m_sizes[0] = sizeBefore;
+        opened = false;
+    }
+    if (!opened || !holding) {
+        HoldNothing();
+        return opened;
+    }
+    HoldLevel(0);
+    return true;
+}
+
+template <class T>
+bool CImageFile<T>::ReadMinSizeRows(int minSize, const std::function<bool(int, int, int)>& hold,
+                                    const std::function<void(const T*)>& row)
+{
+    if (ReadsWholeJpeg(minSize))
+        return StreamWholeJpeg(hold, row);
+    GetMinSize(minSize);
+    if (m_image.isEmpty())
+        return false;
+    const int rows = m_image.nRows(), cols = m_image.nCols(), bands = m_image.nBands();
+    const bool holding = hold(rows, cols, bands);
+    const std::size_t stride = static_cast<std::size_t>(cols) * bands;
+    for (int r = 0; r < rows; ++r)
+        row(m_image.m_pData + r * stride);
+    if (!holding)
+        HoldNothing();
+    return true;
 }
 
 template <class T>

@@ -3,6 +3,7 @@
 // possibly held reduced by repeated halving. Entries made from pixels park them in
 // a temporary raw file that goes when the last copy of the entry goes.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,15 @@ public:
     // A coarser level asked for later goes on halving the level held, when this
     // entry made it and nothing has changed it since, instead of reading the file again.
     void GetMinSize(int minSize);
+    // The rows of the level GetMinSize(minSize) holds, one at a time to row(), top to
+    // bottom, after hold(rows, cols, bands) says whether to hold the level as well. A
+    // JPEG scan read at its full size is decoded a row at a time, so a level not held
+    // never takes a whole picture's memory; other levels are made whole first, then
+    // dropped when not held. False when no pixels could be read.
+    bool ReadMinSizeRows(int minSize, const std::function<bool(int, int, int)>& hold,
+                         const std::function<void(const T*)>& row);
+    // Rows of a level of `rows` rows over the source's rows.
+    float Scale(int rows) const;
     // A caller that changes m_image's pixels in place says so: they are no level of
     // the source any more.
     void ForgetLevel() { m_heldHalvings = -1; }
@@ -61,6 +71,8 @@ private:
     void HoldLevel(int halvings);
     bool SizeFromJpegHeader();
     bool ReadHalvedJpeg(int minSize);
+    bool ReadsWholeJpeg(int minSize);
+    bool StreamWholeJpeg(const std::function<bool(int, int, int)>& hold, const std::function<void(const T*)>& row);
     bool HoldsLevelOnTheWay(int minSize) const;
     bool ReadsSource(std::size_t entry) const { return entry == 0 && !m_bTemporary; }
     // The first call takes the source's identity; every later one is false when

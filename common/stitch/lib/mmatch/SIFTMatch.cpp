@@ -5,6 +5,7 @@
 #include "EngineThreads.h"
 #include "LogTime.h"
 #include "SIFTMatchRun.h"
+#include "ScanGray.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -49,8 +50,37 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
     }
     // One scan at a time, searched on every thread, so the pyramid of one scan is all
     // the search holds whatever the thread count; on more than one thread the next scan
-    // is read meanwhile.
-    const auto read = [&](int i) { images[i].GetMinSize(settings.minImageDim); };
+    // is read meanwhile, straight into its gray image: its pixels are held only when
+    // all n scans' pixels at this size fit in the budget, and are read again when needed.
+    struct ReadScan {
+        CScanGray gray;
+        float fullSizeFactor = 1.0f;
+        bool read = false;
+        bool clear = false;
+    };
+    ReadScan slots[2];
+    const auto read = [&](int i) {
+        ReadScan& slot = slots[i % 2];
+        CImageFile<float>& file = images[i];
+        GrayScan* kept = nullptr;
+        if (grays != nullptr) {
+            (*grays)[i].assign(1, GrayScan());
+            kept = &(*grays)[i].front();
+        }
+        const auto hold = [&](int rows, int cols, int bands) {
+            const std::int64_t bytes = static_cast<std::int64_t>(rows) * cols * bands * n *
+                                       static_cast<std::int64_t>(sizeof(float));
+            slot.clear = bytes > settings.maxMemory;
+            const float scale = file.Scale(rows);
+            slot.fullSizeFactor = scale > 0.0f ? 1.0f / scale : 1.0f;
+            const int block = 1 << LevelsToDrop(rows, cols, settings.minImageDim);
+            if (kept != nullptr)
+                ShapeGrayScan(*kept, rows, cols, slot.fullSizeFactor, block);
+            slot.gray.Begin(rows, cols, bands, kept, block);
+            return !slot.clear;
+        };
+        slot.read = file.ReadMinSizeRows(settings.minImageDim, hold, [&](const float* row) { slot.gray.AddRow(row); });
+    };
     std::future<void> next;
     for (int i = 0; i < n; ++i) {
         if (status.IsCanceled())
@@ -60,39 +90,25 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
             next.get();
         else
             read(i);
+        ReadScan& slot = slots[i % 2];
+        // Left out quietly, it would pass for a scan that overlaps nothing.
+        if (!slot.read)
+            throw CEngineError(images[i].OriginalFilename() + ": cannot be opened or is no picture the engine reads");
         if (i + 1 < n && EngineThreads() > 1)
             next = std::async(std::launch::async, [&, i] {
                 const CEngineThreadsScope serial(1);
                 read(i + 1);
             });
-        CImageFile<float>& file = images[i];
-        // Left out quietly, it would pass for a scan that overlaps nothing.
-        if (file.m_image.isEmpty())
-            throw CEngineError(file.OriginalFilename() + ": cannot be opened or is no picture the engine reads");
-        const ZMR::CImage<float>& pixels = file.m_image;
-        const float scale = file.Scale();
-        GrayScan* kept = nullptr;
-        if (grays != nullptr) {
-            (*grays)[i].assign(1, GrayScan());
-            kept = &(*grays)[i].front();
-        }
-        const int dropped = LevelsToDrop(pixels.nRows(), pixels.nCols(), settings.minImageDim);
-        run.DetectImage(i, pixels, scale > 0.0f ? 1.0f / scale : 1.0f, kept, 1 << dropped);
+        run.DetectGray(i, slot.gray, slot.fullSizeFactor);
         if (grays != nullptr)
             BuildGrayPyramid((*grays)[i]);
-
-        // The pixels all n images would take at this size; beyond the budget they are
-        // dropped now and read again when needed.
-        const std::int64_t bytes = static_cast<std::int64_t>(pixels.nRows()) * pixels.nCols() * pixels.nBands() * n *
-                                   static_cast<std::int64_t>(sizeof(float));
-        const bool clear = bytes > settings.maxMemory;
-        if (clear)
-            file.m_image.Clear();
         EngineLogf("  Image %d\n", i);
         run.DumpImage(i);
-        if (clear)
+        if (slot.clear)
             EngineLogf(" Clearing image to save memory\n");
     }
+    for (ReadScan& slot : slots)
+        slot.gray.Release();
     if (status.IsCanceled())
         return;
     run.Match(interestPoints, matchArray, matchCount, status, selfMatches);

@@ -4,6 +4,7 @@
 #include "EngineThreads.h"
 #include "LogTime.h"
 #include "SIFTMatchDump.h"
+#include "ScanGray.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,26 +58,13 @@ void GrayOfScan(const ZMR::CImage<float>& pixels, ImageSt* gray, GrayScan* kept,
             std::fill(sums.begin(), sums.end(), 0.0f);
             for (int r = blockRow * block; r < std::min(rows, (blockRow + 1) * block); ++r) {
                 const float* source = pixels.m_pData + static_cast<std::size_t>(r) * cols * bands;
-                float* out = gray->pixels[r];
-                for (int c = 0; c < cols; ++c) {
-                    float sum = 0.0f;
-                    for (int b = 0; b < bands; ++b)
-                        sum += source[c * bands + b];
-                    out[c] = sum / bands;
-                }
-                if (!keep)
-                    continue;
-                for (int c = 0; c < keptCols; ++c)
-                    for (int i = 0; i < block * bands; ++i)
-                        sums[c] += *source++;
+                GrayRow(source, cols, bands, gray->pixels[r]);
+                if (keep)
+                    AddBlockRow(source, keptCols, block * bands, sums.data());
             }
-            if (!keep)
-                continue;
-            unsigned char* out = kept->pixels.data() + static_cast<std::size_t>(blockRow) * keptCols;
-            for (int c = 0; c < keptCols; ++c) {
-                const float v = sums[c] * scale + 0.5f;
-                out[c] = static_cast<unsigned char>(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v);
-            }
+            if (keep)
+                BlockRowBytes(sums.data(), keptCols, scale,
+                              kept->pixels.data() + static_cast<std::size_t>(blockRow) * keptCols);
         }
     });
 }
@@ -87,26 +75,34 @@ void CSIFTMatchRun::DetectImage(int image, const ZMR::CImage<float>& pixels, flo
                                 int keptBlock)
 {
     CStoragePools& pools = m_pools;
-    ImageSt* gray = CreateImage(pixels.nRows(), pixels.nCols(), kPoolImages, pools);
-    if (kept != nullptr) {
-        kept->rows = pixels.nRows() / keptBlock;
-        kept->cols = pixels.nCols() / keptBlock;
-        kept->toFull = fullSizeFactor * static_cast<float>(keptBlock);
-        // A block's centre lies (block - 1) / 2 pixels on from its first pixel's.
-        kept->offset = 0.5f * static_cast<float>(keptBlock - 1) * fullSizeFactor;
-        kept->pixels.resize(static_cast<std::size_t>(kept->rows) * kept->cols);
-    }
+    ImageSt* gray = CreateImage(pixels.nRows(), pixels.nCols(), kPoolScratch, pools);
+    if (kept != nullptr)
+        ShapeGrayScan(*kept, pixels.nRows(), pixels.nCols(), fullSizeFactor, keptBlock);
     GrayOfScan(pixels, gray, kept, keptBlock);
     m_heads[image] = m_detector.GetKeypoints(gray, m_settings.skipLevels);
+    Detected(image, fullSizeFactor);
+}
+
+void CSIFTMatchRun::DetectGray(int image, CScanGray& gray, float fullSizeFactor)
+{
+    // The row pointers last as long as the pyramid, whose base the gray pixels become.
+    ImageSt* pixels = WrapImage(gray.Pixels(), gray.Rows(), gray.Cols(), kPoolImages, m_pools);
+    m_heads[image] = m_detector.GetKeypointsInPlace(pixels, m_settings.skipLevels);
+    Detected(image, fullSizeFactor);
+}
+
+void CSIFTMatchRun::Detected(int image, float fullSizeFactor)
+{
     m_factors[image] = fullSizeFactor;
     // The next scan's pyramid takes the same memory again.
-    pools.RecycleStoragePool(kPoolImages);
+    m_pools.RecycleStoragePool(kPoolImages);
 }
 
 void CSIFTMatchRun::Match(InterestPointList& interestPoints, MatchArrayList& matchArray, CMatrix<int>& matchCount,
                           CPanoramaStatus& status, SelfMatchList* selfMatches)
 {
     m_pools.FreeStoragePool(kPoolImages);
+    m_detector.ReleaseScratch();
     KeypointSt* all = ChainKeypoints(interestPoints);
     if (all == nullptr)
         return;

@@ -10,6 +10,7 @@
 #include "Matrix.h"
 #include "PanoramaStatus.h"
 #include "SIFTMatchSettings.h"
+#include "ScanGray.h"
 #include "SiftDetector.h"
 #include "StoragePool.h"
 
@@ -40,6 +41,9 @@ public:
     // over blocks of keptBlock x keptBlock pixels, for aligning matches later.
     void DetectImage(int image, const ZMR::CImage<float>& pixels, float fullSizeFactor, GrayScan* kept = nullptr,
                      int keptBlock = 1);
+    // The same from a gray image made already, whose pixels it takes for the pyramid's
+    // base: they are overwritten.
+    void DetectGray(int image, CScanGray& gray, float fullSizeFactor);
     void DumpImage(int image) const;
 
     // Tree, neighbours, ratio test and match records over the images added, and each
@@ -49,6 +53,7 @@ public:
                CPanoramaStatus& status, SelfMatchList* selfMatches = nullptr);
 
 private:
+    void Detected(int image, float fullSizeFactor);
     KeypointSt* ChainKeypoints(InterestPointList& interestPoints);
     bool FindMatches(KeypointSt* all, InterestPointList& interestPoints, CMatrix<int>& matchCount,
                      CPanoramaStatus& status);

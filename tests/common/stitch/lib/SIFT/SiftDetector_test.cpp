@@ -98,6 +98,37 @@ TEST(SiftDetector, CallerImageIsLeftUnchanged)
     EXPECT_TRUE(std::equal(before.begin(), before.end(), image->pixels[0]));
 }
 
+// The caller's image may lie in the scratch pool, which then carries each level's blurred
+// image in turn: the keypoints are those of an image kept apart, and the blurred levels
+// never pile up there.
+TEST(SiftDetector, ImageInTheScratchPoolGivesTheSameKeypointsInOneImageOfScratch)
+{
+    const int size = 300;
+    for (int skip : {2, 0}) {
+        SCOPED_TRACE(testing::Message() << "skipLevels " << skip);
+        CStoragePools apartPools, scratchPools;
+        CSiftDetector apart(apartPools), scratch(scratchPools);
+        ImageSt* kept = MakeImage(apartPools, size, size, [](int r, int c) { return Texture(r, c); });
+        ImageSt* inScratch = CreateImage(size, size, kPoolScratch, scratchPools);
+        std::memcpy(inScratch->pixels[0], kept->pixels[0], sizeof(float) * size * size);
+        const std::vector<KeypointSt*> a = ToVector(apart.GetKeypoints(kept, skip));
+        const std::vector<KeypointSt*> b = ToVector(scratch.GetKeypoints(inScratch, skip));
+        ASSERT_GT(a.size(), 10u);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i]->row, b[i]->row);
+            EXPECT_EQ(a[i]->col, b[i]->col);
+            EXPECT_EQ(a[i]->scale, b[i]->scale);
+            EXPECT_EQ(std::memcmp(a[i]->descrip, b[i]->descrip, DescriptorLength), 0);
+        }
+        // One blurred image of the base level's size, and the caller's image beside it
+        // when the base doubles it; each with its row pointers and a small block's slack.
+        const auto bytes = [](std::size_t side) { return side * side * sizeof(float) + side * sizeof(float*) + 65536; };
+        const std::size_t bound = skip < 2 ? bytes(2 * size - 2) + bytes(size) : bytes(size);
+        EXPECT_LE(scratchPools.PoolBytes(kPoolScratch), bound);
+    }
+}
+
 // Shifting the picture by 162 pixels moves every level below the fifth by whole level
 // pixels (162, 108, 72, 48, 32), with even shifts wherever gradients are taken, so
 // keypoints up to the fourth level must come out identical, only moved.

@@ -184,6 +184,83 @@ TEST(ImageFile, JpegLevelsEqualTheDecodedPictureSmoothedAndHalved)
     }
 }
 
+// The rows given are the level GetMinSize holds, bit for bit, whether the level is a
+// JPEG decoded a row at a time or made whole first; held when asked, else gone, and the
+// same level read later.
+TEST(ImageFile, RowsAtMinSizeAreTheLevelGetMinSizeHoldsAndAreHeldOnlyWhenAsked)
+{
+    TempFolder folder;
+    WriteJPEG(jpegtest::Gradient(203, 301), folder / "scan.jpg");
+    WritePPM(jpegtest::Gradient(99, 140), folder / "scan.ppm");
+    struct Case {
+        std::string file;
+        int minSize;
+    };
+    const Case cases[] = {{folder / "scan.jpg", 150}, {folder / "scan.jpg", 40}, {folder / "scan.ppm", 60},
+                          {folder / "scan.ppm", 20}};
+    for (const Case& c : cases) {
+        for (bool hold : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.file << " " << c.minSize << (hold ? " held" : " not held"));
+            CImageFile<float> expected;
+            expected.Create(c.file);
+            expected.GetMinSize(c.minSize);
+            CImageFile<float> entry;
+            entry.Create(c.file);
+            ZMR::CImage<float> rows;
+            int next = 0;
+            float scale = 0.0f;
+            const bool read = entry.ReadMinSizeRows(
+                c.minSize,
+                [&](int r, int cols, int bands) {
+                    rows.Create(r, cols, bands);
+                    scale = entry.Scale(r);
+                    return hold;
+                },
+                [&](const float* row) {
+                    const std::size_t values = static_cast<std::size_t>(rows.nCols()) * rows.nBands();
+                    ASSERT_LT(next, rows.nRows());
+                    std::memcpy(rows.m_pData + next++ * values, row, sizeof(float) * values);
+                });
+            ASSERT_TRUE(read);
+            EXPECT_EQ(next, rows.nRows());
+            EXPECT_TRUE(SameBits(rows, expected.m_image));
+            EXPECT_FLOAT_EQ(scale, expected.Scale());
+            EXPECT_EQ(SizeText(entry.OriginalSize()), SizeText(expected.OriginalSize()));
+            if (hold) {
+                EXPECT_TRUE(SameBits(entry.m_image, expected.m_image));
+            } else {
+                EXPECT_TRUE(entry.m_image.isEmpty());
+                entry.GetMinSize(c.minSize);
+                EXPECT_TRUE(SameBits(entry.m_image, expected.m_image));
+            }
+        }
+    }
+}
+
+TEST(ImageFile, RowsAtMinSizeOfAMissingOrDamagedScanGiveNoPixels)
+{
+    TempFolder folder;
+    const std::string scan = folder / "scan.jpg";
+    WriteJPEG(jpegtest::Gradient(203, 301), scan);
+    std::vector<unsigned char> bytes = jpegtest::ReadBytes(scan);
+    const auto ignore = [](const float*) {};
+    const auto hold = [](int, int, int) { return true; };
+    CImageFile<float> missing;
+    missing.Create(folder / "missing.jpg");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(missing.ReadMinSizeRows(150, hold, ignore));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(missing.m_image.isEmpty());
+
+    jpegtest::WriteBytes(scan, std::vector<unsigned char>(bytes.begin(), bytes.begin() + bytes.size() / 3));
+    CImageFile<float> damaged;
+    damaged.Create(scan);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(damaged.ReadMinSizeRows(150, hold, ignore), CEngineError);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(damaged.m_image.isEmpty());
+}
+
 // Asked for a halved level, a damaged scan still raises the reader's error naming
 // it and leaves no pixels.
 TEST(ImageFile, DamagedJpegAskedForAHalvedLevelRaisesTheReadersError)

@@ -313,3 +313,54 @@ TEST(SIFTMatchRun, TheGrayKeptForAligningIsEachBlocksMeanAndLeavesTheKeypointsAl
         }
     }
 }
+
+// A scan read a row at a time into its gray image (CScanGray) detects as the scan
+// itself does, to the bit, and fills the same pixel-check level.
+TEST(SIFTMatchRun, AGrayImageMadeRowByRowDetectsAsTheScanItself)
+{
+    struct Case {
+        int rows, cols, block, threads;
+    };
+    for (const Case& c : {Case{237, 253, 1, 1}, Case{237, 253, 2, 3}, Case{250, 245, 4, 8}}) {
+        SCOPED_TRACE(testing::Message() << c.rows << "x" << c.cols << " block " << c.block << " threads " << c.threads);
+        const CEngineThreadsScope threads(c.threads);
+        const std::vector<ZMR::CImage<float>> scans{Crop(0, 0, c.rows, c.cols), Crop(30, 90, c.rows, c.cols)};
+        MatchResult results[2];
+        std::vector<GrayScan> grays[2] = {std::vector<GrayScan>(2), std::vector<GrayScan>(2)};
+        CStatusDlg quiet;
+        CPanoramaStatus status;
+        status.Create(&quiet, nullptr);
+        testing::internal::CaptureStderr();
+        for (int way = 0; way < 2; ++way) {
+            MatchResult& result = results[way];
+            ResetMatchOutputs(2, result.points, result.matches, result.counts);
+            CSIFTMatchRun run(DefaultSettings(), 2);
+            CScanGray gray;
+            for (int i = 0; i < 2; ++i) {
+                GrayScan& kept = grays[way][i];
+                if (way == 0) {
+                    run.DetectImage(i, scans[i], 2.0f, &kept, c.block);
+                    continue;
+                }
+                ShapeGrayScan(kept, c.rows, c.cols, 2.0f, c.block);
+                gray.Begin(c.rows, c.cols, 3, &kept, c.block);
+                for (int r = 0; r < c.rows; ++r)
+                    gray.AddRow(scans[i].m_pData + static_cast<std::size_t>(r) * c.cols * 3);
+                run.DetectGray(i, gray, 2.0f);
+            }
+            run.Match(result.points, result.matches, result.counts, status);
+        }
+        testing::internal::GetCapturedStderr();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_GT(results[0].points[i].nCols(), 20) << "scan " << i;
+            ASSERT_EQ(results[1].points[i].nCols(), results[0].points[i].nCols()) << "scan " << i;
+            for (int m = 0; m < results[0].points[i].nCols(); ++m)
+                for (int d = 0; d < 2; ++d)
+                    ASSERT_EQ(results[1].points[i](d, m), results[0].points[i](d, m)) << "scan " << i << " point " << m;
+            EXPECT_EQ(grays[1][i].pixels, grays[0][i].pixels) << "scan " << i;
+            EXPECT_EQ(grays[1][i].toFull, grays[0][i].toFull);
+            EXPECT_EQ(grays[1][i].offset, grays[0][i].offset);
+        }
+        EXPECT_EQ(results[1].counts(0, 1), results[0].counts(0, 1));
+    }
+}
