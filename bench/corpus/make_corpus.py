@@ -179,7 +179,7 @@ def textpage(rng, i):
 
 
 def forms(rng, i):
-    # (page W, H, copies, filled): the first is the form of the issue, 4 copies, period 820, on 2480 x 3280
+    # (page W, H, copies, filled): the first is one form 4 times, period 820, on 2480 x 3280
     W, H, copies, filled = [(2480, 3280, 4, False), (1860, 2460, 4, False), (2480, 3280, 4, True),
                             (2100, 2700, 3, False)][i % 4]
     layout = ("hstrips", copies, 0.25 if copies == 4 else 0.3)
