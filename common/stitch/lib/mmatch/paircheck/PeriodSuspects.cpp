@@ -9,6 +9,7 @@
 
 #include "Geometry.h"
 #include "Linalg.h"
+#include "MatrixFun.h"
 #include "OverlapAgreement.h"
 
 namespace {
@@ -39,20 +40,6 @@ float ShareFitting(const CMatrix<float>& model, const CMatrix<float>& p1, const 
         fitting += std::hypot(r - p2(0, i), c - p2(1, i)) <= kFits ? 1 : 0;
     }
     return inside > 0 ? static_cast<float>(fitting) / static_cast<float>(inside) : 0.0f;
-}
-
-// a b, 3 x 3.
-CMatrix<float> Product(const CMatrix<float>& a, const CMatrix<float>& b)
-{
-    CMatrix<float> result(3, 3);
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            float sum = 0.0f;
-            for (int m = 0; m < 3; ++m)
-                sum += a(i, m) * b(m, j);
-            result(i, j) = sum;
-        }
-    return result;
 }
 
 // Shifts in scan k (full-size pixels) that the pair's matches say the model might be
@@ -131,7 +118,7 @@ PeriodSuspect WeighPeriods(const CMatrix<float>& model, const GrayPyramid& from,
         }
     };
     for (const auto& shift : VotedShifts(model, p1, p2))
-        weigh(Product(model, Translation(shift.first, shift.second)), shift.first, shift.second, true);
+        weigh(model * Translation(shift.first, shift.second), shift.first, shift.second, true);
     for (const ScanRepeats* repeats : {&repeatsK, &repeatsL})
         for (const RepeatPeriod& period : repeats->periods) {
             if (period.row * period.row + period.col * period.col < kLeastPeriod * kLeastPeriod)
@@ -140,7 +127,7 @@ PeriodSuspect WeighPeriods(const CMatrix<float>& model, const GrayPyramid& from,
                 const CMatrix<float> step = Translation(sign * period.row, sign * period.col);
                 // A period of k moves where k is read from; one of l, where l is.
                 const bool inScanK = repeats == &repeatsK;
-                weigh(inScanK ? Product(model, step) : Product(step, model), sign * period.row, sign * period.col,
+                weigh(inScanK ? model * step : step * model, sign * period.row, sign * period.col,
                       inScanK);
             }
         }
