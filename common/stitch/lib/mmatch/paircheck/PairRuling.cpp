@@ -43,6 +43,10 @@ PairRuling RulePair(const PairFindings& f)
     const ShiftVerdict& s = f.shifts;
     if (!s.overlap)
         return {false, " (the model leaves no overlap)"};
+    // Unsettled matches stand only on detail fine enough to place them: on smooth colour
+    // the overlap agrees from afar pixels away from where they lie.
+    if (f.evidence == PairEvidence::Unsettled && !(s.judged && s.atModel >= kSureAgreement))
+        return {false, " (a fit on them does not settle, and nothing fine enough judges them)"};
     if (s.judged && s.coarseAtModel < f.least)
         return {false, " (they do not agree on a coarser level)"};
     if (s.judged && s.elsewhere)

@@ -41,6 +41,16 @@ TEST(PairRulingTest, EachFindingDecidesAsItShould)
         // A narrow overlap whose detail agrees well under the matches.
         {"fit did not settle, overlap agrees surely",
          [](PairFindings& f) { f.evidence = PairEvidence::Unsettled, f.correlation = 0.7f; }, true, ""},
+        // Smooth colour agrees from afar: the finest level must have detail and agree.
+        {"fit did not settle, nothing fine to judge by",
+         [](PairFindings& f) {
+             f.evidence = PairEvidence::Unsettled, f.correlation = 0.9f;
+             f.shifts.judged = false, f.shifts.atModel = 0.44f;
+         },
+         false, "nothing fine"},
+        {"fit did not settle, finest level disagrees",
+         [](PairFindings& f) { f.evidence = PairEvidence::Unsettled, f.correlation = 0.9f, f.shifts.atModel = 0.5f; },
+         false, "nothing fine"},
         {"fit settled away from many matches", [](PairFindings& f) { f.evidence = PairEvidence::SettledElsewhere; },
          false, "elsewhere than"},
         {"overlap disagrees", [](PairFindings& f) { f.correlation = 0.1f; }, false, ""},
