@@ -57,12 +57,14 @@ std::vector<std::pair<float, float>> VotedShifts(const CMatrix<float>& model, co
     for (int i = 0; i < 9; ++i)
         if (!std::isfinite(inverse[i]))
             return shifts;
-    auto key = [](int r, int c) { return (static_cast<std::int64_t>(r) << 32) ^ static_cast<std::uint32_t>(c); };
+    auto key = [](int r, int c) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(r)) << 32 | static_cast<std::uint32_t>(c);
+    };
     struct Cell {
         int votes = 0;
         float row = 0.0f, col = 0.0f;
     };
-    std::unordered_map<std::int64_t, Cell> cells;
+    std::unordered_map<std::uint64_t, Cell> cells;
     for (int i = 0; i < p1.nCols(); ++i) {
         float r, c;
         MapPoint(inverse, p2(0, i), p2(1, i), r, c);

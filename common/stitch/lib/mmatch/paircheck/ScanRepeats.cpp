@@ -20,7 +20,10 @@ struct Displacement {
     int from, to;  // the keypoints
 };
 
-std::int64_t CellKey(int row, int col) { return (static_cast<std::int64_t>(row) << 32) ^ static_cast<std::uint32_t>(col); }
+std::uint64_t CellKey(int row, int col)
+{
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32 | static_cast<std::uint32_t>(col);
+}
 
 int CellOf(float value) { return static_cast<int>(std::floor(value / kSamePeriod)); }
 
@@ -43,7 +46,7 @@ ScanRepeats FindScanRepeats(const CMatrix<float>& points, const CMatrix<int>& se
             d = {-d.row, -d.col, b, a};
         moves.push_back(d);
     }
-    std::unordered_map<std::int64_t, std::vector<int>> cells;
+    std::unordered_map<std::uint64_t, std::vector<int>> cells;
     for (int i = 0; i < static_cast<int>(moves.size()); ++i)
         cells[CellKey(CellOf(moves[i].row), CellOf(moves[i].col))].push_back(i);
     // The displacements of a cell and its eight neighbours, not yet taken by a period.
