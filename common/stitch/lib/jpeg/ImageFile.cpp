@@ -127,6 +127,35 @@ bool CImageFile<T>::SizeFromJpegHeader()
 // time: the same pixels as smoothing and halving the whole picture. False when
 // the level asked for is the full size or the scan is not a JPEG.
 template <class T>
+bool CImageFile<T>::ReadSourceRows(const std::function<void(int, int)>& begin,
+                                   const std::function<void(const unsigned char*)>& row)
+{
+    const CZMRArray<int> sizeBefore = m_sizes[0];
+    const auto sized = [&](int rows, int cols) {
+        // The picture is what counts should the file have changed since its header.
+        m_sizes[0] = CZMRArray<int>(3);
+        m_sizes[0][0] = rows;
+        m_sizes[0][1] = cols;
+        m_sizes[0][2] = 3;
+        begin(rows, cols);
+    };
+    bool opened = false;
+    try {
+        opened = ReadJPEGRows(m_filenames[0], sized, row);
+    } catch (...) {
+        // A scan damaged part-way leaves nothing half-made behind, as ReadJPEG does.
+        HoldNothing();
+        throw;
+    }
+    if (opened && !SourceAsFirstRead()) {
+        // Nor the size of what was there for a moment.
+        m_sizes[0] = sizeBefore;
+        opened = false;
+    }
+    return opened;
+}
+
+template <class T>
 bool CImageFile<T>::ReadHalvedJpeg(int minSize)
 {
     if (m_sizes.size() != 1 || !ReadsSource(0) || !ReadsAsJpeg(m_filenames[0]) ||
@@ -136,15 +165,9 @@ bool CImageFile<T>::ReadHalvedJpeg(int minSize)
         HoldNothing();
         return true;
     }
-    const CZMRArray<int> sizeBefore = m_sizes[0];
     std::optional<CSmoothHalver> halver;
     std::vector<float> row;
     const auto begin = [&](int rows, int cols) {
-        // The picture is what counts should the file have changed since its header.
-        m_sizes[0] = CZMRArray<int>(3);
-        m_sizes[0][0] = rows;
-        m_sizes[0][1] = cols;
-        m_sizes[0][2] = 3;
         halver.emplace(m_image, rows, cols, 3, m_sigma);
         row.resize(static_cast<std::size_t>(cols) * 3);
     };
@@ -153,19 +176,7 @@ bool CImageFile<T>::ReadHalvedJpeg(int minSize)
             row[k] = static_cast<float>(bytes[k]);
         halver->AddRow(row.data());
     };
-    bool opened = false;
-    try {
-        opened = ReadJPEGRows(m_filenames[0], begin, addRow);
-    } catch (...) {
-        // A scan damaged part-way leaves no half-made level behind, as ReadJPEG does.
-        HoldNothing();
-        throw;
-    }
-    if (opened && !SourceAsFirstRead()) {
-        // Nor the size of what was there for a moment.
-        m_sizes[0] = sizeBefore;
-        opened = false;
-    }
+    const bool opened = ReadSourceRows(begin, addRow);
     if (!opened) {
         HoldNothing();
         return true;
@@ -291,16 +302,10 @@ bool CImageFile<T>::StreamWholeJpeg(const std::function<bool(int, int, int)>& ho
         HoldNothing();
         return false;
     }
-    const CZMRArray<int> sizeBefore = m_sizes[0];
     bool holding = false;
     std::size_t stride = 0, r = 0;
     std::vector<T> values;
     const auto begin = [&](int rows, int cols) {
-        // The picture is what counts should the file have changed since its header.
-        m_sizes[0] = CZMRArray<int>(3);
-        m_sizes[0][0] = rows;
-        m_sizes[0][1] = cols;
-        m_sizes[0][2] = 3;
         stride = static_cast<std::size_t>(cols) * 3;
         holding = hold(rows, cols, 3);
         if (holding)
@@ -315,17 +320,7 @@ bool CImageFile<T>::StreamWholeJpeg(const std::function<bool(int, int, int)>& ho
         row(out);
         ++r;
     };
-    bool opened = false;
-    try {
-        opened = ReadJPEGRows(m_filenames[0], begin, addRow);
-    } catch (...) {
-        HoldNothing();
-        throw;
-    }
-    if (opened && !SourceAsFirstRead()) {
-        m_sizes[0] = sizeBefore;
-        opened = false;
-    }
+    const bool opened = ReadSourceRows(begin, addRow);
     if (!opened || !holding) {
         HoldNothing();
         return opened;

@@ -78,6 +78,11 @@ private:
     // The first call takes the source's identity; every later one is false when
     // other bytes than those are there now.
     bool SourceAsFirstRead();
+    // The scan's JPEG a row at a time, its size taken from the picture itself; on
+    // damage nothing is held, and a file changed since it was first read counts as
+    // not opened, with the size as it was.
+    bool ReadSourceRows(const std::function<void(int, int)>& begin,
+                        const std::function<void(const unsigned char*)>& row);
     void HoldNothing();
 
     std::shared_ptr<const TemporaryImageFile> m_temporaryFile;
