@@ -224,14 +224,15 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
         AlignMatches(aligned, p1, inliers, model, (*m_grays)[k], (*m_grays)[l]);
         const CZMRArray<int> wide = inliers;
         NarrowInliers(inliers, p1, aligned, geom == "hom", random);
-        PairEvidence evidence = PairEvidence::Matches;
+        PairFindings findings;
         // Few matches, or many that the pixels could not place precisely (smooth
         // colour, where features are blobs): the pixels of the whole overlap decide.
         if (geom == "sim" &&
             (inliers.m_nData < kFewTightMatches || CountAligned(aligned, p2, inliers) < kFewTightMatches))
-            evidence = FitOnPixels(k, l, p1, aligned, wide, model, sizes[l], inliers, pixelsLine);
-        const int distinct = evidence == PairEvidence::Matches ? CountDistinct(k, l, inliers) : 0;
-        accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", evidence, distinct, pixelsLine);
+            findings.evidence = FitOnPixels(k, l, p1, aligned, wide, model, sizes[l], inliers, findings, pixelsLine);
+        if (findings.evidence == PairEvidence::Matches)
+            findings.distinct = CountDistinct(k, l, inliers);
+        accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", findings, pixelsLine);
     } else if (accept) {
         NarrowInliers(inliers, p1, p2, geom == "hom", random);
     }
@@ -250,7 +251,8 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
 
 PairEvidence CRANSAC::FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatrix<float>& p2,
                                   const CZMRArray<int>& wide, const CMatrix<float>& sampled,
-                                  const CZMRArray<int>& sizeL, CZMRArray<int>& inliers, std::string& report) const
+                                  const CZMRArray<int>& sizeL, CZMRArray<int>& inliers, PairFindings& findings,
+                                  std::string& report) const
 {
     // From the narrowed matches' model when they fix one of about the sampled scale,
     // else from the sampled model itself.
@@ -263,21 +265,39 @@ PairEvidence CRANSAC::FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatri
         if (scale > 0.8f * sampledScale && scale < 1.25f * sampledScale)
             fit = tight;
     }
-    float looseness = 0.0f;
-    switch (FitSimilarityOnPixels(fit, (*m_grays)[k], (*m_grays)[l], &looseness)) {
-    case PixelFitResult::TooSmall:
+    const CMatrix<float> start = fit;
+    PixelFitReport detail;
+    const PixelFitResult result = FitSimilarityOnPixels(fit, (*m_grays)[k], (*m_grays)[l], &detail);
+    if (result == PixelFitResult::TooSmall)
         return PairEvidence::TooSmallToFit;
-    case PixelFitResult::Unsettled:
-        return PairEvidence::Unsettled;
-    case PixelFitResult::Settled:
-        break;
-    }
-    if (looseness > kMostLooseness) {
-        char line[120];
-        std::snprintf(line, sizeof line, "   %d>%d fitted on the pixels of its overlap, loose by %.2f px\n", k, l,
-                      static_cast<double>(looseness));
-        report += line;
-        return PairEvidence::Loose;
+    float looseness = detail.looseness;
+    PairEvidence evidence = PairEvidence::FittedOnPixels;
+    if (result == PixelFitResult::Unsettled || looseness > kMostLooseness) {
+        // A picture blurred so far that its second differences are grain keeps its
+        // shading, which may pin the overlap where they cannot.
+        CMatrix<float> shaded = start;
+        PixelFitReport shading;
+        const bool settled = FitSimilarityOnPixels(shaded, (*m_grays)[k], (*m_grays)[l], &shading,
+                                                   WindowSignal::Gray) == PixelFitResult::Settled;
+        const bool pinned = settled && shading.looseness <= kMostLooseness;
+        char line[160];
+        if (result == PixelFitResult::Settled) {
+            std::snprintf(line, sizeof line, "   %d>%d fitted on the pixels of its overlap, loose by %.2f px\n", k, l,
+                          static_cast<double>(looseness));
+            report += line;
+        }
+        if (settled) {
+            std::snprintf(line, sizeof line, "   %d>%d fitted on the shading of its overlap, %s %.2f px, %.3f alike\n",
+                          k, l, pinned ? "to" : "loose by", static_cast<double>(shading.looseness),
+                          static_cast<double>(shading.agreement));
+            report += line;
+        }
+        if (!pinned)
+            return result == PixelFitResult::Unsettled ? PairEvidence::Unsettled : PairEvidence::Loose;
+        fit = shaded;
+        looseness = shading.looseness;
+        findings.shadingAgreement = shading.agreement;
+        evidence = PairEvidence::FittedOnShading;
     }
     // Many matches, if imprecise, still fix the model to a pixel or two: a fit that
     // lands further off slid along a soft edge or a step of a pattern.
@@ -304,13 +324,16 @@ PairEvidence CRANSAC::FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatri
     }
     if (kept.size() < 2)
         return PairEvidence::TooSmallToFit;
+    findings.looseness = looseness;
     inliers.Create(static_cast<int>(kept.size()));
     std::copy(kept.begin(), kept.end(), inliers.m_pData);
-    char line[120];
-    std::snprintf(line, sizeof line, "   %d>%d fitted on the pixels of its overlap, to %.2f px\n", k, l,
-                  static_cast<double>(looseness));
-    report += line;
-    return PairEvidence::FittedOnPixels;
+    if (evidence == PairEvidence::FittedOnPixels) {
+        char line[120];
+        std::snprintf(line, sizeof line, "   %d>%d fitted on the pixels of its overlap, to %.2f px\n", k, l,
+                      static_cast<double>(looseness));
+        report += line;
+    }
+    return evidence;
 }
 
 int CRANSAC::CountDistinct(int k, int l, const CZMRArray<int>& which) const
@@ -333,12 +356,10 @@ int CRANSAC::CountDistinct(int k, int l, const CZMRArray<int>& which) const
 }
 
 bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2,
-                          const CZMRArray<int>& inliers, bool homography, PairEvidence evidence, int distinct,
+                          const CZMRArray<int>& inliers, bool homography, PairFindings findings,
                           std::string& report) const
 {
-    PairFindings findings;
-    findings.evidence = evidence;
-    findings.distinct = distinct;
+    const PairEvidence evidence = findings.evidence;
     // A fit on the pixels seeks out what agrees best, strangers' chance likeness too;
     // and matches the pixels could not fit must show as much.
     findings.leastFitted = Fraction("minFittedAgreement");
@@ -396,7 +417,7 @@ bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<
                   static_cast<double>(shifts.atModel), static_cast<double>(shifts.rival),
                   static_cast<double>(shifts.rivalRow), static_cast<double>(shifts.rivalCol),
                   static_cast<double>(findings.period.best), static_cast<double>(findings.period.row),
-                  static_cast<double>(findings.period.col), distinct, ruling.why);
+                  static_cast<double>(findings.period.col), findings.distinct, ruling.why);
     report += line;
     return ruling.agree;
 }

@@ -80,9 +80,11 @@ private:
     // Fits a similarity pair (k onto l) on its scans' pixels, from its narrowed
     // matches' model or the sampled one; on success the inliers become the wide
     // inliers' points of k inside l, with their spots in l (in p2) from the fit.
+    // Returns what the model now rests on; findings gets how loose the fit is and, of
+    // a fit on the shading, how well it agrees.
     PairEvidence FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatrix<float>& p2, const CZMRArray<int>& wide,
                              const CMatrix<float>& sampled, const CZMRArray<int>& sizeL, CZMRArray<int>& inliers,
-                             std::string& report) const;
+                             PairFindings& findings, std::string& report) const;
     // An accepted pair laid on its scans' gray pixels by the least-squares model of its
     // narrowed matches: false when the overlap has detail to judge by and it does not
     // repeat from one scan to the other ("minPixelAgreement", "minPixelDetail"; a pair
@@ -94,7 +96,7 @@ private:
     // edge) unless `distinct` matches (of keypoints their scans do not repeat) hold it.
     // Adds its finding to report.
     bool PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2, const CZMRArray<int>& inliers,
-                     bool homography, PairEvidence evidence, int distinct, std::string& report) const;
+                     bool homography, PairFindings findings, std::string& report) const;
 
     // A setting that is a share of something, from 0 to 1.
     float Fraction(const char* name) const;

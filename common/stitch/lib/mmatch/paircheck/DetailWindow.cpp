@@ -10,9 +10,10 @@ constexpr int kMargin = 32;
 
 }  // namespace
 
-void DetailWindow::Attach(const GrayScan& level)
+void DetailWindow::Attach(const GrayScan& level, WindowSignal signal)
 {
     m_level = &level;
+    m_signal = signal;
     m_top = m_left = m_height = m_width = 0;
     m_value.clear();
 }
@@ -59,7 +60,8 @@ void DetailWindow::Build(int top, int bottom, int left, int right)
     m_across.assign(3 * static_cast<std::size_t>(m_width), 0.0f);
     m_lap.assign(static_cast<std::size_t>(m_width) + 2, 0.0f);
     // The level's outer rows and columns have no second differences, and those smoothed
-    // across none on the outer columns: those places stay 0 throughout.
+    // across none on the outer columns: those places stay 0 throughout (for the gray
+    // values too, which keeps one reach for both: a fit samples 3 pixels in).
     const int lapFirst = std::max(left - 1, 1), lapLast = std::min(right + 1, cols - 2);
     const int acrossFirst = std::max(left, 1), acrossLast = std::min(right, cols - 2);
     // The second differences of row r across the window's columns, one more each way
@@ -73,8 +75,12 @@ void DetailWindow::Build(int top, int bottom, int left, int right)
         }
         float* lap = m_lap.data();
         const unsigned char* line = p + static_cast<std::size_t>(r) * cols;
-        for (int c = lapFirst; c <= lapLast; ++c)
-            lap[c - left + 1] = 4.0f * line[c] - line[c - 1] - line[c + 1] - line[c - cols] - line[c + cols];
+        if (m_signal == WindowSignal::Gray)
+            for (int c = lapFirst; c <= lapLast; ++c)
+                lap[c - left + 1] = line[c];
+        else
+            for (int c = lapFirst; c <= lapLast; ++c)
+                lap[c - left + 1] = 4.0f * line[c] - line[c - 1] - line[c + 1] - line[c - cols] - line[c + cols];
         for (int c = acrossFirst; c <= acrossLast; ++c) {
             const float* at = lap + (c - left + 1);
             out[c - left] = 0.25f * (at[-1] + 2.0f * at[0] + at[1]);

@@ -1,6 +1,7 @@
 #pragma once
 // A scan level's detail: its second differences, smoothed by [1 2 1] both ways so that
-// a fit starting a few pixels off still sees its edges. A pair's fit reads only the
+// a fit starting a few pixels off still sees its edges. Or, for a picture blurred so
+// heavily that its second differences are grain, its gray values smoothed alike. A pair's fit reads only the
 // part of each scan that its overlap takes, so the detail is held over a window of the
 // level that grows as the fit asks; every value is the one the whole level gives there,
 // at its borders too.
@@ -10,10 +11,16 @@
 
 #include "MatchRefine.h"
 
+// What a window holds of its level.
+enum class WindowSignal {
+    SecondDifferences,  // gain, offset and shading cancel: edges, lines and texture
+    Gray,               // the shading itself
+};
+
 class DetailWindow {
 public:
     // Of this level, with an empty window.
-    void Attach(const GrayScan& level);
+    void Attach(const GrayScan& level, WindowSignal signal = WindowSignal::SecondDifferences);
     const GrayScan& Level() const { return *m_level; }
     int Rows() const { return m_level->rows; }
     int Cols() const { return m_level->cols; }
@@ -101,9 +108,9 @@ private:
     void Build(int top, int bottom, int left, int right);
 
     const GrayScan* m_level = nullptr;
+    WindowSignal m_signal = WindowSignal::SecondDifferences;
     int m_top = 0, m_left = 0, m_height = 0, m_width = 0;
     std::vector<float> m_value;
-    // Rows of the building: three of the smoothed-across second differences, one of
-    // the second differences.
+    // Rows of the building: three of the smoothed-across signal, one of the signal.
     std::vector<float> m_across, m_lap;
 };

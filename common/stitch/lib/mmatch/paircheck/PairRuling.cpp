@@ -11,6 +11,9 @@ constexpr float kSureAgreement = 0.6f;
 constexpr float kPeriodMargin = 0.1f;
 constexpr float kPlainRepeat = 0.75f;
 constexpr float kPlainRepeatMargin = 0.2f;
+// Shading alone fixes a model only where the two scans' gray values agree nearly
+// perfectly under it: strangers' smooth shading can correlate well.
+constexpr float kSureShading = 0.95f;
 
 }  // namespace
 
@@ -28,6 +31,10 @@ PairRuling RulePair(const PairFindings& f)
         break;
     case PairEvidence::Loose:
         return {false, " (a fit on them leaves turn and scale loose)"};
+    case PairEvidence::FittedOnShading:
+        if (f.shadingAgreement < kSureShading)
+            return {false, " (their shading does not agree)"};
+        break;
     default:
         break;
     }

@@ -13,11 +13,13 @@ enum class PairEvidence {
     Unsettled,         // matches whose fit on the pixels did not settle
     SettledElsewhere,  // a fit on the pixels far from where many matches put the model
     Loose,             // a fit on the pixels that leaves turn and scale to chance
+    FittedOnShading,   // a fit on the overlap's gray values, where its detail is grain
 };
 
 struct PairFindings {
     PairEvidence evidence = PairEvidence::Matches;
     float looseness = 0.0f;  // of a fit on the pixels, full-size pixels at the overlap's corners
+    float shadingAgreement = 0.0f;  // of the gray values under a fit on the shading
     float least = 0.0f;      // the agreement the evidence must show
     float leastFitted = 0.0f;  // "minFittedAgreement"
     bool judged = false;     // the overlap has detail to judge by

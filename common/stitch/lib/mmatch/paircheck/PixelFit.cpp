@@ -182,15 +182,33 @@ void RowSums::AddTo(float total[kParams][kParams], float totalRhs[kParams]) cons
 }
 #endif
 
-// One Gauss-Newton step's normal equations over the overlap; the samples taken.
+// Of the samples of one step, about the means it was taken with: how the two signals
+// vary and vary together, and their own means.
+struct SignalSums {
+    double own = 0.0, other = 0.0, ownSquares = 0.0, otherSquares = 0.0, products = 0.0;
+    int samples = 0;
+
+    float OwnMean() const { return samples > 0 ? static_cast<float>(own / samples) : 0.0f; }
+    float OtherMean() const { return samples > 0 ? static_cast<float>(other / samples) : 0.0f; }
+    float Correlation() const
+    {
+        const double spread = std::sqrt(ownSquares * otherSquares);
+        return spread > 0.0 ? static_cast<float>(products / spread) : 0.0f;
+    }
+};
+
+// One Gauss-Newton step's normal equations over the overlap, each signal taken about
+// the mean given; the samples taken.
 int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows,
-                    float size, float total[kParams][kParams], float totalRhs[kParams], double& squares)
+                    float size, float ownMean, float otherMean, float total[kParams][kParams],
+                    float totalRhs[kParams], double& squares, SignalSums& sums)
 {
     const GrayScan& kScan = k.Level();
     const GrayScan& lScan = l.Level();
     const float gainStep = gain / lScan.toFull;
     int samples = 0;
     RowSums row;
+    sums = SignalSums{};
     Reach(rows, s, k, l, 0.0f);
     for (int i = 3; i + 3 < k.Rows(); ++i) {
         // A row none of whose pixels fall in the overlap would add nothing.
@@ -199,7 +217,8 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
             continue;
         // Sums row by row keep single precision exact enough over a whole overlap.
         row.Clear();
-        float rowSquares = 0.0f;
+        float rowSquares = 0.0f, rowOwn = 0.0f, rowOther = 0.0f, rowOwnSquares = 0.0f, rowOtherSquares = 0.0f,
+              rowProducts = 0.0f;
         const float r = kScan.Full(static_cast<float>(i));
         const float dr = (r - s.r0) / size;
         for (int j = first; j <= last; ++j) {
@@ -208,18 +227,24 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
             s.Map(r, c, r2, c2);
             if (!l.Sample(lScan.Local(r2), lScan.Local(c2), v, gr, gc))
                 continue;
-            const float own = k.Value(i, j);
+            const float own = k.Value(i, j) - ownMean;
+            v -= otherMean;
             const float e = gain * v - own;
             gr *= gainStep, gc *= gainStep;
             const float dc = (c - s.c0) / size;
             const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
             row.Add(J, e);
             rowSquares += e * e;
+            rowOwn += own, rowOther += v;
+            rowOwnSquares += own * own, rowOtherSquares += v * v, rowProducts += own * v;
             ++samples;
         }
         row.AddTo(total, totalRhs);
         squares += rowSquares;
+        sums.own += rowOwn, sums.other += rowOther;
+        sums.ownSquares += rowOwnSquares, sums.otherSquares += rowOtherSquares, sums.products += rowProducts;
     }
+    sums.samples = samples;
     return samples;
 }
 
@@ -228,20 +253,35 @@ struct FitSpread {
     CMatrix<float> normal{kParams, kParams};
     double squares = 0.0;
     int samples = 0;
+    float agreement = 0.0f;
+    float ownMean = 0.0f, otherMean = 0.0f;  // the signals were taken about
 };
 
 // One level's Gauss-Newton steps; false when too little of the overlap is seen or
-// the steps do not settle. spread, when given, gets the last step's sums.
+// the steps do not settle. spread, when given, gets the last step's sums. Gray values
+// are taken about their means over the overlap of the step before (of a first pass
+// for the first step); second differences have none to speak of.
 bool FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows, float size,
-                FitSpread* spread = nullptr)
+                WindowSignal signal, FitSpread* spread = nullptr)
 {
     const GrayScan& lScan = l.Level();
     CMatrix<float> normal(kParams, kParams), step;
     CZMRArray<float> rhs(kParams);
+    const bool aboutMeans = signal == WindowSignal::Gray;
+    float ownMean = 0.0f, otherMean = 0.0f;
+    SignalSums sums;
+    if (aboutMeans) {
+        float total[kParams][kParams] = {}, totalRhs[kParams] = {};
+        double squares = 0.0;
+        NormalEquations(s, gain, k, l, rows, size, 0.0f, 0.0f, total, totalRhs, squares, sums);
+    }
     for (int it = 0; it < kIterations; ++it) {
         float total[kParams][kParams] = {}, totalRhs[kParams] = {};
         double squares = 0.0;
-        const int samples = NormalEquations(s, gain, k, l, rows, size, total, totalRhs, squares);
+        if (aboutMeans)
+            ownMean += sums.OwnMean(), otherMean += sums.OtherMean();
+        const int samples =
+            NormalEquations(s, gain, k, l, rows, size, ownMean, otherMean, total, totalRhs, squares, sums);
         if (samples < kFewestSamples)
             return false;
         for (int p = 0; p < kParams; ++p) {
@@ -254,6 +294,8 @@ bool FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow
             spread->normal = normal;
             spread->squares = squares;
             spread->samples = samples;
+            spread->agreement = sums.Correlation();
+            spread->ownMean = ownMean, spread->otherMean = otherMean;
         }
         SolveLinearSystem(step, normal, rhs);
         for (int p = 0; p < kParams; ++p)
@@ -271,16 +313,80 @@ bool FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow
     return false;
 }
 
+// How many samples of the fit's residual vary together, measured: where the gain
+// between two scans' gray values does not hold (light clipped in one and not in the
+// other) the residual runs over wide patches, and a spread taken for grain would pass
+// a fit pixels off for a precise one. Of grain, a block's mean varies as much as one
+// sample over the samples the block holds; the more it varies beyond that, the more
+// samples are tied.
+float TiedSamples(const CentredSimilarity& s, float gain, const FitSpread& spread, DetailWindow& k, DetailWindow& l,
+                  OverlapRows& rows)
+{
+    // Blocks of growing side: a patch the gain does not hold may be small or take half
+    // the overlap. Fewer blocks than this say too little.
+    constexpr int kBlockSides[] = {16, 32, 64};
+    constexpr int kFewestBlocks = 8;
+    const GrayScan& kScan = k.Level();
+    const GrayScan& lScan = l.Level();
+    std::vector<std::vector<double>> sums;
+    std::vector<std::vector<int>> counts;
+    for (int side : kBlockSides) {
+        const std::size_t blocks =
+            static_cast<std::size_t>((k.Rows() + side - 1) / side) * static_cast<std::size_t>((k.Cols() + side - 1) / side);
+        sums.emplace_back(blocks, 0.0);
+        counts.emplace_back(blocks, 0);
+    }
+    double squares = 0.0;
+    long samples = 0;
+    Reach(rows, s, k, l, 0.0f);
+    for (int i = 3; i + 3 < k.Rows(); ++i) {
+        int first, last;
+        if (!rows.Columns(i, first, last))
+            continue;
+        const float r = kScan.Full(static_cast<float>(i));
+        for (int j = first; j <= last; ++j) {
+            float r2, c2, v, gr, gc;
+            s.Map(r, kScan.Full(static_cast<float>(j)), r2, c2);
+            if (!l.Sample(lScan.Local(r2), lScan.Local(c2), v, gr, gc))
+                continue;
+            const float e = gain * (v - spread.otherMean) - (k.Value(i, j) - spread.ownMean);
+            for (std::size_t n = 0; n < sums.size(); ++n) {
+                const int side = kBlockSides[n];
+                const std::size_t block =
+                    static_cast<std::size_t>(i / side) * static_cast<std::size_t>((k.Cols() + side - 1) / side) +
+                    static_cast<std::size_t>(j / side);
+                sums[n][block] += e, ++counts[n][block];
+            }
+            squares += static_cast<double>(e) * e, ++samples;
+        }
+    }
+    float tied = kCorrelatedSamples;
+    if (!(squares > 0.0))
+        return tied;
+    const double sampleSpread = squares / static_cast<double>(samples);
+    for (std::size_t n = 0; n < sums.size(); ++n) {
+        const int side = kBlockSides[n];
+        double blockSpread = 0.0;
+        int blocks = 0;
+        for (std::size_t b = 0; b < sums[n].size(); ++b)
+            if (counts[n][b] >= side * side / 2)
+                blockSpread += sums[n][b] * sums[n][b] / counts[n][b], ++blocks;
+        if (blocks >= kFewestBlocks)
+            tied = std::max(tied, static_cast<float>(blockSpread / blocks / sampleSpread));
+    }
+    return tied;
+}
+
 // One standard error of where the fit carries the corners of the part of k it was
 // fitted on, full-size pixels, from the last step's sums: the residual's spread over
-// how firmly the samples' gradients hold each term.
+// how firmly the samples' gradients hold each term; `tied` samples of the residual
+// vary together.
 float Looseness(const FitSpread& spread, const CentredSimilarity& s, const OverlapRows& rows, const GrayScan& kScan,
-                float size)
+                float size, float tied)
 {
     if (spread.samples <= kParams || rows.Empty())
         return 0.0f;
-    // Neighbouring samples of smoothed detail are far from independent.
-    const float variance = static_cast<float>(spread.squares / (spread.samples - kParams)) * kCorrelatedSamples;
+    const float variance = static_cast<float>(spread.squares / (spread.samples - kParams)) * tied;
     const CMatrix<float> covariance = Inverse(spread.normal);
     float worst = 0.0f;
     for (int i : {rows.kTop, rows.kBottom})
@@ -327,16 +433,17 @@ struct PairDetail {
     DetailWindow kCoarse, lCoarse;
     std::vector<DetailWindow> k, l;  // by k's level
     OverlapRows rows;
+    WindowSignal signal;
 
-    PairDetail(const GrayPyramid& from, const GrayPyramid& to)
+    PairDetail(const GrayPyramid& from, const GrayPyramid& to, WindowSignal signal)
         : kHalf(HalveGray(from.back())), lHalf(HalveGray(LevelNear(to, from.back().toFull))), k(from.size()),
-          l(from.size())
+          l(from.size()), signal(signal)
     {
-        kCoarse.Attach(kHalf);
-        lCoarse.Attach(lHalf);
+        kCoarse.Attach(kHalf, signal);
+        lCoarse.Attach(lHalf, signal);
         for (std::size_t level = 0; level < from.size(); ++level) {
-            k[level].Attach(from[level]);
-            l[level].Attach(LevelNear(to, from[level].toFull));
+            k[level].Attach(from[level], signal);
+            l[level].Attach(LevelNear(to, from[level].toFull), signal);
         }
     }
     PairDetail(const PairDetail&) = delete;  // the windows point at kHalf and lHalf
@@ -344,7 +451,7 @@ struct PairDetail {
 };
 
 // The fit from one start: the model given, or it brought to unit scale about k's centre.
-bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bool unitScale, float* looseness)
+bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bool unitScale, PixelFitReport* report)
 {
     CentredSimilarity s = Centred(model, base);
     const float scale = std::hypot(s.a, s.b);
@@ -353,13 +460,15 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bo
     const float size = base.toFull * static_cast<float>(std::max(base.rows, base.cols));
     float gain = 1.0f;
     // A sampled model may lie as far off as RANSAC's tolerance: searched for on halved
-    // pixels, where that is a few pixels only.
-    SearchShift(s, detail.kCoarse, detail.lCoarse, detail.rows);
+    // pixels, where that is a few pixels only. Shading agrees nearly as well pixels off
+    // as on: a search on it would only wander, and its steps reach as far.
+    if (detail.signal == WindowSignal::SecondDifferences)
+        SearchShift(s, detail.kCoarse, detail.lCoarse, detail.rows);
     const float startScale = std::hypot(s.a, s.b);
     FitSpread spread;
     for (int level = static_cast<int>(detail.k.size()) - 1; level >= 0; --level) {
-        const bool settled = FitOnLevel(s, gain, detail.k[level], detail.l[level], detail.rows, size,
-                                        level == 0 && looseness != nullptr ? &spread : nullptr);
+        const bool settled = FitOnLevel(s, gain, detail.k[level], detail.l[level], detail.rows, size, detail.signal,
+                                        level == 0 && report != nullptr ? &spread : nullptr);
         // The finest level decides; a coarse one that does not settle hands on what it has.
         if (level == 0 && !settled)
             return false;
@@ -370,8 +479,15 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bo
     // than a scanner's sweep ever does has slid along a soft edge instead.
     if (!(std::fabs(std::hypot(s.a, s.b) / startScale - 1.0f) <= kMostScaleChange))
         return false;
-    if (looseness != nullptr)
-        *looseness = Looseness(spread, s, detail.rows, detail.k.front().Level(), size);
+    if (report != nullptr) {
+        // Neighbouring samples of smoothed detail are far from independent; of the
+        // shading, what the gain leaves may run across the whole overlap.
+        const float tied = detail.signal == WindowSignal::Gray
+                               ? TiedSamples(s, gain, spread, detail.k.front(), detail.l.front(), detail.rows)
+                               : kCorrelatedSamples;
+        report->looseness = Looseness(spread, s, detail.rows, detail.k.front().Level(), size, tied);
+        report->agreement = spread.agreement;
+    }
     model(0, 0) = s.a, model(0, 1) = s.b;
     model(1, 0) = -s.b, model(1, 1) = s.a;
     model(0, 2) = s.shiftRow - s.a * s.r0 - s.b * s.c0;
@@ -383,16 +499,16 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bo
 }  // namespace
 
 PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to,
-                                     float* looseness)
+                                     PixelFitReport* report, WindowSignal signal)
 {
     if (from.empty() || to.empty() || model.nRows() != 3 || model.nCols() != 3 ||
         SamplesInside(model, from.front(), LevelNear(to, from.front().toFull)) < kFewestSamples)
         return PixelFitResult::TooSmall;
     // Scans of one scanner differ little in scale: a sampled model a few per cent off
     // in scale lies tens of pixels off at a long strip's ends, beyond the search.
-    PairDetail detail(from, to);
-    return FitFrom(model, from.front(), detail, false, looseness) ||
-                   FitFrom(model, from.front(), detail, true, looseness)
+    PairDetail detail(from, to, signal);
+    return FitFrom(model, from.front(), detail, false, report) ||
+                   FitFrom(model, from.front(), detail, true, report)
                ? PixelFitResult::Settled
                : PixelFitResult::Unsettled;
 }

@@ -4,6 +4,7 @@
 // lie several pixels from the truth at the far end of a long overlap; the thin edges
 // and shading steps of the whole overlap fix it to a fraction of a pixel.
 
+#include "DetailWindow.h"
 #include "MatchRefine.h"
 #include "Matrix.h"
 
@@ -13,13 +14,22 @@ enum class PixelFitResult {
     Unsettled,  // the steps did not settle
 };
 
+// What a settled fit found.
+struct PixelFitReport {
+    // How far the fit may lie off at the corners of the overlap it was fitted on, one
+    // standard error in full-size pixels: on detail that is mostly noise (a heavily
+    // blurred picture) a fit settles, but leaves turn and scale to chance.
+    float looseness = 0.0f;
+    // How well what was fitted on agrees over the overlap at the fit (correlation).
+    float agreement = 0.0f;
+};
+
 // model maps full-size (row, column) positions of scan k onto scan l, as a similarity
 // [[a, b, tx], [-b, a, ty], [0, 0, 1]]. It is moved, coarse level to fine, to where
-// the second differences of the two scans' gray values agree best over their
-// overlap (a gain between them fitted too). Unless it settles, model is untouched.
-// looseness, when given, gets how far a settled fit may lie off at the corners of the
-// overlap it was fitted on, one standard error in full-size pixels: on detail that is
-// mostly noise (a heavily blurred picture) the fit settles, but leaves turn and scale
-// to chance.
+// the two scans' signal agrees best over their overlap (a gain between them fitted
+// too): by default their second differences; or their gray values, each about its
+// mean, for a picture whose only detail is its shading. Unless it settles, model is
+// untouched.
 PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to,
-                                     float* looseness = nullptr);
+                                     PixelFitReport* report = nullptr,
+                                     WindowSignal signal = WindowSignal::SecondDifferences);

@@ -107,6 +107,22 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"OneRow", 0, 0, 10, 60}, WindowCase{"OneColumn", 5, 50, 82, 82}),
     [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
+// Of a blurred picture the window holds the gray values themselves, smoothed alike.
+TEST(DetailWindowTest, GrayWindowHoldsTheLevelsSmoothedGray)
+{
+    const GrayScan level = NoiseLevel(40, 50, 5);
+    DetailWindow window;
+    window.Attach(level, WindowSignal::Gray);
+    window.Cover(0, level.rows - 1, 0, level.cols - 1);
+    const auto gray = [&](int r, int c) { return static_cast<float>(level.pixels[r * level.cols + c]); };
+    const auto across = [&](int r, int c) { return 0.25f * (gray(r, c - 1) + 2.0f * gray(r, c) + gray(r, c + 1)); };
+    for (int r = 2; r + 2 < level.rows; ++r)
+        for (int c = 2; c + 2 < level.cols; ++c) {
+            const float smoothed = 0.25f * (across(r - 1, c) + 2.0f * across(r, c) + across(r + 1, c));
+            ASSERT_EQ(Bits(window.Value(r, c)), Bits(smoothed)) << r << ", " << c;
+        }
+}
+
 TEST(DetailWindowTest, GrownWindowStillHoldsTheWholeLevelsValues)
 {
     const GrayScan level = NoiseLevel(400, 300, 5);

@@ -36,6 +36,25 @@ TEST(PairRulingTest, EachFindingDecidesAsItShould)
     const Case cases[] = {
         {"clean", [](PairFindings&) {}, true, ""},
         {"loose fit on blurred pixels", [](PairFindings& f) { f.evidence = PairEvidence::Loose; }, false, "loose"},
+        // Blurred: the detail is grain, and only the shading's near-perfect agreement tells.
+        {"pinned by shading that agrees",
+         [](PairFindings& f) {
+             f.evidence = PairEvidence::FittedOnShading, f.shadingAgreement = 0.999f;
+             f.judged = false, f.correlation = 0.03f, f.shifts.judged = false;
+         },
+         true, ""},
+        {"pinned by shading that agrees only loosely",
+         [](PairFindings& f) {
+             f.evidence = PairEvidence::FittedOnShading, f.shadingAgreement = 0.9f;
+             f.judged = false, f.shifts.judged = false;
+         },
+         false, "shading does not agree"},
+        {"pinned by shading, but the detail there disagrees",
+         [](PairFindings& f) {
+             f.evidence = PairEvidence::FittedOnShading, f.shadingAgreement = 0.999f, f.least = f.leastFitted;
+             f.correlation = 0.2f;
+         },
+         false, ""},
         {"fit did not settle", [](PairFindings& f) { f.evidence = PairEvidence::Unsettled, f.correlation = 0.5f; },
          false, "settle"},
         // A narrow overlap whose detail agrees well under the matches.

@@ -101,10 +101,56 @@ TEST(PixelFitTest, LoosenessTellsBlurredFromSharp)
         SCOPED_TRACE(c.name);
         const Pair pair = MakePair(Grain(c.scene, 1, 3.0f), Grain(c.scene, 2, 3.0f), 2, 1.0f, 40.0f, -60.0f, 320);
         CMatrix<float> fit = pair.model;
-        float looseness = -1.0f;
-        ASSERT_EQ(FitSimilarityOnPixels(fit, pair.k, pair.l, &looseness), PixelFitResult::Settled);
-        EXPECT_GE(looseness, c.least);
-        EXPECT_LT(looseness, c.most);
+        PixelFitReport report;
+        report.looseness = -1.0f;
+        ASSERT_EQ(FitSimilarityOnPixels(fit, pair.k, pair.l, &report), PixelFitResult::Settled);
+        EXPECT_GE(report.looseness, c.least);
+        EXPECT_LT(report.looseness, c.most);
+    }
+}
+
+// A picture blurred so far that its second differences are grain keeps its shading:
+// fitted on the gray values (each scan with its own gain and level) the overlap is
+// pinned where the detail leaves it loose. Where the gain does not hold - light or
+// dark clipped in one scan over wide patches - the fit lands off, and must then not
+// pass for a precise one: it reports itself at least as loose as it lies off.
+TEST(PixelFitTest, ShadingPinsWhatTheDetailLeavesLoose)
+{
+    const Scene blurred = Blobs(5, 60, 320, 320, 6);
+    struct Case {
+        const char* name;
+        Scene seenByL;
+        bool gainHolds;
+    } cases[] = {
+        {"own gain and level", [&](float r, float c) { return 1.06f * blurred(r, c) - 9.0f; }, true},
+        {"light clipped", [&](float r, float c) { return std::fmin(1.15f * blurred(r, c) - 10.0f, 170.0f); }, false},
+        {"much light clipped", [&](float r, float c) { return std::fmin(1.3f * blurred(r, c) - 20.0f, 150.0f); }, false},
+        {"dark clipped", [&](float r, float c) { return std::fmax(1.2f * blurred(r, c) - 40.0f, 90.0f); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pair pair = MakePair(Grain(blurred, 1, 3.0f), Grain(c.seenByL, 2, 3.0f), 2, 1.0f, 40.0f, -60.0f, 320);
+        CMatrix<float> start = pair.model;
+        start(0, 2) += 2.5f, start(1, 2) -= 2.0f;
+
+        CMatrix<float> detail = start;
+        PixelFitReport detailReport;
+        if (FitSimilarityOnPixels(detail, pair.k, pair.l, &detailReport) == PixelFitResult::Settled) {
+            EXPECT_GT(detailReport.looseness, 0.3f);
+        }
+
+        CMatrix<float> shading = start;
+        PixelFitReport report;
+        ASSERT_EQ(FitSimilarityOnPixels(shading, pair.k, pair.l, &report, WindowSignal::Gray), PixelFitResult::Settled);
+        const float off = WorstCorner(shading, pair.model, 320);
+        if (c.gainHolds) {
+            EXPECT_LT(off, 0.15f);
+            EXPECT_LT(report.looseness, 0.1f);
+            EXPECT_GT(report.agreement, 0.95f);
+        } else {
+            EXPECT_GT(off, 0.1f);
+            EXPECT_GE(report.looseness, off);
+        }
     }
 }
 
