@@ -102,9 +102,10 @@ void stopRecording(AudioSyncData* sync)
 
 void beginPlaying(AudioSyncData* sync)
 {
+    const unsigned request = ++sync->plays_begun;
     if (sync->is_playing)
         return;
-    while (!sync->is_monitoring)
+    while (!sync->is_monitoring && sync->monitors_begun < request)
         thread_sleep(kPollMilliseconds);
     if (ClaimPlayback(sync))
         StartClaimedThread(play, sync, "play", FinishPlayThread);
@@ -121,8 +122,13 @@ void beginMonitorPlaying(AudioSyncData* sync)
 {
     // Read before is_monitoring rises, so that no playback it lets start goes unseen.
     const unsigned endedBefore = sync->play_threads_ended;
-    if (sync->is_monitoring.exchange(true))
+    // Counted once the watch is up (or another's is), so that a playback let start by
+    // the count is one a monitor sees end.
+    if (sync->is_monitoring.exchange(true)) {
+        ++sync->monitors_begun;
         return;
+    }
+    ++sync->monitors_begun;
     do
         thread_sleep(kPollMilliseconds);
     while (sync->play_threads_ended == endedBefore);

@@ -14,4 +14,10 @@ struct AudioSyncData {
     // before sees the end even when the whole thread ran between two of its polls.
     std::atomic<unsigned> record_threads_ended{0};
     std::atomic<unsigned> play_threads_ended{0};
+
+    // Each playback request begins one monitor and one playback, in either order. The
+    // n-th playback waits for the n-th monitor to have begun, not for one to be watching
+    // now: the monitor may have come and gone already (it saw the playback before end).
+    std::atomic<unsigned> monitors_begun{0};
+    std::atomic<unsigned> plays_begun{0};
 };

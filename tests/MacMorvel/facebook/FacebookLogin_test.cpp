@@ -131,8 +131,9 @@ TEST(FacebookLogin, EveryLoginOrLogoutAskedForWhileTheWindowIsOpenGetsItsOwnAnsw
         ASSERT_EQ(calls.size(), 3u);
         for (const auto& args : calls) {
             ASSERT_EQ(args.size(), c.token ? 1u : 0u);
-            if (c.token)
+            if (c.token) {
                 EXPECT_EQ(args[0].AsString(), kToken);
+            }
         }
         // Later loads of a window that is gone answer nothing more.
         f.Play("login.clientRedirect", f.SuccessRedirect());

@@ -557,6 +557,7 @@ TEST(HeadlessPageCommands, EveryCommandSentTwiceGetsTwoAnswersOneEach)
         {Send("morvstoprecordaudio"), {{"morvRecordAudioCallback", -1}}},
         {Send("morvresumerecord"), {{"morvRecordAudioCallback", -1}}},
         {Send("morvsaveaudio"), {{"morvSaveAudioCallback", -1}}},
+        {Send("morvplaybackaudio"), {{"morvPlaybackAudioCallback", -1}, {"morvMonitorPlaybackAudioCallback", -1}}},
         {Send("morvstopplaybackaudio"), {{"morvPlaybackAudioCallback", -1}}},
         {Send("morvsharefacebook"), {{"morvShareFacebookCallback", -1}}, userClosesLogin},
         {Send("morvlogoutfacebook"), {{"morvShareFacebookCallback", -1}}, userClosesLogin},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,34 @@ TEST_F(AudioTest, RacingPlaysStartOnePlayThread)
     const std::vector<float> recording = lastRecording.Samples();
     ASSERT_LE(written.size(), recording.size());
     EXPECT_TRUE(std::equal(written.begin(), written.end(), recording.begin()));
+    EXPECT_TRUE(AllClear());
+}
+
+// Each playback request starts a monitor and a playback, in either order; a second
+// request racing the end of the first one's playback may find that monitor gone, or
+// be the monitor that sees that end. Every call of every request must still return.
+TEST_F(AudioTest, PlaybackRequestsRacingTheEndOfTheOneBeforeAllReturn)
+{
+    RecordReads(1);
+    device->SetDelay(0ms);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<bool> go{false};
+        std::vector<std::unique_ptr<CBackgroundCall>> calls;
+        for (int request = 0; request < 2; ++request) {
+            const bool monitorFirst = (round + request) % 2 == 0;
+            for (int part = 0; part < 2; ++part)
+                calls.push_back(std::make_unique<CBackgroundCall>([&, playback = (part == 0) != monitorFirst] {
+                    while (!go)
+                        std::this_thread::yield();
+                    playback ? beginPlaying(&sync) : beginMonitorPlaying(&sync);
+                }));
+        }
+        go = true;
+        for (const auto& call : calls)
+            ASSERT_TRUE(call->Finishes(5s));
+        ASSERT_TRUE(WaitUntilAudioIdle(10s));
+    }
     EXPECT_TRUE(AllClear());
 }
 
