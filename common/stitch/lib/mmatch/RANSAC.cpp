@@ -19,6 +19,7 @@
 #include "PixelFit.h"
 #include "RANSACNarrow.h"
 #include "SampleTests.h"
+#include "PairLoops.h"
 #include "PeriodSuspects.h"
 #include "ShiftVerdict.h"
 #include "Similarity.h"
@@ -39,6 +40,11 @@ constexpr float kMostMatchModelMove = 3.0f;
 // Full-size pixels (one standard error) a fit on the pixels may leave the corners of
 // its overlap loose by: a sharp overlap fixes them to hundredths.
 constexpr float kMostLooseness = 0.2f;
+// Full-size pixels a loop of pairs may leave a scan's corner or centre from where it
+// started: pairs fitted on their pixels close loops to a pixel.
+constexpr float kMostLoopGap = 3.0f;
+// Samples of an overlap two pairs make that can tell it disagrees.
+constexpr int kFewestLoopSamples = 200;
 
 // How many of the listed matches the pixels moved onto their spot: the others sit
 // where a coarse level saw a blob, and a model of them alone may lie pixels off.
@@ -180,6 +186,56 @@ void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMat
             EngineLogStream() << "  Image " << k << "\n" << lines;
         });
     });
+    if (!status.IsCanceled() && m_parameters.Gets("geom") == "sim")
+        RefuseOpenLoops(inliers, coords);
+}
+
+void CRANSAC::RefuseOpenLoops(InlierLists& inliers, const MatchCoords& coords) const
+{
+    const int n = static_cast<int>(inliers.size());
+    std::vector<PairModel> pairs;
+    for (int k = 0; k < n; ++k)
+        for (int l = 0; l < n; ++l) {
+            // One model a pair: k onto l where both ways were accepted.
+            if (k == l || inliers[k][l].m_nData == 0 || (l < k && inliers[l][k].m_nData > 0))
+                continue;
+            const CMatrix<float>& to = m_grays != nullptr ? (*m_aligned)[k][l] : coords[k][l][1];
+            const CMatrix<float>& from = coords[k][l][0];
+            const CZMRArray<int>& which = inliers[k][l];
+            PairModel pair;
+            pair.k = k, pair.l = l;
+            if (!FitPairModel(pair.model, from, to, which, false))
+                continue;
+            for (int i = 0; i < which.m_nData; ++i)
+                for (int axis = 0; axis < 2; ++axis) {
+                    pair.anchorK[axis] += from(axis, which[i]) / static_cast<float>(which.m_nData);
+                    pair.anchorL[axis] += to(axis, which[i]) / static_cast<float>(which.m_nData);
+                }
+            pairs.push_back(std::move(pair));
+        }
+    OverlapDisagrees disagrees;
+    if (m_grays != nullptr)
+        disagrees = [this](int k, int m, const CMatrix<float>& model) {
+            const OverlapAgreement agreement = MeasureOverlap(model, (*m_grays)[k], (*m_grays)[m]);
+            return agreement.samples >= kFewestLoopSamples &&
+                   agreement.detail >= static_cast<float>(m_parameters.GetInRange("minPixelDetail", 0, 1e6)) &&
+                   agreement.correlation < Fraction("minPixelAgreement");
+        };
+    for (const LoopRefusal& r : ::RefuseOpenLoops(pairs, n, kMostLoopGap, disagrees)) {
+        inliers[r.k][r.l].Clear();
+        inliers[r.l][r.k].Clear();
+        std::string loop;
+        for (int scan : r.loop)
+            loop += (loop.empty() ? "" : ", ") + std::to_string(scan);
+        char line[200];
+        if (r.gap > 0.0f)
+            std::snprintf(line, sizeof line, "  %d-%d refused: the loop of scans %s is open by %.1f px\n", r.k, r.l,
+                          loop.c_str(), static_cast<double>(r.gap));
+        else
+            std::snprintf(line, sizeof line, "  %d-%d refused: scans %s laid on each other through it disagree\n",
+                          r.k, r.l, loop.c_str());
+        EngineLogStream() << line;
+    }
 }
 
 bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const MatchCoords& coords,

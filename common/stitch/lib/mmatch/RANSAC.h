@@ -98,6 +98,10 @@ private:
     bool PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2, const CZMRArray<int>& inliers,
                      bool homography, PairFindings findings, std::string& report) const;
 
+    // Weighs the accepted similarity pairs against each other (loops that must close,
+    // overlaps two pairs make that must agree) and clears the inliers of those refused.
+    void RefuseOpenLoops(InlierLists& inliers, const MatchCoords& coords) const;
+
     // A setting that is a share of something, from 0 to 1.
     float Fraction(const char* name) const;
 

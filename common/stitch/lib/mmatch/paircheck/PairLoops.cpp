@@ -1,0 +1,201 @@
+#include "PairLoops.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace {
+
+using Model = std::array<double, 9>;  // 3 x 3, row by row
+
+Model Compose(const Model& second, const Model& first)
+{
+    Model out{};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 3; ++i)
+                out[3 * r + c] += second[3 * r + i] * first[3 * i + c];
+    return out;
+}
+
+Model Invert(const Model& m)
+{
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    Model inv{m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
+              m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
+              m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
+    for (double& v : inv)
+        v /= det;
+    return inv;
+}
+
+CMatrix<float> ToMatrix(const Model& m)
+{
+    CMatrix<float> out(3, 3);
+    for (int i = 0; i < 9; ++i)
+        out[i] = static_cast<float>(m[i]);
+    return out;
+}
+
+class PairGraph {
+public:
+    PairGraph(const std::vector<PairModel>& pairs, int scans)
+        : m_scans(scans), m_models(static_cast<std::size_t>(scans) * scans), m_alive(m_models.size(), false),
+          m_anchors(m_models.size())
+    {
+        for (const PairModel& p : pairs) {
+            Model m{};
+            for (int i = 0; i < 9; ++i)
+                m[i] = p.model[i];
+            if (!(std::isfinite(m[0]) && m[8] != 0.0))
+                continue;
+            At(m_models, p.k, p.l) = m;
+            At(m_models, p.l, p.k) = Invert(m);
+            At(m_alive, p.k, p.l) = At(m_alive, p.l, p.k) = true;
+            At(m_anchors, p.k, p.l) = {p.anchorK[0], p.anchorK[1]};
+            At(m_anchors, p.l, p.k) = {p.anchorL[0], p.anchorL[1]};
+        }
+    }
+
+    int Scans() const { return m_scans; }
+    bool Alive(int k, int l) const { return At(m_alive, k, l); }
+    void Refuse(int k, int l) { At(m_alive, k, l) = At(m_alive, l, k) = false; }
+    const Model& Carry(int k, int l) const { return At(m_models, k, l); }
+    // Where in scan k the pair of k and l was fitted.
+    const std::array<double, 2>& Anchor(int k, int l) const { return At(m_anchors, k, l); }
+
+    // The model of going round the scans in order, from the first onto the first.
+    Model Around(const std::vector<int>& loop) const
+    {
+        Model m = Carry(loop[0], loop[1]);
+        for (std::size_t i = 1; i < loop.size(); ++i)
+            m = Compose(Carry(loop[i], loop[(i + 1) % loop.size()]), m);
+        return m;
+    }
+
+private:
+    template <class T>
+    typename std::vector<T>::reference At(std::vector<T>& v, int k, int l)
+    {
+        return v[static_cast<std::size_t>(k) * m_scans + l];
+    }
+    template <class T>
+    typename std::vector<T>::const_reference At(const std::vector<T>& v, int k, int l) const
+    {
+        return v[static_cast<std::size_t>(k) * m_scans + l];
+    }
+
+    int m_scans;
+    std::vector<Model> m_models;
+    std::vector<bool> m_alive;
+    std::vector<std::array<double, 2>> m_anchors;
+};
+
+// How far going round the loop carries its first scan's points where it overlaps the
+// scans before and after it in the loop: there the pairs were fitted, and there the
+// picture shows a loop that does not close. Far from them the models only extrapolate.
+float Gap(const PairGraph& graph, const std::vector<int>& loop)
+{
+    const Model m = graph.Around(loop);
+    double worst = 0.0;
+    for (const std::array<double, 2>& p : {graph.Anchor(loop[0], loop[1]), graph.Anchor(loop[0], loop.back())}) {
+        const double r = m[0] * p[0] + m[1] * p[1] + m[2], c = m[3] * p[0] + m[4] * p[1] + m[5];
+        worst = std::max(worst, std::hypot(r - p[0], c - p[1]));
+    }
+    return static_cast<float>(worst);
+}
+
+struct Tally {
+    int open = 0, closed = 0;
+    std::vector<int> worstLoop;
+    float worstGap = -1.0f;
+};
+
+}  // namespace
+
+std::vector<LoopRefusal> RefuseOpenLoops(const std::vector<PairModel>& pairs, int scans, float tolerance,
+                                         const OverlapDisagrees& disagrees)
+{
+    const int n = scans;
+    PairGraph graph(pairs, n);
+    // Whether scans k and m, laid on each other through l, disagree: the models of a pair
+    // never change, so each is asked once.
+    std::map<std::tuple<int, int, int>, bool> asked;
+    std::vector<LoopRefusal> refused;
+    for (;;) {
+        std::vector<Tally> tally(static_cast<std::size_t>(n) * n);
+        bool anyOpen = false;
+        // The pairs of a loop, or of a path of two when not `round`.
+        const auto count = [&](const std::vector<int>& loop, bool round, bool open, float gap) {
+            anyOpen = anyOpen || open;
+            const std::size_t steps = round ? loop.size() : loop.size() - 1;
+            for (std::size_t i = 0; i < steps; ++i) {
+                const int a = loop[i], b = loop[(i + 1) % loop.size()];
+                Tally& t = tally[static_cast<std::size_t>(std::min(a, b)) * n + std::max(a, b)];
+                if (!open) {
+                    ++t.closed;
+                    continue;
+                }
+                ++t.open;
+                if (gap > t.worstGap)
+                    t.worstGap = gap, t.worstLoop = loop;
+            }
+        };
+        for (int a = 0; a < n; ++a)
+            for (int b = 0; b < n; ++b) {
+                if (b == a || !graph.Alive(a, b))
+                    continue;
+                for (int c = 0; c < n; ++c) {
+                    if (c == a || c == b || !graph.Alive(b, c))
+                        continue;
+                    // Three pairs round: each triangle once, from its least scan.
+                    if (b > a && c > b && graph.Alive(c, a)) {
+                        const std::vector<int> loop{a, b, c};
+                        const float gap = Gap(graph, loop);
+                        count(loop, true, gap > tolerance, gap);
+                    }
+                    // Four round, from the least scan, one way of the two.
+                    for (int d = 0; d < n; ++d) {
+                        if (d <= a || b <= a || c <= a || d <= b || d == c || !graph.Alive(c, d) ||
+                            !graph.Alive(d, a))
+                            continue;
+                        const std::vector<int> loop{a, b, c, d};
+                        const float gap = Gap(graph, loop);
+                        count(loop, true, gap > tolerance, gap);
+                    }
+                    // Two pairs laying a on c where no pair of their own stands.
+                    if (a < c && !graph.Alive(a, c) && disagrees) {
+                        const auto key = std::make_tuple(a, b, c);
+                        auto it = asked.find(key);
+                        if (it == asked.end()) {
+                            const Model through = Compose(graph.Carry(b, c), graph.Carry(a, b));
+                            it = asked.emplace(key, disagrees(a, c, ToMatrix(through))).first;
+                        }
+                        if (it->second)
+                            count({a, b, c}, false, true, 0.0f);
+                    }
+                }
+            }
+        if (!anyOpen)
+            return refused;
+        // The pairs in the most open loops; of those, in the fewest closed ones.
+        int most = 0;
+        for (const Tally& t : tally)
+            most = std::max(most, t.open);
+        int fewestClosed = 1 << 30;
+        for (const Tally& t : tally)
+            if (t.open == most)
+                fewestClosed = std::min(fewestClosed, t.closed);
+        for (int k = 0; k < n; ++k)
+            for (int l = k + 1; l < n; ++l) {
+                const Tally& t = tally[static_cast<std::size_t>(k) * n + l];
+                if (t.open != most || t.closed != fewestClosed)
+                    continue;
+                graph.Refuse(k, l);
+                refused.push_back({k, l, t.worstLoop, std::max(t.worstGap, 0.0f)});
+            }
+    }
+}
