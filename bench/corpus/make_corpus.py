@@ -243,6 +243,25 @@ def blurred(rng, i):
     return cv2.GaussianBlur(img, (0, 0), sigma), layout, "%s blurred, sigma %.0f" % (path, sigma)
 
 
+# Photographs the other classes never use: blurred sets tried on pictures no rule was weighed on.
+UNSEEN = [WP + n + "/contents/images/" for n in
+          ("Altai", "Canopee", "Cluster", "Elarun", "Kay", "Kokkini", "MilkyWay", "SafeLanding", "Volna", "Grey",
+           "Patak", "Shell")]
+
+
+def largest_image(folder):
+    names = [n for n in os.listdir(folder) if n.split("x")[0].isdigit()]
+    return folder + max(names, key=lambda n: int(n.split("x")[0]))
+
+
+def blurredwide(rng, i):
+    layout = [("grid", 2, 2, 0.35), ("vstrips", 4, 0.3), ("grid", 3, 2, 0.3), ("hstrips", 3, 0.3)][i % 4]
+    path = largest_image(UNSEEN[i % len(UNSEEN)])
+    img = fit_to(cv2.imread(path), layout, rng.uniform(1.0, 1.8))
+    sigma = float(rng.uniform(20, 32))
+    return cv2.GaussianBlur(img, (0, 0), sigma), layout, "%s blurred, sigma %.0f" % (path, sigma)
+
+
 def abstract(rng, i):
     layout = [("vstrips", 8, 0.25), ("grid", 2, 2, 0.3), ("vstrips", 5, 0.3), ("hstrips", 4, 0.25),
               ("grid", 3, 2, 0.3), ("vstrips", 6, 0.25)][i % 6]
@@ -283,6 +302,7 @@ CLASSES = [  # (class, sets, builder)
     ("tablerepeat", 3, tablerepeat), ("woven", 5, woven), ("blurred", 6, blurred), ("abstract", 6, abstract),
     ("narrow", 8, narrow), ("lake", 5, lake),
     ("bricksvaried", 4, varied("bricks")), ("tilesvaried", 3, varied("tiles")), ("knitvaried", 3, varied("knitting")),
+    ("blurredwide", 12, blurredwide),
 ]
 
 
