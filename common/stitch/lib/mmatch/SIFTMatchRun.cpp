@@ -59,8 +59,10 @@ void GrayOfScan(const ZMR::CImage<float>& pixels, ImageSt* gray, GrayScan* kept,
             for (int r = blockRow * block; r < std::min(rows, (blockRow + 1) * block); ++r) {
                 const float* source = pixels.m_pData + static_cast<std::size_t>(r) * cols * bands;
                 GrayRow(source, cols, bands, gray->pixels[r]);
-                if (keep)
+                if (keep) {
                     AddBlockRow(source, keptCols, block * bands, sums.data());
+                    MarkClippedRow(source, keptCols, block * bands, blockRow, *kept);
+                }
             }
             if (keep)
                 BlockRowBytes(sums.data(), keptCols, scale,

@@ -10,6 +10,7 @@ void ShapeGrayScan(GrayScan& kept, int rows, int cols, float fullSizeFactor, int
     // A block's centre lies (block - 1) / 2 pixels on from its first pixel's.
     kept.offset = 0.5f * static_cast<float>(block - 1) * fullSizeFactor;
     kept.pixels.resize(static_cast<std::size_t>(kept.rows) * kept.cols);
+    kept.clipped.assign(static_cast<std::size_t>(kept.rows) * kept.ClipRowBytes(), 0);
 }
 
 void GrayRow(const float* source, int cols, int bands, float* out)
@@ -27,6 +28,21 @@ void AddBlockRow(const float* source, int keptCols, int blockValues, float* sums
     for (int c = 0; c < keptCols; ++c)
         for (int i = 0; i < blockValues; ++i)
             sums[c] += *source++;
+}
+
+void MarkClippedRow(const float* source, int keptCols, int blockValues, int keptRow, GrayScan& kept)
+{
+    // A band this near either end may have been cut off by the scan's own gain.
+    constexpr float kDarkEnd = 5.0f, kLightEnd = 250.0f;
+    for (int c = 0; c < keptCols; ++c, source += blockValues) {
+        if (kept.Clipped(keptRow, c))
+            continue;
+        for (int i = 0; i < blockValues; ++i)
+            if (source[i] <= kDarkEnd || source[i] >= kLightEnd) {
+                kept.MarkClipped(keptRow, c);
+                break;
+            }
+    }
 }
 
 void BlockRowBytes(const float* sums, int keptCols, float scale, unsigned char* out)
@@ -58,6 +74,7 @@ void CScanGray::AddRow(const float* source)
     const int blockRow = m_row / m_block;
     if (m_kept != nullptr && blockRow < m_kept->rows) {
         AddBlockRow(source, m_kept->cols, m_block * m_bands, m_sums.data());
+        MarkClippedRow(source, m_kept->cols, m_block * m_bands, blockRow, *m_kept);
         if (m_row % m_block == m_block - 1) {
             BlockRowBytes(m_sums.data(), m_kept->cols, m_scale,
                           m_kept->pixels.data() + static_cast<std::size_t>(blockRow) * m_kept->cols);

@@ -15,6 +15,9 @@ void ShapeGrayScan(GrayScan& kept, int rows, int cols, float fullSizeFactor, int
 void GrayRow(const float* source, int cols, int bands, float* out);
 // One row's bands added into the sums of the blocks it crosses, keptCols of them.
 void AddBlockRow(const float* source, int keptCols, int blockValues, float* sums);
+// Marks the kept pixels of row keptRow whose block takes in a value of this source row
+// at a light or dark end of a band (the kept scan shaped by ShapeGrayScan).
+void MarkClippedRow(const float* source, int keptCols, int blockValues, int keptRow, GrayScan& kept);
 // A finished row of block sums as bytes, each sum times scale, rounded and clamped.
 void BlockRowBytes(const float* sums, int keptCols, float scale, unsigned char* out);
 

@@ -22,6 +22,10 @@ public:
     // Of this level, with an empty window.
     void Attach(const GrayScan& level, WindowSignal signal = WindowSignal::SecondDifferences);
     const GrayScan& Level() const { return *m_level; }
+    // Whether a fit reading this window passes over the level's pixel (row, col): of the
+    // gray values, where the scan's own gain may have cut them off (second differences
+    // of a cut-off patch are as flat in both scans).
+    bool CutOff(int row, int col) const { return m_signal == WindowSignal::Gray && m_level->Clipped(row, col); }
     int Rows() const { return m_level->rows; }
     int Cols() const { return m_level->cols; }
 

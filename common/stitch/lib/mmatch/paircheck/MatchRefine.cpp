@@ -342,14 +342,49 @@ GrayScan HalveGray(const GrayScan& fine)
         for (int c = 0; c < coarse.cols; ++c)
             out[c] = static_cast<unsigned char>((top[2 * c] + top[2 * c + 1] + bottom[2 * c] + bottom[2 * c + 1] + 2) / 4);
     }
+    if (!fine.clipped.empty()) {
+        coarse.clipped.assign(static_cast<std::size_t>(coarse.rows) * coarse.ClipRowBytes(), 0);
+        for (int r = 0; r < coarse.rows; ++r)
+            for (int c = 0; c < coarse.cols; ++c)
+                if (fine.Clipped(2 * r, 2 * c) || fine.Clipped(2 * r, 2 * c + 1) || fine.Clipped(2 * r + 1, 2 * c) ||
+                    fine.Clipped(2 * r + 1, 2 * c + 1))
+                    coarse.MarkClipped(r, c);
+    }
     return coarse;
 }
+
+namespace {
+
+// Marks the neighbours of every marked pixel, `reach` pixels each way: a value read
+// near a cut-off one is smoothed and interpolated from it.
+void SpreadClipped(GrayScan& level, int reach)
+{
+    if (level.clipped.empty())
+        return;
+    const int rows = level.rows, cols = level.cols;
+    // Across first, into bytes; then down, back into the bits.
+    std::vector<unsigned char> across(static_cast<std::size_t>(rows) * cols, 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (level.Clipped(r, c))
+                std::fill(across.begin() + static_cast<std::ptrdiff_t>(r) * cols + std::max(0, c - reach),
+                          across.begin() + static_cast<std::ptrdiff_t>(r) * cols + std::min(cols, c + reach + 1), 1);
+    std::fill(level.clipped.begin(), level.clipped.end(), 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (across[static_cast<std::size_t>(r) * cols + c] != 0)
+                for (int i = std::max(0, r - reach); i <= std::min(rows - 1, r + reach); ++i)
+                    level.MarkClipped(i, c);
+}
+
+}  // namespace
 
 void BuildGrayPyramid(GrayPyramid& pyramid)
 {
     if (pyramid.empty())
         return;
     pyramid.resize(1);
+    SpreadClipped(pyramid[0], 2);
     while (static_cast<int>(pyramid.size()) < kLevels)
         pyramid.push_back(HalveGray(pyramid.back()));
 }

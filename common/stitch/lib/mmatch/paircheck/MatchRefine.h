@@ -20,8 +20,23 @@ struct GrayScan {
     float toFull = 1.0f;  // full-size pixels per pixel here
     float offset = 0.0f;  // the full-size position of pixel 0 here
     std::vector<unsigned char> pixels;
+    // The pixels that take in a value at a light or dark end of any band, where a
+    // scan's own gain may have cut it off, and their neighbours: a bit each, rows of
+    // ClipRowBytes(); empty where none were looked for.
+    std::vector<unsigned char> clipped;
 
     float Local(float full) const { return (full - offset) / toFull; }
+    int ClipRowBytes() const { return (cols + 7) / 8; }
+    bool Clipped(int row, int col) const
+    {
+        return !clipped.empty() &&
+               ((clipped[static_cast<std::size_t>(row) * ClipRowBytes() + (col >> 3)] >> (col & 7)) & 1) != 0;
+    }
+    void MarkClipped(int row, int col)
+    {
+        clipped[static_cast<std::size_t>(row) * ClipRowBytes() + (col >> 3)] |=
+            static_cast<unsigned char>(1u << (col & 7));
+    }
     float Full(float local) const { return local * toFull + offset; }
 
     // Bilinear; false outside the pixel centres.

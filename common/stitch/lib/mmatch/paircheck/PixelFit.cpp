@@ -225,7 +225,9 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
             const float c = kScan.Full(static_cast<float>(j));
             float r2, c2, v, gr, gc;
             s.Map(r, c, r2, c2);
-            if (!l.Sample(lScan.Local(r2), lScan.Local(c2), v, gr, gc))
+            const float lr = lScan.Local(r2), lc = lScan.Local(c2);
+            if (!l.Sample(lr, lc, v, gr, gc) || k.CutOff(i, j) ||
+                l.CutOff(static_cast<int>(lr + 0.5f), static_cast<int>(lc + 0.5f)))
                 continue;
             const float own = k.Value(i, j) - ownMean;
             v -= otherMean;
@@ -347,7 +349,9 @@ float TiedSamples(const CentredSimilarity& s, float gain, const FitSpread& sprea
         for (int j = first; j <= last; ++j) {
             float r2, c2, v, gr, gc;
             s.Map(r, kScan.Full(static_cast<float>(j)), r2, c2);
-            if (!l.Sample(lScan.Local(r2), lScan.Local(c2), v, gr, gc))
+            const float lr = lScan.Local(r2), lc = lScan.Local(c2);
+            if (!l.Sample(lr, lc, v, gr, gc) || k.CutOff(i, j) ||
+                l.CutOff(static_cast<int>(lr + 0.5f), static_cast<int>(lc + 0.5f)))
                 continue;
             const float e = gain * (v - spread.otherMean) - (k.Value(i, j) - spread.ownMean);
             for (std::size_t n = 0; n < sums.size(); ++n) {

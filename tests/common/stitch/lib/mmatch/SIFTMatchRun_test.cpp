@@ -358,6 +358,7 @@ TEST(SIFTMatchRun, AGrayImageMadeRowByRowDetectsAsTheScanItself)
                 for (int d = 0; d < 2; ++d)
                     ASSERT_EQ(results[1].points[i](d, m), results[0].points[i](d, m)) << "scan " << i << " point " << m;
             EXPECT_EQ(grays[1][i].pixels, grays[0][i].pixels) << "scan " << i;
+            EXPECT_EQ(grays[1][i].clipped, grays[0][i].clipped) << "scan " << i;
             EXPECT_EQ(grays[1][i].toFull, grays[0][i].toFull);
             EXPECT_EQ(grays[1][i].offset, grays[0][i].offset);
         }

@@ -154,4 +154,29 @@ TEST(PixelFitTest, ShadingPinsWhatTheDetailLeavesLoose)
     }
 }
 
+// Where the scan's own gain cut the light off, and the pixels there are marked so,
+// the fit on the gray values passes over them and lands where the rest of the shading
+// puts it.
+TEST(PixelFitTest, ShadingFitPassesOverWhatAGainCutOff)
+{
+    const Scene blurred = Blobs(5, 60, 320, 320, 6);
+    const Scene cutOff = [&](float r, float c) { return std::fmin(1.3f * blurred(r, c) - 20.0f, 150.0f); };
+    Pair pair = MakePair(Grain(blurred, 1, 3.0f), Grain(cutOff, 2, 3.0f), 2, 1.0f, 40.0f, -60.0f, 320);
+    GrayScan& l = pair.l.front();
+    l.clipped.assign(static_cast<std::size_t>(l.rows) * l.ClipRowBytes(), 0);
+    int marked = 0;
+    for (int r = 0; r < l.rows; ++r)
+        for (int c = 0; c < l.cols; ++c)
+            if (l.pixels[static_cast<std::size_t>(r) * l.cols + c] >= 143)
+                l.MarkClipped(r, c), ++marked;
+    ASSERT_GT(marked, l.rows * l.cols / 10);
+    BuildGrayPyramid(pair.l);
+    CMatrix<float> shading = pair.model;
+    shading(0, 2) += 2.5f, shading(1, 2) -= 2.0f;
+    PixelFitReport report;
+    ASSERT_EQ(FitSimilarityOnPixels(shading, pair.k, pair.l, &report, WindowSignal::Gray), PixelFitResult::Settled);
+    EXPECT_LT(WorstCorner(shading, pair.model, 320), 0.15f);
+    EXPECT_LT(report.looseness, 0.1f);
+}
+
 }  // namespace
