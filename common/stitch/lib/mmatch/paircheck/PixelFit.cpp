@@ -197,11 +197,64 @@ struct SignalSums {
     }
 };
 
+// A fit's residual summed over square blocks of k's level, of sides from small patches
+// to half an overlap.
+class ResidualBlocks {
+public:
+    ResidualBlocks(int rows, int cols)
+    {
+        for (int n = 0; n < kCount; ++n) {
+            m_across[n] = (cols + kSides[n] - 1) / kSides[n];
+            const std::size_t blocks = static_cast<std::size_t>((rows + kSides[n] - 1) / kSides[n]) * m_across[n];
+            m_sums[n].assign(blocks, 0.0);
+            m_counts[n].assign(blocks, 0);
+        }
+    }
+    void Add(int i, int j, float e)
+    {
+        for (int n = 0; n < kCount; ++n) {
+            const std::size_t block = static_cast<std::size_t>(i / kSides[n]) * m_across[n] + j / kSides[n];
+            m_sums[n][block] += e, ++m_counts[n][block];
+        }
+        m_squares += static_cast<double>(e) * e, ++m_samples;
+    }
+    // The most any side's blocks say, and never fewer than grain ties together: a block's
+    // mean squared times its samples, over one sample's square, on average over the
+    // blocks at least half full (of a side that has enough of them).
+    float TiedSamples() const
+    {
+        constexpr int kFewestBlocks = 8;
+        float tied = kCorrelatedSamples;
+        if (!(m_squares > 0.0))
+            return tied;
+        const double sampleSpread = m_squares / static_cast<double>(m_samples);
+        for (int n = 0; n < kCount; ++n) {
+            double blockSpread = 0.0;
+            int blocks = 0;
+            for (std::size_t b = 0; b < m_sums[n].size(); ++b)
+                if (m_counts[n][b] >= kSides[n] * kSides[n] / 2)
+                    blockSpread += m_sums[n][b] * m_sums[n][b] / m_counts[n][b], ++blocks;
+            if (blocks >= kFewestBlocks)
+                tied = std::max(tied, static_cast<float>(blockSpread / blocks / sampleSpread));
+        }
+        return tied;
+    }
+
+private:
+    static constexpr int kSides[] = {16, 32, 64};
+    static constexpr int kCount = sizeof kSides / sizeof kSides[0];
+    int m_across[kCount] = {};
+    std::vector<double> m_sums[kCount];
+    std::vector<int> m_counts[kCount];
+    double m_squares = 0.0;
+    long m_samples = 0;
+};
+
 // One Gauss-Newton step's normal equations over the overlap, each signal taken about
-// the mean given; the samples taken.
+// the mean given; the samples taken. blocks, when given, gets each sample's residual.
 int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows,
                     float size, float ownMean, float otherMean, float total[kParams][kParams],
-                    float totalRhs[kParams], double& squares, SignalSums& sums)
+                    float totalRhs[kParams], double& squares, SignalSums& sums, ResidualBlocks* blocks = nullptr)
 {
     const GrayScan& kScan = k.Level();
     const GrayScan& lScan = l.Level();
@@ -236,6 +289,8 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
             const float dc = (c - s.c0) / size;
             const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
             row.Add(J, e);
+            if (blocks != nullptr)
+                blocks->Add(i, j, e);
             rowSquares += e * e;
             rowOwn += own, rowOther += v;
             rowOwnSquares += own * own, rowOtherSquares += v * v, rowProducts += own * v;
@@ -322,63 +377,15 @@ bool FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow
 // sample over the samples the block holds; the more it varies beyond that, the more
 // samples are tied.
 float TiedSamples(const CentredSimilarity& s, float gain, const FitSpread& spread, DetailWindow& k, DetailWindow& l,
-                  OverlapRows& rows)
+                  OverlapRows& rows, float size)
 {
-    // Blocks of growing side: a patch the gain does not hold may be small or take half
-    // the overlap. Fewer blocks than this say too little.
-    constexpr int kBlockSides[] = {16, 32, 64};
-    constexpr int kFewestBlocks = 8;
-    const GrayScan& kScan = k.Level();
-    const GrayScan& lScan = l.Level();
-    std::vector<std::vector<double>> sums;
-    std::vector<std::vector<int>> counts;
-    for (int side : kBlockSides) {
-        const std::size_t blocks =
-            static_cast<std::size_t>((k.Rows() + side - 1) / side) * static_cast<std::size_t>((k.Cols() + side - 1) / side);
-        sums.emplace_back(blocks, 0.0);
-        counts.emplace_back(blocks, 0);
-    }
+    ResidualBlocks blocks(k.Rows(), k.Cols());
+    float total[kParams][kParams] = {}, totalRhs[kParams] = {};
     double squares = 0.0;
-    long samples = 0;
-    Reach(rows, s, k, l, 0.0f);
-    for (int i = 3; i + 3 < k.Rows(); ++i) {
-        int first, last;
-        if (!rows.Columns(i, first, last))
-            continue;
-        const float r = kScan.Full(static_cast<float>(i));
-        for (int j = first; j <= last; ++j) {
-            float r2, c2, v, gr, gc;
-            s.Map(r, kScan.Full(static_cast<float>(j)), r2, c2);
-            const float lr = lScan.Local(r2), lc = lScan.Local(c2);
-            if (!l.Sample(lr, lc, v, gr, gc) || k.CutOff(i, j) ||
-                l.CutOff(static_cast<int>(lr + 0.5f), static_cast<int>(lc + 0.5f)))
-                continue;
-            const float e = gain * (v - spread.otherMean) - (k.Value(i, j) - spread.ownMean);
-            for (std::size_t n = 0; n < sums.size(); ++n) {
-                const int side = kBlockSides[n];
-                const std::size_t block =
-                    static_cast<std::size_t>(i / side) * static_cast<std::size_t>((k.Cols() + side - 1) / side) +
-                    static_cast<std::size_t>(j / side);
-                sums[n][block] += e, ++counts[n][block];
-            }
-            squares += static_cast<double>(e) * e, ++samples;
-        }
-    }
-    float tied = kCorrelatedSamples;
-    if (!(squares > 0.0))
-        return tied;
-    const double sampleSpread = squares / static_cast<double>(samples);
-    for (std::size_t n = 0; n < sums.size(); ++n) {
-        const int side = kBlockSides[n];
-        double blockSpread = 0.0;
-        int blocks = 0;
-        for (std::size_t b = 0; b < sums[n].size(); ++b)
-            if (counts[n][b] >= side * side / 2)
-                blockSpread += sums[n][b] * sums[n][b] / counts[n][b], ++blocks;
-        if (blocks >= kFewestBlocks)
-            tied = std::max(tied, static_cast<float>(blockSpread / blocks / sampleSpread));
-    }
-    return tied;
+    SignalSums sums;
+    NormalEquations(s, gain, k, l, rows, size, spread.ownMean, spread.otherMean, total, totalRhs, squares, sums,
+                    &blocks);
+    return blocks.TiedSamples();
 }
 
 // One standard error of where the fit carries the corners of the part of k it was
@@ -487,7 +494,7 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bo
         // Neighbouring samples of smoothed detail are far from independent; of the
         // shading, what the gain leaves may run across the whole overlap.
         const float tied = detail.signal == WindowSignal::Gray
-                               ? TiedSamples(s, gain, spread, detail.k.front(), detail.l.front(), detail.rows)
+                               ? TiedSamples(s, gain, spread, detail.k.front(), detail.l.front(), detail.rows, size)
                                : kCorrelatedSamples;
         report->looseness = Looseness(spread, s, detail.rows, detail.k.front().Level(), size, tied);
         report->agreement = spread.agreement;
