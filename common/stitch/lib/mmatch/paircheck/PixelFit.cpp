@@ -24,6 +24,8 @@ constexpr float kMostScaleChange = 0.03f;
 // How many samples of the finest level's detail vary together, at most, for the
 // spread of a fit: its smoothing ties each to its neighbours.
 constexpr float kCorrelatedSamples = 4.0f;
+// The agreement of gray values below which a coarse level gives a fit on the shading up.
+constexpr float kLeastCoarseShading = 0.9f;
 
 // The windows of k and l take in what a fit under s reads, with its positions in l
 // moved up to `reach` pixels either way; rows gets the pixels of k to visit.
@@ -477,11 +479,18 @@ bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bo
         SearchShift(s, detail.kCoarse, detail.lCoarse, detail.rows);
     const float startScale = std::hypot(s.a, s.b);
     FitSpread spread;
+    const bool shading = detail.signal == WindowSignal::Gray;
     for (int level = static_cast<int>(detail.k.size()) - 1; level >= 0; --level) {
+        spread.samples = 0;
         const bool settled = FitOnLevel(s, gain, detail.k[level], detail.l[level], detail.rows, size, detail.signal,
-                                        level == 0 && report != nullptr ? &spread : nullptr);
+                                        (level == 0 && report != nullptr) || shading ? &spread : nullptr);
         // The finest level decides; a coarse one that does not settle hands on what it has.
         if (level == 0 && !settled)
+            return false;
+        // Shading smoothed further agrees only better: where a level that saw enough of
+        // the overlap agrees less than this, the finest will not pin the pair, and its
+        // steps over the whole overlap are spared.
+        if (shading && spread.samples >= kFewestSamples && spread.agreement < kLeastCoarseShading)
             return false;
         if (!(gain > 0.0f))
             return false;
