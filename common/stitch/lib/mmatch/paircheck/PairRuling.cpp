@@ -9,7 +9,7 @@ constexpr float kSureAgreement = 0.6f;
 // repeats. Where it is itself high, the repeat is plain, and the model may be but one
 // of several copies lying over each other (a sheet of tickets): a wider margin.
 constexpr float kPeriodMargin = 0.1f;
-constexpr float kPlainRepeat = 0.75f;
+constexpr float kPlainRepeat = 0.65f;
 constexpr float kPlainRepeatMargin = 0.2f;
 // Shading alone fixes a model only where the two scans' gray values agree nearly
 // perfectly under it: strangers' smooth shading can correlate well.

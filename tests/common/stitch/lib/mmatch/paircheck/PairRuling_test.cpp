@@ -86,6 +86,10 @@ TEST(PairRulingTest, EachFindingDecidesAsItShould)
         // A sheet of tickets: another copy agrees plainly, if less than the model.
         {"a period away plainly alike", [](PairFindings& f) { f.period.tried = 1, f.period.best = 0.78f; }, false,
          "period"},
+        // Tickets a strip wide: each strip holds one copy, so none repeats within a scan,
+        // and the copy a period away agrees two thirds as well as the model.
+        {"a period away two thirds as alike",
+         [](PairFindings& f) { f.correlation = 0.87f, f.period.tried = 1, f.period.best = 0.72f; }, false, "period"},
         {"the shifted model leaves no overlap", [](PairFindings& f) { f.shifts.overlap = false; }, false, "no overlap"},
         {"coarse level disagrees", [](PairFindings& f) { f.shifts.coarseAtModel = 0.1f; }, false, "coarser"},
         {"better elsewhere", [](PairFindings& f) { f.shifts.elsewhere = f.shifts.repeats = true; }, false, "better"},
