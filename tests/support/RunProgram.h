@@ -181,6 +181,22 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
     return run;
 }
 
+// Spawns args with standard input from /dev/null and the file actions `more` adds;
+// false (and a test failure) when it cannot.
+inline bool SpawnWithInputClosed(std::vector<std::string>& args, pid_t& pid,
+                                 const std::function<void(posix_spawn_file_actions_t&)>& more)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    more(actions);
+    std::vector<char*> argv = ArgvOf(args);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << args[0];
+    return spawned == 0;
+}
+
 // As RunProgram, but standard output or error (`closed`) is a pipe whose reader has
 // gone, as `program | head -1` or `program 2>&1 | head -1` after head's line.
 inline ProgramRun RunProgramWithClosedReader(std::vector<std::string> args, const std::string& folder, int closed)
@@ -191,19 +207,14 @@ inline ProgramRun RunProgramWithClosedReader(std::vector<std::string> args, cons
         return run;
     close(pipeFds[0]);
     const std::string openPath = folder + (closed == STDOUT_FILENO ? "/program.err" : "/program.out");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], closed);
-    posix_spawn_file_actions_addopen(&actions, closed == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO,
-                                     openPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv = ArgvOf(args);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const bool spawned = SpawnWithInputClosed(args, pid, [&](posix_spawn_file_actions_t& actions) {
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], closed);
+        posix_spawn_file_actions_addopen(&actions, closed == STDOUT_FILENO ? STDERR_FILENO : STDOUT_FILENO,
+                                         openPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    });
     close(pipeFds[1]);
-    EXPECT_EQ(spawned, 0) << args[0];
-    if (spawned != 0)
+    if (!spawned)
         return run;
     int status = 0;
     waitpid(pid, &status, 0);
@@ -236,18 +247,13 @@ inline ProgramRun RunProgramAndSignalOnCue(std::vector<std::string> args, const 
     ProgramRun run;
     if (pipe(pipeFds) != 0)
         return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> argv = ArgvOf(args);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const bool spawned = SpawnWithInputClosed(args, pid, [&](posix_spawn_file_actions_t& actions) {
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    });
     close(pipeFds[1]);
-    EXPECT_EQ(spawned, 0) << args[0];
-    if (spawned != 0) {
+    if (!spawned) {
         close(pipeFds[0]);
         return run;
     }

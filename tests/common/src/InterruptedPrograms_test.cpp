@@ -78,6 +78,29 @@ Ending StitchAndSignal(Program program, const std::vector<std::string>& scans, S
     return {};
 }
 
+struct SignalledStitch {
+    Ending ending;
+    bool sent = false;  // the signal went out before the program ended
+    std::set<std::string> namesBefore, namesAfter;  // of the scans' folder
+};
+
+// A stitch of three scans, sent `number` as it starts writing its picture into the
+// scans' folder.
+SignalledStitch StitchSignalledAsItWrites(Program program, int number)
+{
+    CTempFolder folder;
+    scangen::ScanSetOptions options;
+    options.pieces = 3;
+    const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), options);
+    SignalledStitch stitch;
+    stitch.namesBefore = Names(folder.path());
+    SignalOnCue signal{[&] { return WritesPictureInto(signal.pid, folder.path().string()); }, number};
+    stitch.ending = StitchAndSignal(program, set.PiecePaths(), signal);
+    stitch.sent = signal.sent;
+    stitch.namesAfter = Names(folder.path());
+    return stitch;
+}
+
 // The terminal stitchers take the first signal as a cancel; the shells end at once,
 // as a shell reports death by that signal.
 int ExitCodeAfter(Program program, int signal)
@@ -94,19 +117,11 @@ TEST(InterruptedPrograms, NoProgramLeavesAHalfWrittenPictureBehind)
     for (const Program program : {Program::MorvStitch, Program::Panorell, Program::MacMorvel, Program::Winkestrix}) {
         for (const int number : kEndingSignals) {
             SCOPED_TRACE(std::string(NameOf(program)) + " " + strsignal(number));
-            CTempFolder folder;
-            scangen::ScanSetOptions options;
-            options.pieces = 3;
-            const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), options);
-            const std::set<std::string> before = Names(folder.path());
-
-            SignalOnCue signal{[&] { return WritesPictureInto(signal.pid, folder.path().string()); }, number};
-            const Ending ending = StitchAndSignal(program, set.PiecePaths(), signal);
-
-            ASSERT_TRUE(signal.sent) << "the program ended, with " << ending.exitCode << ", before it wrote anything";
-            EXPECT_EQ(ending.exitCode, ExitCodeAfter(program, number));
-            EXPECT_FALSE(ending.bySignal);
-            EXPECT_EQ(Names(folder.path()), before);
+            const SignalledStitch stitch = StitchSignalledAsItWrites(program, number);
+            ASSERT_TRUE(stitch.sent) << "the program ended, with " << stitch.ending.exitCode << ", before it wrote anything";
+            EXPECT_EQ(stitch.ending.exitCode, ExitCodeAfter(program, number));
+            EXPECT_FALSE(stitch.ending.bySignal);
+            EXPECT_EQ(stitch.namesAfter, stitch.namesBefore);
         }
     }
 }
@@ -119,19 +134,11 @@ TEST(InterruptedPrograms, ASignalNoProgramTakesLeavesNothingOfThePicture)
     for (const Program program : {Program::MorvStitch, Program::Panorell, Program::MacMorvel, Program::Winkestrix}) {
         for (const int number : {SIGKILL, SIGUSR1, SIGALRM, SIGPROF}) {
             SCOPED_TRACE(std::string(NameOf(program)) + " " + strsignal(number));
-            CTempFolder folder;
-            scangen::ScanSetOptions options;
-            options.pieces = 3;
-            const scangen::ScanSet set = scangen::MakeScanSet(folder.path().string(), options);
-            const std::set<std::string> before = Names(folder.path());
-
-            SignalOnCue signal{[&] { return WritesPictureInto(signal.pid, folder.path().string()); }, number};
-            const Ending ending = StitchAndSignal(program, set.PiecePaths(), signal);
-
-            ASSERT_TRUE(signal.sent) << "the program ended, with " << ending.exitCode << ", before it wrote anything";
-            EXPECT_EQ(ending.exitCode, 128 + number);
-            EXPECT_TRUE(ending.bySignal);
-            EXPECT_EQ(Names(folder.path()), before);
+            const SignalledStitch stitch = StitchSignalledAsItWrites(program, number);
+            ASSERT_TRUE(stitch.sent) << "the program ended, with " << stitch.ending.exitCode << ", before it wrote anything";
+            EXPECT_EQ(stitch.ending.exitCode, 128 + number);
+            EXPECT_TRUE(stitch.ending.bySignal);
+            EXPECT_EQ(stitch.namesAfter, stitch.namesBefore);
         }
     }
 }
