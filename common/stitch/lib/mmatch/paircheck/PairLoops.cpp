@@ -6,39 +6,10 @@
 #include <map>
 #include <tuple>
 
+#include "Linalg.h"
+#include "MatrixFun.h"
+
 namespace {
-
-using Model = std::array<double, 9>;  // 3 x 3, row by row
-
-Model Compose(const Model& second, const Model& first)
-{
-    Model out{};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            for (int i = 0; i < 3; ++i)
-                out[3 * r + c] += second[3 * r + i] * first[3 * i + c];
-    return out;
-}
-
-Model Invert(const Model& m)
-{
-    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                       m[2] * (m[3] * m[7] - m[4] * m[6]);
-    Model inv{m[4] * m[8] - m[5] * m[7], m[2] * m[7] - m[1] * m[8], m[1] * m[5] - m[2] * m[4],
-              m[5] * m[6] - m[3] * m[8], m[0] * m[8] - m[2] * m[6], m[2] * m[3] - m[0] * m[5],
-              m[3] * m[7] - m[4] * m[6], m[1] * m[6] - m[0] * m[7], m[0] * m[4] - m[1] * m[3]};
-    for (double& v : inv)
-        v /= det;
-    return inv;
-}
-
-CMatrix<float> ToMatrix(const Model& m)
-{
-    CMatrix<float> out(3, 3);
-    for (int i = 0; i < 9; ++i)
-        out[i] = static_cast<float>(m[i]);
-    return out;
-}
 
 class PairGraph {
 public:
@@ -47,13 +18,11 @@ public:
           m_anchors(m_models.size())
     {
         for (const PairModel& p : pairs) {
-            Model m{};
-            for (int i = 0; i < 9; ++i)
-                m[i] = p.model[i];
-            if (!(std::isfinite(m[0]) && m[8] != 0.0))
+            const CMatrix<float>& m = p.model;
+            if (!(std::isfinite(m(0, 0)) && m(2, 2) != 0.0f))
                 continue;
             At(m_models, p.k, p.l) = m;
-            At(m_models, p.l, p.k) = Invert(m);
+            At(m_models, p.l, p.k) = Inverse3x3(m);
             At(m_alive, p.k, p.l) = At(m_alive, p.l, p.k) = true;
             At(m_anchors, p.k, p.l) = {p.anchorK[0], p.anchorK[1]};
             At(m_anchors, p.l, p.k) = {p.anchorL[0], p.anchorL[1]};
@@ -63,16 +32,16 @@ public:
     int Scans() const { return m_scans; }
     bool Alive(int k, int l) const { return At(m_alive, k, l); }
     void Refuse(int k, int l) { At(m_alive, k, l) = At(m_alive, l, k) = false; }
-    const Model& Carry(int k, int l) const { return At(m_models, k, l); }
+    const CMatrix<float>& Carry(int k, int l) const { return At(m_models, k, l); }
     // Where in scan k the pair of k and l was fitted.
-    const std::array<double, 2>& Anchor(int k, int l) const { return At(m_anchors, k, l); }
+    const std::array<float, 2>& Anchor(int k, int l) const { return At(m_anchors, k, l); }
 
     // The model of going round the scans in order, from the first onto the first.
-    Model Around(const std::vector<int>& loop) const
+    CMatrix<float> Around(const std::vector<int>& loop) const
     {
-        Model m = Carry(loop[0], loop[1]);
+        CMatrix<float> m = Carry(loop[0], loop[1]);
         for (std::size_t i = 1; i < loop.size(); ++i)
-            m = Compose(Carry(loop[i], loop[(i + 1) % loop.size()]), m);
+            m = Carry(loop[i], loop[(i + 1) % loop.size()]) * m;
         return m;
     }
 
@@ -89,9 +58,9 @@ private:
     }
 
     int m_scans;
-    std::vector<Model> m_models;
+    std::vector<CMatrix<float>> m_models;
     std::vector<bool> m_alive;
-    std::vector<std::array<double, 2>> m_anchors;
+    std::vector<std::array<float, 2>> m_anchors;
 };
 
 // How far going round the loop carries its first scan's points where it overlaps the
@@ -99,13 +68,13 @@ private:
 // picture shows a loop that does not close. Far from them the models only extrapolate.
 float Gap(const PairGraph& graph, const std::vector<int>& loop)
 {
-    const Model m = graph.Around(loop);
-    double worst = 0.0;
-    for (const std::array<double, 2>& p : {graph.Anchor(loop[0], loop[1]), graph.Anchor(loop[0], loop.back())}) {
-        const double r = m[0] * p[0] + m[1] * p[1] + m[2], c = m[3] * p[0] + m[4] * p[1] + m[5];
+    const CMatrix<float> m = graph.Around(loop);
+    float worst = 0.0f;
+    for (const std::array<float, 2>& p : {graph.Anchor(loop[0], loop[1]), graph.Anchor(loop[0], loop.back())}) {
+        const float r = m(0, 0) * p[0] + m(0, 1) * p[1] + m(0, 2), c = m(1, 0) * p[0] + m(1, 1) * p[1] + m(1, 2);
         worst = std::max(worst, std::hypot(r - p[0], c - p[1]));
     }
-    return static_cast<float>(worst);
+    return worst;
 }
 
 struct Tally {
@@ -171,8 +140,7 @@ std::vector<LoopRefusal> RefuseOpenLoops(const std::vector<PairModel>& pairs, in
                         const auto key = std::make_tuple(a, b, c);
                         auto it = asked.find(key);
                         if (it == asked.end()) {
-                            const Model through = Compose(graph.Carry(b, c), graph.Carry(a, b));
-                            it = asked.emplace(key, disagrees(a, c, ToMatrix(through))).first;
+                            it = asked.emplace(key, disagrees(a, c, graph.Carry(b, c) * graph.Carry(a, b))).first;
                         }
                         if (it->second)
                             count({a, b, c}, false, true, 0.0f);
