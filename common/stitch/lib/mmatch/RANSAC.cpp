@@ -40,8 +40,9 @@ constexpr float kMostMatchModelMove = 3.0f;
 // Full-size pixels (one standard error) a fit on the pixels may leave the corners of
 // its overlap loose by: a sharp overlap fixes them to hundredths.
 constexpr float kMostLooseness = 0.2f;
-// Full-size pixels a loop of pairs may leave a scan's corner or centre from where it
-// started: pairs fitted on their pixels close loops to a pixel.
+// Full-size pixels a loop of pairs may carry its first scan's points, where the loop's
+// pairs were fitted, from where they started: pairs fitted on their pixels close
+// loops to a pixel.
 constexpr float kMostLoopGap = 3.0f;
 // Samples of an overlap two pairs make that can tell it disagrees.
 constexpr int kFewestLoopSamples = 200;
@@ -214,13 +215,15 @@ void CRANSAC::RefuseOpenLoops(InlierLists& inliers, const MatchCoords& coords) c
             pairs.push_back(std::move(pair));
         }
     OverlapDisagrees disagrees;
-    if (m_grays != nullptr)
-        disagrees = [this](int k, int m, const CMatrix<float>& model) {
+    if (m_grays != nullptr) {
+        const float leastDetail = static_cast<float>(m_parameters.GetInRange("minPixelDetail", 0, 1e6));
+        const float least = Fraction("minPixelAgreement");
+        disagrees = [this, leastDetail, least](int k, int m, const CMatrix<float>& model) {
             const OverlapAgreement agreement = MeasureOverlap(model, (*m_grays)[k], (*m_grays)[m]);
-            return agreement.samples >= kFewestLoopSamples &&
-                   agreement.detail >= static_cast<float>(m_parameters.GetInRange("minPixelDetail", 0, 1e6)) &&
-                   agreement.correlation < Fraction("minPixelAgreement");
+            return agreement.samples >= kFewestLoopSamples && agreement.detail >= leastDetail &&
+                   agreement.correlation < least;
         };
+    }
     for (const LoopRefusal& r : ::RefuseOpenLoops(pairs, n, kMostLoopGap, disagrees)) {
         inliers[r.k][r.l].Clear();
         inliers[r.l][r.k].Clear();
