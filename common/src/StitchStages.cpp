@@ -9,6 +9,7 @@
 #include "DebugRenders.h"
 #include "EngineLog.h"
 #include "ExifIdentity.h"
+#include "LayoutJudge.h"
 #include "LogTime.h"
 #include "MultiImageMatch.h"
 #include "OutputScale.h"
@@ -107,6 +108,14 @@ StitchEnd CStitchCore::RunStages(const StitchRequest& request, CParameter& param
     if (status.IsCanceled())
         return StitchEnd::Canceled;
     adjuster.Create(MatchesOf(matcher), params, status);
+    if (status.IsCanceled())
+        return StitchEnd::Canceled;
+    const LayoutJudgement judgement =
+        JudgeLayout(adjuster, LayoutEvidence{matcher.m_grays, matcher.m_repeats, matcher.m_candidateCoords,
+                                           matcher.m_interestPoints, matcher.m_matches});
+    matcher.ReleaseLayoutEvidence();
+    if (judgement.judged && adjuster.m_params.Getb("writeToFile"))
+        WriteCamerasFile(adjuster.m_params.Gets("resultsDir") + FinalCamerasFileName(), adjuster);
     m_stageTimes.adjustment = SecondsSince(start);
     // A scan of the group that the adjuster could not place is left out as well.
     if (!status.IsCanceled() && IncludedCount(adjuster.m_included) < n)

@@ -50,11 +50,12 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
     for (const char* name : {"resultsDir", "nOverlap", "nMatchesPerFeature", "maxMemory"})
         siftParameters.SetFrom(m_parameters, name);
     const bool refine = m_parameters.Getb("refineMatches");
-    std::vector<GrayPyramid> grays;
+    std::vector<GrayPyramid>& grays = m_grays;
     SelfMatchList selfMatches;
     SIFTMatch(m_images, m_interestPoints, m_matches, m_counts, siftParameters, status,
               refine ? &grays : nullptr, &selfMatches);
-    std::vector<ScanRepeats> repeats(m_nImages);
+    std::vector<ScanRepeats>& repeats = m_repeats;
+    repeats.assign(m_nImages, ScanRepeats());
     for (int i = 0; i < m_nImages && i < static_cast<int>(selfMatches.size()); ++i)
         repeats[i] = FindScanRepeats(m_interestPoints[i], selfMatches[i]);
     for (int i = 0; i < m_nImages; ++i)
@@ -71,7 +72,7 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
     if (status.IsCanceled())
         return;
 
-    MatchCoords coords;
+    MatchCoords& coords = m_candidateCoords;
     GetMatchCoords(coords);
     std::vector<CZMRArray<int>> sizes;
     for (const CImageFile<float>& image : m_images) {
@@ -92,7 +93,6 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
         ransac.AlignWith(grays, aligned);
     ransac.KnowRepeats(repeats, m_matches);
     ransac.Create(inliers, coords, m_counts, m_nImages, sizes, ransacParameters, status);
-    grays.clear();
     KeepInliers(inliers, refine ? &aligned : nullptr);
     if (status.IsCanceled())
         return;
@@ -180,6 +180,13 @@ int CMultiImageMatch::nInterestPointsTotal() const
 }
 
 int CMultiImageMatch::nMatchesTotal() const { return Sum(m_counts); }
+
+void CMultiImageMatch::ReleaseLayoutEvidence()
+{
+    m_grays = std::vector<GrayPyramid>();
+    m_repeats = std::vector<ScanRepeats>();
+    m_candidateCoords = MatchCoords();
+}
 
 void CMultiImageMatch::ClearImages()
 {

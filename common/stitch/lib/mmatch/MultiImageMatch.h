@@ -44,6 +44,9 @@ public:
 
     // Drops the pixels every image file holds.
     void ClearImages();
+    // Drops what the last judgement of the layout reads: the scans' gray pyramids, their
+    // repeats and the candidate matches.
+    void ReleaseLayoutEvidence();
 
     // After verification only the accepted inliers of each pair remain, in inlier order.
     // aligned, when given, holds per pair the positions in image l of its matches as
@@ -61,6 +64,12 @@ public:
     int m_nImages = 0;
     CMatrix<float> m_disparity;                         // carried by the match file only
     CConnectedComponent m_components;
+    // What the layout is judged on once the scans are placed: each scan's gray values
+    // (empty without refineMatches), where it repeats itself, and every candidate
+    // pair's matches before verification.
+    std::vector<GrayPyramid> m_grays;
+    std::vector<ScanRepeats> m_repeats;
+    MatchCoords m_candidateCoords;
 };
 
 // The match file: every result of the stage in the engine's text forms.

@@ -1,0 +1,98 @@
+#include "OverlapPatches.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool InsideWithMargin(const GrayScan& b, float fullRow, float fullCol, float margin)
+{
+    const float r = b.Local(fullRow), c = b.Local(fullCol);
+    return r >= margin && c >= margin && r <= static_cast<float>(b.rows - 1) - margin &&
+           c <= static_cast<float>(b.cols - 1) - margin;
+}
+
+// Patches agreeing this well give the gain between the scans.
+constexpr float kGainAgreement = 0.7f;
+
+}  // namespace
+
+std::vector<std::pair<int, int>> PatchCorners(const GrayScan& a, const GrayScan& b, const ScanPlacement& aOntoB,
+                                              const PatchMatcher& matcher, int most)
+{
+    const int side = matcher.Side();
+    // The window reaches half a side and the search beyond a patch's centre, in A's
+    // pixels; B's may be a little smaller.
+    const float margin =
+        (0.5f * static_cast<float>(side) + static_cast<float>(matcher.Search()) + 1.0f) * a.toFull / b.toFull * 1.1f;
+    std::vector<std::pair<int, int>> all;
+    for (int top = 0; top + side <= a.rows; top += side)
+        for (int left = 0; left + side <= a.cols; left += side) {
+            float r, c;
+            const float half = 0.5f * static_cast<float>(side - 1);
+            aOntoB.Map(a.Full(static_cast<float>(top) + half), a.Full(static_cast<float>(left) + half), r, c);
+            if (InsideWithMargin(b, r, c, margin))
+                all.push_back({top, left});
+        }
+    if (static_cast<int>(all.size()) <= most)
+        return all;
+    // Every k-th corner both ways of the grid they lie on.
+    const int k = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(all.size()) / most)));
+    std::vector<std::pair<int, int>> spread;
+    for (const auto& corner : all)
+        if ((corner.first / side) % k == 0 && (corner.second / side) % k == 0)
+            spread.push_back(corner);
+    return spread;
+}
+
+OverlapPatches SeekPatches(int a, int b, const GrayPyramid& scanA, const GrayPyramid& scanB,
+                           const ScanPlacement& aOntoB, int level, int most, PatchMatcher& matcher)
+{
+    OverlapPatches overlap;
+    overlap.a = a, overlap.b = b, overlap.level = level;
+    if (level < 0 || level >= static_cast<int>(scanA.size()) || scanB.empty())
+        return overlap;
+    const GrayScan& levelA = scanA[level];
+    const GrayScan& levelB = LevelNear(scanB, levelA.toFull);
+    // First each patch's best whole-pixel shift, and the gain between the scans where
+    // patches agree well; then each refined under that one gain.
+    struct Sought {
+        int top, left;
+        PatchFound found;
+    };
+    std::vector<Sought> sought;
+    std::vector<float> gains;
+    for (const auto& corner : PatchCorners(levelA, levelB, aOntoB, matcher, most)) {
+        ++overlap.laid;
+        if (!matcher.Read(levelA, corner.first, corner.second, levelB, aOntoB) ||
+            matcher.Spread() < kLeastPatchSpread)
+            continue;
+        ++overlap.textured;
+        const PatchFound found = matcher.Seek(matcher.Search());
+        if (!found.found)
+            continue;
+        sought.push_back({corner.first, corner.second, found});
+        if (found.agreement >= kGainAgreement)
+            gains.push_back(found.gain);
+    }
+    float gain = 1.0f;
+    if (gains.size() >= 3) {
+        std::nth_element(gains.begin(), gains.begin() + gains.size() / 2, gains.end());
+        gain = gains[gains.size() / 2];
+    }
+    const float half = 0.5f * static_cast<float>(matcher.Side() - 1);
+    const float toFull2 = levelA.toFull * levelA.toFull;
+    for (Sought& s : sought) {
+        if (!matcher.Read(levelA, s.top, s.left, levelB, aOntoB) || !matcher.Refine(s.found, gain))
+            continue;
+        PatchPair pair;
+        const float row = static_cast<float>(s.top) + half, col = static_cast<float>(s.left) + half;
+        pair.rowA = levelA.Full(row), pair.colA = levelA.Full(col);
+        aOntoB.Map(levelA.Full(row + s.found.dRow), levelA.Full(col + s.found.dCol), pair.rowB, pair.colB);
+        pair.rowRow = s.found.rowRow * toFull2, pair.rowCol = s.found.rowCol * toFull2;
+        pair.colCol = s.found.colCol * toFull2;
+        pair.agreement = s.found.agreement;
+        overlap.found.push_back(pair);
+    }
+    return overlap;
+}

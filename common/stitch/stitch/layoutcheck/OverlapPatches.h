@@ -1,0 +1,39 @@
+#pragma once
+// The patches of one overlap of a layout: small squares of scan A laid over the part of
+// A that the layout puts inside scan B, on one level of A's pyramid, each sought in B
+// near where the layout lays it.
+
+#include <vector>
+
+#include "MatchRefine.h"
+#include "PatchMatch.h"
+#include "ScanPlacement.h"
+
+struct PatchPair {
+    float rowA = 0.0f, colA = 0.0f;  // the patch's centre, full-size pixels of A
+    float rowB = 0.0f, colB = 0.0f;  // where B holds it, full-size pixels of B
+    // The covariance of where the patch lies, full-size pixels of A squared.
+    float rowRow = 0.0f, rowCol = 0.0f, colCol = 0.0f;
+    float agreement = 0.0f;
+};
+
+struct OverlapPatches {
+    int a = -1, b = -1;    // the scans
+    int level = 0;         // of A's pyramid
+    int laid = 0;          // patches laid over the overlap
+    int textured = 0;      // of them, with gray values that vary enough to be sought
+    std::vector<PatchPair> found;
+};
+
+// The least spread of a patch's gray values, gray levels, for it to be sought: below
+// it a patch is blank paper or flat colour under the scanner's grain.
+constexpr float kLeastPatchSpread = 3.0f;
+
+// The whole-pixel grid of patch corners on level `level` of A whose windows aOntoB lays
+// inside B, at most `most` of them, spread evenly.
+std::vector<std::pair<int, int>> PatchCorners(const GrayScan& a, const GrayScan& b, const ScanPlacement& aOntoB,
+                                              const PatchMatcher& matcher, int most);
+
+// Seeks the patches of level `level` of A in B; at most `most` are laid.
+OverlapPatches SeekPatches(int a, int b, const GrayPyramid& scanA, const GrayPyramid& scanB,
+                           const ScanPlacement& aOntoB, int level, int most, PatchMatcher& matcher);

@@ -1,0 +1,306 @@
+#include "PatchMatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kRefineSteps = 5;
+constexpr float kSettled = 0.01f;  // level pixels the last refinement may move
+// The most a patch's shift may be spread (one standard error, level pixels) to count.
+constexpr float kMostSpread = 0.25f;
+// The smoothing ties neighbouring values of the residual together: this many of its
+// samples vary as one (about one over the sum of the smoothing's squared weights,
+// measured on scans of known placement).
+constexpr float kTiedSamples = 12.0f;
+
+// Solves the 3 x 3 system m x = v by Cramer's rule; false when singular.
+bool SolveThree(const double m[3][3], const double v[3], double x[3])
+{
+    auto det3 = [](const double c[3][3]) {
+        return c[0][0] * (c[1][1] * c[2][2] - c[1][2] * c[2][1]) - c[0][1] * (c[1][0] * c[2][2] - c[1][2] * c[2][0]) +
+               c[0][2] * (c[1][0] * c[2][1] - c[1][1] * c[2][0]);
+    };
+    const double det = det3(m);
+    if (!(std::fabs(det) > 0.0))
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        double c[3][3];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                c[i][j] = j == k ? v[i] : m[i][j];
+        x[k] = det3(c) / det;
+    }
+    return true;
+}
+
+}  // namespace
+
+PatchMatcher::PatchMatcher(int side, int search)
+    : m_side(side), m_search(search), m_width(side + 2 * search), m_patch(static_cast<std::size_t>(side) * side),
+      m_window(static_cast<std::size_t>(m_width) * m_width),
+      m_sums(static_cast<std::size_t>(m_width + 1) * (m_width + 1)),
+      m_squares(static_cast<std::size_t>(m_width + 1) * (m_width + 1))
+{
+}
+
+namespace {
+
+// Both scans are read smoothed by [1 4 6 4 1] / 16 both ways. B, resampled onto A's
+// grid, would otherwise have its grain smoothed the more the nearer a position falls
+// between its pixels, and would agree best with A where its positions fall between
+// pixels; smoothed first, its grain varies little with where a position falls.
+constexpr float kSmooth[5] = {1.0f / 16, 4.0f / 16, 6.0f / 16, 4.0f / 16, 1.0f / 16};
+
+// A's pixel (row, col) smoothed; the caller keeps it 2 pixels inside.
+float SmoothedPixel(const GrayScan& scan, int row, int col)
+{
+    float value = 0.0f;
+    for (int i = 0; i < 5; ++i) {
+        const unsigned char* p = scan.pixels.data() + static_cast<std::size_t>(row - 2 + i) * scan.cols + col - 2;
+        const float across = kSmooth[0] * p[0] + kSmooth[1] * p[1] + kSmooth[2] * p[2] + kSmooth[3] * p[3] +
+                             kSmooth[4] * p[4];
+        value += kSmooth[i] * across;
+    }
+    return value;
+}
+
+// B smoothed, then bilinear at (row, col): six taps each way; false within 3 pixels of
+// the border.
+bool SmoothedSample(const GrayScan& scan, float row, float col, float& value)
+{
+    if (!(row >= 3.0f && col >= 3.0f && row <= static_cast<float>(scan.rows - 4) &&
+          col <= static_cast<float>(scan.cols - 4)))
+        return false;
+    const int r = static_cast<int>(row), c = static_cast<int>(col);
+    const float fr = row - static_cast<float>(r), fc = col - static_cast<float>(c);
+    float wr[6], wc[6];
+    for (int i = 0; i < 6; ++i) {
+        wr[i] = (i < 5 ? (1.0f - fr) * kSmooth[i] : 0.0f) + (i > 0 ? fr * kSmooth[i - 1] : 0.0f);
+        wc[i] = (i < 5 ? (1.0f - fc) * kSmooth[i] : 0.0f) + (i > 0 ? fc * kSmooth[i - 1] : 0.0f);
+    }
+    value = 0.0f;
+    for (int i = 0; i < 6; ++i) {
+        const unsigned char* p = scan.pixels.data() + static_cast<std::size_t>(r - 2 + i) * scan.cols + c - 2;
+        float across = 0.0f;
+        for (int j = 0; j < 6; ++j)
+            across += wc[j] * p[j];
+        value += wr[i] * across;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PatchMatcher::Read(const GrayScan& a, int top, int left, const GrayScan& b, const ScanPlacement& aOntoB)
+{
+    if (top < 2 || left < 2 || top + m_side + 2 > a.rows || left + m_side + 2 > a.cols)
+        return false;
+    double sum = 0.0;
+    for (int u = 0; u < m_side; ++u)
+        for (int v = 0; v < m_side; ++v) {
+            if (a.Clipped(top + u, left + v))
+                return false;
+            const float value = SmoothedPixel(a, top + u, left + v);
+            m_patch[u * m_side + v] = value;
+            sum += value;
+        }
+    const float mean = static_cast<float>(sum / (m_side * m_side));
+    float squares = 0.0f;
+    for (float& value : m_patch) {
+        value -= mean;
+        squares += value * value;
+    }
+    m_norm = std::sqrt(squares);
+    m_spread = std::sqrt(squares / static_cast<float>(m_side * m_side));
+
+    // B's level position of A's level pixel (top - search + u, left - search + v): affine
+    // in u and v.
+    float r0, c0, r1, c1, r2, c2;
+    const float startRow = static_cast<float>(top - m_search), startCol = static_cast<float>(left - m_search);
+    aOntoB.Map(a.Full(startRow), a.Full(startCol), r0, c0);
+    aOntoB.Map(a.Full(startRow + 1.0f), a.Full(startCol), r1, c1);
+    aOntoB.Map(a.Full(startRow), a.Full(startCol + 1.0f), r2, c2);
+    const float baseRow = b.Local(r0), baseCol = b.Local(c0);
+    const float rowPerU = b.Local(r1) - baseRow, colPerU = b.Local(c1) - baseCol;
+    const float rowPerV = b.Local(r2) - baseRow, colPerV = b.Local(c2) - baseCol;
+    for (int u = 0; u < m_width; ++u)
+        for (int v = 0; v < m_width; ++v) {
+            const float br = baseRow + rowPerU * static_cast<float>(u) + rowPerV * static_cast<float>(v);
+            const float bc = baseCol + colPerU * static_cast<float>(u) + colPerV * static_cast<float>(v);
+            float value;
+            if (!SmoothedSample(b, br, bc, value))
+                return false;
+            const bool inPatch = u >= m_search && v >= m_search && u < m_search + m_side && v < m_search + m_side;
+            if (inPatch && b.Clipped(static_cast<int>(br + 0.5f), static_cast<int>(bc + 0.5f)))
+                return false;
+            m_window[u * m_width + v] = value;
+        }
+    const int w1 = m_width + 1;
+    for (int v = 0; v <= m_width; ++v)
+        m_sums[v] = m_squares[v] = 0.0;
+    for (int u = 0; u < m_width; ++u) {
+        double rowSum = 0.0, rowSquares = 0.0;
+        m_sums[(u + 1) * w1] = m_squares[(u + 1) * w1] = 0.0;
+        for (int v = 0; v < m_width; ++v) {
+            const double value = m_window[u * m_width + v];
+            rowSum += value, rowSquares += value * value;
+            m_sums[(u + 1) * w1 + v + 1] = m_sums[u * w1 + v + 1] + rowSum;
+            m_squares[(u + 1) * w1 + v + 1] = m_squares[u * w1 + v + 1] + rowSquares;
+        }
+    }
+    return true;
+}
+
+float PatchMatcher::CorrelationAt(int dRow, int dCol) const
+{
+    const int top = dRow + m_search, left = dCol + m_search;
+    const int w1 = m_width + 1;
+    auto box = [&](const std::vector<double>& table) {
+        return table[(top + m_side) * w1 + left + m_side] - table[top * w1 + left + m_side] -
+               table[(top + m_side) * w1 + left] + table[top * w1 + left];
+    };
+    const double n = static_cast<double>(m_side) * m_side;
+    const double sum = box(m_sums);
+    const double spread = box(m_squares) - sum * sum / n;
+    float products = 0.0f;
+    for (int u = 0; u < m_side; ++u) {
+        const float* patch = m_patch.data() + u * m_side;
+        const float* window = m_window.data() + (top + u) * m_width + left;
+        for (int v = 0; v < m_side; ++v)
+            products += patch[v] * window[v];
+    }
+    if (!(spread > 0.0) || !(m_norm > 0.0f))
+        return 0.0f;
+    return products / (m_norm * static_cast<float>(std::sqrt(spread)));
+}
+
+float PatchMatcher::Window(float row, float col) const
+{
+    const float r = row + static_cast<float>(m_search), c = col + static_cast<float>(m_search);
+    const int i = std::min(static_cast<int>(r), m_width - 2), j = std::min(static_cast<int>(c), m_width - 2);
+    const float fr = r - static_cast<float>(i), fc = c - static_cast<float>(j);
+    const float* p = m_window.data() + i * m_width + j;
+    const float top = p[0] + fc * (p[1] - p[0]);
+    const float bottom = p[m_width] + fc * (p[m_width + 1] - p[m_width]);
+    return top + fr * (bottom - top);
+}
+
+float PatchMatcher::GainAt(int dRow, int dCol) const
+{
+    float w = 0.0f, ww = 0.0f, tw = 0.0f;
+    const int top = dRow + m_search, left = dCol + m_search;
+    for (int u = 0; u < m_side; ++u)
+        for (int v = 0; v < m_side; ++v) {
+            const float value = m_window[(top + u) * m_width + left + v];
+            w += value, ww += value * value, tw += m_patch[u * m_side + v] * value;
+        }
+    const float n = static_cast<float>(m_side * m_side);
+    const float spread = ww - w * w / n;
+    return spread > 0.0f ? tw / spread : 0.0f;  // the patch is about its mean
+}
+
+PatchFound PatchMatcher::Seek(int reach, int centreRow, int centreCol) const
+{
+    PatchFound found;
+    int bestRow = centreRow, bestCol = centreCol;
+    float best = -2.0f;
+    for (int dr = centreRow - reach; dr <= centreRow + reach; ++dr)
+        for (int dc = centreCol - reach; dc <= centreCol + reach; ++dc) {
+            if (std::abs(dr) > m_search || std::abs(dc) > m_search)
+                continue;
+            const float c = CorrelationAt(dr, dc);
+            if (c > best)
+                best = c, bestRow = dr, bestCol = dc;
+        }
+    found.agreement = best;
+    found.dRow = static_cast<float>(bestRow), found.dCol = static_cast<float>(bestCol);
+    // A peak on the search's rim may be the slope of one beyond it; refining needs a
+    // pixel of room.
+    const bool rim = std::abs(bestRow - centreRow) == reach || std::abs(bestCol - centreCol) == reach;
+    found.found = !rim && std::abs(bestRow) <= m_search - 2 && std::abs(bestCol) <= m_search - 2;
+    if (found.found)
+        found.gain = GainAt(bestRow, bestCol);
+    return found;
+}
+
+bool PatchMatcher::Refine(PatchFound& found, float gain) const
+{
+    // The gain is the overlap's, not the patch's own: fitted to the patch alone it comes
+    // out low where B's grain weighs in, and the patch then agrees best where it takes
+    // in more of an edge.
+    const float startRow = found.dRow, startCol = found.dCol;
+    const float limit = static_cast<float>(m_search) - 1.0f;
+    float dRow = startRow, dCol = startCol, offset = 0.0f;
+    {
+        float w = 0.0f;
+        for (int u = 0; u < m_side; ++u)
+            for (int v = 0; v < m_side; ++v)
+                w += Window(static_cast<float>(u) + dRow, static_cast<float>(v) + dCol);
+        offset = -gain * w / static_cast<float>(m_side * m_side);
+    }
+    double squares = 0.0;
+    double m[3][3] = {};
+    for (int step = 0; step < kRefineSteps; ++step) {
+        double rhs[3] = {};
+        for (auto& row : m)
+            for (double& x : row)
+                x = 0.0;
+        squares = 0.0;
+        for (int u = 0; u < m_side; ++u)
+            for (int v = 0; v < m_side; ++v) {
+                const float r = static_cast<float>(u) + dRow, c = static_cast<float>(v) + dCol;
+                const float value = Window(r, c);
+                const float gr = 0.5f * (Window(r + 1.0f, c) - Window(r - 1.0f, c));
+                const float gc = 0.5f * (Window(r, c + 1.0f) - Window(r, c - 1.0f));
+                const float e = m_patch[u * m_side + v] - (gain * value + offset);
+                const float J[3] = {gain * gr, gain * gc, 1.0f};
+                for (int p = 0; p < 3; ++p) {
+                    rhs[p] += J[p] * e;
+                    for (int q = 0; q < 3; ++q)
+                        m[p][q] += J[p] * J[q];
+                }
+                squares += static_cast<double>(e) * e;
+            }
+        double step3[3];
+        if (!SolveThree(m, rhs, step3))
+            return false;
+        dRow += static_cast<float>(step3[0]), dCol += static_cast<float>(step3[1]);
+        offset += static_cast<float>(step3[2]);
+        if (!(std::fabs(dRow - startRow) <= 1.0f && std::fabs(dCol - startCol) <= 1.0f &&
+              std::fabs(dRow) <= limit && std::fabs(dCol) <= limit))
+            return false;
+        if (std::fabs(step3[0]) + std::fabs(step3[1]) < kSettled)
+            break;
+    }
+    // The shift's covariance: the residual's spread over how firmly the gradients hold
+    // each term, with the offset's share taken out.
+    const double n = static_cast<double>(m_side) * m_side;
+    const double variance = squares / (n - 3.0) * kTiedSamples;
+    const double rr = m[0][0] - m[0][2] * m[2][0] / m[2][2];
+    const double rc = m[0][1] - m[0][2] * m[2][1] / m[2][2];
+    const double cc = m[1][1] - m[1][2] * m[2][1] / m[2][2];
+    const double det = rr * cc - rc * rc;
+    if (!(det > 0.0) || !(rr > 0.0))
+        return false;
+    found.rowRow = static_cast<float>(variance * cc / det);
+    found.rowCol = static_cast<float>(-variance * rc / det);
+    found.colCol = static_cast<float>(variance * rr / det);
+    found.dRow = dRow, found.dCol = dCol;
+    // Looser than this, the agreement's peak is a broad hill whose top the grain moves
+    // about, and the spread no longer says how far.
+    const float half = 0.5f * (found.rowRow + found.colCol);
+    const float largest = half + std::sqrt(0.25f * (found.rowRow - found.colCol) * (found.rowRow - found.colCol) +
+                                           found.rowCol * found.rowCol);
+    return std::isfinite(largest) && largest <= kMostSpread * kMostSpread;
+}
+
+float PatchMatcher::BestAgreement(int reach, int centreRow, int centreCol) const
+{
+    float best = -1.0f;
+    for (int dr = centreRow - reach; dr <= centreRow + reach; ++dr)
+        for (int dc = centreCol - reach; dc <= centreCol + reach; ++dc)
+            if (std::abs(dr) <= m_search && std::abs(dc) <= m_search)
+                best = std::max(best, CorrelationAt(dr, dc));
+    return best;
+}
