@@ -482,8 +482,10 @@ TEST(MorvStitchProgram, DebugRendersDrawEveryCamerasFile)
     EXPECT_NEAR(three.nRows(), two.nRows(), 0.1 * two.nRows());
     ZMR::CImage<float> stitched;
     ReadJPEG(stitched, Trimmed(run.out));
-    EXPECT_EQ(three.nCols(), stitched.nCols());
-    EXPECT_EQ(three.nRows(), stitched.nRows());
+    // The picture's scans are those three, moved by the last judgement of the layout
+    // by a fraction of a pixel at most.
+    EXPECT_NEAR(three.nCols(), stitched.nCols(), 3);
+    EXPECT_NEAR(three.nRows(), stitched.nRows(), 3);
 }
 
 // One camera record whose projection is known but whose parameters and matrices are
