@@ -181,7 +181,7 @@ TEST(UpdaterProgram, AFailedStepIsReportedAndEndsTheUpdate)
         std::string error;  // with <card>, <media> and <bundle> for their paths
         const char* volumeAfter;
         std::string setFileCalls;
-        bool changed;  // false: found before the first change, which leaves the card as it was
+        bool changed;  // false: the card is left as it was
     };
     const std::vector<Case> cases = {
         {"the bundle has no icon", [](CardMedia& m) { fs::remove(m.Resources() / "icon.icns"); },
@@ -200,8 +200,8 @@ TEST(UpdaterProgram, AFailedStepIsReportedAndEndsTheUpdate)
         {"the bundle has no SetFile tool", [](CardMedia& m) { fs::remove(m.Resources() / "SetFile"); },
          "SetFile \"<bundle>/Resources/SetFile\": No such file or directory", "NO NAME", "", false},
         {"SetFile fails", [](CardMedia& m) { m.SetFileExits(1); },
-         "SetFile \"<media>/MORVEL\": <bundle>/Resources/SetFile exited with status 1", "MORVEL",
-         "SetFile -a C <media>/MORVEL\n", true},
+         "SetFile \"<media>/MORVEL\": <bundle>/Resources/SetFile exited with status 1", "NO NAME",
+         "SetFile -a C <media>/MORVEL\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
