@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <set>
 
 namespace {
 
@@ -238,6 +240,55 @@ TEST_P(WinkestrixProgram, DownloadsLandInTheDocumentsFolderUnderTheirLastNameAnd
     const auto dialogs = run.Of("ui", "dialog");
     ASSERT_EQ(dialogs.size(), 3u);
     EXPECT_EQ(dialogs[1]["path"].asString(), documents + "/report (1).pdf") << "the save dialog proposes it";
+}
+
+// Two windows of one user saving report.pdf again and again, at the same time: each
+// download takes a name of its own, holds its own data, and its box names it.
+TEST_P(WinkestrixProgram, TwoWindowsSavingUnderOneNameKeepEveryDownloadAndNameEachInItsBox)
+{
+    constexpr int kDownloads = 30;
+    WinkestrixFolder other;
+    std::vector<std::future<ProgramRun>> runs;
+    {
+        const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+        setenv("HOME", folder.Home().c_str(), 1);
+        for (WinkestrixFolder* window : {&folder, &other}) {
+            std::string script;
+            for (int k = 0; k < kDownloads; ++k)
+                script += R"({"event":"download","name":"report.pdf","data":")" + window->Home() + " " +
+                          std::to_string(k) + "\"}\n";
+            script += R"({"waitFor":"ui:messagebox","count":)" + std::to_string(kDownloads) + "}\n";
+            runs.push_back(std::async(std::launch::async, [window, args = window->ScriptArguments(script, Switches())] {
+                return window->RunAsIs(args);
+            }));
+        }
+        for (std::future<ProgramRun>& run : runs)
+            run.wait();
+        setenv("HOME", savedHome.c_str(), 1);
+    }
+
+    const std::string documents = folder.Home() + "/Documents";
+    std::set<std::string> told;
+    for (std::size_t window = 0; window < runs.size(); ++window) {
+        const PageRun run = ParsePageRun(runs[window].get());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string data = (window == 0 ? folder : other).Home();
+        const auto boxes = run.Of("ui", "messagebox");
+        ASSERT_EQ(boxes.size(), static_cast<std::size_t>(kDownloads));
+        const std::string before = "File \"", after = "\" downloaded successfully.";
+        for (int k = 0; k < kDownloads; ++k) {
+            const std::string text = boxes[k]["text"].asString();
+            ASSERT_GT(text.size(), before.size() + after.size()) << text;
+            ASSERT_EQ(text.substr(text.size() - after.size()), after) << text;
+            const std::string path = text.substr(before.size(), text.size() - before.size() - after.size());
+            EXPECT_EQ(std::filesystem::path(path).parent_path(), documents) << text;
+            EXPECT_EQ(ReadWhole(path), data + " " + std::to_string(k)) << path;
+            told.insert(path);
+        }
+    }
+    EXPECT_EQ(told.size(), 2u * kDownloads) << "every box names a file of its own";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(documents), std::filesystem::directory_iterator()),
+              2 * kDownloads);
 }
 
 // Names as a page may give them: bytes past a NUL, the longest a file name takes, longer.
