@@ -335,6 +335,32 @@ TEST_P(WinkestrixProgram, AFailedDownloadIsShown)
     EXPECT_EQ(nulBoxes[0]["text"].asString(), "File \"report_.pdf\" could not be downloaded.");
 }
 
+// A download past the file-size limit (`ulimit -f`) fails as on a full disk: the
+// program goes on, says which file and why, and keeps nothing of it.
+TEST_P(WinkestrixProgram, ADownloadPastTheFileSizeLimitFailsByNameAndLeavesNothing)
+{
+    PageRun run;
+    {
+        const CFileSizeLimit limit(16 * 1024);
+        run = Play(R"({"event":"download","name":"report.pdf","data":")" + std::string(64 * 1024, 'x') + "\"}\n" +
+                   R"({"event":"download","name":"small.pdf","data":"fits"})" + "\n");
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(run.endedBySignal);
+    const std::string documents = folder.Home() + "/Documents";
+    const auto downloads = run.Of("ui", "download");
+    ASSERT_EQ(downloads.size(), 2u);
+    EXPECT_EQ(downloads[0]["error"].asString(), "cannot write " + documents + "/report.pdf: File too large");
+    const auto boxes = run.Of("ui", "messagebox");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0]["text"].asString(), "File \"report.pdf\" could not be downloaded.");
+    EXPECT_EQ(boxes[1]["text"].asString(), "File \"" + documents + "/small.pdf\" downloaded successfully.");
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(documents))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"small.pdf"});
+}
+
 TEST_P(WinkestrixProgram, ZoomAndTheDemonstrationPages)
 {
     const PageRun run = Play(Script({
