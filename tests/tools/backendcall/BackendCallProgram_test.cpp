@@ -67,6 +67,39 @@ TEST(BackendCallProgram, PrintsEachReplyShapeAndStopsAtTheFirstFailure)
     }
 }
 
+// Replies past the file-size limit of the file standard output goes to: backendcall is
+// not ended by SIGXFSZ, goes on with the exchanges, and fails saying what it lost.
+TEST(BackendCallProgram, RepliesPastAFileSizeLimitFailTheCallByName)
+{
+    FakeBackendFolder folder(FakeLayout::Mac);
+    folder.set_reply("big", R"({"status":"ok","text":")" + std::string(8192, 'x') + "\"}\n");
+    ProgramRun run;
+    {
+        const CFileSizeLimit limit(4096);
+        run = RunProgram({BACKENDCALL_PROGRAM, "--form", "mac", "--folder", folder.resource_folder(), "--interpreter",
+                          FakeBackendProgram(), "--as", "text", "big", "echo after"},
+                         folder.path(""));
+    }
+    EXPECT_FALSE(run.endedBySignal) << run.exitCode;
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err, "backendcall: cannot write the replies to standard output: File too large\n");
+    EXPECT_EQ(folder.requests(), "big\necho after\nexit\n");
+}
+
+// `backendcall ... | head -1`: the replies nobody reads are dropped, the exchanges done.
+TEST(BackendCallProgram, RepliesWhoseReaderWentAwayAreDropped)
+{
+    FakeBackendFolder folder(FakeLayout::Mac);
+    const ProgramRun run =
+        RunProgramWithClosedReader({BACKENDCALL_PROGRAM, "--form", "mac", "--folder", folder.resource_folder(),
+                                    "--interpreter", FakeBackendProgram(), "echo one", "echo two"},
+                                   folder.path(""), STDOUT_FILENO);
+    EXPECT_FALSE(run.endedBySignal) << run.exitCode;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(folder.requests(), "echo one\necho two\nexit\n");
+}
+
 TEST(BackendCallProgram, BadUsageSaysWhyAndHowToCallIt)
 {
     FakeBackendFolder folder(FakeLayout::Mac);
