@@ -16,78 +16,71 @@ using updater::StepFailure;
 
 namespace {
 
-// Every item under the folder, hidden ones too: a folder as "/", a file as its bytes.
-std::map<std::string, std::string> Contents(const fs::path& folder)
-{
-    std::map<std::string, std::string> items;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        items[fs::relative(entry.path(), folder).string()] =
-            entry.is_directory() ? "/" : ReadWhole(entry.path().string());
-    return items;
-}
-
+// A card with old software and an icon of its own, opened for an update.
 struct UpdatedCard {
     UpdatedCard()
     {
-        MakeItems(card, {"DCIM/100_SCAN/scan1.jpg", "KestrixFiles/bin/a.dll", "autorun.aru", "Mac/UsersGuide.pdf",
+        MakeItems(path, {"DCIM/100_SCAN/scan1.jpg", "KestrixFiles/bin/a.dll", "autorun.aru", "Mac/UsersGuide.pdf",
                          "Mac/keep.txt", ".VolumeIcon.icns"});
         WriteText(icon, "new icon");
+        opened = card.Open(path.string(), failure);
     }
 
-    // The update's steps, in the updater's order.
-    std::vector<std::function<bool(CardUpdate&, StepFailure&)>> Steps() const
+    // The first `count` of the update's steps, in the updater's order; false when one fails.
+    bool Do(CardUpdate& update, std::size_t count = kSteps)
     {
-        return {
-            [this](CardUpdate& u, StepFailure& f) { return u.Stage(icon.string(), ".VolumeIcon.icns", f); },
-            [](CardUpdate& u, StepFailure& f) { return u.SetAside("KestrixFiles", f); },
-            [](CardUpdate& u, StepFailure& f) { return u.SetAside("autorun.aru", f); },
-            [](CardUpdate& u, StepFailure& f) { return u.SetAside("Mac/UsersGuide.pdf", f); },
-            [](CardUpdate& u, StepFailure& f) { return u.SetAside("not/there", f); },
-            [](CardUpdate& u, StepFailure& f) { return u.PutInPlace(f); },
+        const std::function<bool()> steps[kSteps] = {
+            [&] { return update.Stage(icon.string(), ".VolumeIcon.icns", failure); },
+            [&] { return update.SetAside("KestrixFiles", failure); },
+            [&] { return update.SetAside("autorun.aru", failure); },
+            [&] { return update.SetAside("Mac/UsersGuide.pdf", failure); },
+            [&] { return update.SetAside("not/there", failure); },
+            [&] { return update.PutInPlace(failure); },
         };
+        for (std::size_t step = 0; step < count; ++step)
+            if (!steps[step]())
+                return false;
+        return true;
     }
 
+    static constexpr std::size_t kSteps = 6;
     CTempFolder folder;
-    fs::path card = folder.path() / "card";
+    fs::path path = folder.path() / "card";
     fs::path icon = folder.path() / "icon.icns";
+    CardFolder card;
+    StepFailure failure;
+    bool opened = false;
 };
 
 }  // namespace
 
 TEST(CardUpdate, TakenBackAfterAnyStepTheCardIsAsItWas)
 {
-    for (std::size_t done = 0; done <= UpdatedCard().Steps().size(); ++done) {
+    for (std::size_t done = 0; done <= UpdatedCard::kSteps; ++done) {
         SCOPED_TRACE(std::to_string(done) + " steps done");
         UpdatedCard fixture;
-        const auto before = Contents(fixture.card);
-        CardFolder card;
-        StepFailure failure;
-        ASSERT_TRUE(card.Open(fixture.card.string(), failure)) << failure.Text();
-        CardUpdate update(card);
-        const auto steps = fixture.Steps();
-        for (std::size_t step = 0; step < done; ++step)
-            ASSERT_TRUE(steps[step](update, failure)) << failure.Text();
+        ASSERT_TRUE(fixture.opened) << fixture.failure.Text();
+        const auto before = Contents(fixture.path);
+        CardUpdate update(fixture.card);
+        ASSERT_TRUE(fixture.Do(update, done)) << fixture.failure.Text();
 
-        update.TakeBack(failure);
+        update.TakeBack(fixture.failure);
 
-        EXPECT_EQ(failure.reason, "");
-        EXPECT_EQ(Contents(fixture.card), before);
+        EXPECT_EQ(fixture.failure.reason, "");
+        EXPECT_EQ(Contents(fixture.path), before);
     }
 }
 
 TEST(CardUpdate, KeptTheCardIsUpdatedWholeAndTheOldFilesAreGone)
 {
     UpdatedCard fixture;
-    CardFolder card;
-    StepFailure failure;
-    ASSERT_TRUE(card.Open(fixture.card.string(), failure)) << failure.Text();
+    ASSERT_TRUE(fixture.opened) << fixture.failure.Text();
     {
-        CardUpdate update(card);
-        for (const auto& step : fixture.Steps())
-            ASSERT_TRUE(step(update, failure)) << failure.Text();
-        ASSERT_TRUE(update.Keep(failure)) << failure.Text();
+        CardUpdate update(fixture.card);
+        ASSERT_TRUE(fixture.Do(update)) << fixture.failure.Text();
+        ASSERT_TRUE(update.Keep(fixture.failure)) << fixture.failure.Text();
     }
-    EXPECT_EQ(Contents(fixture.card), (std::map<std::string, std::string>{{".VolumeIcon.icns", "new icon"},
+    EXPECT_EQ(Contents(fixture.path), (std::map<std::string, std::string>{{".VolumeIcon.icns", "new icon"},
                                                                           {"DCIM", "/"},
                                                                           {"DCIM/100_SCAN", "/"},
                                                                           {"DCIM/100_SCAN/scan1.jpg",
@@ -101,14 +94,11 @@ TEST(CardUpdate, KeptTheCardIsUpdatedWholeAndTheOldFilesAreGone)
 TEST(CardUpdate, AnUpdateThatEndsUnkeptIsTakenBack)
 {
     UpdatedCard fixture;
-    const auto before = Contents(fixture.card);
-    CardFolder card;
-    StepFailure failure;
-    ASSERT_TRUE(card.Open(fixture.card.string(), failure)) << failure.Text();
+    ASSERT_TRUE(fixture.opened) << fixture.failure.Text();
+    const auto before = Contents(fixture.path);
     {
-        CardUpdate update(card);
-        for (const auto& step : fixture.Steps())
-            ASSERT_TRUE(step(update, failure)) << failure.Text();
+        CardUpdate update(fixture.card);
+        ASSERT_TRUE(fixture.Do(update)) << fixture.failure.Text();
     }
-    EXPECT_EQ(Contents(fixture.card), before);
+    EXPECT_EQ(Contents(fixture.path), before);
 }

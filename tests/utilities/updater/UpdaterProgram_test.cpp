@@ -234,21 +234,6 @@ TEST(UpdaterProgram, AFailedStepIsReportedAndEndsTheUpdate)
     }
 }
 
-// What a folder holds, every item by its path inside it: a folder as "/", a file as its
-// bytes, a link as "-> " and its target.
-std::map<std::string, std::string> Contents(const fs::path& folder)
-{
-    std::map<std::string, std::string> items;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(entry.path(), folder).string();
-        if (entry.is_symlink())
-            items[name] = "-> " + fs::read_symlink(entry.path()).string();
-        else
-            items[name] = entry.is_directory() ? "/" : ReadWhole(entry.path().string());
-    }
-    return items;
-}
-
 // `ulimit -f` at each size the icon's copy can meet (enough for the updater's own
 // message), on a card with an icon of its own: the updater is never ended by SIGXFSZ; the card is as it was, the failure naming
 // the icon's file, or updated whole; and nothing partial is left either way.

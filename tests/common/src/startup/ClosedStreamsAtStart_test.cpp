@@ -45,16 +45,6 @@ std::string Marked(std::string text, const std::string& path, const std::string&
     return text;
 }
 
-// The files under the folder, by their paths inside it.
-std::map<std::string, std::string> FilesIn(const fs::path& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = ReadWhole(entry.path().string());
-    return files;
-}
-
 std::vector<std::string> SmallScans(const std::string& folder)
 {
     scangen::ScanSetOptions options;
@@ -69,9 +59,9 @@ Outcome StitchBy(Program program)
 {
     CTempFolder folder;
     const std::vector<std::string> scans = SmallScans(folder.Path("scans"));
-    const std::map<std::string, std::string> before = FilesIn(folder.Path("scans"));
+    const std::map<std::string, std::string> before = Contents(folder.Path("scans"));
     const StitchRun run = Stitch(program, scans, "");
-    Outcome outcome{run.exitCode, FilesIn(folder.Path("scans"))};
+    Outcome outcome{run.exitCode, Contents(folder.Path("scans"))};
     for (const auto& [name, bytes] : before)
         outcome.written.erase(name);
     return outcome;
@@ -83,7 +73,7 @@ Outcome UpdateACard()
     CardMedia media;
     media.Volume("NO NAME", {"DCIM/100_SCAN/scan1.jpg", "KestrixFiles/a.dll", "autorun.aru"});
     const ProgramRun run = media.Run();
-    Outcome outcome{run.exitCode, FilesIn(media.MediaRoot())};
+    Outcome outcome{run.exitCode, Contents(media.MediaRoot())};
     outcome.written["(SetFile calls)"] = Marked(media.SetFileCalls(), media.Root().string(), "ROOT");
     return outcome;
 }
@@ -142,7 +132,7 @@ Outcome MakeScans()
     CTempFolder folder;
     const ProgramRun run =
         RunProgram({MAKESCANS_PROGRAM, folder.Path("scans"), "--pieces", "2", "--size", "200x150"}, folder.Path(""));
-    return {run.exitCode, FilesIn(folder.Path("scans"))};
+    return {run.exitCode, Contents(folder.Path("scans"))};
 }
 
 struct ProgramCase {
