@@ -123,9 +123,8 @@ bool UpdaterAppDelegate::ChangeCard(CardUpdate& update, const std::string& volum
     if (!isLeopardOrGreater() || setFileWithPath(newPath, failure))
         return true;
     // The files are taken back by the caller; the name is given back here.
-    std::string oldPath;
     StepFailure renamedBack;
-    if (!m_renamer.Rename(newPath, VolumeName(volume), oldPath, renamedBack))
+    if (!m_renamer.GiveBackName(volume, kPreparedCardName, newPath, renamedBack))
         failure.reason += "; the card keeps the name " + std::string(kPreparedCardName) + ": " + renamedBack.Text();
     return false;
 }
