@@ -98,7 +98,8 @@ void ClaimFreeName(const std::string& folder, const std::string& name, DownloadT
     const std::size_t split = dot == std::string::npos || dot == 0 ? name.size() : dot;
     const std::string stem = name.substr(0, split), extension = name.substr(split);
     for (int k = 0; k <= kLastNumber; ++k) {
-        const std::string candidate = FittedName(stem, extension, k == 0 ? "" : " (" + std::to_string(k) + ")", target.shortened);
+        const std::string number = k == 0 ? "" : " (" + std::to_string(k) + ")";
+        const std::string candidate = FittedName(stem, extension, number, target.shortened);
         if (Claim(folder + "/" + candidate, target))
             return;
         if (errno != EEXIST)

@@ -235,8 +235,9 @@ TEST(UpdaterProgram, AFailedStepIsReportedAndEndsTheUpdate)
 }
 
 // `ulimit -f` at each size the icon's copy can meet (enough for the updater's own
-// message), on a card with an icon of its own: the updater is never ended by SIGXFSZ; the card is as it was, the failure naming
-// the icon's file, or updated whole; and nothing partial is left either way.
+// message), on a card with an icon of its own: the updater is never ended by SIGXFSZ;
+// the card is as it was, the failure naming the icon's file, or updated whole; and
+// nothing partial is left either way.
 TEST(UpdaterProgram, UnderAFileSizeLimitTheCardIsLeftAsItWasOrUpdatedWhole)
 {
     const std::string icon(10000, 'i');
