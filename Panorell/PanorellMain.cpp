@@ -1,5 +1,10 @@
 // panorell: stitches the scans it is given into one picture.
 
 #include "PanorellCommand.h"
+#include "StartupGuards.h"
 
-int main(int argc, char** argv) { return RunPanorellCommand(argc, argv); }
+int main(int argc, char** argv)
+{
+    ApplyStartupGuards();
+    return RunPanorellCommand(argc, argv);
+}

@@ -1,3 +1,8 @@
 #include "HeadlessWinkestrix.h"
+#include "StartupGuards.h"
 
-int main(int argc, char** argv) { return winkestrix::RunHeadlessWinkestrix(argc, argv); }
+int main(int argc, char** argv)
+{
+    ApplyStartupGuards();
+    return winkestrix::RunHeadlessWinkestrix(argc, argv);
+}

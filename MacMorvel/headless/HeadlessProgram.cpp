@@ -21,7 +21,6 @@
 #include "HeadlessEvents.h"
 #include "HeadlessPage.h"
 #include "InterruptWatcher.h"
-#include "WriteFailureSignals.h"
 #include "Log.h"
 #include "LoginWindow.h"
 #include "MacProcessPipe.h"
@@ -74,8 +73,7 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
     }
     // Before any thread starts, so that every thread leaves the signals to the watcher:
     // SIGTERM, Ctrl-C, a hang-up and Ctrl-\ end the program without a half-written picture
-    // beside the scans. A closed output or a file-size limit fails a write instead.
-    TakeWriteFailuresAsErrors();
+    // beside the scans.
     const CInterruptWatcher interrupts(STDERR_FILENO, "MacMorvel");
     const std::string bundlePath = request.bundle.empty() ? DefaultBundle() : request.bundle;
     std::unique_ptr<cocoa::Bundle> bundle = cocoa::Bundle::Open(bundlePath, request.settings, error);

@@ -66,10 +66,10 @@ void AppDelegate::morvSaveAudio()
         const auto path = reply.find("path");
         if (path == reply.end())
             return;
-        const int written = saveAudio(path->second);
-        if (written != 0)
-            Log("morvSaveAudio: cannot write " + path->second + " (" + std::to_string(written) + ")");
-        saved = written == 0;
+        std::string why;
+        saved = saveAudio(path->second, &why) == 0;
+        if (!saved)
+            Log("morvSaveAudio: " + why);
     });
     PerformOnMainThread([this, saved] { saveNotify(saved ? "SaveSuccess" : "SaveFailure"); });
 }

@@ -19,7 +19,6 @@
 #include "ScanFolder.h"
 #include "StitchingStatusPanel.h"
 #include "TerminalAlerts.h"
-#include "WriteFailureSignals.h"
 
 namespace {
 
@@ -52,7 +51,6 @@ std::string Opener(const PanorellRequest& request)
 
 int RunPanorellCommand(int argc, char** argv)
 {
-    TakeWriteFailuresAsErrors();
     PanorellRequest request;
     std::string error;
     if (!ParsePanorellArguments(argc, argv, request, error))

@@ -1,6 +1,7 @@
 #pragma once
 // The shell's "open" of the main program: started with its own path as its only
-// argument, in our working folder with our environment, and not waited for.
+// argument, in our working folder with our environment, with the signals as if started
+// by hand (TerminationSignals.h), and not waited for.
 
 #include <string>
 

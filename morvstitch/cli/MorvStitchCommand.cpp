@@ -14,7 +14,6 @@
 #include "MorvStitchArguments.h"
 #include "ProgressDisplay.h"
 #include "StitchOutcome.h"
-#include "WriteFailureSignals.h"
 
 namespace {
 
@@ -48,7 +47,6 @@ StitchOutcome Stitch(MorvStitch& driver)
 
 int RunMorvStitchCommand(int argc, char** argv)
 {
-    TakeWriteFailuresAsErrors();
     MorvStitchRequest request;
     std::string error;
     if (!ParseMorvStitchArguments(argc, argv, request, error)) {

@@ -8,6 +8,8 @@
 #include "RuntimeState.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -92,21 +94,24 @@ bool WriteWhole(const std::string& path, const std::string& data, std::string& e
     std::string temporary = (target.parent_path() / ".download-XXXXXX").string();
     const int descriptor = mkstemp(temporary.data());
     if (descriptor < 0) {
-        error = "cannot create a file in " + target.parent_path().string();
+        error = "cannot create a file in " + target.parent_path().string() + ": " + std::strerror(errno);
         return false;
     }
     std::size_t written = 0;
     while (written < data.size()) {
         const ssize_t count = write(descriptor, data.data() + written, data.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
         if (count <= 0)
             break;
         written += static_cast<std::size_t>(count);
     }
     const bool complete = written == data.size() && fsync(descriptor) == 0;
+    const int writeError = errno;
     close(descriptor);
     if (!complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot write " + path + ": " + std::strerror(complete ? errno : writeError);
         std::remove(temporary.c_str());
-        error = "cannot write " + path;
         return false;
     }
     return true;

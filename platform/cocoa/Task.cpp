@@ -14,6 +14,8 @@
 #include <cstring>
 #include <thread>
 
+#include "WriteFailureSignals.h"
+
 extern char** environ;
 
 namespace cocoa {
@@ -35,6 +37,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int& error)
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    StartWithWriteSignalsAtDefault(attributes);
     pid_t pid = -1;
     error = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

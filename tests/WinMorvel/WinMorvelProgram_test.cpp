@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "BlockedSignals.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
 #include "WaitUntil.h"
@@ -92,6 +93,24 @@ TEST(WinMorvelProgram, StartsTheInstalledProgramWithoutPassingAnythingOn)
         EXPECT_EQ(LauncherTree::Started(program), StartRecord(program));
         EXPECT_FALSE(fs::exists(other.parent_path() / "started.txt"));
     }
+}
+
+// The launcher takes failed writes as errors, not as SIGPIPE or SIGXFSZ; the program
+// it starts is no part of it and gets them, and every other signal, as if started by
+// hand.
+TEST(WinMorvelProgram, TheProgramStartsWithTheSignalsAsIfStartedByHand)
+{
+    LauncherTree tree;
+    const fs::path program = tree.Folder() / "WinKestrix" / "winkestrix.exe";
+    fs::create_directories(program.parent_path() / "resource");
+    const std::string record = (tree.Folder() / "signals").string();
+    WriteBlockedSignalsRecorder(program.string(), record);
+
+    const ProgramRun run = tree.Run();
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(WaitUntil([&] { return ReadWhole(record) == kNoSignalBlocked; }, std::chrono::seconds(20)))
+        << ReadWhole(record);
 }
 
 TEST(WinMorvelProgram, EachFailureShowsOneMessageAndEndsWithItsStatus)

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -62,6 +63,28 @@ public:
     CFileSizeLimit(const CFileSizeLimit&) = delete;
     CFileSizeLimit& operator=(const CFileSizeLimit&) = delete;
 };
+
+// The standard streams (0, 1, 2) the programs RunProgram starts are started without,
+// as a shell's `<&- >&- 2>&-` leaves them; none when empty.
+inline std::set<int> g_childClosedStreams;
+
+// While it lives, the programs RunProgram starts have these standard streams closed.
+class CClosedStreams {
+public:
+    explicit CClosedStreams(std::set<int> streams) { g_childClosedStreams = std::move(streams); }
+    ~CClosedStreams() { g_childClosedStreams.clear(); }
+    CClosedStreams(const CClosedStreams&) = delete;
+    CClosedStreams& operator=(const CClosedStreams&) = delete;
+};
+
+// Opens the standard stream on the file, or closes it when it is to be closed.
+inline void AddStandardStream(posix_spawn_file_actions_t& actions, int stream, const std::string& path, int flags)
+{
+    if (g_childClosedStreams.count(stream) != 0)
+        posix_spawn_file_actions_addclose(&actions, stream);
+    else
+        posix_spawn_file_actions_addopen(&actions, stream, path.c_str(), flags, 0644);
+}
 
 // Spawns as posix_spawn does, under the file-size limit asked for.
 inline int SpawnLimited(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
@@ -128,9 +151,9 @@ inline ProgramRun RunProgram(std::vector<std::string> args, const std::string& f
     const std::string outPath = folder + "/program.out", errPath = folder + "/program.err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    AddStandardStream(actions, STDIN_FILENO, input, O_RDONLY);
+    AddStandardStream(actions, STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC);
+    AddStandardStream(actions, STDERR_FILENO, errPath, O_WRONLY | O_CREAT | O_TRUNC);
     // After the files, so that relative paths among them mean what the caller meant.
     if (!workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.c_str());

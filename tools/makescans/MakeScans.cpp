@@ -6,9 +6,11 @@
 
 #include "MakeScansArguments.h"
 #include "ScanSet.h"
+#include "StartupGuards.h"
 
 int main(int argc, char** argv)
 {
+    ApplyStartupGuards();
     scangen::MakeScansRequest request;
     std::string error;
     if (!scangen::ParseMakeScansArguments(argc, argv, request, error)) {

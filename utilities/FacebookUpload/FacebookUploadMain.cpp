@@ -1,5 +1,10 @@
 // FacebookUpload: logs in to Facebook and uploads pictures to the user's photos.
 
 #include "FacebookUploadCommand.h"
+#include "StartupGuards.h"
 
-int main(int argc, char** argv) { return RunFacebookUpload(argc, argv); }
+int main(int argc, char** argv)
+{
+    ApplyStartupGuards();
+    return RunFacebookUpload(argc, argv);
+}

@@ -4,6 +4,7 @@
 #include "CommandDelegate.h"
 #include "JobThreads.h"
 #include "ProcessPipe.h"
+#include "ProgramState.h"
 #include "ProgramVersion.h"
 
 #include <map>
@@ -110,8 +111,13 @@ void RunSaveAudioJob(CommandJob& job, ThreadStartBlock& block)
     std::string message;
     if (job.m_channel != nullptr &&
         job.m_channel->command_line("rawaudiopath", reply, message) == ProcessPipe::kSucceeded &&
-        reply["status"] == "ok" && reply.count("path") != 0)
-        job.m_saveResult = saveAudio(reply["path"]) == 0 ? "SaveSuccess" : "SaveFailure";
+        reply["status"] == "ok" && reply.count("path") != 0) {
+        std::string why;
+        if (saveAudio(reply["path"], &why) == 0)
+            job.m_saveResult = "SaveSuccess";
+        else
+            LogLine("morvsaveaudio: " + why);
+    }
     Finish(job, block);
 }
 

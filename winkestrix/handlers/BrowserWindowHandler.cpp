@@ -88,9 +88,9 @@ void BrowserWindowHandler::OnBeforeDownload(CefRefPtr<CefBrowser>, CefRefPtr<Cef
                                             CefRefPtr<CefBeforeDownloadCallback> callback)
 {
     const DownloadTarget target = DownloadTargetFor(suggestedName.ToString());
-    if (target.shortened) {
+    {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_shortenedDownloads.insert(downloadItem->GetId());
+        m_downloads[downloadItem->GetId()] = target;
     }
     callback->Continue(target.path, true);
 }
@@ -101,13 +101,24 @@ void BrowserWindowHandler::OnDownloadUpdated(CefRefPtr<CefBrowser>, CefRefPtr<Ce
     // A failed download is told as well as a finished one; one under way is not.
     if (!downloadItem->IsComplete() && !downloadItem->IsCanceled())
         return;
+    EndedDownload ended;
+    ended.failed = !downloadItem->IsComplete();
+    ended.path = ended.failed ? ShownDownloadName(downloadItem->GetSuggestedFileName().ToString())
+                              : downloadItem->GetFullPath().ToString();
+    DownloadTarget target;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        m_lastDownloadFailed = !downloadItem->IsComplete();
-        m_lastDownloadPath = m_lastDownloadFailed ? ShownDownloadName(downloadItem->GetSuggestedFileName().ToString())
-                                                  : downloadItem->GetFullPath().ToString();
-        m_lastDownloadShortened = m_shortenedDownloads.erase(downloadItem->GetId()) > 0 && !m_lastDownloadFailed;
+        if (const auto found = m_downloads.find(downloadItem->GetId()); found != m_downloads.end()) {
+            target = found->second;
+            m_downloads.erase(found);
+        }
+        ended.shortened = target.shortened && !ended.failed;
+        m_untoldDownloads.push_back(ended);
     }
+    // The name was held for it by an empty file, which is the download now unless it
+    // failed or the user saved it elsewhere.
+    if (ended.failed || ended.path != target.path)
+        ReleaseDownloadTarget(target);
     PostWindowNotice(kDownloadNotice);
 }
 
@@ -228,22 +239,14 @@ CefRefPtr<CefBrowser> BrowserWindowHandler::GetBrowser() const
     return m_browser;
 }
 
-std::string BrowserWindowHandler::LastDownloadPath() const
+BrowserWindowHandler::EndedDownload BrowserWindowHandler::NextDownloadToTell()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_lastDownloadPath;
-}
-
-bool BrowserWindowHandler::LastDownloadFailed() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_lastDownloadFailed;
-}
-
-bool BrowserWindowHandler::LastDownloadShortened() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_lastDownloadShortened;
+    if (!m_untoldDownloads.empty()) {
+        m_lastToldDownload = m_untoldDownloads.front();
+        m_untoldDownloads.pop_front();
+    }
+    return m_lastToldDownload;
 }
 
 void BrowserWindowHandler::AddMessageDelegate(CefRefPtr<ProcessMessageDelegate> delegate)

@@ -4,12 +4,14 @@
 // Its fields are read and written under its lock, as the main window's procedure may
 // run on another thread.
 
+#include "HandlerPages.h"
 #include "PlatformNames.h"
 #include "ProcessMessageDelegate.h"
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <mutex>
-#include <set>
 #include <string>
 
 namespace winkestrix {
@@ -82,11 +84,15 @@ public:
     // The first browser made with this handler; null before it exists and after it closed.
     CefRefPtr<CefBrowser> GetBrowser() const;
     std::string StartUrl() const { return m_startUrl; }
-    // The path of the last download that ended, or its name when it failed.
-    std::string LastDownloadPath() const;
-    bool LastDownloadFailed() const;
-    // Whether the last download was saved under a name cut to fit a file name.
-    bool LastDownloadShortened() const;
+    struct EndedDownload {
+        std::string path;        // where it was saved, or its name when it failed
+        bool failed = false;
+        bool shortened = false;  // saved under a name cut to fit a file name
+    };
+    // What a download box tells of: the oldest ended download no box has told of yet,
+    // so that each box names its own download however quickly they end; else the last
+    // one told (nothing before the first).
+    EndedDownload NextDownloadToTell();
     void AddMessageDelegate(CefRefPtr<ProcessMessageDelegate> delegate);
     // Posts WM_COMMAND with the id to the handler's window.
     void PostWindowNotice(int command);
@@ -111,10 +117,9 @@ protected:
     HWND m_windowHandle = nullptr;
     int m_browserId = 0;
     std::string m_consoleLogPath;
-    std::string m_lastDownloadPath;
-    bool m_lastDownloadFailed = false;
-    bool m_lastDownloadShortened = false;
-    std::set<std::uint32_t> m_shortenedDownloads;  // under way, saved under a cut name
+    std::map<std::uint32_t, DownloadTarget> m_downloads;  // under way, by id
+    std::deque<EndedDownload> m_untoldDownloads;
+    EndedDownload m_lastToldDownload;
     MessageDelegateSet m_messageDelegates;
     const std::string m_startUrl;
 };

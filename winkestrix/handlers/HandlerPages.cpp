@@ -3,7 +3,9 @@
 #include "PlatformNames.h"
 #include "ProgramState.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,11 +50,21 @@ std::string LastComponent(const std::string& name)
     return last.empty() || last == "." || last == ".." ? "download" : last;
 }
 
-// Only a name known to be free is free: one that cannot be looked at is passed over.
-bool Taken(const std::string& path)
+// A name is taken by making it, never by looking first: another window saving under
+// the same name at the same moment gets the next. False with errno when it is not
+// this download's.
+bool Claim(const std::string& path, DownloadTarget& target)
 {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 || errno != ENOENT;
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (file < 0)
+        return false;
+    struct stat made {};
+    ::fstat(file, &made);
+    ::close(file);
+    target.path = path;
+    target.device = made.st_dev;
+    target.inode = made.st_ino;
+    return true;
 }
 
 // At most `bytes` of the text's first bytes, not ending inside a UTF-8 character.
@@ -78,20 +90,22 @@ std::string FittedName(std::string stem, std::string extension, const std::strin
     return cut + number + extension;
 }
 
-// The name itself when it is free, else "name (k).ext" for the first k whose name is;
-// empty when none is.
-std::string FreeName(const std::string& folder, const std::string& name, bool& shortened)
+// The name itself when it can be made, else "name (k).ext" for the first k whose
+// name can; no path when none can.
+void ClaimFreeName(const std::string& folder, const std::string& name, DownloadTarget& target)
 {
     const std::size_t dot = name.find_last_of('.');
     const std::size_t split = dot == std::string::npos || dot == 0 ? name.size() : dot;
     const std::string stem = name.substr(0, split), extension = name.substr(split);
     for (int k = 0; k <= kLastNumber; ++k) {
-        const std::string candidate = FittedName(stem, extension, k == 0 ? "" : " (" + std::to_string(k) + ")", shortened);
-        if (!Taken(folder + "/" + candidate))
-            return candidate;
+        const std::string number = k == 0 ? "" : " (" + std::to_string(k) + ")";
+        const std::string candidate = FittedName(stem, extension, number, target.shortened);
+        if (Claim(folder + "/" + candidate, target))
+            return;
+        if (errno != EEXIST)
+            break;
     }
-    shortened = false;
-    return "";
+    target = {};
 }
 
 }  // namespace
@@ -132,10 +146,16 @@ DownloadTarget DownloadTargetFor(const std::string& suggestedName)
     const std::string folder = WideToUtf8(documents);
     CoTaskMemFree(documents);
     DownloadTarget target;
-    const std::string name = FreeName(folder, LastComponent(ShownDownloadName(suggestedName)), target.shortened);
-    if (!name.empty())
-        target.path = folder + "/" + name;
+    ClaimFreeName(folder, LastComponent(ShownDownloadName(suggestedName)), target);
     return target;
+}
+
+void ReleaseDownloadTarget(const DownloadTarget& target)
+{
+    struct stat now {};
+    if (!target.path.empty() && ::lstat(target.path.c_str(), &now) == 0 && now.st_dev == target.device &&
+        now.st_ino == target.inode && now.st_size == 0)
+        ::unlink(target.path.c_str());
 }
 
 std::string PageAddress(const std::string& address)

@@ -2,6 +2,8 @@
 // What the browser handlers write: the load-error page, the console record, the path a
 // download is saved to; the program's own page and the test of whether a frame shows it.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -17,13 +19,20 @@ constexpr std::size_t kLongestFileName = 255;
 struct DownloadTarget {
     std::string path;        // empty when there is none
     bool shortened = false;  // the name was cut to fit kLongestFileName
+    dev_t device = 0;        // the empty file made to hold the name
+    ino_t inode = 0;
 };
-// The documents folder (made when missing) and the last component of the suggested
-// name ("download" for an empty one, "." or ".."), each NUL byte in it as "_"; no
-// path when there is no documents folder. A name that is taken there gets " (1)",
-// " (2)"... before its extension: a download never replaces a file. A name longer
-// than a file name may be is cut before its extension, on a character's boundary.
+// Takes a name in the documents folder (made when missing) for a download: the last
+// component of the suggested name ("download" for an empty one, "." or ".."), each
+// NUL byte in it as "_", made there as an empty file that the download replaces; no
+// path when there is no documents folder. A name that is taken there, or is made
+// meanwhile by another window, gets " (1)", " (2)"... before its extension: a download
+// never replaces a file. A name longer than a file name may be is cut before its
+// extension, on a character's boundary.
 DownloadTarget DownloadTargetFor(const std::string& suggestedName);
+// Removes the file that held the name when it is still that empty file: the download
+// failed, or went elsewhere.
+void ReleaseDownloadTarget(const DownloadTarget& target);
 // The suggested name as a person is shown it: each NUL byte as "_".
 std::string ShownDownloadName(const std::string& suggestedName);
 // The address a frame shows for the start address (a plain path as its file address),

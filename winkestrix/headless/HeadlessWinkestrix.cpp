@@ -4,7 +4,6 @@
 #include "HeadlessDriver.h"
 #include "HeadlessScreen.h"
 #include "InterruptWatcher.h"
-#include "WriteFailureSignals.h"
 #include "PlainOutputCapture.h"
 #include "ProgramResources.h"
 #include "ServiceTokens.h"
@@ -75,8 +74,7 @@ int RunHeadlessWinkestrix(int argc, char** argv)
 
     // Before any thread starts, so that every thread leaves the signals to the watcher:
     // SIGTERM, Ctrl-C, a hang-up and Ctrl-\ end the program without a half-written picture
-    // beside the scans. A closed output or a file-size limit fails a write instead.
-    TakeWriteFailuresAsErrors();
+    // beside the scans.
     const CInterruptWatcher interrupts(STDERR_FILENO, "winkestrix");
 
     if (!SwitchesTaken(*switches))

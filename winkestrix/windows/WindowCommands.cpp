@@ -34,13 +34,14 @@ bool HandleSharedCommand(HWND window, int command, CefRefPtr<BrowserWindowHandle
     case BrowserWindowHandler::kConsoleNotice:
         return true;
     case BrowserWindowHandler::kDownloadNotice: {
-        const std::string path = handler ? handler->LastDownloadPath() : std::string();
-        const bool failed = handler && handler->LastDownloadFailed();
-        const bool shortened = handler && handler->LastDownloadShortened();
-        const std::wstring text = L"File \"" + Utf8ToWide(path) +
-                                  (failed ? L"\" could not be downloaded." : L"\" downloaded successfully.") +
-                                  (shortened ? L" Its name was shortened to fit the file-name limit." : L"");
-        MessageBoxW(window, text.c_str(), L"File Download", MB_OK | (failed ? MB_ICONERROR : MB_ICONINFORMATION));
+        const BrowserWindowHandler::EndedDownload download =
+            handler ? handler->NextDownloadToTell() : BrowserWindowHandler::EndedDownload();
+        const std::wstring text =
+            L"File \"" + Utf8ToWide(download.path) +
+            (download.failed ? L"\" could not be downloaded." : L"\" downloaded successfully.") +
+            (download.shortened ? L" Its name was shortened to fit the file-name limit." : L"");
+        MessageBoxW(window, text.c_str(), L"File Download",
+                    MB_OK | (download.failed ? MB_ICONERROR : MB_ICONINFORMATION));
         return true;
     }
     default:

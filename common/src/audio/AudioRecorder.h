@@ -33,8 +33,9 @@ void beginMonitorPlaying(AudioSyncData* sync);
 
 // Writes the recording at path as a raw file (interleaved stereo little-endian
 // 32-bit floats, no header), replacing any file there only when complete. 0 written,
-// 1 the file could not be made, 2 writing it failed.
-int saveAudio(const std::string& path);
+// 1 the file could not be made, 2 writing it failed; then `why` (when given) names
+// the file and the reason.
+int saveAudio(const std::string& path, std::string* why = nullptr);
 
 // The thread routines; the argument is the AudioSyncData.
 void* record(void* sync);

@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "AudioRecorder.h"
@@ -21,20 +23,27 @@ bool WriteBlocks(const CRecording::Blocks& blocks, FILE* file)
 }
 }  // namespace
 
-int saveAudio(const std::string& path)
+int saveAudio(const std::string& path, std::string* why)
 {
     const CRecording::Blocks blocks = lastRecording.Snapshot();
     std::unique_ptr<CPendingFile> pending;
     try {
         pending = std::make_unique<CPendingFile>(path, LinkAtTarget::Replace);
-    } catch (const CEngineError&) {
+    } catch (const CEngineError& error) {
+        if (why != nullptr)
+            *why = error.what();
         return kCannotMake;
     }
-    if (!WriteBlocks(blocks, pending->Stream()))
+    if (!WriteBlocks(blocks, pending->Stream())) {
+        if (why != nullptr)
+            *why = "can't write " + path + ": " + std::strerror(errno);
         return kWriteFailed;
+    }
     try {
         pending->Commit();
-    } catch (const CEngineError&) {
+    } catch (const CEngineError& error) {
+        if (why != nullptr)
+            *why = error.what();
         return kCannotMake;
     }
     return kSaved;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "BlockedSignals.h"
 #include "TempFolder.h"
 
 using cocoa::RunTask;
@@ -53,4 +54,23 @@ TEST(Task, AProgramPastItsLimitIsKilled)
     const TaskResult result = RunTask({"sleep", "60"}, 50ms);
     EXPECT_EQ(result.end, TaskResult::End::TimedOut);
     EXPECT_EQ(result.Describe(), "did not end in time");
+}
+
+// A task (a label tool, SetFile) writes as it would started by hand: what our program
+// takes as failed writes, the task gets at their default. What our program holds
+// while a card changes, it holds too (the updater's steps are never torn).
+TEST(Task, ATaskGetsTheWriteFailureSignalsAtTheirDefault)
+{
+    CTempFolder folder;
+    const std::string recorder = folder.Path("recorder"), record = folder.Path("signals");
+    WriteBlockedSignalsRecorder(recorder, record);
+    TaskResult result;
+    {
+        const HeldTerminationSignals held;
+        result = RunTask({recorder}, 60s);
+    }
+    ASSERT_TRUE(result.Succeeded()) << result.Describe();
+    std::ifstream in(record);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" SIGPIPE/SIGXFSZ default"), std::string::npos) << text;
 }

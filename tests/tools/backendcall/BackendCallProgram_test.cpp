@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 TEST(BackendCallProgram, PrintsEachReplyShapeAndStopsAtTheFirstFailure)
 {
@@ -64,6 +65,47 @@ TEST(BackendCallProgram, PrintsEachReplyShapeAndStopsAtTheFirstFailure)
         if (!c.requests.empty()) {
             EXPECT_EQ(folder.arguments(), folder.expected_arguments());
         }
+    }
+}
+
+// Replies that cannot be written: a reader that went away (`| head -1`) wanted no more,
+// and they are dropped; a file-size limit, as a full disk, lost replies the person
+// asked for, and the call fails saying so. Never ended by SIGPIPE or SIGXFSZ,
+// backendcall makes every exchange either way.
+TEST(BackendCallProgram, RepliesThatCannotBeWrittenAreDroppedOrFailTheCall)
+{
+    using Runner = std::function<ProgramRun(const std::vector<std::string>&, const std::string&)>;
+    const struct {
+        const char* what;
+        Runner run;
+        int exitCode;
+        std::string err;
+    } cases[] = {
+        {"a reader that went away",
+         [](const std::vector<std::string>& args, const std::string& folder) {
+             return RunProgramWithClosedReader(args, folder, STDOUT_FILENO);
+         },
+         0, ""},
+        {"a file-size limit",
+         [](const std::vector<std::string>& args, const std::string& folder) {
+             const CFileSizeLimit limit(4096);
+             return RunProgram(args, folder);
+         },
+         3, "backendcall: cannot write the replies to standard output: File too large\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeBackendFolder folder(FakeLayout::Mac);
+        folder.set_reply("big", R"({"status":"ok","text":")" + std::string(8192, 'x') + "\"}\n");
+
+        const ProgramRun run = c.run({BACKENDCALL_PROGRAM, "--form", "mac", "--folder", folder.resource_folder(),
+                                      "--interpreter", FakeBackendProgram(), "--as", "text", "big", "echo after"},
+                                     folder.path(""));
+
+        EXPECT_FALSE(run.endedBySignal) << run.exitCode;
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(folder.requests(), "big\necho after\nexit\n");
     }
 }
 

@@ -150,6 +150,23 @@ TEST_F(FacebookUploadProgram, UploadsAJpegAndAPngAsPngsOfTheirPixels)
     delete[] decoded;
 }
 
+// Its lines going to a file that reaches the file-size limit: the lines past it are
+// dropped, and the utility logs in and uploads every picture all the same.
+TEST_F(FacebookUploadProgram, LinesPastAFileSizeLimitAreDroppedAndThePicturesUploaded)
+{
+    StartServer(R"({"name":"Ann Smith"})");
+    const std::vector<std::string> pictures = {Picture("one.png"), Picture("two.png")};
+    ProgramRun run;
+    {
+        const CFileSizeLimit limit(256);
+        run = Run({{"login.serverRedirect", SuccessRedirect()}}, pictures);
+    }
+    EXPECT_FALSE(run.endedBySignal) << run.exitCode;
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.err.size(), 256u) << "the lines up to the limit";
+    EXPECT_EQ(Uploads().size(), 2u);
+}
+
 TEST_F(FacebookUploadProgram, WithoutALoginNothingIsSent)
 {
     struct Case {

@@ -23,7 +23,8 @@ namespace {
     setrlimit(RLIMIT_FSIZE, &room);
     CardFolder opened;
     StepFailure failure;
-    const bool copied = opened.Open(card, failure) && opened.CopyIn(icon, ".VolumeIcon.icns", failure);
+    std::string hidden;
+    const bool copied = opened.Open(card, failure) && opened.WriteHiddenCopy(icon, ".VolumeIcon.icns", hidden, failure);
     std::fprintf(stderr, "%s\n", failure.Text().c_str());
     std::_Exit(copied ? 3 : 0);
 }

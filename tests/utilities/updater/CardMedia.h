@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,21 @@ inline void MakeItems(const fs::path& volume, const std::vector<std::string>& it
             WriteText(volume / item, item);
         }
     }
+}
+
+// What a folder holds, hidden items too, every item by its path inside it: a folder as
+// "/", a file as its bytes, a link as "-> " and its target.
+inline std::map<std::string, std::string> Contents(const fs::path& folder)
+{
+    std::map<std::string, std::string> items;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink())
+            items[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else
+            items[name] = entry.is_directory() ? "/" : ReadWhole(entry.path().string());
+    }
+    return items;
 }
 
 // A mount point as the kernel writes it: blank, tab, line end and backslash in octal.

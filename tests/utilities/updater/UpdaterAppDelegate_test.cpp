@@ -142,6 +142,10 @@ public:
         failure = {"rename volume", volume, "renamed although it cannot be"};
         return false;
     }
+    bool GiveBackName(const std::string&, const std::string&, const std::string&, StepFailure&) override
+    {
+        return true;
+    }
     int renames = 0;
 };
 

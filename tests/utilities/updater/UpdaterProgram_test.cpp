@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "CardMedia.h"
@@ -181,7 +182,7 @@ TEST(UpdaterProgram, AFailedStepIsReportedAndEndsTheUpdate)
         std::string error;  // with <card>, <media> and <bundle> for their paths
         const char* volumeAfter;
         std::string setFileCalls;
-        bool changed;  // false: found before the first change, which leaves the card as it was
+        bool changed;  // false: the card is left as it was
     };
     const std::vector<Case> cases = {
         {"the bundle has no icon", [](CardMedia& m) { fs::remove(m.Resources() / "icon.icns"); },
@@ -200,8 +201,8 @@ TEST(UpdaterProgram, AFailedStepIsReportedAndEndsTheUpdate)
         {"the bundle has no SetFile tool", [](CardMedia& m) { fs::remove(m.Resources() / "SetFile"); },
          "SetFile \"<bundle>/Resources/SetFile\": No such file or directory", "NO NAME", "", false},
         {"SetFile fails", [](CardMedia& m) { m.SetFileExits(1); },
-         "SetFile \"<media>/MORVEL\": <bundle>/Resources/SetFile exited with status 1", "MORVEL",
-         "SetFile -a C <media>/MORVEL\n", true},
+         "SetFile \"<media>/MORVEL\": <bundle>/Resources/SetFile exited with status 1", "NO NAME",
+         "SetFile -a C <media>/MORVEL\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,6 +231,53 @@ TEST(UpdaterProgram, AFailedStepIsReportedAndEndsTheUpdate)
         // No half-written icon is left behind.
         for (const std::string& name : Names(after))
             EXPECT_EQ(name.find(".partial"), std::string::npos) << name;
+    }
+}
+
+// `ulimit -f` at each size the icon's copy can meet (enough for the updater's own
+// message), on a card with an icon of its own: the updater is never ended by SIGXFSZ;
+// the card is as it was, the failure naming the icon's file, or updated whole; and
+// nothing partial is left either way.
+TEST(UpdaterProgram, UnderAFileSizeLimitTheCardIsLeftAsItWasOrUpdatedWhole)
+{
+    const std::string icon(10000, 'i');
+    const struct {
+        rlim_t limit;
+        bool updated;
+    } cases[] = {{512, false}, {4096, false}, {icon.size() - 1, false}, {icon.size(), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit));
+        CardMedia media;
+        WriteText(media.Resources() / "icon.icns", icon);
+        const fs::path card = media.Volume("NO NAME", {"DCIM/100_SCAN/scan1.jpg", "KestrixFiles/bin/a.dll",
+                                                       "autorun.aru", "Mac/UsersGuide.pdf", "Mac/keep.txt"});
+        WriteText(card / ".VolumeIcon.icns", "the card's own icon");
+        const std::map<std::string, std::string> before = Contents(media.MediaRoot());
+
+        ProgramRun run;
+        {
+            const CFileSizeLimit limit(c.limit);
+            run = media.Run();
+        }
+
+        EXPECT_FALSE(run.endedBySignal) << run.exitCode;
+        if (c.updated) {
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_EQ(Contents(media.MediaRoot()),
+                      (std::map<std::string, std::string>{{"MORVEL", "/"},
+                                                          {"MORVEL/.VolumeIcon.icns", icon},
+                                                          {"MORVEL/DCIM", "/"},
+                                                          {"MORVEL/DCIM/100_SCAN", "/"},
+                                                          {"MORVEL/DCIM/100_SCAN/scan1.jpg", "DCIM/100_SCAN/scan1.jpg"},
+                                                          {"MORVEL/Mac", "/"},
+                                                          {"MORVEL/Mac/keep.txt", "Mac/keep.txt"}}));
+        } else {
+            EXPECT_EQ(run.exitCode, 2);
+            EXPECT_EQ(run.err, "The Morvel SD card was not updated: copy icon \"" + card.string() +
+                                   "/.VolumeIcon.icns\": File too large\n");
+            EXPECT_EQ(Contents(media.MediaRoot()), before);
+            EXPECT_FALSE(fs::exists(media.CallLog()));
+        }
     }
 }
 

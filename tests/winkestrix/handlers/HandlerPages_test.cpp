@@ -55,8 +55,14 @@ TEST(HandlerPages, DownloadsGoIntoTheDocumentsFolderUnderTheLastComponent)
         {"..\\..\\evil.exe", "evil.exe"}, {"", "download"},                  {".", "download"},
         {"..", "download"},               {"dir/", "download"},              {"caf\xC3\xA9 1.jpg", "caf\xC3\xA9 1.jpg"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DownloadTargetFor(c.suggested).path, documents + "/" + c.saved) << c.suggested;
+    for (const auto& c : cases) {
+        const std::string path = DownloadTargetFor(c.suggested).path;
+        EXPECT_EQ(path, documents + "/" + c.saved) << c.suggested;
+        // The name is held by an empty file until the download replaces it.
+        EXPECT_TRUE(std::filesystem::is_regular_file(path)) << c.suggested;
+        EXPECT_EQ(std::filesystem::file_size(path), 0u) << c.suggested;
+        std::filesystem::remove(path);
+    }
     EXPECT_TRUE(std::filesystem::is_directory(documents)) << "made when missing";
 }
 

@@ -40,20 +40,32 @@ public:
     // Runs the program with the script (and the switches), HOME set to its own home.
     PageRun Play(const std::string& script, std::vector<std::string> switches = {}, SignalOnCue* signal = nullptr)
     {
-        const std::string scriptPath = backend.path("script.jsonl");
-        std::ofstream(scriptPath, std::ios::binary) << script;
-        std::vector<std::string> args{Program(), "--page-script=" + scriptPath};
-        args.insert(args.end(), switches.begin(), switches.end());
-        return Run(args, signal);
+        return Run(ScriptArguments(script, std::move(switches)), signal);
     }
 
     PageRun Run(const std::vector<std::string>& args, SignalOnCue* signal = nullptr)
     {
         const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
         setenv("HOME", Home().c_str(), 1);
-        const ProgramRun program = RunProgram(args, backend.path(""), "/dev/null", WorkingDirectory(), signal);
+        const ProgramRun program = RunAsIs(args, signal);
         setenv("HOME", savedHome.c_str(), 1);
         return ParsePageRun(program);
+    }
+
+    // The program's arguments for the script (written beside it) and the switches.
+    std::vector<std::string> ScriptArguments(const std::string& script, std::vector<std::string> switches) const
+    {
+        const std::string scriptPath = backend.path("script.jsonl");
+        std::ofstream(scriptPath, std::ios::binary) << script;
+        std::vector<std::string> args{Program(), "--page-script=" + scriptPath};
+        args.insert(args.end(), switches.begin(), switches.end());
+        return args;
+    }
+
+    // Runs the program with HOME as it stands.
+    ProgramRun RunAsIs(const std::vector<std::string>& args, SignalOnCue* signal = nullptr) const
+    {
+        return RunProgram(args, backend.path(""), "/dev/null", WorkingDirectory(), signal);
     }
 
     FakeBackendFolder backend{FakeLayout::Win};

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <set>
 
 namespace {
 
@@ -240,6 +242,55 @@ TEST_P(WinkestrixProgram, DownloadsLandInTheDocumentsFolderUnderTheirLastNameAnd
     EXPECT_EQ(dialogs[1]["path"].asString(), documents + "/report (1).pdf") << "the save dialog proposes it";
 }
 
+// Two windows of one user saving report.pdf again and again, at the same time: each
+// download takes a name of its own, holds its own data, and its box names it.
+TEST_P(WinkestrixProgram, TwoWindowsSavingUnderOneNameKeepEveryDownloadAndNameEachInItsBox)
+{
+    constexpr int kDownloads = 30;
+    WinkestrixFolder other;
+    std::vector<std::future<ProgramRun>> runs;
+    {
+        const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+        setenv("HOME", folder.Home().c_str(), 1);
+        for (WinkestrixFolder* window : {&folder, &other}) {
+            std::string script;
+            for (int k = 0; k < kDownloads; ++k)
+                script += R"({"event":"download","name":"report.pdf","data":")" + window->Home() + " " +
+                          std::to_string(k) + "\"}\n";
+            script += R"({"waitFor":"ui:messagebox","count":)" + std::to_string(kDownloads) + "}\n";
+            runs.push_back(std::async(std::launch::async, [window, args = window->ScriptArguments(script, Switches())] {
+                return window->RunAsIs(args);
+            }));
+        }
+        for (std::future<ProgramRun>& run : runs)
+            run.wait();
+        setenv("HOME", savedHome.c_str(), 1);
+    }
+
+    const std::string documents = folder.Home() + "/Documents";
+    std::set<std::string> told;
+    for (std::size_t window = 0; window < runs.size(); ++window) {
+        const PageRun run = ParsePageRun(runs[window].get());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::string data = (window == 0 ? folder : other).Home();
+        const auto boxes = run.Of("ui", "messagebox");
+        ASSERT_EQ(boxes.size(), static_cast<std::size_t>(kDownloads));
+        const std::string before = "File \"", after = "\" downloaded successfully.";
+        for (int k = 0; k < kDownloads; ++k) {
+            const std::string text = boxes[k]["text"].asString();
+            ASSERT_GT(text.size(), before.size() + after.size()) << text;
+            ASSERT_EQ(text.substr(text.size() - after.size()), after) << text;
+            const std::string path = text.substr(before.size(), text.size() - before.size() - after.size());
+            EXPECT_EQ(std::filesystem::path(path).parent_path(), documents) << text;
+            EXPECT_EQ(ReadWhole(path), data + " " + std::to_string(k)) << path;
+            told.insert(path);
+        }
+    }
+    EXPECT_EQ(told.size(), 2u * kDownloads) << "every box names a file of its own";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(documents), std::filesystem::directory_iterator()),
+              2 * kDownloads);
+}
+
 // Names as a page may give them: bytes past a NUL, the longest a file name takes, longer.
 TEST_P(WinkestrixProgram, DownloadNamesAreSavedWholeCleanedOrCutAndTheBoxSaysSo)
 {
@@ -282,6 +333,32 @@ TEST_P(WinkestrixProgram, AFailedDownloadIsShown)
     const auto nulBoxes = nul.Of("ui", "messagebox");
     ASSERT_EQ(nulBoxes.size(), 1u);
     EXPECT_EQ(nulBoxes[0]["text"].asString(), "File \"report_.pdf\" could not be downloaded.");
+}
+
+// A download past the file-size limit (`ulimit -f`) fails as on a full disk: the
+// program goes on, says which file and why, and keeps nothing of it.
+TEST_P(WinkestrixProgram, ADownloadPastTheFileSizeLimitFailsByNameAndLeavesNothing)
+{
+    PageRun run;
+    {
+        const CFileSizeLimit limit(16 * 1024);
+        run = Play(R"({"event":"download","name":"report.pdf","data":")" + std::string(64 * 1024, 'x') + "\"}\n" +
+                   R"({"event":"download","name":"small.pdf","data":"fits"})" + "\n");
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_FALSE(run.endedBySignal);
+    const std::string documents = folder.Home() + "/Documents";
+    const auto downloads = run.Of("ui", "download");
+    ASSERT_EQ(downloads.size(), 2u);
+    EXPECT_EQ(downloads[0]["error"].asString(), "cannot write " + documents + "/report.pdf: File too large");
+    const auto boxes = run.Of("ui", "messagebox");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0]["text"].asString(), "File \"report.pdf\" could not be downloaded.");
+    EXPECT_EQ(boxes[1]["text"].asString(), "File \"" + documents + "/small.pdf\" downloaded successfully.");
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(documents))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"small.pdf"});
 }
 
 TEST_P(WinkestrixProgram, ZoomAndTheDemonstrationPages)

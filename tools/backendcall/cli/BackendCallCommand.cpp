@@ -5,6 +5,8 @@
 #include "ReplyJson.h"
 #include "WinProcessPipe.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -112,16 +114,25 @@ int RunBackendCall(const BackendCallRequest& request, std::ostream& out, std::os
         return kBackendCallFailed;
     }
     int status = 0;
+    int outError = 0;  // of the first reply that could not be written
     for (const std::string& line : request.lines) {
         std::string failure;
-        if (!Exchange(*channel, request.shape, line, out, failure)) {
+        const bool exchanged = Exchange(*channel, request.shape, line, out, failure);
+        if (!out.flush() && outError == 0)
+            outError = errno;
+        if (!exchanged) {
             err << "backendcall: " << line << ": " << failure << "\n";
             status = kBackendCallFailed;
             break;
         }
     }
-    out.flush();
     channel->close();
+    // A reader that went away wanted no more (`| head -1`); a full disk or a file-size
+    // limit lost replies the person asked for.
+    if (outError != 0 && outError != EPIPE) {
+        err << "backendcall: cannot write the replies to standard output: " << std::strerror(outError) << "\n";
+        status = kBackendCallFailed;
+    }
     return status;
 }
 

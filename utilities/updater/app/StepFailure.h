@@ -6,8 +6,13 @@
 
 namespace updater {
 
+// The steps that change a card's files.
+inline const char* const kRemoveStep = "remove";
+inline const char* const kCopyIconStep = "copy icon";
+inline const char* const kPutBackStep = "put back";
+
 struct StepFailure {
-    std::string step;  // "open card", "remove", "copy icon", "rename volume", "SetFile"
+    std::string step;  // "open card", "remove", "copy icon", "rename volume", "SetFile", "put back"
     std::string path;
     std::string reason;
 

@@ -52,6 +52,7 @@ LaunchOutcome UpdaterAppDelegate::applicationDidFinishLaunching()
     if (mVolumeList.empty())
         return outcome;
     outcome.result = InstallerButton(outcome.failure) ? LaunchResult::Updated : LaunchResult::Failed;
+    outcome.leftOver = mLeftOver;
     return outcome;
 }
 
@@ -89,24 +90,43 @@ bool UpdaterAppDelegate::InstallerButton(StepFailure& failure)
         return false;
     }
     const std::string volume = mVolumeList[static_cast<size_t>(selected)];
+    mLeftOver.clear();
     // Old software removed under an old label is no card anyone can use.
     const TerminationHold hold;
     CardFolder card;
     if (!card.Open(volume, failure) || !CanUpdate(card, volume, failure))
         return false;
-    for (const char* item : kRemovedItems)
-        if (!removeObjectWithPath(card, item, failure))
-            return false;
-    if (!copyFileFrom(card, kBundleIcon, kVolumeIcon, failure))
+    CardUpdate update(card);
+    if (!ChangeCard(update, volume, failure)) {
+        update.TakeBack(failure);
         return false;
-    std::string newPath;
-    if (!m_renamer.Rename(volume, kPreparedCardName, newPath, failure))
-        return false;
-    if (isLeopardOrGreater() && !setFileWithPath(newPath, failure))
-        return false;
+    }
+    StepFailure leftOver;
+    if (!update.Keep(leftOver))
+        mLeftOver = leftOver.Text();
     // No file-system-changed notice: file managers here watch the media themselves.
     RescanButton();
     return true;
+}
+
+bool UpdaterAppDelegate::ChangeCard(CardUpdate& update, const std::string& volume, StepFailure& failure)
+{
+    // Every write first: a card that fills up has lost nothing yet.
+    if (!copyFileFrom(update, kBundleIcon, kVolumeIcon, failure))
+        return false;
+    for (const char* item : kRemovedItems)
+        if (!removeObjectWithPath(update, item, failure))
+            return false;
+    std::string newPath;
+    if (!update.PutInPlace(failure) || !m_renamer.Rename(volume, kPreparedCardName, newPath, failure))
+        return false;
+    if (!isLeopardOrGreater() || setFileWithPath(newPath, failure))
+        return true;
+    // The files are taken back by the caller; the name is given back here.
+    StepFailure renamedBack;
+    if (!m_renamer.GiveBackName(volume, kPreparedCardName, newPath, renamedBack))
+        failure.reason += "; the card keeps the name " + std::string(kPreparedCardName) + ": " + renamedBack.Text();
+    return false;
 }
 
 std::string UpdaterAppDelegate::internalPath() const
@@ -114,15 +134,15 @@ std::string UpdaterAppDelegate::internalPath() const
     return m_bundle.ResourcePath() + "/";
 }
 
-bool UpdaterAppDelegate::removeObjectWithPath(CardFolder& card, const std::string& name, StepFailure& failure)
+bool UpdaterAppDelegate::removeObjectWithPath(CardUpdate& update, const std::string& name, StepFailure& failure)
 {
-    return card.Remove(name, failure);
+    return update.SetAside(name, failure);
 }
 
-bool UpdaterAppDelegate::copyFileFrom(CardFolder& card, const std::string& bundleName, const std::string& cardName,
+bool UpdaterAppDelegate::copyFileFrom(CardUpdate& update, const std::string& bundleName, const std::string& cardName,
                                       StepFailure& failure)
 {
-    return card.CopyIn(internalPath() + bundleName, cardName, failure);
+    return update.Stage(internalPath() + bundleName, cardName, failure);
 }
 
 bool UpdaterAppDelegate::CanUpdate(const CardFolder& card, const std::string& volume, StepFailure& failure) const

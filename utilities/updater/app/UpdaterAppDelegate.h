@@ -10,6 +10,7 @@
 #include "Bundle.h"
 #include "Button.h"
 #include "CardFolder.h"
+#include "CardUpdate.h"
 #include "Controls.h"
 #include "PopUpButton.h"
 #include "RemovableMedia.h"
@@ -25,6 +26,7 @@ enum class LaunchResult { Updated, NoCard, Failed };
 struct LaunchOutcome {
     LaunchResult result = LaunchResult::NoCard;
     StepFailure failure;  // when Failed
+    std::string leftOver;  // when Updated: the old software that could not be removed, and why
 };
 
 class UpdaterAppDelegate {
@@ -37,8 +39,8 @@ public:
     // Rebuilds the card list and the menu.
     void RescanButton();
     // Updates the card chosen in the menu, then rescans; false with the failed step,
-    // after which no later step runs. What the update needs is checked first, so that
-    // a card it cannot finish is left as it was.
+    // after which no later step runs and the card is put back as it was. What the
+    // update needs is checked first, so that most such cards are never changed.
     bool InstallerButton(StepFailure& failure);
     void MountedCardMenu();
 
@@ -54,8 +56,9 @@ public:
 
     // The bundle's resource folder, with a trailing "/".
     std::string internalPath() const;
-    bool removeObjectWithPath(CardFolder& card, const std::string& name, StepFailure& failure);
-    bool copyFileFrom(CardFolder& card, const std::string& bundleName, const std::string& cardName,
+    // Both as parts of an update that puts them in place only once everything is ready.
+    bool removeObjectWithPath(CardUpdate& update, const std::string& name, StepFailure& failure);
+    bool copyFileFrom(CardUpdate& update, const std::string& bundleName, const std::string& cardName,
                       StepFailure& failure);
     // Marks the volume's icon as custom with the bundle's SetFile tool.
     bool setFileWithPath(const std::string& path, StepFailure& failure);
@@ -76,6 +79,9 @@ private:
     // The bundle's icon, the card's icon name, the volume name and the SetFile tool;
     // changes nothing.
     bool CanUpdate(const CardFolder& card, const std::string& volume, StepFailure& failure) const;
+    // The update's changes; on failure the volume has its name back, the files are the
+    // caller's to take back.
+    bool ChangeCard(CardUpdate& update, const std::string& volume, StepFailure& failure);
 
     const cocoa::Bundle& m_bundle;
     cocoa::RemovableMedia m_media;
@@ -87,6 +93,7 @@ private:
     cocoa::Button mInstallButton;
     cocoa::TextField mInfoText;
     std::vector<std::string> mVolumeList;
+    std::string mLeftOver;  // of the last update: the old software it could not remove, and why
 };
 
 }  // namespace updater

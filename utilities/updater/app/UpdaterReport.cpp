@@ -12,6 +12,8 @@ UpdaterReport ReportOfLaunch(const LaunchOutcome& outcome)
         report.exitCode = kExitUpdated;
         report.output = "Updated\n"
                         "Your Morvel SD card has been updated. Look for the Morvel drive icon on your desktop.\n";
+        if (!outcome.leftOver.empty())
+            report.errors = "Some of the old software is left on the card: " + outcome.leftOver + "\n";
         break;
     case LaunchResult::NoCard:
         report.exitCode = kExitNoCard;

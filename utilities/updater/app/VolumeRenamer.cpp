@@ -88,15 +88,32 @@ bool MountedVolumeRenamer::Rename(const std::string& volume, const std::string& 
         newPath = (current.parent_path() / name).string();
         return RenameFolderBesideItself(current.string(), newPath, failure);
     }
+    newPath = volume;
+    return Relabel(volume, current.string(), name, failure);
+}
+
+bool MountedVolumeRenamer::GiveBackName(const std::string& volume, const std::string& name,
+                                        const std::string& newPath, StepFailure& failure)
+{
+    const fs::path earlier = WithoutTrailingSlash(volume);
+    if (earlier.filename() == name)
+        return true;
+    if (newPath != volume)
+        return RenameFolderBesideItself(newPath, earlier.string(), failure);
+    return Relabel(volume, earlier.string(), earlier.filename().string(), failure);
+}
+
+bool MountedVolumeRenamer::Relabel(const std::string& volume, const std::string& mountPoint, const std::string& name,
+                                   StepFailure& failure) const
+{
     cocoa::MountEntry entry;
-    if (!FindMounted(volume, current.string(), entry, failure))
+    if (!FindMounted(volume, mountPoint, entry, failure))
         return false;
     std::string error;
     if (!cocoa::RelabelVolume(entry, name, error)) {
         failure = {kStep, volume, error};
         return false;
     }
-    newPath = volume;
     return true;
 }
 

@@ -15,6 +15,9 @@ public:
     virtual bool CanRename(const std::string& volume, const std::string& name, StepFailure& failure) = 0;
     virtual bool Rename(const std::string& volume, const std::string& name, std::string& newPath,
                         StepFailure& failure) = 0;
+    // Undoes Rename(volume, name, newPath): the volume is named as it was named before.
+    virtual bool GiveBackName(const std::string& volume, const std::string& name, const std::string& newPath,
+                              StepFailure& failure) = 0;
 };
 
 // A volume already of that name keeps it. A mounted volume is relabelled by its file
@@ -26,11 +29,17 @@ public:
     bool CanRename(const std::string& volume, const std::string& name, StepFailure& failure) override;
     bool Rename(const std::string& volume, const std::string& name, std::string& newPath,
                 StepFailure& failure) override;
+    // A mounted volume gets the name of its mount point back as its label: the name it
+    // is known by here.
+    bool GiveBackName(const std::string& volume, const std::string& name, const std::string& newPath,
+                      StepFailure& failure) override;
 
 private:
     // The mounted volume at that mount point; false with the failure when none is.
     bool FindMounted(const std::string& volume, const std::string& mountPoint, cocoa::MountEntry& entry,
                      StepFailure& failure) const;
+    bool Relabel(const std::string& volume, const std::string& mountPoint, const std::string& name,
+                 StepFailure& failure) const;
 
     cocoa::RemovableMedia m_media;
 };
