@@ -51,8 +51,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const LayoutJudgement judgement =
-        JudgeLayout(layout, LayoutEvidence{matcher.m_grays, matcher.m_repeats, matcher.m_candidateCoords,
-                                           matcher.m_interestPoints, matcher.m_matches});
+        JudgeLayout(layout, LayoutEvidenceOf(matcher));
     WriteCamerasFile(argv[3], layout);
     std::cout << (judgement.judged ? "judged" : "not judged") << ", " << judgement.kept << " scans kept\n";
     return 0;

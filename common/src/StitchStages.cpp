@@ -111,14 +111,19 @@ StitchEnd CStitchCore::RunStages(const StitchRequest& request, CParameter& param
     if (status.IsCanceled())
         return StitchEnd::Canceled;
     const LayoutJudgement judgement =
-        JudgeLayout(adjuster, LayoutEvidence{matcher.m_grays, matcher.m_repeats, matcher.m_candidateCoords,
-                                           matcher.m_interestPoints, matcher.m_matches});
+        JudgeLayout(adjuster, LayoutEvidenceOf(matcher));
     matcher.ReleaseLayoutEvidence();
     if (judgement.judged && adjuster.m_params.Getb("writeToFile"))
         WriteCamerasFile(adjuster.m_params.Gets("resultsDir") + FinalCamerasFileName(), adjuster);
     m_stageTimes.adjustment = SecondsSince(start);
-    // A scan of the group that the adjuster could not place is left out as well.
-    if (!status.IsCanceled() && IncludedCount(adjuster.m_included) < n)
+    if (status.IsCanceled())
+        return StitchEnd::Canceled;
+    // No two scans stand together on their pixels: as if none overlapped.
+    if (judgement.judged && judgement.kept < 2)
+        return StitchEnd::NoOverlap;
+    // A scan of the group that the adjuster could not place, or the judgement left
+    // out, is left out as well.
+    if (IncludedCount(adjuster.m_included) < n)
         m_policy.PictureLacksScans();
 
     start = Clock::now();

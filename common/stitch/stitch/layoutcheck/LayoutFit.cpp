@@ -12,8 +12,9 @@ constexpr float kRobustErrors = 3.0f;
 // The least spread (full-size pixels) a patch's position is taken to have: below it,
 // resampling and the JPEG blocks of both scans speak rather than the patch.
 constexpr float kLeastSpread = 0.05f;
-// A pull of every free term towards where it is, so that a scan nothing pins stays put.
-constexpr float kHold = 1e-4f;
+// A pull of every free term towards where it is (as of one observation a pixel off),
+// so that a scan nothing pins, or a few loose observations only, stays put.
+constexpr float kHold = 1.0f;
 
 // The inverse of a patch's covariance on the plane: a similarity with scale s and turn
 // R carries it to s^2 R C R^T.

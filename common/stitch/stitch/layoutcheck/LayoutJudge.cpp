@@ -3,151 +3,229 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "EngineLog.h"
-#include "EngineThreads.h"
-#include "LayoutFit.h"
+#include "LayoutAlternatives.h"
+#include "LayoutScene.h"
 #include "MatchPairs.h"
-#include "OverlapPatches.h"
-#include "PatchMatch.h"
+#include "OverlapMeasures.h"
+#include "OverlapVerdicts.h"
 #include "PlacementCameras.h"
+#include "ShiftWeighing.h"
 
 namespace {
 
-constexpr int kPatchSide = 16;
-constexpr int kPatchSearch = 5;
-// Patches laid over one overlap on one level, at most.
-constexpr int kMostPatches = 160;
-// Patches an overlap must hold on the coarsest level to be judged at all.
-constexpr int kFewestPatches = 4;
-// Standard errors a patch may lie off under the fitted layout and still agree.
-constexpr float kAgreeingErrors = 3.0f;
-constexpr float kAgreeingPixels = 1.0f;
-
-struct Overlap {
-    int a, b;
-};
-
-std::vector<Overlap> FindOverlaps(const std::vector<int>& scans, const std::vector<ScanPlacement>& placements,
-                                  const std::vector<GrayPyramid>& grays)
+bool Holds(const std::vector<int>& scans, int scan)
 {
-    std::vector<Overlap> overlaps;
-    const PatchMatcher probe(kPatchSide, kPatchSearch);
-    for (std::size_t x = 0; x < scans.size(); ++x)
-        for (std::size_t y = x + 1; y < scans.size(); ++y) {
-            const int a = scans[x], b = scans[y];
-            const GrayScan& levelA = grays[a].back();
-            const GrayScan& levelB = LevelNear(grays[b], levelA.toFull);
-            const ScanPlacement aOntoB = PairMap(placements[a], placements[b]);
-            if (static_cast<int>(PatchCorners(levelA, levelB, aOntoB, probe, 1 << 30).size()) >= kFewestPatches)
-                overlaps.push_back({a, b});
-        }
-    return overlaps;
+    return std::find(scans.begin(), scans.end(), scan) != scans.end();
 }
 
-std::vector<OverlapPatches> MeasureAll(const std::vector<Overlap>& overlaps, const std::vector<ScanPlacement>& placements,
-                                       const std::vector<GrayPyramid>& grays, int level)
+// Scans linked by confirming overlaps other than those listed as unsure, largest group
+// first (of two alike, the one found first).
+std::vector<std::vector<int>> Groups(const std::vector<int>& scans, const std::vector<OverlapVerdict>& verdicts,
+                                     const std::vector<std::pair<int, int>>& unsure)
 {
-    std::vector<OverlapPatches> measured(overlaps.size());
-    ParallelFor(static_cast<int>(overlaps.size()), [&](int i) {
-        const Overlap& o = overlaps[i];
-        PatchMatcher matcher(kPatchSide, kPatchSearch);
-        const int usable = std::min(level, static_cast<int>(grays[o.a].size()) - 1);
-        measured[i] = SeekPatches(o.a, o.b, grays[o.a], grays[o.b], PairMap(placements[o.a], placements[o.b]), usable,
-                                  kMostPatches, matcher);
-    });
-    return measured;
+    std::vector<std::vector<int>> groups;
+    std::vector<bool> grouped(scans.size(), false);
+    for (std::size_t start = 0; start < scans.size(); ++start) {
+        if (grouped[start])
+            continue;
+        std::vector<int> group{scans[start]};
+        grouped[start] = true;
+        for (std::size_t at = 0; at < group.size(); ++at)
+            for (const OverlapVerdict& v : verdicts) {
+                if (v.verdict != Verdict::Confirms ||
+                    std::find(unsure.begin(), unsure.end(), std::make_pair(v.a, v.b)) != unsure.end())
+                    continue;
+                const int to = v.a == group[at] ? v.b : v.b == group[at] ? v.a : -1;
+                const auto slot = std::find(scans.begin(), scans.end(), to);
+                if (slot == scans.end() || grouped[slot - scans.begin()])
+                    continue;
+                grouped[slot - scans.begin()] = true;
+                group.push_back(to);
+            }
+        std::sort(group.begin(), group.end());
+        groups.push_back(std::move(group));
+    }
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const std::vector<int>& x, const std::vector<int>& y) { return x.size() > y.size(); });
+    return groups;
 }
 
-struct OverlapFigures {
-    int textured = 0, found = 0, agreeing = 0;
-    float looseness = -1.0f;
-    float rms = 0.0f;  // of the agreeing patches' misfits, full-size pixels
-};
-
-OverlapFigures FiguresOf(const OverlapPatches& overlap, const std::vector<ScanPlacement>& placements)
+std::string ScanList(const std::vector<int>& scans)
 {
-    OverlapFigures f;
-    f.textured = overlap.textured;
-    f.found = static_cast<int>(overlap.found.size());
-    double squares = 0.0;
-    for (const PatchPair& patch : overlap.found) {
-        const PatchMisfit misfit = MisfitOf(patch, placements[overlap.a], placements[overlap.b]);
-        if (misfit.errors <= kAgreeingErrors && misfit.pixels <= kAgreeingPixels) {
-            ++f.agreeing;
-            squares += static_cast<double>(misfit.pixels) * misfit.pixels;
+    std::string list;
+    for (int scan : scans)
+        list += (list.empty() ? "" : ", ") + std::to_string(scan);
+    return list;
+}
+
+void LogVerdicts(const std::vector<OverlapVerdict>& verdicts)
+{
+    for (const OverlapVerdict& v : verdicts) {
+        const char* says =
+            v.verdict == Verdict::Confirms ? "agree" : v.verdict == Verdict::Refutes ? "disagree" : "say nothing";
+        EngineLogf("  %d-%d %s on level %d: %d of %d pinned patches within %.2f px, pinning the pair to %.2f px; of %d "
+                   "with detail %d match to %.3f, %d fall far short%s%s\n",
+                   v.a, v.b, says, v.level, v.figures.agreeing, v.figures.found, static_cast<double>(v.figures.rms),
+                   static_cast<double>(v.figures.looseness), v.atLayout.Textured(), v.atLayout.Matching(v.grain),
+                   static_cast<double>(v.grain), v.atLayout.FallingShort(v.grain), v.whole.empty() ? "" : "; ",
+                   v.whole.c_str());
+    }
+}
+
+// Of scans whose overlap plainly disagrees, the one fewer overlaps confirm goes, until
+// no such overlap is left among the scans linked to the most others.
+std::vector<int> WithoutRefuted(std::vector<int> standing, const std::vector<OverlapVerdict>& verdicts,
+                                std::map<int, std::string>& why)
+{
+    auto confirmations = [&](int scan) {
+        int count = 0;
+        for (const OverlapVerdict& v : verdicts)
+            count += v.verdict == Verdict::Confirms && (v.a == scan || v.b == scan) ? 1 : 0;
+        return count;
+    };
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        const std::vector<int> main = Groups(standing, verdicts, {}).front();
+        for (const OverlapVerdict& v : verdicts) {
+            if (v.verdict != Verdict::Refutes || !Holds(main, v.a) || !Holds(main, v.b))
+                continue;
+            const int out = confirmations(v.a) < confirmations(v.b) ? v.a : v.b;
+            why[out] = "its overlap with scan " + std::to_string(out == v.a ? v.b : v.a) + " disagrees";
+            standing.erase(std::find(standing.begin(), standing.end(), out));
+            dropped = true;
+            break;
         }
     }
-    if (f.agreeing > 0)
-        f.rms = static_cast<float>(std::sqrt(squares / f.agreeing));
-    f.looseness = OverlapLooseness(overlap, placements[overlap.a], placements[overlap.b], kAgreeingErrors);
-    return f;
+    return standing;
+}
+
+// The largest group of scans none of which could as well sit elsewhere against the
+// others; the overlaps across each cut found are listed as unsure.
+std::vector<int> WithoutAmbiguities(const std::vector<int>& standing, const std::vector<OverlapVerdict>& verdicts,
+                                    ShiftWeighing& weighing, std::map<int, std::string>& why)
+{
+    std::vector<std::pair<int, int>> unsure;
+    const std::vector<int> main = Groups(standing, verdicts, unsure).front();
+    // The shifts of the whole group serve its parts too: a period two parts share may
+    // show only in a scan of a third.
+    const std::vector<std::pair<float, float>> shifts = weighing.SuspectShifts(main);
+    const auto overlap = [&](int x, int y, float row, float col) { return weighing.Overlap(x, y, row, col); };
+    const ShiftWeigher weigh = [&](int x, int y, float row, float col) { return weighing.Weigh(x, y, row, col); };
+    std::vector<int> group = main;
+    // A part cut loose may itself hold parts that could sit elsewhere against each other.
+    while (group.size() >= 2) {
+        const std::vector<Ambiguity> found = FindAmbiguities(group, shifts, overlap, weigh);
+        if (found.empty())
+            break;
+        for (const Ambiguity& a : found) {
+            char line[160];
+            std::snprintf(line, sizeof line, "with scans %s it agrees as well moved %.0f,%.0f against the others",
+                          ScanList(a.moved).c_str(), static_cast<double>(a.row), static_cast<double>(a.col));
+            EngineLogf("  Scans %s agree as well moved %.0f,%.0f against the others\n", ScanList(a.moved).c_str(),
+                       static_cast<double>(a.row), static_cast<double>(a.col));
+            for (int scan : a.moved)
+                why[scan] = line;
+            unsure.insert(unsure.end(), a.cut.begin(), a.cut.end());
+        }
+        group = Groups(standing, verdicts, unsure).front();
+    }
+    return group;
 }
 
 }  // namespace
+
+LayoutEvidence LayoutEvidenceOf(const CMultiImageMatch& matcher)
+{
+    return LayoutEvidence{matcher.m_grays, matcher.m_repeats, matcher.m_candidateCoords, matcher.m_interestPoints,
+                          matcher.m_matches};
+}
 
 LayoutJudgement JudgeLayout(CameraSet& layout, const LayoutEvidence& evidence)
 {
     LayoutJudgement judgement;
     const int n = static_cast<int>(layout.m_cameras.size());
-    std::vector<int> scans;
+    LayoutScene scene{evidence.grays, {}, {}, std::vector<ScanFrame>(n), 1};
     for (int i = 0; i < n; ++i)
         if (layout.m_included[i] && i < static_cast<int>(evidence.grays.size()) && !evidence.grays[i].empty())
-            scans.push_back(i);
-    judgement.kept = static_cast<int>(scans.size());
-    if (scans.size() < 2)
+            scene.scans.push_back(i);
+    judgement.kept = static_cast<int>(scene.scans.size());
+    if (scene.scans.size() < 2)
         return judgement;
-    const int reference = scans.front();
-    std::vector<ScanPlacement> placements;
-    if (!PlacementsOfCameras(layout.m_cameras, layout.m_included, reference, placements)) {
+    const int reference = scene.scans.front();
+    if (!PlacementsOfCameras(layout.m_cameras, layout.m_included, reference, scene.placements)) {
         EngineLogf("[ Layout not judged: its cameras do not lay the scans flat ]\n");
         return judgement;
     }
     judgement.judged = true;
     EngineLogf("[ Judging the layout on its pixels ]\n");
-    std::vector<ScanFrame> frames(n);
-    std::vector<bool> moving(n, false);
-    for (int i : scans) {
+    for (int i : scene.scans) {
         const GrayScan& base = evidence.grays[i].front();
-        frames[i].rowCentre = base.Full(0.5f * static_cast<float>(base.rows - 1));
-        frames[i].colCentre = base.Full(0.5f * static_cast<float>(base.cols - 1));
-        frames[i].size = base.toFull * static_cast<float>(std::max(base.rows, base.cols));
-        moving[i] = i != reference;
+        scene.frames[i].rowCentre = base.Full(0.5f * static_cast<float>(base.rows - 1));
+        scene.frames[i].colCentre = base.Full(0.5f * static_cast<float>(base.cols - 1));
+        scene.frames[i].size = base.toFull * static_cast<float>(std::max(base.rows, base.cols));
+        scene.levels = std::max(scene.levels, static_cast<int>(evidence.grays[i].size()));
     }
-    const std::vector<Overlap> overlaps = FindOverlaps(scans, placements, evidence.grays);
-    int levels = 1;
-    for (int i : scans)
-        levels = std::max(levels, static_cast<int>(evidence.grays[i].size()));
-    const std::vector<ScanPlacement> before = placements;
-    const std::vector<OverlapPatches> matched = MatchPairs(evidence.points, evidence.matches, scans, placements);
-    for (int level = levels - 1; level >= 0; --level)
-        for (int round = 0; round < (level == 0 ? 2 : 1); ++round) {
-            std::vector<OverlapPatches> all = MeasureAll(overlaps, placements, evidence.grays, level);
-            all.insert(all.end(), matched.begin(), matched.end());
-            FitLayout(placements, frames, moving, all);
-        }
-    for (int level = 0; level < levels; ++level) {
-        const std::vector<OverlapPatches> measured = MeasureAll(overlaps, placements, evidence.grays, level);
-        for (const OverlapPatches& overlap : measured) {
-            const OverlapFigures f = FiguresOf(overlap, placements);
-            EngineLogf("  Overlap %d-%d level %d: %d laid, %d textured, %d found, %d agree (%.2f px rms), pinned to %.3f px\n",
-                       overlap.a, overlap.b, level, overlap.laid, f.textured, f.found, f.agreeing,
-                       static_cast<double>(f.rms), static_cast<double>(f.looseness));
-        }
+    const std::vector<ScanPlacement> before = scene.placements;
+    const std::vector<Overlap> overlaps = FindOverlaps(scene);
+    FitOnPatches(scene, overlaps, MatchPairs(evidence.points, evidence.matches, scene.scans, scene.placements));
+
+    const std::vector<OverlapVerdict> verdicts = JudgeOverlaps(overlaps, scene);
+    LogVerdicts(verdicts);
+    std::map<int, std::string> why;
+    const std::vector<int> standing = WithoutRefuted(scene.scans, verdicts, why);
+    ShiftWeighing weighing(scene, verdicts, evidence.repeats, evidence.candidates);
+    std::vector<int> kept = WithoutAmbiguities(standing, verdicts, weighing, why);
+    if (kept.size() < 2)
+        kept.clear();
+
+    // What the scans left out pulled on, gone: the rest fitted again on their own.
+    if (!kept.empty() && kept.size() < scene.scans.size()) {
+        std::vector<Overlap> among;
+        for (const Overlap& o : overlaps)
+            if (Holds(kept, o.a) && Holds(kept, o.b))
+                among.push_back(o);
+        scene.scans = kept;
+        FitOnPatches(scene, among, MatchPairs(evidence.points, evidence.matches, scene.scans, scene.placements));
     }
-    for (int i : scans) {
-        float worst = 0.0f;
+
+    const CCamera referenceCamera = layout.m_cameras[reference];
+    for (int i = 0; i < n; ++i) {
+        if (!layout.m_included[i])
+            continue;
+        if (!Holds(kept, i)) {
+            if (why.count(i) == 0) {
+                bool confirmed = false;
+                for (const OverlapVerdict& v : verdicts)
+                    confirmed = confirmed || (v.verdict == Verdict::Confirms && (v.a == i || v.b == i));
+                why[i] = confirmed ? "it joins the others only through scans left out" : "no overlap of it agrees";
+            }
+            EngineLogf("  Scan %d left out: %s\n", i, why[i].c_str());
+            layout.m_cameras[i] = CCamera();
+            layout.m_included[i] = 0;
+            continue;
+        }
+        std::vector<int> with;
+        for (const OverlapVerdict& v : verdicts)
+            if (v.verdict == Verdict::Confirms && (v.a == i || v.b == i) && Holds(kept, v.a == i ? v.b : v.a))
+                with.push_back(v.a == i ? v.b : v.a);
+        float moved = 0.0f;
         const GrayScan& base = evidence.grays[i].front();
         for (float r : {0.0f, base.Full(static_cast<float>(base.rows - 1))})
             for (float c : {0.0f, base.Full(static_cast<float>(base.cols - 1))}) {
                 float r0, c0, r1, c1;
                 before[i].Map(r, c, r0, c0);
-                placements[i].Map(r, c, r1, c1);
-                worst = std::max(worst, std::hypot(r1 - r0, c1 - c0));
+                scene.placements[i].Map(r, c, r1, c1);
+                moved = std::max(moved, std::hypot(r1 - r0, c1 - c0));
             }
-        EngineLogf("  Scan %d moved by the joint fit up to %.2f px\n", i, static_cast<double>(worst));
+        EngineLogf("  Scan %d stays: its overlaps with scans %s agree; the joint fit moved it up to %.2f px\n", i,
+                   ScanList(with).c_str(), static_cast<double>(moved));
         if (i != reference)
-            SetCameraPlacement(layout.m_cameras[i], placements[i], layout.m_cameras[reference]);
+            SetCameraPlacement(layout.m_cameras[i], scene.placements[i], referenceCamera);
     }
+    judgement.kept = static_cast<int>(kept.size());
     return judgement;
 }

@@ -10,6 +10,7 @@
 
 #include "CameraFile.h"
 #include "MatchRefine.h"
+#include "MultiImageMatch.h"
 #include "RANSAC.h"
 #include "ScanRepeats.h"
 
@@ -24,9 +25,12 @@ struct LayoutEvidence {
     const std::vector<std::vector<CMatrix<int>>>& matches;
 };
 
+// The matcher's record of what the judgement reads.
+LayoutEvidence LayoutEvidenceOf(const CMultiImageMatch& matcher);
+
 struct LayoutJudgement {
     bool judged = false;     // false: the layout's cameras are of a kind not judged here
-    int kept = 0;            // scans the layout still includes
+    int kept = 0;            // scans the layout still includes; 0 when no two stand together
 };
 
 // Judges the included scans of `layout`, moves their cameras and leaves out those that

@@ -17,23 +17,27 @@ constexpr float kGainAgreement = 0.7f;
 
 }  // namespace
 
-std::vector<std::pair<int, int>> PatchCorners(const GrayScan& a, const GrayScan& b, const ScanPlacement& aOntoB,
-                                              const PatchMatcher& matcher, int most)
+std::vector<std::pair<int, int>> PatchCorners(const GrayScan& a, const GrayScan& b,
+                                              const std::vector<ScanPlacement>& poses, const PatchMatcher& matcher,
+                                              int most)
 {
     const int side = matcher.Side();
     // The window reaches half a side and the search beyond a patch's centre, in A's
     // pixels; B's may be a little smaller.
     const float margin =
         (0.5f * static_cast<float>(side) + static_cast<float>(matcher.Search()) + 1.0f) * a.toFull / b.toFull * 1.1f;
+    const float half = 0.5f * static_cast<float>(side - 1);
     std::vector<std::pair<int, int>> all;
     for (int top = 0; top + side <= a.rows; top += side)
-        for (int left = 0; left + side <= a.cols; left += side) {
-            float r, c;
-            const float half = 0.5f * static_cast<float>(side - 1);
-            aOntoB.Map(a.Full(static_cast<float>(top) + half), a.Full(static_cast<float>(left) + half), r, c);
-            if (InsideWithMargin(b, r, c, margin))
-                all.push_back({top, left});
-        }
+        for (int left = 0; left + side <= a.cols; left += side)
+            for (const ScanPlacement& pose : poses) {
+                float r, c;
+                pose.Map(a.Full(static_cast<float>(top) + half), a.Full(static_cast<float>(left) + half), r, c);
+                if (InsideWithMargin(b, r, c, margin)) {
+                    all.push_back({top, left});
+                    break;
+                }
+            }
     if (static_cast<int>(all.size()) <= most)
         return all;
     // Every k-th corner both ways of the grid they lie on.
@@ -45,8 +49,19 @@ std::vector<std::pair<int, int>> PatchCorners(const GrayScan& a, const GrayScan&
     return spread;
 }
 
+std::vector<std::pair<int, int>> PatchCorners(const GrayScan& a, const GrayScan& b, const ScanPlacement& aOntoB,
+                                              const PatchMatcher& matcher, int most)
+{
+    return PatchCorners(a, b, std::vector<ScanPlacement>{aOntoB}, matcher, most);
+}
+
+PatchMatcher& PatchMatchers::For(const GrayScan& a, const GrayScan& b, const ScanPlacement& aOntoB, int fewest)
+{
+    return static_cast<int>(PatchCorners(a, b, aOntoB, m_wide, 1 << 30).size()) >= fewest ? m_wide : m_narrow;
+}
+
 OverlapPatches SeekPatches(int a, int b, const GrayPyramid& scanA, const GrayPyramid& scanB,
-                           const ScanPlacement& aOntoB, int level, int most, PatchMatcher& matcher)
+                           const ScanPlacement& aOntoB, int level, int most, PatchMatchers& matchers)
 {
     OverlapPatches overlap;
     overlap.a = a, overlap.b = b, overlap.level = level;
@@ -54,6 +69,7 @@ OverlapPatches SeekPatches(int a, int b, const GrayPyramid& scanA, const GrayPyr
         return overlap;
     const GrayScan& levelA = scanA[level];
     const GrayScan& levelB = LevelNear(scanB, levelA.toFull);
+    PatchMatcher& matcher = matchers.For(levelA, levelB, aOntoB, kFewestPatches);
     // First each patch's best whole-pixel shift, and the gain between the scans where
     // patches agree well; then each refined under that one gain.
     struct Sought {

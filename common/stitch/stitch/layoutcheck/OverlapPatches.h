@@ -29,11 +29,32 @@ struct OverlapPatches {
 // it a patch is blank paper or flat colour under the scanner's grain.
 constexpr float kLeastPatchSpread = 3.0f;
 
+// Patches of 16 pixels sought 5 either way; where an overlap is too narrow to hold a
+// few of those, patches of 10 sought 3 either way.
+class PatchMatchers {
+public:
+    PatchMatchers() : m_wide(16, 5), m_narrow(10, 3) {}
+    // The one that lays at least `fewest` patches of level a inside level b under the
+    // pose, the wide one first; the narrow one when neither does.
+    PatchMatcher& For(const GrayScan& a, const GrayScan& b, const ScanPlacement& aOntoB, int fewest);
+    PatchMatcher& Narrow() { return m_narrow; }
+
+private:
+    PatchMatcher m_wide, m_narrow;
+};
+
+// Patches an overlap must hold on a level to be sought there.
+constexpr int kFewestPatches = 4;
+
 // The whole-pixel grid of patch corners on level `level` of A whose windows aOntoB lays
 // inside B, at most `most` of them, spread evenly.
 std::vector<std::pair<int, int>> PatchCorners(const GrayScan& a, const GrayScan& b, const ScanPlacement& aOntoB,
                                               const PatchMatcher& matcher, int most);
+// The same for the corners any of the poses lays inside B.
+std::vector<std::pair<int, int>> PatchCorners(const GrayScan& a, const GrayScan& b,
+                                              const std::vector<ScanPlacement>& poses, const PatchMatcher& matcher,
+                                              int most);
 
 // Seeks the patches of level `level` of A in B; at most `most` are laid.
 OverlapPatches SeekPatches(int a, int b, const GrayPyramid& scanA, const GrayPyramid& scanB,
-                           const ScanPlacement& aOntoB, int level, int most, PatchMatcher& matcher);
+                           const ScanPlacement& aOntoB, int level, int most, PatchMatchers& matchers);

@@ -7,7 +7,8 @@ namespace {
 
 constexpr int kRefineSteps = 5;
 constexpr float kSettled = 0.01f;  // level pixels the last refinement may move
-// The most a patch's shift may be spread (one standard error, level pixels) to count.
+// The most a patch's shift may be spread across its firmest direction (one standard
+// error, level pixels) for it to count.
 constexpr float kMostSpread = 0.25f;
 // The smoothing ties neighbouring values of the residual together: this many of its
 // samples vary as one (about one over the sum of the smoothing's squared weights,
@@ -99,8 +100,6 @@ bool PatchMatcher::Read(const GrayScan& a, int top, int left, const GrayScan& b,
     double sum = 0.0;
     for (int u = 0; u < m_side; ++u)
         for (int v = 0; v < m_side; ++v) {
-            if (a.Clipped(top + u, left + v))
-                return false;
             const float value = SmoothedPixel(a, top + u, left + v);
             m_patch[u * m_side + v] = value;
             sum += value;
@@ -130,9 +129,6 @@ bool PatchMatcher::Read(const GrayScan& a, int top, int left, const GrayScan& b,
             const float bc = baseCol + colPerU * static_cast<float>(u) + colPerV * static_cast<float>(v);
             float value;
             if (!SmoothedSample(b, br, bc, value))
-                return false;
-            const bool inPatch = u >= m_search && v >= m_search && u < m_search + m_side && v < m_search + m_side;
-            if (inPatch && b.Clipped(static_cast<int>(br + 0.5f), static_cast<int>(bc + 0.5f)))
                 return false;
             m_window[u * m_width + v] = value;
         }
@@ -287,12 +283,13 @@ bool PatchMatcher::Refine(PatchFound& found, float gain) const
     found.rowCol = static_cast<float>(-variance * rc / det);
     found.colCol = static_cast<float>(variance * rr / det);
     found.dRow = dRow, found.dCol = dCol;
-    // Looser than this, the agreement's peak is a broad hill whose top the grain moves
-    // about, and the spread no longer says how far.
+    // Looser than this across its firmest direction, the agreement's peak is a broad
+    // hill whose top the grain moves about, and the spread no longer says how far; along
+    // a straight edge it is loose by nature, and the spread says so.
     const float half = 0.5f * (found.rowRow + found.colCol);
-    const float largest = half + std::sqrt(0.25f * (found.rowRow - found.colCol) * (found.rowRow - found.colCol) +
-                                           found.rowCol * found.rowCol);
-    return std::isfinite(largest) && largest <= kMostSpread * kMostSpread;
+    const float smallest = half - std::sqrt(0.25f * (found.rowRow - found.colCol) * (found.rowRow - found.colCol) +
+                                            found.rowCol * found.rowCol);
+    return std::isfinite(smallest) && smallest <= kMostSpread * kMostSpread;
 }
 
 float PatchMatcher::BestAgreement(int reach, int centreRow, int centreCol) const

@@ -32,9 +32,8 @@ public:
     int Search() const { return m_search; }
 
     // Reads the patch of A's level at (top, left) and what the layout lays over it of
-    // B, out to the search's reach; false when part of that lies outside either scan,
-    // or in a band that a scan's gain may have cut off. aOntoB carries A's full-size
-    // positions onto B's.
+    // B, out to the search's reach; false when part of that lies outside either scan.
+    // aOntoB carries A's full-size positions onto B's.
     bool Read(const GrayScan& a, int top, int left, const GrayScan& b, const ScanPlacement& aOntoB);
     // How much the patch's gray values vary (their spread, gray levels).
     float Spread() const { return m_spread; }

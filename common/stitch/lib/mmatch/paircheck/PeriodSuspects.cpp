@@ -42,10 +42,16 @@ float ShareFitting(const CMatrix<float>& model, const CMatrix<float>& p1, const 
     return inside > 0 ? static_cast<float>(fitting) / static_cast<float>(inside) : 0.0f;
 }
 
-// Shifts in scan k (full-size pixels) that the pair's matches say the model might be
-// moved by: each match votes for the shift that would carry it onto its point in l.
-// Matches of a block printed several times split between the copies; a picture that
-// only looks alike elsewhere (letters along a line) gathers no votes.
+CMatrix<float> Translation(float row, float col)
+{
+    CMatrix<float> t(3, 3);
+    t(0, 0) = t(1, 1) = t(2, 2) = 1.0f;
+    t(0, 2) = row, t(1, 2) = col;
+    return t;
+}
+
+}  // namespace
+
 std::vector<std::pair<float, float>> VotedShifts(const CMatrix<float>& model, const CMatrix<float>& p1,
                                                  const CMatrix<float>& p2)
 {
@@ -87,16 +93,6 @@ std::vector<std::pair<float, float>> VotedShifts(const CMatrix<float>& model, co
                           ranked[i].col / static_cast<float>(ranked[i].votes)});
     return shifts;
 }
-
-CMatrix<float> Translation(float row, float col)
-{
-    CMatrix<float> t(3, 3);
-    t(0, 0) = t(1, 1) = t(2, 2) = 1.0f;
-    t(0, 2) = row, t(1, 2) = col;
-    return t;
-}
-
-}  // namespace
 
 PeriodSuspect WeighPeriods(const CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to,
                            const ScanRepeats& repeatsK, const ScanRepeats& repeatsL, const CMatrix<float>& p1,

@@ -8,6 +8,9 @@
 // scan shows within itself, the shifts the matches themselves vote for are weighed:
 // a period longer than a scan shows in no single scan.
 
+#include <utility>
+#include <vector>
+
 #include "MatchRefine.h"
 #include "Matrix.h"
 #include "ScanRepeats.h"
@@ -18,6 +21,14 @@ struct PeriodSuspect {
     float row = 0.0f, col = 0.0f;  // the period that gave it, full-size pixels
     bool inScanK = true;     // a period of scan k (else of scan l)
 };
+
+// Shifts in scan k (full-size pixels) that a pair's matches (p1 in k, p2 in l, 2 x m)
+// say its model (k onto l) might be moved by: each match votes for the shift that
+// would carry it onto its point in l. Matches of a block printed several times split
+// between the copies; a picture that only looks alike elsewhere (letters along a
+// line) gathers no votes. The best voted first, at most a few.
+std::vector<std::pair<float, float>> VotedShifts(const CMatrix<float>& model, const CMatrix<float>& p1,
+                                                 const CMatrix<float>& p2);
 
 // model maps full-size (row, column) positions of scan k onto scan l; p1 and p2 are
 // all the pair's matches (2 x m, full-size (row, column) in k and in l); keptSamples

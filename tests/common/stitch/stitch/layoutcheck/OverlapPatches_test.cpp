@@ -32,8 +32,8 @@ TEST_P(SeekPatchesTest, EveryPatchLandsWhereTheOtherScanHoldsIt)
     const Pair pair = MakePair(Grain(scene, 1, 1.5f), Grain(scene, 2, 1.5f), 2.0f, 1.01f, 3.0f, -2.0f, 320);
     const ScanPlacement truth = PlacementOf(pair.model);
     const ScanPlacement layout = truth.MovedBy(GetParam().row, GetParam().col);
-    PatchMatcher matcher(16, 5);
-    const OverlapPatches overlap = SeekPatches(0, 1, pair.k, pair.l, layout, 0, 400, matcher);
+    PatchMatchers matchers;
+    const OverlapPatches overlap = SeekPatches(0, 1, pair.k, pair.l, layout, 0, 400, matchers);
     ASSERT_GT(overlap.found.size(), 200u);
     int far = 0;
     double squares = 0;

@@ -1,0 +1,88 @@
+#include "LayoutAlternatives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+std::vector<std::pair<float, float>> DistinctShifts(const std::vector<std::pair<float, float>>& shifts, float apart)
+{
+    std::vector<std::pair<float, float>> distinct;
+    auto add = [&](float row, float col) {
+        for (const auto& d : distinct)
+            if (std::hypot(d.first - row, d.second - col) <= apart)
+                return;
+        distinct.push_back({row, col});
+    };
+    for (const auto& s : shifts) {
+        add(s.first, s.second);
+        add(-s.first, -s.second);
+    }
+    return distinct;
+}
+
+std::vector<Ambiguity> FindAmbiguities(const std::vector<int>& scans,
+                                       const std::vector<std::pair<float, float>>& shifts,
+                                       const std::function<bool(int x, int y, float row, float col)>& overlap,
+                                       const ShiftWeigher& weigh)
+{
+    std::vector<Ambiguity> found;
+    for (const auto& shift : shifts) {
+        // Each scan moved against each other scan by this shift, weighed once.
+        std::map<std::pair<int, int>, WeighedShift> weighed;
+        auto outcome = [&](int x, int y) {
+            const auto key = std::make_pair(x, y);
+            auto at = weighed.find(key);
+            if (at == weighed.end())
+                at = weighed.emplace(key, weigh(x, y, shift.first, shift.second)).first;
+            return at->second;
+        };
+        for (int seed : scans) {
+            std::vector<bool> moved(scans.size(), false);
+            auto index = [&](int scan) {
+                return static_cast<int>(std::find(scans.begin(), scans.end(), scan) - scans.begin());
+            };
+            moved[index(seed)] = true;
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (int x : scans) {
+                    if (!moved[index(x)])
+                        continue;
+                    for (int y : scans) {
+                        if (moved[index(y)] || !overlap(x, y, shift.first, shift.second))
+                            continue;
+                        if (outcome(x, y).outcome == ShiftOutcome::Disagrees) {
+                            moved[index(y)] = true;
+                            grew = true;
+                        }
+                    }
+                }
+            }
+            Ambiguity ambiguity;
+            ambiguity.row = shift.first, ambiguity.col = shift.second;
+            bool agrees = false;
+            float atLayout = 0.0f, atShift = 0.0f;
+            for (int x : scans) {
+                if (!moved[index(x)]) {
+                    continue;
+                }
+                ambiguity.moved.push_back(x);
+                for (int y : scans)
+                    if (!moved[index(y)] && overlap(x, y, shift.first, shift.second)) {
+                        ambiguity.cut.push_back({std::min(x, y), std::max(x, y)});
+                        const WeighedShift w = outcome(x, y);
+                        agrees = agrees || w.outcome == ShiftOutcome::Agrees;
+                        atLayout += w.asWell * w.matchingAtLayout, atShift += w.matchingAtShift;
+                    }
+            }
+            if (!agrees || atShift < atLayout || ambiguity.moved.size() == scans.size())
+                continue;
+            // Found from another scan of the same part already.
+            bool known = false;
+            for (const Ambiguity& a : found)
+                known = known || (a.moved == ambiguity.moved && a.row == ambiguity.row && a.col == ambiguity.col);
+            if (!known)
+                found.push_back(std::move(ambiguity));
+        }
+    }
+    return found;
+}

@@ -1,0 +1,81 @@
+#include "OverlapMeasures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "EngineThreads.h"
+
+namespace {
+
+// Patches laid over one overlap on one level, at most.
+constexpr int kMostPatches = 160;
+// Rounds of seeking and fitting on the finest level (one on each coarser).
+constexpr int kFinestRounds = 2;
+
+}  // namespace
+
+bool LaysOver(const GrayPyramid& a, const GrayPyramid& b, const ScanPlacement& aOntoB)
+{
+    PatchMatchers matchers;
+    const GrayScan& levelA = a.front();
+    return static_cast<int>(
+               PatchCorners(levelA, LevelNear(b, levelA.toFull), aOntoB, matchers.Narrow(), 1 << 30).size()) >=
+           kFewestPatches;
+}
+
+std::vector<Overlap> FindOverlaps(const LayoutScene& scene)
+{
+    std::vector<Overlap> overlaps;
+    for (std::size_t x = 0; x < scene.scans.size(); ++x)
+        for (std::size_t y = x + 1; y < scene.scans.size(); ++y) {
+            const int a = scene.scans[x], b = scene.scans[y];
+            if (LaysOver(scene.grays[a], scene.grays[b], scene.Pose(a, b)))
+                overlaps.push_back({a, b});
+        }
+    return overlaps;
+}
+
+std::vector<OverlapPatches> MeasureOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene, int level)
+{
+    std::vector<OverlapPatches> measured(overlaps.size());
+    ParallelFor(static_cast<int>(overlaps.size()), [&](int i) {
+        const Overlap& o = overlaps[i];
+        PatchMatchers matchers;
+        const int usable = std::min(level, static_cast<int>(scene.grays[o.a].size()) - 1);
+        measured[i] = SeekPatches(o.a, o.b, scene.grays[o.a], scene.grays[o.b], scene.Pose(o.a, o.b), usable,
+                                  kMostPatches, matchers);
+    });
+    return measured;
+}
+
+OverlapFigures FiguresOf(const OverlapPatches& overlap, const std::vector<ScanPlacement>& placements)
+{
+    OverlapFigures f;
+    f.textured = overlap.textured;
+    f.found = static_cast<int>(overlap.found.size());
+    double squares = 0.0;
+    for (const PatchPair& patch : overlap.found) {
+        const PatchMisfit misfit = MisfitOf(patch, placements[overlap.a], placements[overlap.b]);
+        if (misfit.errors <= kAgreeingErrors) {
+            ++f.agreeing;
+            squares += static_cast<double>(misfit.pixels) * misfit.pixels;
+        }
+    }
+    if (f.agreeing > 0)
+        f.rms = static_cast<float>(std::sqrt(squares / f.agreeing));
+    f.looseness = OverlapLooseness(overlap, placements[overlap.a], placements[overlap.b], kAgreeingErrors);
+    return f;
+}
+
+void FitOnPatches(LayoutScene& scene, const std::vector<Overlap>& overlaps, const std::vector<OverlapPatches>& matched)
+{
+    std::vector<bool> moving(scene.placements.size(), false);
+    for (std::size_t i = 1; i < scene.scans.size(); ++i)
+        moving[scene.scans[i]] = true;
+    for (int level = scene.levels - 1; level >= 0; --level)
+        for (int round = 0; round < (level == 0 ? kFinestRounds : 1); ++round) {
+            std::vector<OverlapPatches> all = MeasureOverlaps(overlaps, scene, level);
+            all.insert(all.end(), matched.begin(), matched.end());
+            FitLayout(scene.placements, scene.frames, moving, all);
+        }
+}

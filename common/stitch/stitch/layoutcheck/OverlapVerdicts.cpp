@@ -1,0 +1,183 @@
+#include "OverlapVerdicts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "EngineLog.h"
+#include "EngineThreads.h"
+#include "Geometry.h"
+#include "PixelFit.h"
+
+namespace {
+
+// An overlap confirms the layout on a level where at least this many patches pin
+// where they lie, this share of them agree, and together they pin the pair this
+// tightly (full-size pixels at the corners of what they cover).
+constexpr int kFewestConfirming = 6;
+constexpr float kConfirmingShare = 0.7f;
+constexpr float kMostLooseness = 0.3f;
+// A fit on the whole overlap confirms where it settles this close to the layout's pose
+// (full-size pixels, over the part of A in B) and pins it this tightly; of the shading
+// (gray values where the detail is grain), only where they agree this well.
+constexpr float kMostWholeMove = 0.5f;
+constexpr float kMostWholeLooseness = 0.2f;
+constexpr float kLeastShadingAgreement = 0.95f;
+// An overlap refutes the layout where, of at least this many patches with detail,
+// this share fall far short of matching.
+constexpr int kFewestToRefute = 10;
+constexpr float kRefutingShare = 0.5f;
+// Patches weighed for how they match at the layout, sought this far either way.
+constexpr int kMatchedPatches = 80;
+constexpr int kMatchReach = 2;
+// The shortfall a scan's patches are taken to have where no overlap of it confirms.
+constexpr float kUsualGrain = 0.01f;
+
+bool Confirms(const OverlapFigures& f)
+{
+    return f.found >= kFewestConfirming && static_cast<float>(f.agreeing) >= kConfirmingShare * f.found &&
+           f.looseness > 0.0f && f.looseness <= kMostLooseness;
+}
+
+// How far `fitted` lays A's part in B from where `pose` lays it; without such a part,
+// as far as can be.
+float PoseMove(const ScanPlacement& pose, const CMatrix<float>& fitted, const GrayPyramid& a, const GrayPyramid& b)
+{
+    PatchMatchers matchers;
+    const GrayScan& levelA = a.front();
+    float worst = -1.0f;
+    for (const auto& corner : PatchCorners(levelA, LevelNear(b, levelA.toFull), pose, matchers.Narrow(), 1 << 30)) {
+        const float r = levelA.Full(static_cast<float>(corner.first)), c = levelA.Full(static_cast<float>(corner.second));
+        float r1, c1, r2, c2;
+        pose.Map(r, c, r1, c1);
+        MapPoint(fitted, r, c, r2, c2);
+        worst = std::max(worst, std::hypot(r2 - r1, c2 - c1));
+    }
+    return worst < 0.0f ? std::numeric_limits<float>::max() : worst;
+}
+
+// Whether a fit on the whole overlap, of its detail or else of its shading, lands on
+// the layout's pose and pins it; what it found goes to `how`.
+bool WholeOverlapConfirms(const ScanPlacement& pose, const GrayPyramid& a, const GrayPyramid& b, std::string& how)
+{
+    for (WindowSignal signal : {WindowSignal::SecondDifferences, WindowSignal::Gray}) {
+        CMatrix<float> fitted(3, 3);
+        fitted(0, 0) = pose.a, fitted(0, 1) = pose.b, fitted(0, 2) = pose.row;
+        fitted(1, 0) = -pose.b, fitted(1, 1) = pose.a, fitted(1, 2) = pose.col;
+        fitted(2, 2) = 1.0f;
+        PixelFitReport report;
+        if (FitSimilarityOnPixels(fitted, a, b, &report, signal) != PixelFitResult::Settled)
+            continue;
+        const float move = PoseMove(pose, fitted, a, b);
+        const bool shading = signal == WindowSignal::Gray;
+        char line[160];
+        std::snprintf(line, sizeof line, "its %s fitted whole settles %.2f px away, pinned to %.2f px, %.3f alike",
+                      shading ? "shading" : "detail", static_cast<double>(move), static_cast<double>(report.looseness),
+                      static_cast<double>(report.agreement));
+        how = line;
+        if (move <= kMostWholeMove && report.looseness <= kMostWholeLooseness &&
+            (!shading || report.agreement >= kLeastShadingAgreement))
+            return true;
+    }
+    return false;
+}
+
+// The finest level on which the overlap confirms the layout, by its patches or a fit
+// on the whole of it; the typical shortfall of its patches there.
+OverlapVerdict ConfirmOverlap(const Overlap& o, const std::vector<OverlapFigures>& byLevel, const LayoutScene& scene)
+{
+    OverlapVerdict v;
+    v.a = o.a, v.b = o.b;
+    v.figures = byLevel.front();
+    for (std::size_t level = 0; level < byLevel.size(); ++level)
+        if (Confirms(byLevel[level])) {
+            v.verdict = Verdict::Confirms;
+            v.level = static_cast<int>(level);
+            v.figures = byLevel[level];
+            break;
+        }
+    const ScanPlacement pose = scene.Pose(o.a, o.b);
+    if (v.verdict != Verdict::Confirms && WholeOverlapConfirms(pose, scene.grays[o.a], scene.grays[o.b], v.whole)) {
+        v.verdict = Verdict::Confirms;
+        v.level = 0;
+    }
+    if (v.verdict == Verdict::Confirms) {
+        PatchMatchers matchers;
+        v.atLayout =
+            AgreementAt(scene.grays[o.a], scene.grays[o.b], pose, v.level, kMatchedPatches, kMatchReach, matchers);
+        v.grain = v.atLayout.Typical();
+    }
+    return v;
+}
+
+// Whether an overlap that does not confirm the layout plainly refutes it on some level:
+// most of its patches fall far short of what `grain` leaves.
+void RefuteOverlap(OverlapVerdict& v, const LayoutScene& scene, float grain)
+{
+    PatchMatchers matchers;
+    const ScanPlacement pose = scene.Pose(v.a, v.b);
+    for (int level = 0; level < scene.levels; ++level) {
+        const PoseAgreement at =
+            AgreementAt(scene.grays[v.a], scene.grays[v.b], pose, level, kMatchedPatches, kMatchReach, matchers);
+        if (at.Textured() >= kFewestToRefute &&
+            static_cast<float>(at.FallingShort(grain)) >= kRefutingShare * static_cast<float>(at.Textured())) {
+            v.verdict = Verdict::Refutes;
+            v.level = level;
+            v.atLayout = at;
+            v.grain = grain;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene)
+{
+    std::vector<std::vector<OverlapFigures>> figures(overlaps.size(), std::vector<OverlapFigures>(scene.levels));
+    for (int level = 0; level < scene.levels; ++level) {
+        const std::vector<OverlapPatches> measured = MeasureOverlaps(overlaps, scene, level);
+        for (std::size_t i = 0; i < overlaps.size(); ++i) {
+            figures[i][level] = FiguresOf(measured[i], scene.placements);
+            const OverlapFigures& f = figures[i][level];
+            EngineLogf("   %d-%d level %d: %d patches laid, %d with detail, %d pinned, %d agree (%.2f px rms), pin "
+                       "the pair to %.3f px\n",
+                       overlaps[i].a, overlaps[i].b, level, measured[i].laid, f.textured, f.found, f.agreeing,
+                       static_cast<double>(f.rms), static_cast<double>(f.looseness));
+        }
+    }
+    std::vector<OverlapVerdict> verdicts(overlaps.size());
+    ParallelFor(static_cast<int>(overlaps.size()),
+                [&](int i) { verdicts[i] = ConfirmOverlap(overlaps[i], figures[i], scene); });
+    const std::vector<float> grains = ScanGrains(verdicts, scene);
+    ParallelFor(static_cast<int>(overlaps.size()), [&](int i) {
+        if (verdicts[i].verdict != Verdict::Confirms)
+            RefuteOverlap(verdicts[i], scene, std::max(grains[verdicts[i].a], grains[verdicts[i].b]));
+    });
+    return verdicts;
+}
+
+std::vector<float> ScanGrains(const std::vector<OverlapVerdict>& verdicts, const LayoutScene& scene)
+{
+    std::vector<float> grains(scene.placements.size(), kUsualGrain);
+    for (int i : scene.scans) {
+        std::vector<float> own;
+        for (const OverlapVerdict& v : verdicts)
+            if (v.verdict == Verdict::Confirms && (v.a == i || v.b == i))
+                own.push_back(v.grain);
+        if (!own.empty()) {
+            std::nth_element(own.begin(), own.begin() + own.size() / 2, own.end());
+            grains[i] = own[own.size() / 2];
+        }
+    }
+    return grains;
+}
+
+const OverlapVerdict* VerdictOf(const std::vector<OverlapVerdict>& verdicts, int x, int y)
+{
+    for (const OverlapVerdict& v : verdicts)
+        if ((v.a == x && v.b == y) || (v.a == y && v.b == x))
+            return &v;
+    return nullptr;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Each overlap of a layout judged on its own: it confirms the layout where, on some
+// level, enough of its patches pin where they lie and agree under the placements,
+// pinning the pair to a fraction of a pixel (or, where its detail is too soft for
+// patches, where a fit on the whole overlap lands on the layout's pose and pins it); it
+// refutes the layout where most of its patches with detail plainly disagree; otherwise
+// it says nothing.
+
+#include <string>
+#include <vector>
+
+#include "LayoutScene.h"
+#include "OverlapMeasures.h"
+#include "PoseAgreement.h"
+
+enum class Verdict { Confirms, Refutes, Silent };
+
+struct OverlapVerdict {
+    int a = 0, b = 0;
+    Verdict verdict = Verdict::Silent;
+    int level = -1;              // where it confirms or refutes
+    OverlapFigures figures;      // its patches there (or on the finest level)
+    PoseAgreement atLayout;      // how its patches with detail match there
+    float grain = 0.0f;          // what they typically fall short of matching by
+    std::string whole;           // what a fit on the whole overlap found, when one was made
+};
+
+// The overlaps judged, in their order; each level's figures are logged.
+std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene);
+
+// What the patches of a scan's confirming overlaps typically fall short by, per scan
+// of the run (a usual figure for a scan no overlap confirms).
+std::vector<float> ScanGrains(const std::vector<OverlapVerdict>& verdicts, const LayoutScene& scene);
+
+// The verdict on scans x and y, if the layout lays them over each other.
+const OverlapVerdict* VerdictOf(const std::vector<OverlapVerdict>& verdicts, int x, int y);

@@ -1,0 +1,49 @@
+#pragma once
+// How two scans agree laid over each other one way: for each patch of A with detail
+// that the pose lays inside B, how far B's gray values there (within a pixel or two)
+// fall short of matching it, as one minus their correlation. Where the pose is right,
+// that is the grain of the two scans and nothing more; a pose a period of a repeating
+// picture away matches as closely where what repeats covers the overlap, and falls far
+// short wherever something of the picture does not repeat.
+
+#include <vector>
+
+#include "MatchRefine.h"
+#include "OverlapPatches.h"
+#include "ScanPlacement.h"
+
+struct PoseAgreement {
+    std::vector<float> shortfalls;  // one a patch with detail, 1 - correlation
+
+    int Textured() const { return static_cast<int>(shortfalls.size()); }
+    // The shortfall of a typical patch: at a right pose, what grain alone leaves.
+    float Typical() const;
+    // Patches that match about as closely as grain `grain` allows, and that fall far short of it.
+    int Matching(float grain) const;
+    int FallingShort(float grain) const;
+};
+
+// A pose weighed against the layout's, patch by patch: each patch the moved pose lays
+// inside B counts how much further short of matching it falls there than at the layout
+// (or than the layout's typical patch, where the layout does not lay it inside B), in
+// units of the grain, at most kMostTelling either way. Grain alone makes the sum
+// wander by about the root of its count; a pose a period of a repeating picture away
+// gathers no more, and one where something of the picture does not repeat gathers a
+// lot.
+struct PoseComparison {
+    PoseAgreement layout, moved;  // each pose's patches
+    float grain = 0.0f;           // the layout's typical patch's shortfall, the unit
+    float excess = 0.0f;          // the sum
+    int weighed = 0;              // of this many patches
+};
+
+constexpr float kMostTelling = 20.0f;
+
+// grain: the unit where the layout lays too few patches to measure its own.
+PoseComparison ComparePoses(const GrayPyramid& a, const GrayPyramid& b, const ScanPlacement& layout,
+                            const ScanPlacement& moved, int level, int most, int reach, float grain,
+                            PatchMatchers& matchers);
+
+// On level `level` of A, at most `most` patches; each sought `reach` pixels either way.
+PoseAgreement AgreementAt(const GrayPyramid& a, const GrayPyramid& b, const ScanPlacement& aOntoB, int level,
+                          int most, int reach, PatchMatchers& matchers);

@@ -1,0 +1,182 @@
+#include "ShiftWeighing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "EngineLog.h"
+#include "PeriodSuspects.h"
+
+namespace {
+
+// Patches weighed at a shift, sought this far either way on the finest level and on
+// coarser ones.
+constexpr int kShiftPatches = 80;
+constexpr int kShiftReach = 2;
+constexpr int kCoarseShiftReach = 1;
+// A shift is weighed on a level only where it reaches this many times the search, and
+// this many of the level's pixels.
+constexpr float kShiftReaches = 3.0f;
+constexpr float kShiftPixels = 8.0f;
+// Shifts shorter than this (full-size pixels on the plane) are the joint fit's to settle.
+constexpr float kLeastShift = 32.0f;
+// Shifts closer than this (full-size pixels on the plane) are one.
+constexpr float kShiftsApart = 6.0f;
+// A shifted pose disagrees where its patches fall short by this many grains more than
+// at the layout, and by this many times the root of their count; otherwise it agrees
+// where at least this many of its patches match, and this share of as many as the
+// layout lays with detail.
+constexpr float kLeastExcess = 6.0f;
+constexpr float kExcessRoots = 3.0f;
+constexpr int kFewestAgreeing = 3;
+constexpr float kShareOfLayout = 0.15f;
+// A shifted pose that lays less than this share of the smaller scan over the other is a
+// sliver where a pattern matches by chance, not a place the scan could sit.
+constexpr float kLeastOverlapShare = 0.03f;
+// A part could as well sit elsewhere where its overlaps there match at least this share
+// of the patches they match at the layout; of an overlap that lays most of the smaller
+// scan on the other (a scan laid over a copy of itself, in a picture that repeats), a
+// smaller share.
+constexpr float kAsWell = 0.5f;
+constexpr float kStacked = 0.6f;
+constexpr float kAsWellStacked = 0.15f;
+
+CMatrix<float> MatrixOf(const ScanPlacement& p)
+{
+    CMatrix<float> m(3, 3);
+    m(0, 0) = p.a, m(0, 1) = p.b, m(0, 2) = p.row;
+    m(1, 0) = -p.b, m(1, 1) = p.a, m(1, 2) = p.col;
+    m(2, 2) = 1.0f;
+    return m;
+}
+
+}  // namespace
+
+ShiftWeighing::ShiftWeighing(const LayoutScene& scene, const std::vector<OverlapVerdict>& verdicts,
+                             const std::vector<ScanRepeats>& repeats, const MatchCoords& candidates)
+    : m_scene(scene), m_verdicts(verdicts), m_repeats(repeats), m_candidates(candidates),
+      m_grains(ScanGrains(verdicts, scene))
+{
+}
+
+std::vector<std::pair<float, float>> ShiftWeighing::SuspectShifts(const std::vector<int>& group) const
+{
+    std::vector<std::pair<float, float>> shifts;
+    auto in = [&](int scan) { return std::find(group.begin(), group.end(), scan) != group.end(); };
+    const std::vector<ScanPlacement>& placements = m_scene.placements;
+    for (const OverlapVerdict& v : m_verdicts) {
+        if (v.verdict != Verdict::Confirms || !in(v.a) || !in(v.b))
+            continue;
+        for (int scan : {v.a, v.b})
+            if (scan < static_cast<int>(m_repeats.size()))
+                for (const RepeatPeriod& period : m_repeats[scan].periods) {
+                    float r, c;
+                    placements[scan].MapShift(period.row, period.col, r, c);
+                    shifts.push_back({r, c});
+                }
+        for (const auto& direction : {std::make_pair(v.a, v.b), std::make_pair(v.b, v.a)}) {
+            const int k = direction.first, l = direction.second;
+            if (k >= static_cast<int>(m_candidates.size()) || l >= static_cast<int>(m_candidates[k].size()))
+                continue;
+            const std::vector<CMatrix<float>>& pair = m_candidates[k][l];
+            if (pair.size() < 2 || pair[0].nCols() == 0)
+                continue;
+            for (const auto& vote : VotedShifts(MatrixOf(m_scene.Pose(k, l)), pair[0], pair[1])) {
+                float r, c;
+                placements[k].MapShift(vote.first, vote.second, r, c);
+                shifts.push_back({r, c});
+            }
+        }
+    }
+    shifts.erase(std::remove_if(shifts.begin(), shifts.end(),
+                                [](const std::pair<float, float>& d) { return std::hypot(d.first, d.second) < kLeastShift; }),
+                 shifts.end());
+    return DistinctShifts(shifts, kShiftsApart);
+}
+
+bool ShiftWeighing::Overlap(int x, int y, float row, float col) const
+{
+    return VerdictOf(m_verdicts, x, y) != nullptr ||
+           LaysOver(m_scene.grays[x], m_scene.grays[y], m_scene.PoseMoved(x, y, row, col));
+}
+
+WeighedShift ShiftWeighing::Weigh(int x, int y, float row, float col)
+{
+    const auto key = std::make_tuple(x, y, row, col);
+    auto at = m_weighed.find(key);
+    if (at == m_weighed.end())
+        at = m_weighed.emplace(key, WeighOnce(x, y, row, col)).first;
+    return at->second;
+}
+
+float ShiftWeighing::OverlapShare(int x, int y, float row, float col) const
+{
+    PatchMatchers matchers;
+    const GrayScan& levelX = m_scene.grays[x].front();
+    const GrayScan& levelY = LevelNear(m_scene.grays[y], levelX.toFull);
+    const int side = matchers.Narrow().Side();
+    const float laid = static_cast<float>(
+        PatchCorners(levelX, levelY, m_scene.PoseMoved(x, y, row, col), matchers.Narrow(), 1 << 30).size());
+    const float smaller = std::min(static_cast<float>(levelX.rows) * static_cast<float>(levelX.cols),
+                                   static_cast<float>(levelY.rows) * static_cast<float>(levelY.cols)) /
+                          static_cast<float>(side * side);
+    return laid / smaller;
+}
+
+WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
+{
+    // Each overlap weighed from both sides (the patches of each scan sought in the
+    // other), on the level the pair was judged on and on the coarsest, where soft detail
+    // that a finer level sees as a ramp shows its shape. A level whose pixels or search
+    // are nearly as wide as the shift cannot tell the two poses apart.
+    PatchMatchers matchers;
+    const OverlapVerdict* v = VerdictOf(m_verdicts, x, y);
+    const bool confirmed = v != nullptr && v->verdict == Verdict::Confirms;
+    const float grain = confirmed ? v->grain : std::max(m_grains[x], m_grains[y]);
+    int judged = 0;
+    if (v != nullptr && v->level >= 0) {
+        judged = v->level;
+    } else {
+        for (const OverlapVerdict& w : m_verdicts)
+            if (w.verdict == Verdict::Confirms && (w.a == x || w.b == x || w.a == y || w.b == y))
+                judged = std::max(judged, w.level);
+    }
+    bool agrees = false, disagrees = false;
+    WeighedShift weighed;
+    for (int level : {judged, m_scene.levels - 1}) {
+        const int reach = level == 0 ? kShiftReach : kCoarseShiftReach;
+        const float toFull = m_scene.Level(x, level).toFull;
+        if (std::hypot(row, col) < std::max(kShiftReaches * static_cast<float>(reach), kShiftPixels) * toFull)
+            continue;
+        const PoseComparison fromX = ComparePoses(m_scene.grays[x], m_scene.grays[y], m_scene.Pose(x, y),
+                                                  m_scene.PoseMoved(x, y, row, col), level, kShiftPatches, reach,
+                                                  grain, matchers);
+        const PoseComparison fromY = ComparePoses(m_scene.grays[y], m_scene.grays[x], m_scene.Pose(y, x),
+                                                  m_scene.PoseMoved(y, x, -row, -col), level, kShiftPatches, reach,
+                                                  grain, matchers);
+        const int matching = fromX.moved.Matching(fromX.grain) + fromY.moved.Matching(fromY.grain);
+        const int atLayout = fromX.layout.Matching(fromX.grain) + fromY.layout.Matching(fromY.grain);
+        const int textured = fromX.layout.Textured() + fromY.layout.Textured();
+        const float excess = fromX.excess + fromY.excess;
+        const int count = fromX.weighed + fromY.weighed;
+        if (level == judged) {
+            weighed.matchingAtLayout = static_cast<float>(atLayout);
+            weighed.matchingAtShift = static_cast<float>(matching);
+        }
+        const bool worse = excess >= std::max(kLeastExcess, kExcessRoots * std::sqrt(static_cast<float>(count)));
+        disagrees = disagrees || worse;
+        // A sliver of what the layout laid over each other, matching, is no match as good.
+        const float least = std::max(static_cast<float>(kFewestAgreeing), kShareOfLayout * static_cast<float>(textured));
+        agrees = agrees ||
+                 (!worse && static_cast<float>(matching) >= least && OverlapShare(x, y, row, col) >= kLeastOverlapShare);
+        EngineLogf("    %d moved %.0f,%.0f against %d, level %d: %d of %d patches with detail match (%d at the "
+                   "layout), %.1f grains worse over %d\n",
+                   x, static_cast<double>(row), static_cast<double>(col), y, level, matching,
+                   fromX.moved.Textured() + fromY.moved.Textured(), atLayout, static_cast<double>(excess), count);
+        if (level == m_scene.levels - 1)
+            break;
+    }
+    weighed.asWell = OverlapShare(x, y, 0.0f, 0.0f) >= kStacked ? kAsWellStacked : kAsWell;
+    // An overlap the shift takes away, or leaves too little of, says nothing against it.
+    weighed.outcome = disagrees ? ShiftOutcome::Disagrees : agrees ? ShiftOutcome::Agrees : ShiftOutcome::Silent;
+    return weighed;
+}

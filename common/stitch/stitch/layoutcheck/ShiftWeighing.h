@@ -1,0 +1,42 @@
+#pragma once
+// The shifts a part of a layout might as well be moved by, and what each overlap says of
+// one: the periods the scans of confirming overlaps repeat at and the shifts their
+// candidate matches vote for; an overlap weighed from both sides, on the level it was
+// judged on and on the coarsest, at the layout and at the shift.
+
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "LayoutAlternatives.h"
+#include "LayoutScene.h"
+#include "OverlapVerdicts.h"
+#include "RANSAC.h"
+#include "ScanRepeats.h"
+
+class ShiftWeighing {
+public:
+    ShiftWeighing(const LayoutScene& scene, const std::vector<OverlapVerdict>& verdicts,
+                  const std::vector<ScanRepeats>& repeats, const MatchCoords& candidates);
+
+    // The distinct shifts on the plane (both signs) suggested by the confirming overlaps
+    // between scans of `group`, long enough to be a place elsewhere.
+    std::vector<std::pair<float, float>> SuspectShifts(const std::vector<int>& group) const;
+    // Whether x and y overlap at the layout or with x moved by the shift.
+    bool Overlap(int x, int y, float row, float col) const;
+    // What the overlap of x moved by the shift and y says of it; weighed once.
+    WeighedShift Weigh(int x, int y, float row, float col);
+
+private:
+    WeighedShift WeighOnce(int x, int y, float row, float col) const;
+    // The share of the smaller of x and y that x moved by the shift lays over y.
+    float OverlapShare(int x, int y, float row, float col) const;
+
+    const LayoutScene& m_scene;
+    const std::vector<OverlapVerdict>& m_verdicts;
+    const std::vector<ScanRepeats>& m_repeats;
+    const MatchCoords& m_candidates;
+    std::vector<float> m_grains;
+    std::map<std::tuple<int, int, float, float>, WeighedShift> m_weighed;
+};
