@@ -4,18 +4,28 @@
 #include <cmath>
 #include <map>
 
-std::vector<std::pair<float, float>> DistinctShifts(const std::vector<std::pair<float, float>>& shifts, float apart)
+std::vector<std::pair<float, float>> DistinctShifts(const std::vector<SuspectShift>& shifts, float apart, int most)
 {
+    std::vector<SuspectShift> merged;
+    for (const SuspectShift& s : shifts) {
+        bool joined = false;
+        for (SuspectShift& m : merged)
+            for (float sign : {1.0f, -1.0f})
+                if (!joined && std::hypot(m.row - sign * s.row, m.col - sign * s.col) <= apart) {
+                    m.weight += s.weight;
+                    joined = true;
+                }
+        if (!joined)
+            merged.push_back(s);
+    }
+    // By weight, then by place, so that the order found does not decide.
+    std::stable_sort(merged.begin(), merged.end(), [](const SuspectShift& x, const SuspectShift& y) {
+        return x.weight != y.weight ? x.weight > y.weight : std::make_pair(x.row, x.col) < std::make_pair(y.row, y.col);
+    });
     std::vector<std::pair<float, float>> distinct;
-    auto add = [&](float row, float col) {
-        for (const auto& d : distinct)
-            if (std::hypot(d.first - row, d.second - col) <= apart)
-                return;
-        distinct.push_back({row, col});
-    };
-    for (const auto& s : shifts) {
-        add(s.first, s.second);
-        add(-s.first, -s.second);
+    for (std::size_t i = 0; i < merged.size() && static_cast<int>(i) < most; ++i) {
+        distinct.push_back({merged[i].row, merged[i].col});
+        distinct.push_back({-merged[i].row, -merged[i].col});
     }
     return distinct;
 }

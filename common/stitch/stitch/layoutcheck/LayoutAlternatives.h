@@ -52,5 +52,12 @@ std::vector<Ambiguity> FindAmbiguities(const std::vector<int>& scans,
                                        const std::function<bool(int x, int y, float row, float col)>& overlap,
                                        const ShiftWeigher& weigh);
 
-// Plane shifts within `apart` pixels of each other merged, both signs of each kept.
-std::vector<std::pair<float, float>> DistinctShifts(const std::vector<std::pair<float, float>>& shifts, float apart);
+// A shift on the plane and how much speaks for it (votes, keypoints repeating at it).
+struct SuspectShift {
+    float row = 0.0f, col = 0.0f;
+    int weight = 0;
+};
+
+// Shifts within `apart` pixels of each other merged (their weights added, and a shift
+// and its opposite count as one), the `most` weightiest kept, each with its opposite.
+std::vector<std::pair<float, float>> DistinctShifts(const std::vector<SuspectShift>& shifts, float apart, int most);

@@ -9,6 +9,7 @@
 #include "EngineLog.h"
 #include "LayoutAlternatives.h"
 #include "LayoutScene.h"
+#include "LogTime.h"
 #include "MatchPairs.h"
 #include "OverlapMeasures.h"
 #include "OverlapVerdicts.h"
@@ -118,6 +119,7 @@ std::vector<int> WithoutAmbiguities(const std::vector<int>& standing, const std:
     std::vector<int> group = main;
     // A part cut loose may itself hold parts that could sit elsewhere against each other.
     while (group.size() >= 2) {
+        weighing.Prepare(group, shifts);
         const std::vector<Ambiguity> found = FindAmbiguities(group, shifts, overlap, weigh);
         if (found.empty())
             break;
@@ -161,6 +163,7 @@ LayoutJudgement JudgeLayout(CameraSet& layout, const LayoutEvidence& evidence)
         return judgement;
     }
     judgement.judged = true;
+    logTime();
     EngineLogf("[ Judging the layout on its pixels ]\n");
     for (int i : scene.scans) {
         const GrayScan& base = evidence.grays[i].front();
@@ -173,8 +176,12 @@ LayoutJudgement JudgeLayout(CameraSet& layout, const LayoutEvidence& evidence)
     const std::vector<Overlap> overlaps = FindOverlaps(scene);
     FitOnPatches(scene, overlaps, MatchPairs(evidence.points, evidence.matches, scene.scans, scene.placements));
 
+    logTime();
+    EngineLogf(" Overlaps judged on the fitted layout\n");
     const std::vector<OverlapVerdict> verdicts = JudgeOverlaps(overlaps, scene);
     LogVerdicts(verdicts);
+    logTime();
+    EngineLogf(" Places elsewhere weighed\n");
     std::map<int, std::string> why;
     const std::vector<int> standing = WithoutRefuted(scene.scans, verdicts, why);
     ShiftWeighing weighing(scene, verdicts, evidence.repeats, evidence.candidates);
@@ -192,6 +199,8 @@ LayoutJudgement JudgeLayout(CameraSet& layout, const LayoutEvidence& evidence)
         FitOnPatches(scene, among, MatchPairs(evidence.points, evidence.matches, scene.scans, scene.placements));
     }
 
+    logTime();
+    EngineLogf(" Scans' verdicts\n");
     const CCamera referenceCamera = layout.m_cameras[reference];
     for (int i = 0; i < n; ++i) {
         if (!layout.m_included[i])

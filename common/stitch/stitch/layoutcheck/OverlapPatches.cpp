@@ -28,8 +28,27 @@ std::vector<std::pair<int, int>> PatchCorners(const GrayScan& a, const GrayScan&
         (0.5f * static_cast<float>(side) + static_cast<float>(matcher.Search()) + 1.0f) * a.toFull / b.toFull * 1.1f;
     const float half = 0.5f * static_cast<float>(side - 1);
     std::vector<std::pair<int, int>> all;
-    for (int top = 0; top + side <= a.rows; top += side)
-        for (int left = 0; left + side <= a.cols; left += side)
+    // Only the corners within the box that each pose lays B's rectangle in, back on A's
+    // grid, are tried: on a large scan most of the grid lies far from any overlap.
+    int top = a.rows, bottom = -1, left = a.cols, right = -1;
+    for (const ScanPlacement& pose : poses) {
+        const ScanPlacement back = pose.Inverse();
+        for (float r : {b.Full(0.0f), b.Full(static_cast<float>(b.rows - 1))})
+            for (float c : {b.Full(0.0f), b.Full(static_cast<float>(b.cols - 1))}) {
+                float ra, ca;
+                back.Map(r, c, ra, ca);
+                const float lr = a.Local(ra), lc = a.Local(ca);
+                if (!std::isfinite(lr) || !std::isfinite(lc))
+                    continue;
+                top = std::min(top, static_cast<int>(std::floor(std::max(lr, -1.0f))));
+                bottom = std::max(bottom, static_cast<int>(std::ceil(std::min(lr, static_cast<float>(a.rows)))));
+                left = std::min(left, static_cast<int>(std::floor(std::max(lc, -1.0f))));
+                right = std::max(right, static_cast<int>(std::ceil(std::min(lc, static_cast<float>(a.cols)))));
+            }
+    }
+    const int firstRow = std::max(0, (top - side) / side * side), firstCol = std::max(0, (left - side) / side * side);
+    for (int top = firstRow; top + side <= a.rows && top <= bottom; top += side)
+        for (int left = firstCol; left + side <= a.cols && left <= right; left += side)
             for (const ScanPlacement& pose : poses) {
                 float r, c;
                 pose.Map(a.Full(static_cast<float>(top) + half), a.Full(static_cast<float>(left) + half), r, c);

@@ -53,40 +53,29 @@ namespace {
 // pixels; smoothed first, its grain varies little with where a position falls.
 constexpr float kSmooth[5] = {1.0f / 16, 4.0f / 16, 6.0f / 16, 4.0f / 16, 1.0f / 16};
 
-// A's pixel (row, col) smoothed; the caller keeps it 2 pixels inside.
-float SmoothedPixel(const GrayScan& scan, int row, int col)
+// The smoothed values of the scan's pixels in rows top.. and columns left.. (rows x
+// cols of them), the smoothing done one way and then the other; false unless the
+// pixels it reads (2 beyond each side) lie inside the scan.
+bool SmoothRegion(const GrayScan& scan, int top, int left, int rows, int cols, std::vector<float>& out,
+                  std::vector<float>& across)
 {
-    float value = 0.0f;
-    for (int i = 0; i < 5; ++i) {
-        const unsigned char* p = scan.pixels.data() + static_cast<std::size_t>(row - 2 + i) * scan.cols + col - 2;
-        const float across = kSmooth[0] * p[0] + kSmooth[1] * p[1] + kSmooth[2] * p[2] + kSmooth[3] * p[3] +
-                             kSmooth[4] * p[4];
-        value += kSmooth[i] * across;
-    }
-    return value;
-}
-
-// B smoothed, then bilinear at (row, col): six taps each way; false within 3 pixels of
-// the border.
-bool SmoothedSample(const GrayScan& scan, float row, float col, float& value)
-{
-    if (!(row >= 3.0f && col >= 3.0f && row <= static_cast<float>(scan.rows - 4) &&
-          col <= static_cast<float>(scan.cols - 4)))
+    if (top < 2 || left < 2 || top + rows + 2 > scan.rows || left + cols + 2 > scan.cols)
         return false;
-    const int r = static_cast<int>(row), c = static_cast<int>(col);
-    const float fr = row - static_cast<float>(r), fc = col - static_cast<float>(c);
-    float wr[6], wc[6];
-    for (int i = 0; i < 6; ++i) {
-        wr[i] = (i < 5 ? (1.0f - fr) * kSmooth[i] : 0.0f) + (i > 0 ? fr * kSmooth[i - 1] : 0.0f);
-        wc[i] = (i < 5 ? (1.0f - fc) * kSmooth[i] : 0.0f) + (i > 0 ? fc * kSmooth[i - 1] : 0.0f);
+    across.resize(static_cast<std::size_t>(rows + 4) * cols);
+    for (int u = 0; u < rows + 4; ++u) {
+        const unsigned char* p = scan.pixels.data() + static_cast<std::size_t>(top - 2 + u) * scan.cols + left - 2;
+        float* row = across.data() + static_cast<std::size_t>(u) * cols;
+        for (int v = 0; v < cols; ++v)
+            row[v] = kSmooth[0] * p[v] + kSmooth[1] * p[v + 1] + kSmooth[2] * p[v + 2] + kSmooth[3] * p[v + 3] +
+                     kSmooth[4] * p[v + 4];
     }
-    value = 0.0f;
-    for (int i = 0; i < 6; ++i) {
-        const unsigned char* p = scan.pixels.data() + static_cast<std::size_t>(r - 2 + i) * scan.cols + c - 2;
-        float across = 0.0f;
-        for (int j = 0; j < 6; ++j)
-            across += wc[j] * p[j];
-        value += wr[i] * across;
+    out.resize(static_cast<std::size_t>(rows) * cols);
+    for (int u = 0; u < rows; ++u) {
+        const float* r = across.data() + static_cast<std::size_t>(u) * cols;
+        float* o = out.data() + static_cast<std::size_t>(u) * cols;
+        for (int v = 0; v < cols; ++v)
+            o[v] = kSmooth[0] * r[v] + kSmooth[1] * r[v + cols] + kSmooth[2] * r[v + 2 * cols] +
+                   kSmooth[3] * r[v + 3 * cols] + kSmooth[4] * r[v + 4 * cols];
     }
     return true;
 }
@@ -95,15 +84,11 @@ bool SmoothedSample(const GrayScan& scan, float row, float col, float& value)
 
 bool PatchMatcher::Read(const GrayScan& a, int top, int left, const GrayScan& b, const ScanPlacement& aOntoB)
 {
-    if (top < 2 || left < 2 || top + m_side + 2 > a.rows || left + m_side + 2 > a.cols)
+    if (!SmoothRegion(a, top, left, m_side, m_side, m_patch, m_across))
         return false;
     double sum = 0.0;
-    for (int u = 0; u < m_side; ++u)
-        for (int v = 0; v < m_side; ++v) {
-            const float value = SmoothedPixel(a, top + u, left + v);
-            m_patch[u * m_side + v] = value;
-            sum += value;
-        }
+    for (float value : m_patch)
+        sum += value;
     const float mean = static_cast<float>(sum / (m_side * m_side));
     float squares = 0.0f;
     for (float& value : m_patch) {
@@ -114,7 +99,7 @@ bool PatchMatcher::Read(const GrayScan& a, int top, int left, const GrayScan& b,
     m_spread = std::sqrt(squares / static_cast<float>(m_side * m_side));
 
     // B's level position of A's level pixel (top - search + u, left - search + v): affine
-    // in u and v.
+    // in u and v. B is smoothed over the box those positions lie in, then read bilinear.
     float r0, c0, r1, c1, r2, c2;
     const float startRow = static_cast<float>(top - m_search), startCol = static_cast<float>(left - m_search);
     aOntoB.Map(a.Full(startRow), a.Full(startCol), r0, c0);
@@ -123,14 +108,33 @@ bool PatchMatcher::Read(const GrayScan& a, int top, int left, const GrayScan& b,
     const float baseRow = b.Local(r0), baseCol = b.Local(c0);
     const float rowPerU = b.Local(r1) - baseRow, colPerU = b.Local(c1) - baseCol;
     const float rowPerV = b.Local(r2) - baseRow, colPerV = b.Local(c2) - baseCol;
+    const float last = static_cast<float>(m_width - 1);
+    float lowRow = baseRow, highRow = baseRow, lowCol = baseCol, highCol = baseCol;
+    for (float u : {0.0f, last})
+        for (float v : {0.0f, last}) {
+            const float br = baseRow + rowPerU * u + rowPerV * v, bc = baseCol + colPerU * u + colPerV * v;
+            lowRow = std::min(lowRow, br), highRow = std::max(highRow, br);
+            lowCol = std::min(lowCol, bc), highCol = std::max(highCol, bc);
+        }
+    if (!(lowRow >= 3.0f && lowCol >= 3.0f && highRow <= static_cast<float>(b.rows - 4) &&
+          highCol <= static_cast<float>(b.cols - 4)))
+        return false;
+    const int boxTop = static_cast<int>(lowRow), boxLeft = static_cast<int>(lowCol);
+    const int boxRows = static_cast<int>(highRow) + 2 - boxTop, boxCols = static_cast<int>(highCol) + 2 - boxLeft;
+    if (!SmoothRegion(b, boxTop, boxLeft, boxRows, boxCols, m_box, m_across))
+        return false;
     for (int u = 0; u < m_width; ++u)
         for (int v = 0; v < m_width; ++v) {
-            const float br = baseRow + rowPerU * static_cast<float>(u) + rowPerV * static_cast<float>(v);
-            const float bc = baseCol + colPerU * static_cast<float>(u) + colPerV * static_cast<float>(v);
-            float value;
-            if (!SmoothedSample(b, br, bc, value))
-                return false;
-            m_window[u * m_width + v] = value;
+            const float br = baseRow + rowPerU * static_cast<float>(u) + rowPerV * static_cast<float>(v) -
+                             static_cast<float>(boxTop);
+            const float bc = baseCol + colPerU * static_cast<float>(u) + colPerV * static_cast<float>(v) -
+                             static_cast<float>(boxLeft);
+            const int i = std::min(static_cast<int>(br), boxRows - 2), j = std::min(static_cast<int>(bc), boxCols - 2);
+            const float fr = br - static_cast<float>(i), fc = bc - static_cast<float>(j);
+            const float* p = m_box.data() + static_cast<std::size_t>(i) * boxCols + j;
+            const float upper = p[0] + fc * (p[1] - p[0]);
+            const float lower = p[boxCols] + fc * (p[boxCols + 1] - p[boxCols]);
+            m_window[u * m_width + v] = upper + fr * (lower - upper);
         }
     const int w1 = m_width + 1;
     for (int v = 0; v <= m_width; ++v)

@@ -58,6 +58,7 @@ private:
     std::vector<float> m_patch;   // side x side, about its mean
     std::vector<float> m_window;  // (side + 2 search)^2
     std::vector<double> m_sums, m_squares;  // summed-area tables of the window, one wider
+    std::vector<float> m_box, m_across;     // B smoothed over the window's box, and a pass of it
     float m_spread = 0.0f;
     float m_norm = 0.0f;  // of m_patch
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EngineLog.h"
+#include "EngineThreads.h"
 #include "PeriodSuspects.h"
 
 namespace {
@@ -19,8 +20,10 @@ constexpr float kShiftReaches = 3.0f;
 constexpr float kShiftPixels = 8.0f;
 // Shifts shorter than this (full-size pixels on the plane) are the joint fit's to settle.
 constexpr float kLeastShift = 32.0f;
-// Shifts closer than this (full-size pixels on the plane) are one.
+// Shifts closer than this (full-size pixels on the plane) are one; the weightiest this
+// many are weighed (a page of text repeats its letters at many shifts, each weakly).
 constexpr float kShiftsApart = 6.0f;
+constexpr int kMostShifts = 8;
 // A shifted pose disagrees where its patches fall short by this many grains more than
 // at the layout, and by this many times the root of their count; otherwise it agrees
 // where at least this many of its patches match, and this share of as many as the
@@ -60,7 +63,7 @@ ShiftWeighing::ShiftWeighing(const LayoutScene& scene, const std::vector<Overlap
 
 std::vector<std::pair<float, float>> ShiftWeighing::SuspectShifts(const std::vector<int>& group) const
 {
-    std::vector<std::pair<float, float>> shifts;
+    std::vector<SuspectShift> shifts;
     auto in = [&](int scan) { return std::find(group.begin(), group.end(), scan) != group.end(); };
     const std::vector<ScanPlacement>& placements = m_scene.placements;
     for (const OverlapVerdict& v : m_verdicts) {
@@ -71,7 +74,7 @@ std::vector<std::pair<float, float>> ShiftWeighing::SuspectShifts(const std::vec
                 for (const RepeatPeriod& period : m_repeats[scan].periods) {
                     float r, c;
                     placements[scan].MapShift(period.row, period.col, r, c);
-                    shifts.push_back({r, c});
+                    shifts.push_back({r, c, period.support});
                 }
         for (const auto& direction : {std::make_pair(v.a, v.b), std::make_pair(v.b, v.a)}) {
             const int k = direction.first, l = direction.second;
@@ -80,23 +83,40 @@ std::vector<std::pair<float, float>> ShiftWeighing::SuspectShifts(const std::vec
             const std::vector<CMatrix<float>>& pair = m_candidates[k][l];
             if (pair.size() < 2 || pair[0].nCols() == 0)
                 continue;
-            for (const auto& vote : VotedShifts(MatrixOf(m_scene.Pose(k, l)), pair[0], pair[1])) {
+            for (const VotedShift& vote : VotedShifts(MatrixOf(m_scene.Pose(k, l)), pair[0], pair[1])) {
                 float r, c;
-                placements[k].MapShift(vote.first, vote.second, r, c);
-                shifts.push_back({r, c});
+                placements[k].MapShift(vote.row, vote.col, r, c);
+                shifts.push_back({r, c, vote.votes});
             }
         }
     }
     shifts.erase(std::remove_if(shifts.begin(), shifts.end(),
-                                [](const std::pair<float, float>& d) { return std::hypot(d.first, d.second) < kLeastShift; }),
+                                [](const SuspectShift& d) { return std::hypot(d.row, d.col) < kLeastShift; }),
                  shifts.end());
-    return DistinctShifts(shifts, kShiftsApart);
+    return DistinctShifts(shifts, kShiftsApart, kMostShifts);
 }
 
 bool ShiftWeighing::Overlap(int x, int y, float row, float col) const
 {
     return VerdictOf(m_verdicts, x, y) != nullptr ||
            LaysOver(m_scene.grays[x], m_scene.grays[y], m_scene.PoseMoved(x, y, row, col));
+}
+
+void ShiftWeighing::Prepare(const std::vector<int>& group, const std::vector<std::pair<float, float>>& shifts)
+{
+    std::vector<std::tuple<int, int, float, float>> keys;
+    for (const auto& shift : shifts)
+        for (int x : group)
+            for (int y : group)
+                if (x != y && m_weighed.count(std::make_tuple(x, y, shift.first, shift.second)) == 0 &&
+                    Overlap(x, y, shift.first, shift.second))
+                    keys.push_back(std::make_tuple(x, y, shift.first, shift.second));
+    std::vector<WeighedShift> weighed(keys.size());
+    ParallelFor(static_cast<int>(keys.size()), [&](int i) {
+        weighed[i] = WeighOnce(std::get<0>(keys[i]), std::get<1>(keys[i]), std::get<2>(keys[i]), std::get<3>(keys[i]));
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        m_weighed.emplace(keys[i], weighed[i]);
 }
 
 WeighedShift ShiftWeighing::Weigh(int x, int y, float row, float col)
@@ -164,6 +184,8 @@ WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
         }
         const bool worse = excess >= std::max(kLeastExcess, kExcessRoots * std::sqrt(static_cast<float>(count)));
         disagrees = disagrees || worse;
+        if (disagrees)
+            break;
         // A sliver of what the layout laid over each other, matching, is no match as good.
         const float least = std::max(static_cast<float>(kFewestAgreeing), kShareOfLayout * static_cast<float>(textured));
         agrees = agrees ||

@@ -25,6 +25,8 @@ public:
     std::vector<std::pair<float, float>> SuspectShifts(const std::vector<int>& group) const;
     // Whether x and y overlap at the layout or with x moved by the shift.
     bool Overlap(int x, int y, float row, float col) const;
+    // Weighs, on every thread, every overlap of the group at each shift, for Weigh.
+    void Prepare(const std::vector<int>& group, const std::vector<std::pair<float, float>>& shifts);
     // What the overlap of x moved by the shift and y says of it; weighed once.
     WeighedShift Weigh(int x, int y, float row, float col);
 

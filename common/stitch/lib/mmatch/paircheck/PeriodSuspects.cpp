@@ -52,12 +52,11 @@ CMatrix<float> Translation(float row, float col)
 
 }  // namespace
 
-std::vector<std::pair<float, float>> VotedShifts(const CMatrix<float>& model, const CMatrix<float>& p1,
-                                                 const CMatrix<float>& p2)
+std::vector<VotedShift> VotedShifts(const CMatrix<float>& model, const CMatrix<float>& p1, const CMatrix<float>& p2)
 {
     constexpr float kCell = 8.0f;
     constexpr int kLeastVotes = 5, kMostShifts = 6;
-    std::vector<std::pair<float, float>> shifts;
+    std::vector<VotedShift> shifts;
     CMatrix<float> inverse;
     Inverse3x3(inverse, model);
     for (int i = 0; i < 9; ++i)
@@ -90,7 +89,7 @@ std::vector<std::pair<float, float>> VotedShifts(const CMatrix<float>& model, co
     });
     for (std::size_t i = 0; i < ranked.size() && static_cast<int>(i) < kMostShifts; ++i)
         shifts.push_back({ranked[i].row / static_cast<float>(ranked[i].votes),
-                          ranked[i].col / static_cast<float>(ranked[i].votes)});
+                          ranked[i].col / static_cast<float>(ranked[i].votes), ranked[i].votes});
     return shifts;
 }
 
@@ -115,8 +114,8 @@ PeriodSuspect WeighPeriods(const CMatrix<float>& model, const GrayPyramid& from,
             suspect.inScanK = inScanK;
         }
     };
-    for (const auto& shift : VotedShifts(model, p1, p2))
-        weigh(model * Translation(shift.first, shift.second), shift.first, shift.second, true);
+    for (const VotedShift& shift : VotedShifts(model, p1, p2))
+        weigh(model * Translation(shift.row, shift.col), shift.row, shift.col, true);
     for (const ScanRepeats* repeats : {&repeatsK, &repeatsL})
         for (const RepeatPeriod& period : repeats->periods) {
             if (period.row * period.row + period.col * period.col < kLeastPeriod * kLeastPeriod)

@@ -27,8 +27,11 @@ struct PeriodSuspect {
 // would carry it onto its point in l. Matches of a block printed several times split
 // between the copies; a picture that only looks alike elsewhere (letters along a
 // line) gathers no votes. The best voted first, at most a few.
-std::vector<std::pair<float, float>> VotedShifts(const CMatrix<float>& model, const CMatrix<float>& p1,
-                                                 const CMatrix<float>& p2);
+struct VotedShift {
+    float row = 0.0f, col = 0.0f;  // full-size pixels of scan k
+    int votes = 0;
+};
+std::vector<VotedShift> VotedShifts(const CMatrix<float>& model, const CMatrix<float>& p1, const CMatrix<float>& p2);
 
 // model maps full-size (row, column) positions of scan k onto scan l; p1 and p2 are
 // all the pair's matches (2 x m, full-size (row, column) in k and in l); keptSamples

@@ -46,8 +46,9 @@ TEST_P(SeekPatchesTest, EveryPatchLandsWhereTheOtherScanHoldsIt)
         const float m2 = (er * er * p.colCol - 2 * er * ec * p.rowCol + ec * ec * p.rowRow) / det;
         squares += m2;
         far += m2 > 16.0f ? 1 : 0;
-        if (p.rowRow < 0.01f && p.colCol < 0.01f)
+        if (p.rowRow < 0.01f && p.colCol < 0.01f) {
             EXPECT_LT(std::hypot(er, ec), 0.4f) << p.rowA << "," << p.colA;
+        }
     }
     EXPECT_LE(far, static_cast<int>(overlap.found.size()) / 100);
     // Two terms, so about 2 on average when the spreads are right.
