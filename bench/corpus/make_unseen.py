@@ -1,0 +1,138 @@
+#!/usr/bin/python3
+"""Makes the unseen sets: scan sets of kinds of picture no rule of the engine was weighed on, with their true maps.
+
+make_unseen.py OUT [--only CLASS[,CLASS...]] [--jobs N] [--list]
+
+Writes the corpus's format (make_corpus.py): OUT/<class>_<n>/scan_NN.jpg, truth.json ({"maps": {scan: [[a, b, c],
+[d, e, f]]}, "size": [W, H]}: scan pixel (u, v) -> source (a u + b v + c, d u + e v + f)), truth.png (the source) and
+about.json (class, layout, source, scans, sizes). Every source is drawn here from the set's name (unseen_pictures.py)
+and cut by layouts.py as the corpus is, so the same name makes the same set. Needs python3-opencv, python3-pil and
+fonts-dejavu-core (install_sources.sh installs them).
+"""
+import argparse
+import json
+import multiprocessing
+import os
+import shutil
+import sys
+import zlib
+from typing import NamedTuple, Tuple
+
+import cv2
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import layouts  # noqa: E402
+import unseen_pictures as U  # noqa: E402
+
+
+class Source(NamedTuple):
+    picture: np.ndarray
+    layout: tuple
+    what: str
+    upside_down: Tuple[int, ...] = ()  # scans (from 0) the user fed in turned round
+
+
+STRIP_KINDS = ("vstrips", "hstrips", "vnarrow", "hnarrow")
+
+
+def scan_dims(rng, layout, mp):
+    """A scan's w x h near mp megapixels: strips long and thin, grid tiles near square."""
+    kind = layout[0]
+    aspect = rng.uniform(1.8, 2.8) if kind in STRIP_KINDS else rng.uniform(0.8, 1.3)
+    long_side, short_side = (mp * 1e6 * aspect) ** 0.5, (mp * 1e6 / aspect) ** 0.5
+    if kind in ("vstrips", "vnarrow"):
+        return int(short_side), int(long_side)
+    return int(long_side), int(short_side)
+
+
+def drawn(draw, rng, layout, mp, **options):
+    W, H = layouts.source_shape(layout, *scan_dims(rng, layout, mp))
+    return draw(rng, W, H, **options)
+
+
+def kind(draw, what, layout_per_set, mp=(1.1, 2.2)):
+    """A builder that draws one picture of a kind for each set, the set's layout taken in turn."""
+    def build(rng, i):
+        layout = layout_per_set[i % len(layout_per_set)]
+        return Source(drawn(draw, rng, layout, rng.uniform(*mp)), layout, what)
+    return build
+
+
+# Each builder: (rng, index of the set in its class) -> Source.
+
+CLASSES = [  # (class, sets, builder)
+    ("roadmap", 4, kind(U.road_map, "drawn road map: land use, rivers, roads, towns, a grid of coordinates",
+                        [("grid", 2, 3, 0.3), ("vstrips", 5, 0.25), ("owngrid", 2, 2, 0.3, 3.0, 0.03),
+                         ("hstrips", 4, 0.35)])),
+]
+
+
+def all_sets():
+    return [(cls, i, build) for cls, count, build in CLASSES for i in range(1, count + 1)]
+
+
+def turned_round(img, A):
+    """The scan fed in upside down: its pixels turned 180 degrees, its map made to match."""
+    h, w = img.shape[:2]
+    flip = np.array([[-1.0, 0.0, w - 1.0], [0.0, -1.0, h - 1.0], [0.0, 0.0, 1.0]])
+    return np.ascontiguousarray(img[::-1, ::-1]), (np.array(A) @ flip).tolist()
+
+
+def write_set(d, src, pieces, rng):
+    if os.path.isdir(d):
+        shutil.rmtree(d)
+    os.makedirs(d)
+    maps = {}
+    for k, (img, A) in enumerate(pieces):
+        name = "scan_%02d.jpg" % (k + 1)
+        cv2.imwrite(os.path.join(d, name), img, [cv2.IMWRITE_JPEG_QUALITY, int(rng.integers(85, 96))])
+        maps[name] = A
+    cv2.imwrite(os.path.join(d, "truth.png"), src, [cv2.IMWRITE_PNG_COMPRESSION, 1])
+    with open(os.path.join(d, "truth.json"), "w") as f:
+        json.dump({"maps": maps, "size": [src.shape[1], src.shape[0]]}, f, indent=1)
+
+
+def make_set(args):
+    out, k = args
+    cls, i, build = all_sets()[k]
+    name = "%s_%d" % (cls, i)
+    rng = np.random.default_rng(zlib.crc32(name.encode()))
+    source = build(rng, i - 1)
+    pieces = layouts.cut_layout(source.picture, source.layout, rng)
+    pieces = [turned_round(*p) if n in source.upside_down else p for n, p in enumerate(pieces)]
+    d = os.path.join(out, name)
+    write_set(d, source.picture, pieces, rng)
+    sizes = sorted({"%dx%d" % (im.shape[1], im.shape[0]) for im, _ in pieces})
+    what = source.what + "".join(", scan %d fed in upside down" % (n + 1) for n in source.upside_down)
+    about = {"class": cls, "layout": layouts.describe(source.layout), "source": what, "scans": len(pieces),
+             "scan_sizes": sizes, "source_size": [source.picture.shape[1], source.picture.shape[0]]}
+    with open(os.path.join(d, "about.json"), "w") as f:
+        json.dump(about, f, indent=1)
+    return "%s: %d scans (%s) %s; %s" % (name, len(pieces), ", ".join(sizes), about["layout"], what)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("out")
+    ap.add_argument("--only", default="", help="classes to make, comma-separated (default: all)")
+    ap.add_argument("--jobs", type=int, default=3)
+    ap.add_argument("--list", action="store_true", help="list the sets and make nothing")
+    a = ap.parse_args()
+    only = set(filter(None, a.only.split(",")))
+    unknown = only - {c for c, _, _ in CLASSES}
+    if unknown:
+        sys.exit("make_unseen: no class %s" % ", ".join(sorted(unknown)))
+    sets = [k for k, s in enumerate(all_sets()) if not only or s[0] in only]
+    if a.list:
+        for k in sets:
+            print("%s_%d" % all_sets()[k][:2])
+        return
+    os.makedirs(a.out, exist_ok=True)
+    with multiprocessing.Pool(a.jobs) as pool:
+        for line in pool.imap(make_set, [(a.out, k) for k in sets]):
+            print(line, flush=True)
+
+
+if __name__ == "__main__":
+    main()
