@@ -61,10 +61,23 @@ def kind(draw, what, layout_per_set, mp=(1.1, 2.2)):
 
 # Each builder: (rng, index of the set in its class) -> Source.
 
+def cards(rng, i):
+    """Cards laid out on a cloth; in the second set one scan went in upside down, and cards look alike turned."""
+    layout = [("grid", 2, 2, 0.3), ("vstrips", 4, 0.3), ("grid", 2, 3, 0.25), ("hstrips", 3, 0.3)][i % 4]
+    turned = (2,) if i == 1 else ()
+    what = "drawn playing cards: 20 to 30 different faces laid in rows on a cloth"
+    return Source(drawn(U.card_table, rng, layout, rng.uniform(1.1, 2.0)), layout, what, turned)
+
+
 CLASSES = [  # (class, sets, builder)
     ("roadmap", 4, kind(U.road_map, "drawn road map: land use, rivers, roads, towns, a grid of coordinates",
                         [("grid", 2, 3, 0.3), ("vstrips", 5, 0.25), ("owngrid", 2, 2, 0.3, 3.0, 0.03),
                          ("hstrips", 4, 0.35)])),
+    ("schematic", 3, kind(U.schematic, "drawn circuit schematic: parts on a grid of wires, a border and a title block",
+                          [("grid", 2, 2, 0.25), ("hstrips", 3, 0.3), ("grid", 3, 2, 0.3)])),
+    ("cards", 4, cards),
+    ("sheetmusic", 3, kind(U.sheet_music, "drawn song sheet: staves of a melody with its words under them",
+                           [("hstrips", 4, 0.3), ("grid", 3, 2, 0.25), ("vstrips", 3, 0.35)])),
 ]
 
 

@@ -340,3 +340,589 @@ def road_map(rng, W, H):
     map_grid(rng, img, labels, frame)
     img = draw_labels(img, labels)
     return printed(img, rng, 0.55, 1.5)
+
+
+# ---------------------------------------------------------------- circuit schematics
+
+class Refs:
+    """Part references as a drawing office numbers them: per letter, rising, with gaps where parts were dropped."""
+
+    def __init__(self, rng):
+        self.rng, self.next = rng, {}
+
+    def __call__(self, letter):
+        n = self.next.get(letter, 1)
+        self.next[letter] = n + 1 + int(self.rng.random() < 0.2)
+        return "%s%d" % (letter, n)
+
+
+RESISTOR_VALUES = "10 22 47 100 220 330 470 680 1k 1k5 2k2 3k3 4k7 6k8 10k 22k 47k 100k 220k 1M".split()
+CAP_VALUES = "10p 22p 47p 100p 1n 4n7 10n 47n 100n 220n 1u 4u7 10u 47u 100u".split()
+INDUCTOR_VALUES = "1uH 4u7H 10uH 47uH 100uH 1mH".split()
+
+
+def local_frame(a, b):
+    """Unit vector along a -> b, its normal, the middle and the length."""
+    a, b = np.array(a, np.float64), np.array(b, np.float64)
+    L = np.linalg.norm(b - a)
+    d = (b - a) / L
+    return d, np.array([-d[1], d[0]]), (a + b) / 2, L
+
+
+def seg(img, p, q, color, width):
+    cv2.line(img, tuple(np.int32(np.round(p))), tuple(np.int32(np.round(q))), color, width, cv2.LINE_AA)
+
+
+def part_leads(img, a, b, body, color, width):
+    """The wires from each node to a part's body, body pixels long in the middle."""
+    d, _, m, _ = local_frame(a, b)
+    seg(img, a, m - d * body / 2, color, width)
+    seg(img, m + d * body / 2, b, color, width)
+
+
+def resistor(img, a, b, color, width, zigzag):
+    d, n, m, _ = local_frame(a, b)
+    body = 64
+    part_leads(img, a, b, body, color, width)
+    if zigzag:
+        pts = [m - d * body / 2] + [m - d * body / 2 + d * (k + 0.5) * body / 6 + n * 11 * (-1) ** k for k in range(6)] + [m + d * body / 2]
+        polyline(img, np.array(pts), color, width)
+    else:
+        box = np.array([m - d * body / 2 + n * 10, m + d * body / 2 + n * 10, m + d * body / 2 - n * 10, m - d * body / 2 - n * 10])
+        polyline(img, box, color, width, closed=True)
+
+
+def capacitor(img, a, b, color, width, polarised):
+    d, n, m, _ = local_frame(a, b)
+    gap = 12
+    part_leads(img, a, b, gap, color, width)
+    for s in (-1, 1):
+        seg(img, m + s * d * gap / 2 + n * 22, m + s * d * gap / 2 - n * 22, color, width + 1)
+    if polarised:
+        p = m - d * 20 + n * 26
+        seg(img, p - d * 6, p + d * 6, color, width)
+        seg(img, p - n * 6, p + n * 6, color, width)
+
+
+def inductor(img, a, b, color, width):
+    d, n, m, _ = local_frame(a, b)
+    body = 72
+    part_leads(img, a, b, body, color, width)
+    for k in range(4):
+        c = m - d * body / 2 + d * (k + 0.5) * body / 4
+        t = np.linspace(0, math.pi, 16)
+        arc = c[None] + np.outer(-np.cos(t), d) * body / 8 + np.outer(np.sin(t), n) * body / 8
+        polyline(img, arc, color, width)
+
+
+def diode(img, a, b, color, width):
+    d, n, m, _ = local_frame(a, b)
+    body = 34
+    part_leads(img, a, b, body, color, width)
+    tri = np.array([m - d * body / 2 + n * 17, m - d * body / 2 - n * 17, m + d * body / 2])
+    polyline(img, tri, color, width, closed=True)
+    seg(img, m + d * body / 2 + n * 17, m + d * body / 2 - n * 17, color, width + 1)
+
+
+def ground(img, p, color, width):
+    p = np.array(p, np.float64)
+    seg(img, p, p + (0, 22), color, width)
+    for k, half in enumerate((20, 13, 6)):
+        seg(img, p + (-half, 22 + 7 * k), p + (half, 22 + 7 * k), color, width)
+
+
+def supply(img, p, color, width, labels, name):
+    p = np.array(p, np.float64)
+    seg(img, p, p - (0, 24), color, width)
+    seg(img, p + (-16, -24), p + (16, -24), color, width + 1)
+    labels.append(((p[0], p[1] - 32), name, SANS_BOLD, 20, color, "ms"))
+
+
+def schematic_grid(rng, W, H, pitch, margin):
+    xs = np.arange(margin, W - margin - 40, pitch)
+    ys = np.arange(margin, H - margin - 260, pitch)  # the title block has the foot of the sheet
+    return xs, ys
+
+
+def schematic_edges(rng, xs, ys, busy):
+    """Which neighbouring nodes are joined: horizontal and vertical edges, each kept with chance busy."""
+    edges = []
+    for j in range(len(ys)):
+        for i in range(len(xs)):
+            if i + 1 < len(xs) and rng.random() < busy:
+                edges.append(((i, j), (i + 1, j)))
+            if j + 1 < len(ys) and rng.random() < busy * 0.8:
+                edges.append(((i, j), (i, j + 1)))
+    return edges
+
+
+def place_part(rng, img, a, b, refs, labels, style):
+    color, width = style["ink"], style["width"]
+    kind = rng.choice(["R", "R", "R", "C", "C", "L", "D"])
+    _, n, m, _ = local_frame(a, b)
+    if kind == "R":
+        resistor(img, a, b, color, width, style["zigzag"])
+        value = str(rng.choice(RESISTOR_VALUES))
+    elif kind == "C":
+        polar = rng.random() < 0.3
+        capacitor(img, a, b, color, width, polar)
+        value = str(rng.choice(CAP_VALUES)) + ("F" if rng.random() < 0.3 else "")
+    elif kind == "L":
+        inductor(img, a, b, color, width)
+        value = str(rng.choice(INDUCTOR_VALUES))
+    else:
+        diode(img, a, b, color, width)
+        value = str(rng.choice(["1N4148", "BAT54", "ZD5V1", "LED red", "SS14"]))
+    across = abs(n[1]) > 0.5  # a part lying along a horizontal wire is named below it, an upright one beside it
+    at = m + (0, 44) if across else m + (30, -2)
+    anchor = "ms" if across else "ls"
+    labels.append(((at[0], at[1] - 4), refs(str(kind)), SANS_BOLD, 20, color, anchor))
+    labels.append(((at[0], at[1] + 20), value, SANS, 18, color, anchor))
+
+
+def integrated_circuit(rng, img, x, y, pitch, refs, labels, style):
+    """A chip drawn as a box with pins on both sides, numbered and named."""
+    color, width = style["ink"], style["width"]
+    pins = int(rng.integers(3, 6))
+    w, h = int(pitch * 1.2), pins * 40 + 30
+    cv2.rectangle(img, (x, y), (x + w, y + h), (250, 250, 250), -1)
+    cv2.rectangle(img, (x, y), (x + w, y + h), color, width + 1, cv2.LINE_AA)
+    names = "VCC GND IN+ IN- OUT SDA SCL EN FB SW CLK RST TX RX PA0 PA1 PB3 ADJ".split()
+    number = 1
+    for side in (0, 1):
+        for k in range(pins):
+            py = y + 35 + 40 * k
+            px0, px1 = (x - 36, x) if side == 0 else (x + w, x + w + 36)
+            seg(img, (px0, py), (px1, py), color, width)
+            labels.append(((px0 + 4 if side == 0 else px1 - 4, py - 5), str(number), SANS, 14, color,
+                           "ls" if side == 0 else "rs"))
+            labels.append(((x + 6 if side == 0 else x + w - 6, py + 6), str(rng.choice(names)), SANS, 15, color,
+                           "ls" if side == 0 else "rs"))
+            number += 1
+    labels.append(((x, y - 10), refs("U"), SANS_BOLD, 22, color))
+    labels.append(((x, y + h + 24), "MX%d%02d" % (rng.integers(1, 9), rng.integers(0, 99)), SANS, 18, color))
+
+
+def title_block(rng, img, labels, style, margin):
+    H, W = img.shape[:2]
+    color = style["ink"]
+    x0, y0 = W - margin - 760, H - margin - 200
+    cv2.rectangle(img, (x0, y0), (W - margin, H - margin), color, 3)
+    for yy in (y0 + 70, y0 + 135):
+        cv2.line(img, (x0, yy), (W - margin, yy), color, 2)
+    cv2.line(img, (x0 + 380, y0 + 70), (x0 + 380, H - margin), color, 2)
+    title = rng.choice(["POWER STAGE", "AUDIO PREAMP", "SENSOR FRONT END", "MOTOR DRIVER", "CHARGER", "LED DIMMER"])
+    labels.append(((x0 + 20, y0 + 50), str(title), SANS_BOLD, 34, color))
+    labels.append(((x0 + 20, y0 + 115), "DRAWN  %s %s" % (made_up_word(rng).upper()[:6], "%02d.%02d.%d" % (
+        rng.integers(1, 29), rng.integers(1, 13), rng.integers(1988, 2024))), SANS, 20, color))
+    labels.append(((x0 + 400, y0 + 115), "SHEET %d OF %d" % (rng.integers(1, 4), rng.integers(4, 9)), SANS, 20, color))
+    labels.append(((x0 + 20, y0 + 180), "DWG No. %d-%04d" % (rng.integers(10, 99), rng.integers(0, 9999)), SANS, 20, color))
+    labels.append(((x0 + 400, y0 + 180), "REV %s" % rng.choice(list("ABCDEF")), SANS_BOLD, 24, color))
+
+
+def sheet_border(img, labels, style, margin):
+    H, W = img.shape[:2]
+    color = style["ink"]
+    cv2.rectangle(img, (margin, margin), (W - margin, H - margin), color, 3)
+    cv2.rectangle(img, (margin // 2, margin // 2), (W - margin // 2, H - margin // 2), color, 2)
+    zone = 400
+    for k, x in enumerate(range(margin, W - margin, zone)):
+        cv2.line(img, (x, margin // 2), (x, margin), color, 2)
+        cv2.line(img, (x, H - margin), (x, H - margin // 2), color, 2)
+        for y in (margin * 3 // 4, H - margin // 4):
+            labels.append(((x + zone // 2, y), str(k + 1), SANS, 20, color, "mm"))
+    for k, y in enumerate(range(margin, H - margin, zone)):
+        cv2.line(img, (margin // 2, y), (margin, y), color, 2)
+        cv2.line(img, (W - margin, y), (W - margin // 2, y), color, 2)
+        for x in (margin * 3 // 4, W - margin // 4):
+            labels.append(((x, y + zone // 2), chr(65 + k % 26), SANS, 20, color, "mm"))
+
+
+def schematic(rng, W, H):
+    style = {"ink": [(30, 30, 30), (120, 40, 20), (40, 40, 150)][int(rng.integers(3))],
+             "width": int(rng.integers(2, 4)), "zigzag": bool(rng.random() < 0.5)}
+    img = to_u8(paper(rng, W, H, (246, 248, 248), grain=1.5))
+    margin = 70
+    pitch = int(rng.integers(170, 230))
+    xs, ys = schematic_grid(rng, W, H, pitch, margin + 60)
+    refs, labels = Refs(rng), []
+    chips = {(int(rng.integers(0, len(xs) - 1)), int(rng.integers(0, len(ys) - 1))) for _ in range(max(1, len(xs) * len(ys) // 30))}
+    degree = {}
+    under_chips = {(i + di, j + dj) for i, j in chips for di in (0, 1) for dj in (0, 1, 2)}
+    for a, b in schematic_edges(rng, xs, ys, 0.62):
+        if a in under_chips or b in under_chips:
+            continue
+        pa, pb = (xs[a[0]], ys[a[1]]), (xs[b[0]], ys[b[1]])
+        degree[a], degree[b] = degree.get(a, 0) + 1, degree.get(b, 0) + 1
+        if rng.random() < 0.45:
+            place_part(rng, img, pa, pb, refs, labels, style)
+        else:
+            seg(img, pa, pb, style["ink"], style["width"])
+    for (i, j), deg in degree.items():
+        p = (int(xs[i]), int(ys[j]))
+        if deg >= 3:
+            cv2.circle(img, p, 7, style["ink"], -1, cv2.LINE_AA)
+        elif deg == 1:
+            r = rng.random()
+            if r < 0.3:
+                ground(img, p, style["ink"], style["width"])
+            elif r < 0.5:
+                supply(img, p, style["ink"], style["width"], labels, str(rng.choice(["+5V", "+3V3", "VBAT", "+12V", "VREF"])))
+            elif r < 0.7:
+                labels.append(((p[0] + 10, p[1] - 8), str(rng.choice(["SDA", "SCL", "TX", "RX", "PWM", "SENSE", "EN"])) + str(rng.integers(0, 4)), SANS, 18, style["ink"]))
+    for i, j in chips:
+        integrated_circuit(rng, img, int(xs[i]) + 36, int(ys[j]) - 20, pitch, refs, labels, style)
+    sheet_border(img, labels, style, margin)
+    title_block(rng, img, labels, style, margin)
+    pil, d = pil_draw(img)
+    for lab in labels:
+        (x, y), s, face, size, color = lab[:5]
+        d.text((x, y), s, font=font(face, size), fill=tuple(int(c) for c in color), anchor=lab[5] if len(lab) > 5 else "ls")
+    return printed(np.asarray(pil), rng, 0.5, 1.5)
+
+
+# ---------------------------------------------------------------- playing cards
+
+SUITS = {"S": ("\u2660", (20, 20, 20)), "H": ("\u2665", (40, 30, 200)), "D": ("\u2666", (40, 30, 200)),
+         "C": ("\u2663", (20, 20, 20))}
+RANKS = ["A", "2", "3", "4", "5", "6", "7", "8", "9", "10", "J", "Q", "K"]
+_C, _L, _R = 0.5, 0.3, 0.7
+PIPS = {  # where a rank's pips sit, as fractions of the card's inner face
+    "2": [(_C, .18), (_C, .82)], "3": [(_C, .18), (_C, .5), (_C, .82)],
+    "4": [(_L, .18), (_R, .18), (_L, .82), (_R, .82)],
+    "5": [(_L, .18), (_R, .18), (_C, .5), (_L, .82), (_R, .82)],
+    "6": [(_L, .18), (_R, .18), (_L, .5), (_R, .5), (_L, .82), (_R, .82)],
+    "7": [(_L, .18), (_R, .18), (_C, .34), (_L, .5), (_R, .5), (_L, .82), (_R, .82)],
+    "8": [(_L, .18), (_R, .18), (_C, .34), (_L, .5), (_R, .5), (_C, .66), (_L, .82), (_R, .82)],
+    "9": [(_L, .18), (_R, .18), (_L, .39), (_R, .39), (_C, .5), (_L, .61), (_R, .61), (_L, .82), (_R, .82)],
+    "10": [(_L, .18), (_R, .18), (_C, .29), (_L, .39), (_R, .39), (_L, .61), (_R, .61), (_C, .71), (_L, .82), (_R, .82)],
+}
+
+
+def glyph(ch, size, color, face=SANS, upside_down=False):
+    """A character as an RGBA tile, turned round for the card's lower half as printers do."""
+    f = font(face, size)
+    box = f.getbbox(ch)
+    tile = Image.new("RGBA", (box[2] - box[0] + 4, box[3] - box[1] + 4), color + (0,))
+    ImageDraw.Draw(tile).text((2 - box[0], 2 - box[1]), ch, font=f, fill=color + (255,))
+    return tile.rotate(180) if upside_down else tile
+
+
+def paste_centred(card, tile, cx, cy):
+    card.alpha_composite(tile, (int(cx - tile.width / 2), int(cy - tile.height / 2)))
+
+
+def card_corners(card, rank, suit, cw, ch):
+    sym, color = SUITS[suit]
+    for upside in (False, True):
+        idx = glyph(rank, cw * 0.16, color, SERIF_BOLD if rank in "JQKA" else SANS_BOLD, upside)
+        pip = glyph(sym, cw * 0.12, color, SANS, upside)
+        x, y = cw * 0.11, ch * 0.09
+        if upside:
+            x, y = cw - x, ch - y
+        paste_centred(card, idx, x, y)
+        paste_centred(card, pip, x, y + (ch * 0.1 if not upside else -ch * 0.1))
+
+
+def card_pips(card, rank, suit, cw, ch):
+    sym, color = SUITS[suit]
+    if rank == "A":
+        paste_centred(card, glyph(sym, cw * 0.55, color), cw / 2, ch / 2)
+        return
+    x0, y0, w, h = cw * 0.22, ch * 0.12, cw * 0.56, ch * 0.76
+    for fx, fy in PIPS[rank]:
+        paste_centred(card, glyph(sym, cw * 0.2, color, SANS, fy > 0.5), x0 + fx * w, y0 + fy * h)
+
+
+def court_figure(rng, card, rank, suit, cw, ch):
+    """A court card's framed face: robe bands, a crown, the letter large, mirrored top to bottom."""
+    sym, color = SUITS[suit]
+    half = Image.new("RGBA", (int(cw * 0.6), int(ch * 0.36)), (0, 0, 0, 0))
+    d = ImageDraw.Draw(half)
+    w, h = half.size
+    palette = [(40, 160, 230), color, (160, 60, 30), (30, 120, 40)]
+    for k in range(5):
+        c = palette[int(rng.integers(len(palette)))]
+        y = h * (0.45 + 0.11 * k)
+        d.polygon([(w * 0.05, y), (w * 0.95, y - h * 0.12), (w * 0.95, y), (w * 0.05, y + h * 0.12)], fill=c + (255,))
+    d.ellipse([w * 0.35, h * 0.12, w * 0.65, h * 0.45], fill=(190, 210, 245, 255), outline=(20, 20, 20, 255), width=2)
+    crown = [(w * 0.33, h * 0.14), (w * 0.36, 0), (w * 0.43, h * 0.08), (w * 0.5, 0), (w * 0.57, h * 0.08),
+             (w * 0.64, 0), (w * 0.67, h * 0.14)]
+    d.polygon(crown, fill=(40, 190, 240, 255), outline=(20, 20, 20, 255))
+    d.text((w * 0.12, h * 0.3), rank, font=font(SERIF_BOLD, h * 0.3), fill=color + (255,), anchor="mm")
+    d.text((w * 0.88, h * 0.3), sym, font=font(SANS, h * 0.22), fill=color + (255,), anchor="mm")
+    x0, y0 = int(cw * 0.2), int(ch * 0.14)
+    card.alpha_composite(half, (x0, y0))
+    card.alpha_composite(half.rotate(180), (x0, y0 + h))
+    ImageDraw.Draw(card).rectangle([x0, y0, x0 + w, y0 + 2 * h], outline=color + (255,), width=3)
+
+
+def card_face(rng, rank, suit, cw, ch):
+    card = Image.new("RGBA", (cw, ch), (0, 0, 0, 0))
+    d = ImageDraw.Draw(card)
+    d.rounded_rectangle([0, 0, cw - 1, ch - 1], radius=int(cw * 0.07), fill=(246, 248, 250, 255),
+                        outline=(150, 150, 150, 255), width=2)
+    card_corners(card, rank, suit, cw, ch)
+    if rank in "JQK":
+        court_figure(rng, card, rank, suit, cw, ch)
+    else:
+        card_pips(card, rank, suit, cw, ch)
+    return np.asarray(card)
+
+
+def lay_card(table, face, cx, cy, deg):
+    """Lays a card on the table turned deg about its centre, with a soft shadow beneath."""
+    ch, cw = face.shape[:2]
+    H, W = table.shape[:2]
+    r = int(math.hypot(cw, ch) / 2) + 20
+    x0, y0 = max(0, int(cx) - r), max(0, int(cy) - r)
+    x1, y1 = min(W, int(cx) + r), min(H, int(cy) + r)
+    M = cv2.getRotationMatrix2D((cw / 2, ch / 2), deg, 1.0)
+    M[:, 2] += (cx - cw / 2 - x0, cy - ch / 2 - y0)
+    rgba = cv2.warpAffine(face, M, (x1 - x0, y1 - y0), flags=cv2.INTER_LINEAR, borderMode=cv2.BORDER_CONSTANT)
+    a = rgba[..., 3].astype(np.float32) / 255
+    shadow = cv2.GaussianBlur(np.roll(a, (6, 5), (0, 1)), (0, 0), 5)[..., None]
+    part = table[y0:y1, x0:x1]
+    part *= 1 - 0.45 * shadow
+    part[:] = part * (1 - a[..., None]) + rgba[..., :3].astype(np.float32) * a[..., None]
+
+
+def felt(rng, W, H):
+    base = np.array([(60, 110, 40), (40, 60, 130), (50, 40, 110)][int(rng.integers(3))], np.float32)
+    img = np.empty((H, W, 3), np.float32)
+    img[:] = base
+    img *= (1 + 0.08 * smooth_field(rng, W, H, 300))[..., None]
+    img += cv2.GaussianBlur(rng.normal(0, 9, (H, W)).astype(np.float32), (0, 0), 1.0)[..., None]
+    return img
+
+
+def card_table(rng, W, H):
+    """20 to 30 different cards laid out in rows on a cloth, each a little askew."""
+    want = int(rng.integers(22, 29))
+    cols = int(np.clip(round(math.sqrt(want * W * 1.4 / H)), 3, 9))
+    rows = max(2, int(round(want / cols)))
+    while cols * rows > 30:
+        rows -= 1
+    while cols * rows < 20:
+        rows += 1
+    cell_w, cell_h = W / cols, H / rows
+    cw = int(min(cell_w * 0.86, cell_h * 0.86 / 1.4))
+    ch = int(cw * 1.4)
+    deck = [(r, s) for s in SUITS for r in RANKS]
+    picks = rng.choice(len(deck), rows * cols, replace=False)
+    table = felt(rng, W, H)
+    for k, p in enumerate(picks):
+        r, c = divmod(k, cols)
+        cx = (c + 0.5) * cell_w + rng.uniform(-0.05, 0.05) * cell_w
+        cy = (r + 0.5) * cell_h + rng.uniform(-0.05, 0.05) * cell_h
+        lay_card(table, card_face(rng, *deck[p], cw, ch), cx, cy, rng.uniform(-5, 5))
+    return to_u8(table + rng.normal(0, 1.5, table.shape[:2]).astype(np.float32)[..., None])
+
+
+# ---------------------------------------------------------------- sheet music with lyrics
+
+SHARP_STEPS, FLAT_STEPS = (8, 5, 9, 6, 3, 7, 4), (4, 7, 3, 6, 2, 5, 1)  # above the bottom line, in half spaces
+RHYTHMS = {4: [(1, 1, 1, 1), (2, 1, 1), (1, 1, 2), (.5, .5, 1, 2), (1, .5, .5, 1, 1), (4,), (2, 2), (3, 1),
+               (.5, .5, .5, .5, 2), (1, 1, .5, .5, 1)],
+           3: [(1, 1, 1), (2, 1), (3,), (.5, .5, 1, 1), (1, .5, .5, 1), (1, 2)]}
+
+
+class Staff:
+    """One five-line staff: where its half-space steps lie, and its ink."""
+
+    def __init__(self, img, x0, x1, top, d, ink):
+        self.img, self.x0, self.x1, self.top, self.d, self.ink = img, x0, x1, top, d, ink
+
+    def y(self, step):
+        return self.top + 4 * self.d - step * self.d / 2
+
+    def lines(self):
+        for k in range(5):
+            y = int(round(self.top + k * self.d))
+            cv2.line(self.img, (self.x0, y), (self.x1, y), self.ink, 2, cv2.LINE_AA)
+
+
+def treble_clef(staff, x):
+    """A G clef: a spiral round the G line, a stroke to above the staff and down through it, a hooked foot."""
+    d, gy = staff.d, staff.y(2)
+    t = np.linspace(0, 2.3 * math.pi, 60)
+    r = d * (0.25 + 0.95 * t / (2.3 * math.pi))
+    spiral = np.column_stack([x + r * np.cos(-t + math.pi / 2), gy + 0.1 * d - r * np.sin(-t + math.pi / 2)])
+    top = np.array([[x + 0.9 * d, gy - 1.2 * d], [x + 0.8 * d, gy - 3.2 * d], [x + 0.3 * d, gy - 4.6 * d],
+                    [x - 0.2 * d, gy - 3.8 * d], [x - 0.1 * d, gy - 2.4 * d], [x + 0.2 * d, gy + 2.2 * d],
+                    [x - 0.3 * d, gy + 2.7 * d]])
+    polyline(staff.img, spiral, staff.ink, max(2, d / 6))
+    polyline(staff.img, np.vstack([spiral[-1:], top]), staff.ink, max(2, d / 6))
+    cv2.circle(staff.img, (int(x - 0.4 * d), int(gy + 2.4 * d)), int(0.35 * d), staff.ink, -1, cv2.LINE_AA)
+
+
+def note_head(staff, x, step, hollow):
+    d = staff.d
+    centre = (int(round(x * 16)), int(round(staff.y(step) * 16)))
+    axes = (int(0.66 * d * 16), int(0.46 * d * 16))
+    cv2.ellipse(staff.img, centre, axes, -22, 0, 360, staff.ink, -1 if not hollow else max(2, int(d / 7)),
+                cv2.LINE_AA, shift=4)
+    for ledger in range(-2, step - 1, -2) if step <= -2 else range(10, step + 1, 2):
+        y = int(round(staff.y(ledger)))
+        cv2.line(staff.img, (int(x - d), y), (int(x + d), y), staff.ink, 2, cv2.LINE_AA)
+
+
+def draw_stem(staff, x, step, up, end_y):
+    sx = x + 0.6 * staff.d if up else x - 0.6 * staff.d
+    cv2.line(staff.img, (int(sx), int(staff.y(step))), (int(sx), int(end_y)), staff.ink, 2, cv2.LINE_AA)
+    return sx
+
+
+def draw_note(staff, x, step, beats):
+    note_head(staff, x, step, beats >= 2)
+    if beats >= 4:
+        return
+    up = step < 4
+    end_y = staff.y(step) + (-3.4 if up else 3.4) * staff.d
+    sx = draw_stem(staff, x, step, up, end_y)
+    if beats in (3, 1.5):
+        cv2.circle(staff.img, (int(x + 1.1 * staff.d), int(staff.y(step) - 0.2 * staff.d)), max(2, int(staff.d / 6)),
+                   staff.ink, -1, cv2.LINE_AA)
+    if beats == 0.5:
+        tip = np.array([[sx, end_y], [sx + 0.9 * staff.d, end_y + (1.6 if up else -1.6) * staff.d]])
+        polyline(staff.img, tip, staff.ink, max(2, staff.d / 5))
+
+
+def beamed_pair(staff, x1, s1, x2, s2):
+    """Two quavers on one beam: stems one way, chosen by where the pair sits, the beam a little sloped."""
+    d = staff.d
+    up = (s1 + s2) / 2 < 4
+    for x, s in ((x1, s1), (x2, s2)):
+        note_head(staff, x, s, False)
+    reach = (min if up else max)(staff.y(s1), staff.y(s2)) + (-3.2 if up else 3.2) * d
+    slope = float(np.clip((staff.y(s2) - staff.y(s1)) * 0.3, -d, d))
+    y1, y2 = reach - slope / 2, reach + slope / 2
+    a = (draw_stem(staff, x1, s1, up, y1), y1)
+    b = (draw_stem(staff, x2, s2, up, y2), y2)
+    h = 0.45 * d if up else -0.45 * d
+    fill_poly(staff.img, np.array([[a[0], a[1]], [b[0], b[1]], [b[0], b[1] + h], [a[0], a[1] + h]]), staff.ink)
+
+
+def key_and_time(staff, x, key, beats, labels):
+    """The key's sharps or flats, and on the first line the time; returns where the notes may begin."""
+    d = staff.d
+    count, sharps = key
+    for k in range(count):
+        step = (SHARP_STEPS if sharps else FLAT_STEPS)[k]
+        labels.append(((x + k * 0.9 * d, staff.y(step)), "\u266f" if sharps else "\u266d", SANS, 2.6 * d, staff.ink, "mm"))
+    x += count * 0.9 * d + 1.2 * d
+    if beats:
+        for digit, step in ((beats, 6), (4, 2)):
+            labels.append(((x, staff.y(step)), str(digit), SERIF_BOLD, 2.3 * d, staff.ink, "mm"))
+        x += 1.6 * d
+    return x
+
+
+def melody_step(rng, step):
+    return int(np.clip(step + rng.choice([-2, -1, -1, 0, 1, 1, 2, 3, -3]), -3, 11))
+
+
+def lyric_words(rng):
+    """Syllables for the notes: words of one to three syllables, each told whether it ends its word."""
+    while True:
+        n = int(rng.choice([1, 1, 2, 2, 3]))
+        for k in range(n):
+            yield str(rng.choice(SYLLABLES)), k == n - 1
+
+
+def compose_line(rng, beats, room, unit, step):
+    """Bars of notes (each a list of (beats, step) or a beamed pair) until the line is full, with their width."""
+    bars, width = [], 0.0
+    while True:
+        pattern = RHYTHMS[beats][int(rng.integers(len(RHYTHMS[beats])))]
+        bar, k = [], 0
+        while k < len(pattern):
+            if pattern[k] == .5 and k + 1 < len(pattern) and pattern[k + 1] == .5:
+                s2 = melody_step(rng, step)
+                bar.append(("pair", step, s2))
+                step, k = melody_step(rng, s2), k + 2
+            else:
+                bar.append((pattern[k], step))
+                step, k = melody_step(rng, step), k + 1
+        w = sum(unit * 1.6 if n[0] == "pair" else unit * max(1.0, n[0] * 0.9) for n in bar) + 0.5 * unit
+        if bars and width + w > room:
+            return bars, width, step
+        bars.append(bar)
+        width += w
+
+
+def music_line(rng, staff, beats, key, lyrics, labels, first, step):
+    """One staff: clef, key, the time on the first line, bars spread to fill the width, a syllable a note."""
+    d = staff.d
+    treble_clef(staff, staff.x0 + 1.6 * d)
+    x = key_and_time(staff, staff.x0 + 3.4 * d, key, beats if first else None, labels)
+    unit = d * rng.uniform(2.6, 3.4)
+    bars, width, step = compose_line(rng, beats, staff.x1 - x - unit, unit, step)
+    stretch = (staff.x1 - x - 0.8 * unit) / width
+    sung = []
+    x += 0.8 * unit
+    for bar in bars:
+        for n in bar:
+            if n[0] == "pair":
+                beamed_pair(staff, x, n[1], x + 0.8 * unit * stretch, n[2])
+                sung += [x, x + 0.8 * unit * stretch]
+                x += 1.6 * unit * stretch
+            else:
+                draw_note(staff, x, n[1], n[0])
+                sung.append(x)
+                x += unit * max(1.0, n[0] * 0.9) * stretch
+        bar_x = int(staff.x1 if bar is bars[-1] else x)
+        cv2.line(staff.img, (bar_x, int(staff.top)), (bar_x, int(staff.top + 4 * d)), staff.ink, 2, cv2.LINE_AA)
+        x += 0.5 * unit * stretch
+    staff.lines()
+    words_under(labels, lyrics, sung, staff.y(-4) + 1.4 * d, d, staff.ink)
+    return step, len(bars)
+
+
+def words_under(labels, lyrics, xs, y, d, ink):
+    """A syllable under each note, a hyphen halfway to the next where a word goes on."""
+    for k, x in enumerate(xs):
+        text, ends = next(lyrics)
+        labels.append(((x, y), text, SERIF, 1.5 * d, ink, "ms"))
+        if not ends and k + 1 < len(xs):
+            labels.append((((x + xs[k + 1]) / 2, y - 0.3 * d), "-", SERIF, 1.5 * d, ink, "ms"))
+
+
+def music_heading(rng, labels, W, margin, ink):
+    title = " ".join(made_up_word(rng).capitalize() for _ in range(int(rng.integers(1, 4))))
+    labels.append(((W / 2, margin + 60), title, SERIF_BOLD, 64, ink, "ms"))
+    labels.append(((W - margin, margin + 130), "Words and music by " + place_name(rng) + " " + place_name(rng),
+                   SERIF_ITALIC, 26, ink, "rs"))
+    labels.append(((margin, margin + 130), str(rng.choice(["Andante", "Moderato", "Allegretto", "Gently", "With spirit"])),
+                   SERIF_BOLD, 28, ink, "ls"))
+
+
+def sheet_music(rng, W, H):
+    """A song sheet: staves of one melody with its words under them."""
+    ink = (25, 25, 30)
+    img = to_u8(paper(rng, W, H, (222, 238, 244), grain=2.0))
+    margin = int(rng.integers(90, 140))
+    d = float(rng.uniform(13, 19))
+    beats = int(rng.choice([3, 4]))
+    key = (int(rng.integers(0, 4)), bool(rng.random() < 0.5))
+    labels = []
+    music_heading(rng, labels, W, margin, ink)
+    lyrics = lyric_words(rng)
+    top, first, number, step = margin + 200, True, 1, int(rng.integers(1, 8))
+    while top + 8 * d < H - margin:
+        staff = Staff(img, margin, W - margin, top, d, ink)
+        labels.append(((margin, top - 1.2 * d), str(number), SERIF_ITALIC, 1.3 * d, ink, "ls"))
+        step, bars = music_line(rng, staff, beats, key, lyrics, labels, first, step)
+        first, number = False, number + bars
+        top += d * rng.uniform(9.5, 11)
+    labels.append(((W / 2, H - margin / 2), "\u00a9 %d %s Music" % (rng.integers(1950, 2020), place_name(rng)),
+                   SERIF, 20, ink, "ms"))
+    return printed(draw_labels_plain(img, labels), rng, 0.5, 1.5)
+
+
+def draw_labels_plain(img, labels):
+    pil, d = pil_draw(img)
+    for lab in labels:
+        (x, y), s, face, size, color = lab[:5]
+        d.text((x, y), s, font=font(face, size), fill=tuple(int(c) for c in color), anchor=lab[5] if len(lab) > 5 else "ls")
+    return np.asarray(pil).copy()
