@@ -69,6 +69,14 @@ def cards(rng, i):
     return Source(drawn(U.card_table, rng, layout, rng.uniform(1.1, 2.0)), layout, what, turned)
 
 
+def receipt(rng, i):
+    """A long till receipt on a desk, swiped down in strips as wide as the receipt and its desk."""
+    w, h = int(rng.integers(1250, 1550)), int(rng.integers(760, 950))
+    layout = [("hstrips", 5, 0.3), ("hstrips", 4, 0.25), ("hnarrow", 6, int(0.3 * h), 1.5, 0.02)][i % 3]
+    W, H = layouts.source_shape(layout, w, h)
+    return Source(U.receipt(rng, W, H), layout, "drawn till receipt on a desk: items, prices, totals, a barcode")
+
+
 CLASSES = [  # (class, sets, builder)
     ("roadmap", 4, kind(U.road_map, "drawn road map: land use, rivers, roads, towns, a grid of coordinates",
                         [("grid", 2, 3, 0.3), ("vstrips", 5, 0.25), ("owngrid", 2, 2, 0.3, 3.0, 0.03),
@@ -76,6 +84,9 @@ CLASSES = [  # (class, sets, builder)
     ("schematic", 3, kind(U.schematic, "drawn circuit schematic: parts on a grid of wires, a border and a title block",
                           [("grid", 2, 2, 0.25), ("hstrips", 3, 0.3), ("grid", 3, 2, 0.3)])),
     ("cards", 4, cards),
+    ("receipt", 3, receipt),
+    ("stars", 3, kind(U.star_field, "drawn star field: dark sky, stars of every brightness, the Milky Way's band",
+                      [("grid", 2, 2, 0.35), ("vstrips", 6, 0.3), ("hstrips", 3, 0.25)])),
     ("sheetmusic", 3, kind(U.sheet_music, "drawn song sheet: staves of a melody with its words under them",
                            [("hstrips", 4, 0.3), ("grid", 3, 2, 0.25), ("vstrips", 3, 0.35)])),
 ]

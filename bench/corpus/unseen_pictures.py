@@ -926,3 +926,210 @@ def draw_labels_plain(img, labels):
         (x, y), s, face, size, color = lab[:5]
         d.text((x, y), s, font=font(face, size), fill=tuple(int(c) for c in color), anchor=lab[5] if len(lab) > 5 else "ls")
     return np.asarray(pil).copy()
+
+
+# ---------------------------------------------------------------- receipts
+
+def desk(rng, W, H):
+    """A wooden desk top: long grain along the width, a few knots of darker wood."""
+    base = np.array([(70, 110, 150), (60, 80, 110), (110, 120, 125)][int(rng.integers(3))], np.float32)
+    y = np.arange(H, dtype=np.float32)[:, None]
+    warp = 40 * smooth_field(rng, W, H, 250)
+    grain = np.sin((y + warp) / rng.uniform(5, 9)) * 0.5 + 0.5 * smooth_field(rng, W, H, 30)
+    img = np.empty((H, W, 3), np.float32)
+    img[:] = base
+    img *= (1 + 0.12 * grain + 0.08 * smooth_field(rng, W, H, 200))[..., None]
+    return img
+
+
+def receipt_header(rng, cols):
+    """The shop's name, address and the sale's time, a line at a time: (text, bold and large)."""
+    shop = str(rng.choice(["FRESHWAY", "CORNER MARKET", "GREENLEAF FOODS", "DAILY SAVER", "HARBOUR STORES"]))
+    when = "%02d/%02d/%d  %02d:%02d" % (rng.integers(1, 29), rng.integers(1, 13), rng.integers(2015, 2026),
+                                       rng.integers(7, 22), rng.integers(0, 60))
+    address = ["%d %s Street" % (rng.integers(1, 300), place_name(rng)),
+               "%s %02d%03d" % (place_name(rng), rng.integers(10, 99), rng.integers(0, 999)),
+               "Tel %03d %04d %04d" % (rng.integers(0, 999), rng.integers(0, 9999), rng.integers(0, 9999)),
+               "VAT No %d %04d %02d" % (rng.integers(100, 999), rng.integers(0, 9999), rng.integers(0, 99))]
+    return [(shop, True), ("", False)] + [(t.center(cols), False) for t in address] + [
+        ("-" * cols, False), (when.ljust(cols - 9) + "TILL %02d" % rng.integers(1, 20), False),
+        ("CASHIER: " + made_up_word(rng).upper(), False), ("-" * cols, False)]
+
+
+def receipt_items(rng, cols, rows):
+    """About rows lines of things bought, some by the several, some with a saving; and their total."""
+    lines, total = [], 0.0
+    while len(lines) < rows:
+        name, qty, price = str(rng.choice(GROCERIES)), int(rng.choice([1, 1, 1, 2, 3])), float(rng.integers(29, 899)) / 100
+        lines.append((name.ljust(cols - 10) + ("%.2f" % (qty * price)).rjust(8) + " A", False))
+        if qty > 1:
+            lines.append(("  %d x %.2f" % (qty, price), False))
+        total += qty * price
+        if rng.random() < 0.08:
+            off = round(price * 0.2, 2)
+            lines.append(("  SAVING".ljust(cols - 10) + ("-%.2f" % off).rjust(8), False))
+            total -= off
+    return lines, total
+
+
+def receipt_totals(rng, cols, total, count):
+    return [("-" * cols, False), (("%d ITEMS" % count).ljust(cols - 10) + ("%.2f" % total).rjust(10), False),
+            ("TOTAL".ljust(cols // 2 - 8) + ("%.2f" % total).rjust(8), True),
+            ("CARD".ljust(cols - 10) + ("%.2f" % total).rjust(10), False),
+            ("************%04d  CONTACTLESS" % rng.integers(0, 9999), False),
+            ("AUTH CODE %06d" % rng.integers(0, 999999), False), ("", False),
+            ("VAT  RATE   NET     VAT", False),
+            ("A    20%%   %7.2f %7.2f" % (total / 1.2, total - total / 1.2), False), ("-" * cols, False)]
+
+
+def receipt_footer(rng, cols):
+    promo = [sentence(rng, 6)[:cols] for _ in range(int(rng.integers(2, 5)))]
+    return [("", False), ("THANK YOU FOR SHOPPING WITH US".center(cols), False),
+            ("Keep your receipt for returns".center(cols), False), ("", False)] + [(t, False) for t in promo]
+
+
+def barcode(d, x, y, w, h, rng, ink):
+    """A strip of bars of one to four modules, as shop receipts end with."""
+    widths = rng.integers(1, 5, 80)
+    module = w / widths.sum()
+    bx = x
+    for k, bw in enumerate(widths):
+        if k % 2 == 0:
+            d.rectangle([int(bx), y, int(bx + bw * module) - 1, y + h], fill=ink)
+        bx += bw * module
+
+
+def receipt_paper(rng, W, H, x0, x1, y0, y1):
+    """The slip itself, a little warm, shaded where it curls up at its long edges."""
+    img = desk(rng, W, H)
+    xs = np.arange(W, dtype=np.float32)
+    rel = np.clip((xs - x0) / (x1 - x0), 0, 1)
+    curl = 1 - 0.06 * (np.abs(rel - 0.5) * 2) ** 3
+    slip = np.array((238, 244, 246), np.float32) * curl[None, :, None]
+    ys = np.arange(H)
+    torn = y1 - (6 * np.abs(((xs - x0) / 14) % 2 - 1)).astype(int)
+    inside = (xs[None, :] >= x0) & (xs[None, :] < x1) & (ys[:, None] >= y0) & (ys[:, None] < torn[None, :])
+    shadow = cv2.GaussianBlur(inside.astype(np.float32), (0, 0), 6)
+    img *= (1 - 0.35 * np.roll(shadow, (5, 4), (0, 1)))[..., None]
+    img = np.where(inside[..., None], np.broadcast_to(slip, img.shape), img)
+    return img, inside
+
+
+def receipt_text(d, lines, x0, x1, y, size, step, ink):
+    """Draws lines from y down; a bold line is the shop's name or the total, set large and centred."""
+    lx = x0 + (x1 - x0) * 0.05
+    for text, large in lines:
+        if large:
+            d.text(((x0 + x1) / 2, y), text.strip(), font=font(MONO_BOLD, size * 1.7), fill=ink, anchor="mt")
+            y += step * 1.9
+        else:
+            d.text((lx, y), text, font=font(MONO, size), fill=ink, anchor="lt")
+            y += step
+    return y
+
+
+def receipt(rng, W, H):
+    """A long till receipt on a desk: a shop's header, items and prices, totals and a barcode, torn off below."""
+    side = int(W * rng.uniform(0.1, 0.18))
+    x0, x1, y0, y1 = side, W - side, int(rng.uniform(30, 90)), H - int(rng.uniform(30, 90))
+    img, inside = receipt_paper(rng, W, H, x0, x1, y0, y1)
+    cols = 40
+    size = (x1 - x0) * 0.9 / cols / 0.602
+    step = size * 1.3
+    ink = (50, 50, 55)
+    head, foot = receipt_header(rng, cols), receipt_footer(rng, cols)
+    rows = int((y1 - y0) / step) - len(head) - len(foot) - 22
+    items, total = receipt_items(rng, cols, rows)
+    pil, d = pil_draw(to_u8(img))
+    y = receipt_text(d, head + items + receipt_totals(rng, cols, total, len(items)), x0, x1, y0 + 2 * step, size, step, ink)
+    barcode(d, int(x0 + (x1 - x0) * 0.15), int(y + step), int((x1 - x0) * 0.7), int(step * 3), rng, ink)
+    y += step * 4.6
+    d.text(((x0 + x1) / 2, y), " ".join("%04d" % rng.integers(0, 9999) for _ in range(4)), font=font(MONO, size),
+           fill=ink, anchor="mt")
+    receipt_text(d, foot, x0, x1, y + step, size, step, ink)
+    out = np.asarray(pil).astype(np.float32)
+    fade = np.clip(1 + 0.25 * smooth_field(rng, W, H, 180), 0.5, 1.2)  # thermal print comes out unevenly dark
+    tone = np.array((238, 244, 246), np.float32)
+    out = np.where(inside[..., None], tone - (tone - out) * fade[..., None], out)
+    return printed(out, rng, 0.6, 1.8)
+
+
+# ---------------------------------------------------------------- star fields
+
+def splat(layer, xs, ys, values):
+    """Adds each star's light to the four pixels round its true position, so it sits between pixels."""
+    H, W = layer.shape[:2]
+    x0, y0 = np.floor(xs).astype(int), np.floor(ys).astype(int)
+    fx, fy = xs - x0, ys - y0
+    for dx, dy, w in ((0, 0, (1 - fx) * (1 - fy)), (1, 0, fx * (1 - fy)), (0, 1, (1 - fx) * fy), (1, 1, fx * fy)):
+        xi, yi = np.clip(x0 + dx, 0, W - 1), np.clip(y0 + dy, 0, H - 1)
+        np.add.at(layer, (yi, xi), values * w[:, None])
+
+
+def sky_band(rng, W, H):
+    """Where the Milky Way runs: a broad band at a slant, its light patchy, crossed by dark dust lanes."""
+    ang = rng.uniform(0, math.pi)
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    across = (xx - W / 2) * -math.sin(ang) + (yy - H / 2) * math.cos(ang) + rng.uniform(-0.2, 0.2) * min(W, H)
+    width = rng.uniform(0.18, 0.3) * min(W, H)
+    across += 0.15 * width * smooth_field(rng, W, H, 300)
+    band = np.exp(-0.5 * (across / width) ** 2)
+    clouds = np.clip(0.6 + 0.5 * fractal_field(rng, W, H, (260, 90, 30, 10), 0.6), 0, None)
+    dust = np.clip(fractal_field(rng, W, H, (180, 60, 20), 0.55) - 0.3, 0, None)
+    return band, band * clouds / (1 + 2.5 * dust)
+
+
+def nebula(rng, W, H):
+    """A glowing cloud somewhere off the band, reddish, with a brighter heart."""
+    cx, cy = rng.uniform(0.2, 0.8) * W, rng.uniform(0.2, 0.8) * H
+    r = rng.uniform(0.08, 0.16) * min(W, H)
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    blob = np.exp(-(((xx - cx) ** 2 + (yy - cy) ** 2) / (2 * r * r)))
+    wisps = np.clip(0.7 + 0.6 * fractal_field(rng, W, H, (int(r / 2) + 1, int(r / 6) + 1, 8), 0.6), 0, None)
+    return blob * wisps
+
+
+def star_colours(rng, n):
+    """From hot blue-white to cool orange, most near white."""
+    t = np.clip(rng.normal(0.5, 0.22, n), 0, 1)[:, None]
+    blue, orange = np.array([1.0, 0.9, 0.8]), np.array([0.6, 0.8, 1.0])
+    return (1 - t) * blue + t * orange
+
+
+def stars(rng, W, H, band):
+    """Many stars, faint ones by far the most, thicker where the band is."""
+    n = int(W * H / rng.uniform(140, 240))
+    xs, ys = rng.uniform(0, W - 1, n), rng.uniform(0, H - 1, n)
+    keep = rng.random(n) < 0.35 + 0.65 * band[ys.astype(int), xs.astype(int)]
+    xs, ys = xs[keep], ys[keep]
+    flux = np.minimum(16.0 * rng.random(len(xs)) ** -1.1, 60000)  # a power law: faint stars by far the most
+    light = np.zeros((H, W, 3), np.float32)
+    for lo, hi, sigma in ((0, 60, 0.7), (60, 1500, 1.0), (1500, 1e9, 1.6)):
+        pick = (flux >= lo) & (flux < hi)
+        layer = np.zeros((H, W, 3), np.float32)
+        splat(layer, xs[pick], ys[pick], flux[pick, None] * star_colours(rng, int(pick.sum())))
+        light += cv2.GaussianBlur(layer, (0, 0), sigma)
+    halo = np.zeros((H, W, 3), np.float32)
+    for k in np.argsort(-flux)[:int(rng.integers(4, 12))]:  # the brightest bloom and show the telescope's spikes
+        L = int(14 + 14 * math.log1p(flux[k] / 1000))
+        for dx, dy in ((1, 0), (0, 1)):
+            cv2.line(light, (int(xs[k] - dx * L), int(ys[k] - dy * L)), (int(xs[k] + dx * L), int(ys[k] + dy * L)),
+                     (70, 70, 70), 1, cv2.LINE_AA)
+        cv2.circle(halo, (int(xs[k]), int(ys[k])), int(1 + L / 12), (700, 700, 700), -1, cv2.LINE_AA)
+    light += cv2.GaussianBlur(halo, (0, 0), 3)
+    return light
+
+
+def star_field(rng, W, H):
+    """A photograph of the night sky: dark, glowing a little low down, a band of the Milky Way, many stars."""
+    sky = np.empty((H, W, 3), np.float32)
+    sky[:] = (14, 8, 6)
+    glow = (np.arange(H, dtype=np.float32) / H) ** 3 * rng.uniform(10, 25)
+    sky += glow[:, None, None] * np.array([0.6, 0.8, 1.0], np.float32)
+    band, milky = sky_band(rng, W, H)
+    sky += milky[..., None] * np.array([40, 48, 56], np.float32) * rng.uniform(0.7, 1.2)
+    if rng.random() < 0.7:
+        sky += nebula(rng, W, H)[..., None] * np.array([45, 30, 120], np.float32)
+    sky += stars(rng, W, H, band)
+    sky += rng.normal(0, 2.5, sky.shape).astype(np.float32)
+    return to_u8(sky)
