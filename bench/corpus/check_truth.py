@@ -13,6 +13,8 @@ import numpy as np
 
 
 def correlation(a, b):
+    """Of the two pictures lightly blurred, so that the scan's own noise does not hide a faint picture's match."""
+    a, b = cv2.GaussianBlur(a, (0, 0), 1.0), cv2.GaussianBlur(b, (0, 0), 1.0)
     a, b = a - a.mean(), b - b.mean()
     return float((a * b).sum() / max(1e-9, np.sqrt((a * a).sum() * (b * b).sum())))
 

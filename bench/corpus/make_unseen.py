@@ -77,6 +77,37 @@ def receipt(rng, i):
     return Source(U.receipt(rng, W, H), layout, "drawn till receipt on a desk: items, prices, totals, a barcode")
 
 
+WALLPAPER_SETS = [  # (layout, period range, half drop, what keeps the repeat from being all there is)
+    (("vstrips", 4, 0.25), (600, 700), False, "top"), (("hstrips", 4, 0.25), (650, 800), True, "side"),
+    (("grid", 2, 2, 0.3), (800, 900), False, "pencil"), (("vstrips", 5, 0.3), (500, 560), True, "top")]
+
+
+def overlap_px(layout, W, H):
+    """How wide the layout's overlaps are asked to be, across its strips or (grids) both ways."""
+    kind, n, ov = layout[0], layout[1], layout[-1] if layout[0] != "grid" else layout[3]
+    if kind == "vstrips":
+        return W / (n - (n - 1) * ov) * ov, 0
+    if kind == "hstrips":
+        return 0, H / (n - (n - 1) * ov) * ov
+    rows, cols = layout[1], layout[2]
+    return W / (cols - (cols - 1) * ov) * ov, H / (rows - (rows - 1) * ov) * ov
+
+
+def wallpaper(rng, i):
+    """A wallpaper sample whose motif repeats, exactly alike, further apart than the scans overlap."""
+    layout, (lo, hi), half_drop, edge = WALLPAPER_SETS[i % len(WALLPAPER_SETS)]
+    pw = int(rng.integers(lo, hi))
+    ph = int(pw * rng.uniform(0.9, 1.2))
+    W, H = layouts.source_shape(layout, *scan_dims(rng, layout, rng.uniform(1.2, 2.0)))
+    across, down = overlap_px(layout, W, H)
+    assert across < pw and down < ph, "an overlap as long as the repeat"
+    edges = {"top": "the roll's printed edge above and below", "side": "the roll's printed edge at both sides",
+             "pencil": "pencilled notes and a stain"}
+    what = "drawn wallpaper: a damask motif repeated every %d x %d px%s, overlaps of %d px or less; %s" % (
+        pw, ph, " (half drop)" if half_drop else "", max(across, down), edges[edge])
+    return Source(U.repeating_wallpaper(rng, W, H, pw, ph, half_drop, edge), layout, what)
+
+
 CLASSES = [  # (class, sets, builder)
     ("roadmap", 4, kind(U.road_map, "drawn road map: land use, rivers, roads, towns, a grid of coordinates",
                         [("grid", 2, 3, 0.3), ("vstrips", 5, 0.25), ("owngrid", 2, 2, 0.3, 3.0, 0.03),
@@ -87,6 +118,9 @@ CLASSES = [  # (class, sets, builder)
     ("receipt", 3, receipt),
     ("stars", 3, kind(U.star_field, "drawn star field: dark sky, stars of every brightness, the Milky Way's band",
                       [("grid", 2, 2, 0.35), ("vstrips", 6, 0.3), ("hstrips", 3, 0.25)])),
+    ("wallpaper", 4, wallpaper),
+    ("graphpaper", 3, kind(U.graph_pencil, "drawn graph paper worked in pencil: plots, figures, handwriting",
+                           [("grid", 3, 2, 0.2), ("owngrid", 2, 2, 0.3, 3.0, 0.03), ("hstrips", 4, 0.3)])),
     ("sheetmusic", 3, kind(U.sheet_music, "drawn song sheet: staves of a melody with its words under them",
                            [("hstrips", 4, 0.3), ("grid", 3, 2, 0.25), ("vstrips", 3, 0.35)])),
 ]

@@ -1133,3 +1133,290 @@ def star_field(rng, W, H):
     sky += stars(rng, W, H, band)
     sky += rng.normal(0, 2.5, sky.shape).astype(np.float32)
     return to_u8(sky)
+
+
+# ---------------------------------------------------------------- wallpaper whose motif repeats far apart
+
+def leaf(mask, base, tip, width, value=1.0):
+    base, tip = np.array(base, np.float64), np.array(tip, np.float64)
+    d = tip - base
+    n = np.array([-d[1], d[0]]) / max(1e-6, np.linalg.norm(d))
+    t = np.linspace(0, 1, 24)
+    bulge = np.sin(math.pi * t) ** 0.8 * width / 2
+    side1 = base + np.outer(t, d) + np.outer(bulge, n)
+    side2 = base + np.outer(t, d) - np.outer(bulge, n)
+    fill_poly(mask, np.vstack([side1, side2[::-1]]), value)
+
+
+def scroll(mask, centre, radius, start, turns, thickness, value=1.0):
+    """A curling stroke that thins as it winds in, as damask scrolls do."""
+    t = np.linspace(0, 1, 80)
+    ang = start + 2 * math.pi * turns * t
+    r = radius * (1 - 0.75 * t)
+    pts = np.column_stack([centre[0] + r * np.cos(ang), centre[1] + r * np.sin(ang)])
+    for k in range(len(pts) - 1):
+        w = max(1, int(thickness * (1 - 0.7 * t[k])))
+        cv2.line(mask, tuple(np.int32(pts[k])), tuple(np.int32(pts[k + 1])), value, w, cv2.LINE_AA)
+
+
+def bloom(mask, centre, radius, petals, value=1.0):
+    for k in range(petals):
+        a = math.pi * k / (petals - 1) - math.pi  # the upper half; the mirror makes it whole
+        tip = (centre[0] + radius * math.cos(a), centre[1] + radius * math.sin(a))
+        leaf(mask, centre, tip, radius * 0.55, value)
+    cv2.circle(mask, tuple(np.int32(centre)), int(radius * 0.28), value, -1, cv2.LINE_AA)
+
+
+def damask_half(rng, pw, ph, gap):
+    """The left half of a symmetric motif: a stem up the middle, leaves, scrolls and a flower head."""
+    body, detail = np.zeros((ph, pw), np.float32), np.zeros((ph, pw), np.float32)
+    cx, top, bottom = pw / 2, gap + 0.06 * ph, ph - gap - 0.04 * ph
+    left = gap + 0.02 * pw
+    stem = wobbly_path(rng, (cx, bottom), (cx, top + 0.25 * ph), 0)
+    polyline(body, stem, 1.0, max(4, pw * 0.025))
+    for k in range(int(rng.integers(4, 7))):
+        y = bottom - (k + 0.3) * (bottom - top - 0.3 * ph) / 6
+        reach = (cx - left) * rng.uniform(0.75, 0.98)
+        tip = (cx - reach, y - rng.uniform(0.02, 0.12) * ph)
+        leaf(body, (cx, y), tip, rng.uniform(0.06, 0.11) * ph)
+        leaf(detail, (cx - 6, y - 2), tip, rng.uniform(0.01, 0.02) * ph)
+    leaf(body, (cx, bottom - 0.05 * ph), (left, bottom), 0.07 * ph)  # the base leaves reach the corners
+    leaf(body, (cx - 0.1 * pw, top + 0.3 * ph), (left + 0.02 * pw, top), 0.06 * ph)
+    for _ in range(int(rng.integers(2, 4))):
+        c = (rng.uniform(left + 0.08 * pw, cx - 0.12 * pw), rng.uniform(top + 0.1 * ph, bottom - 0.1 * ph))
+        scroll(body, c, rng.uniform(0.05, 0.09) * pw, rng.uniform(0, 2 * math.pi), rng.uniform(1.0, 1.6), pw * 0.018)
+    bloom(body, (cx, top + 0.2 * ph), min(pw, ph) * rng.uniform(0.16, 0.22), int(rng.integers(4, 7)))
+    bloom(detail, (cx, top + 0.2 * ph), min(pw, ph) * 0.07, 4)
+    for _ in range(int(rng.integers(6, 12))):  # berries
+        p = (rng.uniform(left + 0.04 * pw, cx - 0.05 * pw), rng.uniform(top, bottom))
+        cv2.circle(body, tuple(np.int32(p)), int(pw * rng.uniform(0.008, 0.015)), 1.0, -1, cv2.LINE_AA)
+    body[:, int(cx) + 1:] = 0
+    detail[:, int(cx) + 1:] = 0
+    return body, detail
+
+
+def damask_tile(rng, pw, ph, gap, colours):
+    body, detail = damask_half(rng, pw, ph, gap)
+    body, detail = np.maximum(body, body[:, ::-1]), np.maximum(detail, detail[:, ::-1])
+    inner = np.zeros_like(body)
+    inner[gap:ph - gap, gap:pw - gap] = 1  # the plain margin round each copy
+    body *= inner
+    ground, motif, vein = (np.array(c, np.float32) for c in colours)
+    tile = ground + body[..., None] * (motif - ground)
+    return tile + (detail * body)[..., None] * (vein - tile)
+
+
+WALLPAPER_COLOURS = [((200, 222, 232), (70, 110, 150), (160, 200, 220)),   # cream, brown motif
+                     ((40, 30, 110), (70, 160, 200), (120, 210, 240)),      # deep red, gold
+                     ((110, 90, 40), (200, 200, 190), (140, 120, 70)),      # teal, silver
+                     ((220, 225, 225), (120, 120, 120), (190, 190, 190))]   # white, grey
+
+
+def tile_wall(tile, W, H, half_drop):
+    ph, pw = tile.shape[:2]
+    if half_drop:
+        tile = np.concatenate([tile, np.roll(tile, ph // 2, axis=0)], axis=1)
+    reps = (H // ph + 2, W // tile.shape[1] + 2, 1)
+    return np.tile(tile, reps)[:H, :W].copy()
+
+
+def selvedge(rng, img, along_top, band):
+    """The roll's printed edge: batch and roll numbers, the repeat, metre marks and colour registration
+    squares, none of it repeating with the motif."""
+    H, W = img.shape[:2]
+    length = W if along_top else H
+    strip = np.full((band, length, 3), (228, 234, 236), np.float32)
+    pil, d = pil_draw(to_u8(strip))
+    ink = (60, 60, 60)
+    x = int(rng.integers(20, 200))
+    while x < length - 200:
+        k = rng.integers(4)
+        if k == 0:
+            d.text((x, band * 0.55), "BATCH %d  ROLL %02d" % (rng.integers(1000, 9999), rng.integers(1, 60)),
+                   font=font(SANS, band * 0.3), fill=ink, anchor="lm")
+        elif k == 1:
+            d.text((x, band * 0.55), "%d cm" % (x // 40), font=font(SANS_BOLD, band * 0.3), fill=ink, anchor="lm")
+        elif k == 2:
+            for j, c in enumerate(((40, 40, 200), (200, 120, 30), (40, 200, 220), (30, 30, 30))):
+                d.rectangle([x + j * band * 0.35, band * 0.35, x + j * band * 0.35 + band * 0.28, band * 0.63], fill=c)
+        else:
+            d.text((x, band * 0.55), "\u2192 MATCH %s" % rng.choice(["STRAIGHT", "OFFSET", "FREE"]),
+                   font=font(SANS, band * 0.28), fill=ink, anchor="lm")
+        x += int(rng.integers(250, 700))
+    strip = np.asarray(pil)
+    if along_top:
+        img[:band] = strip
+        img[H - band:] = strip[::-1, ::-1]
+    else:
+        img[:, :band] = np.rot90(strip, 1)
+        img[:, W - band:] = np.rot90(strip, -1)
+
+
+def pencil_notes(rng, img):
+    """What a decorator pencils on a sample: a few measurements and ticks, and a faint tea stain."""
+    H, W = img.shape[:2]
+    stain_at = (rng.uniform(0.2, 0.8) * W, rng.uniform(0.2, 0.8) * H)
+    yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
+    r = rng.uniform(80, 160)
+    ring = np.exp(-((np.hypot(xx - stain_at[0], yy - stain_at[1]) - r) / 10) ** 2)
+    img *= (1 - 0.18 * ring * np.clip(1 + 0.5 * smooth_field(rng, W, H, 40), 0, 2))[..., None]
+    mask = np.zeros((H, W), np.float32)
+    for _ in range(int(rng.integers(5, 9))):
+        x, y = rng.uniform(0.05, 0.85) * W, rng.uniform(0.05, 0.95) * H
+        hand_text(rng, mask, x, y, str(rng.choice(["cut", "%d cm" % rng.integers(40, 300), "match", "top",
+                                                   "kitchen", "x2", "ok"])), 34)
+    ink(img, mask, (80, 80, 85), 0.75)
+
+
+def repeating_wallpaper(rng, W, H, pw, ph, half_drop, edge):
+    """A wallpaper whose motif repeats exactly every pw pixels across and ph down, a little plain between
+    copies (half_drop: each other column dropped by half a repeat); edge: 'top' or 'side' for the roll's
+    printed edge, or 'pencil' for a sample with notes on it."""
+    tile = damask_tile(rng, pw, ph, int(rng.integers(10, 26)), WALLPAPER_COLOURS[int(rng.integers(len(WALLPAPER_COLOURS)))])
+    img = tile_wall(tile, W, H, half_drop)
+    if edge in ("top", "side"):
+        selvedge(rng, img, edge == "top", int(rng.integers(130, 170)))
+    else:
+        pencil_notes(rng, img)
+    return printed(img, rng, 0.5, 1.2)
+
+
+# ---------------------------------------------------------------- handwriting
+
+HAND_FACES = (SANS_OBLIQUE, "DejaVuSansCondensed-Oblique.ttf", SERIF_ITALIC)
+
+
+def hand_text(rng, mask, x, y, text, size, face=None):
+    """Words written by hand: letters of a slanted face, each wobbling in size, height and turn, the whole
+    line drifting; drawn into mask (0..1) at baseline (x, y)."""
+    face = face or HAND_FACES[int(rng.integers(len(HAND_FACES)))]
+    H, W = mask.shape
+    drift = rng.uniform(-0.06, 0.06)
+    for ch in text:
+        s = size * rng.uniform(0.93, 1.07)
+        f = font(face, s)
+        if ch == " ":
+            x += s * 0.4
+            continue
+        box = f.getbbox(ch, anchor="ls")  # measured from the baseline, so letters of any size stand on one line
+        cw, chh = box[2] - box[0] + 8, box[3] - box[1] + 8
+        tile = Image.new("L", (int(cw), int(chh)), 0)
+        ImageDraw.Draw(tile).text((4 - box[0], 4 - box[1]), ch, font=f, fill=255, anchor="ls")
+        tile = tile.rotate(rng.uniform(-6, 6), resample=Image.BILINEAR)
+        a = np.asarray(tile, np.float32) / 255
+        ty, tx = int(y + box[1] - 4 + rng.normal(0, s * 0.03)), int(x + box[0] - 4)
+        y0, x0 = max(0, ty), max(0, tx)
+        y1, x1 = min(H, ty + a.shape[0]), min(W, tx + a.shape[1])
+        if y1 > y0 and x1 > x0:
+            mask[y0:y1, x0:x1] = np.maximum(mask[y0:y1, x0:x1], a[y0 - ty:y1 - ty, x0 - tx:x1 - tx])
+        x += f.getlength(ch) * rng.uniform(0.85, 1.0)
+        y += f.getlength(ch) * drift
+    return x
+
+
+# ---------------------------------------------------------------- graph paper with pencil
+
+PHRASES = ["y = 3x + 2", "x\u00b2 - 4 = 0", "A = \u03c0r\u00b2", "f(x) = sin x", "slope = 1/2", "check this!",
+           "see p. 42", "area = 12 cm\u00b2", "max at x = 3", "t = 4.5 s", "v = d / t", "ok", "question 3",
+           "wrong?", "scale 1:50", "door", "window", "kitchen 3.2 m", "n = 24", "mean = 7.1", "= 0.25",
+           "draw again", "roots: 2, -2", "period 2\u03c0", "h = 1.8 m"]
+
+
+def pencil_line(rng, mask, p0, p1, width=2.0, wiggle=1.5):
+    polyline(mask, wobbly_path(rng, p0, p1, wiggle, knot_gap=60), 1.0, width)
+
+
+def pencil_axes(rng, mask, x, y, w, h):
+    """Two ruled axes with ticks and numbers, a curve drawn freehand through them and a few plotted points."""
+    ox, oy = x + 0.12 * w, y + 0.85 * h
+    pencil_line(rng, mask, (ox, oy), (x + w, oy), 2, 0.8)
+    pencil_line(rng, mask, (ox, oy), (ox, y), 2, 0.8)
+    for tip, barbs in (((x + w, oy), ((-14, -7), (-14, 7))), ((ox, y), ((-7, 14), (7, 14)))):
+        for bx, by in barbs:
+            pencil_line(rng, mask, tip, (tip[0] + bx, tip[1] + by), 2, 0)
+    step = w / 8
+    for k in range(1, 7):
+        tx = ox + k * step
+        pencil_line(rng, mask, (tx, oy - 6), (tx, oy + 6), 1.5, 0)
+        hand_text(rng, mask, tx - 6, oy + 34, str(k), 22)
+    kind = rng.integers(3)
+    t = np.linspace(0, 1, 60)
+    xs = ox + t * 0.8 * w
+    if kind == 0:
+        ys = oy - 0.45 * h - 0.3 * h * np.sin(t * rng.uniform(4, 9))
+    elif kind == 1:
+        ys = oy - 0.7 * h * (1 - ((t - 0.5) * 2) ** 2)
+    else:
+        ys = oy - 0.7 * h * (1 - np.exp(-t * 4))
+    ys += rng.normal(0, 1.2, len(t))
+    polyline(mask, np.column_stack([xs, ys]), 0.9, 2.5)
+    for k in range(0, 60, 9):
+        px, py = xs[k] + rng.normal(0, 4), ys[k] + rng.normal(0, 6)
+        pencil_line(rng, mask, (px - 7, py - 7), (px + 7, py + 7), 2, 0)
+        pencil_line(rng, mask, (px - 7, py + 7), (px + 7, py - 7), 2, 0)
+
+
+def pencil_sketch(rng, mask, x, y, w, h):
+    """A small figure: a triangle with its sides named, or a circle with its radius, or a room plan."""
+    kind = rng.integers(3)
+    if kind == 0:
+        pts = [(x + rng.uniform(0, 0.3) * w, y + 0.85 * h), (x + 0.9 * w, y + 0.85 * h), (x + rng.uniform(0.3, 0.8) * w, y + 0.15 * h)]
+        for a, b in zip(pts, pts[1:] + pts[:1]):
+            pencil_line(rng, mask, a, b)
+        for p, name in zip(pts, "ABC"):
+            hand_text(rng, mask, p[0] - 12, p[1] + (36 if p[1] > y + h / 2 else -14), name, 30)
+    elif kind == 1:
+        c, r = (x + w / 2, y + h / 2), 0.38 * min(w, h)
+        t = np.linspace(0, 2 * math.pi * 1.03, 90)
+        polyline(mask, np.column_stack([c[0] + r * np.cos(t), c[1] + r * np.sin(t)]) + rng.normal(0, 1.0, (90, 2)), 1.0, 2)
+        pencil_line(rng, mask, c, (c[0] + r, c[1]))
+        hand_text(rng, mask, c[0] + r * 0.3, c[1] - 10, "r = %d" % rng.integers(2, 9), 26)
+    else:
+        x0, y0, x1, y1 = x + 0.1 * w, y + 0.15 * h, x + 0.9 * w, y + 0.85 * h
+        for a, b in (((x0, y0), (x1, y0)), ((x1, y0), (x1, y1)), ((x1, y1), (x0, y1)), ((x0, y1), (x0, y0))):
+            pencil_line(rng, mask, a, b, 2.5, 0.6)
+        hand_text(rng, mask, (x0 + x1) / 2 - 40, y0 - 12, "%.1f m" % rng.uniform(2, 6), 26)
+        hand_text(rng, mask, x0 + 20, (y0 + y1) / 2, str(rng.choice(["bed", "desk", "table", "shed"])), 30)
+
+
+def pencil_words(rng, mask, x, y, w, h):
+    yy = y + 40
+    for _ in range(int(rng.integers(1, 4))):
+        hand_text(rng, mask, x + rng.uniform(0, 0.2) * w, yy, str(rng.choice(PHRASES)), rng.uniform(28, 40))
+        yy += rng.uniform(55, 80)
+
+
+def graph_grid(rng, W, H):
+    """The printed grid: fine lines every millimetre, heavier every fifth or tenth, in one faint colour."""
+    mask = np.zeros((H, W), np.float32)
+    s = float(rng.uniform(9, 13))
+    every = int(rng.choice([5, 10]))
+    x0, y0 = int(rng.uniform(20, 50)), int(rng.uniform(20, 50))
+    for k, x in enumerate(np.arange(x0, W - 20, s)):
+        mask[y0:H - 20, int(round(x))] = 0.5 if k % every == 0 else 0.22
+    for k, y in enumerate(np.arange(y0, H - 20, s)):
+        row = mask[int(round(y)), x0:W - 20]
+        mask[int(round(y)), x0:W - 20] = np.maximum(row, 0.5 if k % every == 0 else 0.22)
+    return mask
+
+
+def graph_pencil(rng, W, H):
+    """Graph paper worked on in pencil: plots, figures and notes spread over the sheet, a smudge or two."""
+    img = paper(rng, W, H, (244, 247, 248), grain=2.0)
+    colour = [(150, 190, 120), (220, 160, 110), (120, 160, 230)][int(rng.integers(3))]
+    ink(img, cv2.GaussianBlur(graph_grid(rng, W, H), (0, 0), 0.5), colour, 0.8)
+    mask = np.zeros((H, W), np.float32)
+    cell = int(rng.uniform(420, 560))
+    for cy in range(0, H - cell // 3, cell):
+        for cx in range(0, W - cell // 3, cell):
+            x, y = cx + rng.uniform(0.05, 0.2) * cell, cy + rng.uniform(0.05, 0.2) * cell
+            w, h = cell * rng.uniform(0.6, 0.8), cell * rng.uniform(0.6, 0.8)
+            [pencil_axes, pencil_sketch, pencil_words, pencil_words][int(rng.integers(4))](rng, mask, x, y, w, h)
+    tooth = np.clip(0.65 + 0.5 * rng.random((H, W)).astype(np.float32), 0, 1)  # graphite catches on the paper's tooth
+    ink(img, mask * tooth, (70, 70, 78), rng.uniform(0.6, 0.8))
+    for _ in range(int(rng.integers(1, 4))):  # rubbed-out marks
+        smudge = np.zeros((H, W), np.float32)
+        cv2.ellipse(smudge, (int(rng.uniform(0, W)), int(rng.uniform(0, H))), (int(rng.uniform(40, 120)), int(rng.uniform(20, 50))),
+                    rng.uniform(0, 180), 0, 360, 1.0, -1)
+        ink(img, cv2.GaussianBlur(smudge, (0, 0), 15), (150, 150, 155), 0.12)
+    return printed(img, rng, 0.5, 1.2)
