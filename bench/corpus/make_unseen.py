@@ -108,6 +108,15 @@ def wallpaper(rng, i):
     return Source(U.repeating_wallpaper(rng, W, H, pw, ph, half_drop, edge), layout, what)
 
 
+def lake(rng, i):
+    """A lake: smooth sky and water, one thin line of shore; 3 or 4 strips a little differently scaled."""
+    w, h = int(rng.integers(850, 1150)), int(rng.integers(1250, 1650))
+    n = [3, 4, 3][i % 3]
+    layout = ("vnarrow", n, int(w * 0.3), 2.0, [0.02, 0.015, 0.02][i % 3])
+    W, H = layouts.source_shape(layout, w, h)
+    return Source(U.lake(rng, W, H), layout, "drawn lake: smooth sky and still water, one thin line of trees")
+
+
 CLASSES = [  # (class, sets, builder)
     ("roadmap", 4, kind(U.road_map, "drawn road map: land use, rivers, roads, towns, a grid of coordinates",
                         [("grid", 2, 3, 0.3), ("vstrips", 5, 0.25), ("owngrid", 2, 2, 0.3, 3.0, 0.03),
@@ -121,6 +130,9 @@ CLASSES = [  # (class, sets, builder)
     ("wallpaper", 4, wallpaper),
     ("graphpaper", 3, kind(U.graph_pencil, "drawn graph paper worked in pencil: plots, figures, handwriting",
                            [("grid", 3, 2, 0.2), ("owngrid", 2, 2, 0.3, 3.0, 0.03), ("hstrips", 4, 0.3)])),
+    ("softstrips", 3, kind(U.soft_abstract, "drawn smooth abstract: a colour wash with large soft blobs",
+                           [("vstrips", 8, 0.25), ("vstrips", 6, 0.3), ("vstrips", 7, 0.35)], mp=(1.0, 1.6))),
+    ("lake", 3, lake),
     ("sheetmusic", 3, kind(U.sheet_music, "drawn song sheet: staves of a melody with its words under them",
                            [("hstrips", 4, 0.3), ("grid", 3, 2, 0.25), ("vstrips", 3, 0.35)])),
 ]

@@ -1420,3 +1420,80 @@ def graph_pencil(rng, W, H):
                     rng.uniform(0, 180), 0, 360, 1.0, -1)
         ink(img, cv2.GaussianBlur(smudge, (0, 0), 15), (150, 150, 155), 0.12)
     return printed(img, rng, 0.5, 1.2)
+
+
+# ---------------------------------------------------------------- smooth abstracts
+
+def soft_abstract(rng, W, H):
+    """A print of soft colour: a slanted wash between two colours with large blurred blobs floating on it.
+    Drawn at a quarter size and enlarged: nothing in it is sharper than that."""
+    w, h = W // 4 + 1, H // 4 + 1
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    ang = rng.uniform(0, 2 * math.pi)
+    along = xx * math.cos(ang) + yy * math.sin(ang)
+    t = (along - along.min()) / max(1e-6, along.max() - along.min())
+    c0, c1 = rng.uniform(40, 230, 3), rng.uniform(40, 230, 3)
+    img = c0 + t[..., None] * (c1 - c0)
+    for _ in range(int(rng.integers(6, 13))):
+        cx, cy = rng.uniform(-0.1, 1.1) * w, rng.uniform(-0.1, 1.1) * h
+        sx, sy = rng.uniform(0.06, 0.3) * w, rng.uniform(0.05, 0.25) * h
+        rot = rng.uniform(0, math.pi)
+        u = (xx - cx) * math.cos(rot) + (yy - cy) * math.sin(rot)
+        v = -(xx - cx) * math.sin(rot) + (yy - cy) * math.cos(rot)
+        blob = np.exp(-0.5 * ((u / sx) ** 2 + (v / sy) ** 2))
+        img += blob[..., None] * (rng.uniform(30, 240, 3) - img) * rng.uniform(0.4, 0.85)
+    img = cv2.resize(img.astype(np.float32), (W, H), interpolation=cv2.INTER_CUBIC)
+    return printed(img, rng, 0, 1.0)
+
+
+# ---------------------------------------------------------------- a lake with a thin horizon
+
+SKIES = [((235, 200, 150), (210, 215, 235), (150, 190, 245)),   # blue above, pale, warm at the horizon
+         ((120, 70, 50), (150, 120, 170), (110, 170, 250)),    # dusk
+         ((200, 170, 140), (215, 205, 200), (200, 210, 225))]  # overcast
+
+
+def sky_gradient(rng, W, Hs, colours):
+    t = (np.arange(Hs, dtype=np.float32) / max(1, Hs - 1))[:, None, None]
+    top, mid, low = (np.array(c, np.float32) for c in colours)
+    col = np.where(t < 0.6, top + (mid - top) * (t / 0.6), mid + (low - mid) * ((t - 0.6) / 0.4))
+    sky = np.broadcast_to(col, (Hs, W, 3)).copy()
+    clouds = np.clip(fractal_field(rng, W, Hs, (400, 150, 50), 0.5), 0, None)
+    sky += clouds[..., None] * rng.uniform(4, 10) * (1 - 0.5 * t)
+    return sky
+
+
+def treeline(rng, W, depth):
+    """The far shore's height above the water at each column: low hills with rows of trees on them."""
+    x = np.arange(W, dtype=np.float32)
+    hills = depth * 0.5 * (1 + smooth_field(rng, W, 1, 400)[0]) * rng.uniform(0.6, 1.0)
+    trees = np.zeros(W, np.float32)
+    pos = 0.0
+    while pos < W:
+        w = rng.uniform(4, 14)
+        h = rng.uniform(0.3, 1.0) * depth * 0.6
+        trees = np.maximum(trees, h * np.clip(1 - np.abs(x - pos) / w, 0, None))
+        pos += rng.uniform(2, 12)
+    gaps = smooth_field(rng, W, 1, 150)[0] > 0.9  # open fields where the trees stop
+    return np.clip(hills + np.where(gaps, 0, trees), 2, None)
+
+
+def lake(rng, W, H):
+    """Smooth sky and still water meeting at one thin line of far shore and trees, its reflection below."""
+    horizon = int(H * rng.uniform(0.4, 0.6))
+    colours = SKIES[int(rng.integers(len(SKIES)))]
+    sky = sky_gradient(rng, W, H, colours)
+    shore = treeline(rng, W, rng.uniform(14, 36))
+    yy = np.arange(H, dtype=np.float32)[:, None]
+    land = (yy > horizon - shore[None, :]) & (yy <= horizon)
+    dark = np.array([40, 52, 45], np.float32) * rng.uniform(0.7, 1.3)
+    img = np.where(land[..., None], dark, sky)
+    below = H - horizon - 1
+    mirror = img[horizon - np.arange(1, below + 1)]  # the water mirrors sky and shore, darker and bluer
+    ripple = cv2.GaussianBlur(rng.normal(0, 1, (below, W)).astype(np.float32), (0, 0), sigmaX=40, sigmaY=1.5)
+    shift = np.clip((ripple * 6).astype(int) + np.arange(W)[None, :], 0, W - 1)
+    mirror = np.take_along_axis(mirror, shift[..., None].repeat(3, 2), axis=1)
+    mirror = cv2.GaussianBlur(mirror, (0, 0), sigmaX=2, sigmaY=1.2)
+    img[horizon + 1:] = mirror * 0.78 + np.array([20, 10, 0], np.float32)
+    img += 1.5 * smooth_field(rng, W, H, 60)[..., None]
+    return printed(img, rng, 0.4, 1.0)
