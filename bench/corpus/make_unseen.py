@@ -31,6 +31,7 @@ class Source(NamedTuple):
     layout: tuple
     what: str
     upside_down: Tuple[int, ...] = ()  # scans (from 0) the user fed in turned round
+    scale_spread: float = 0.0  # the least that the largest scan's scale must exceed the smallest's by
 
 
 STRIP_KINDS = ("vstrips", "hstrips", "vnarrow", "hnarrow")
@@ -112,9 +113,11 @@ def lake(rng, i):
     """A lake: smooth sky and water, one thin line of shore; 3 or 4 strips a little differently scaled."""
     w, h = int(rng.integers(850, 1150)), int(rng.integers(1250, 1650))
     n = [3, 4, 3][i % 3]
-    layout = ("vnarrow", n, int(w * 0.3), 2.0, [0.02, 0.015, 0.02][i % 3])
+    layout = ("vnarrow", n, int(w * 0.3), 2.0, 0.02)
     W, H = layouts.source_shape(layout, w, h)
-    return Source(U.lake(rng, W, H), layout, "drawn lake: smooth sky and still water, one thin line of trees")
+    spread = [0.02, 0.03, 0.025][i % 3]
+    return Source(U.lake(rng, W, H), layout, "drawn lake: smooth sky and still water, one thin line of trees; "
+                  "scales spread by %.1f %% or more" % (100 * spread), scale_spread=spread)
 
 
 CLASSES = [  # (class, sets, builder)
@@ -149,6 +152,20 @@ def turned_round(img, A):
     return np.ascontiguousarray(img[::-1, ::-1]), (np.array(A) @ flip).tolist()
 
 
+def scale_of(A):
+    return float(np.hypot(A[0][0], A[1][0]))
+
+
+def cut_with_spread(source, rng):
+    """The layout's scans; cut again (the cutter draws each scale at random) until their scales spread enough."""
+    for _ in range(50):
+        pieces = layouts.cut_layout(source.picture, source.layout, rng)
+        scales = [scale_of(A) for _, A in pieces]
+        if max(scales) / min(scales) - 1 >= source.scale_spread:
+            return pieces
+    raise RuntimeError("no cut of %s spreads its scales by %.1f %%" % (source.what, 100 * source.scale_spread))
+
+
 def write_set(d, src, pieces, rng):
     if os.path.isdir(d):
         shutil.rmtree(d)
@@ -169,7 +186,7 @@ def make_set(args):
     name = "%s_%d" % (cls, i)
     rng = np.random.default_rng(zlib.crc32(name.encode()))
     source = build(rng, i - 1)
-    pieces = layouts.cut_layout(source.picture, source.layout, rng)
+    pieces = cut_with_spread(source, rng)
     pieces = [turned_round(*p) if n in source.upside_down else p for n, p in enumerate(pieces)]
     d = os.path.join(out, name)
     write_set(d, source.picture, pieces, rng)
