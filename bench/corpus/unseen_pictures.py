@@ -670,8 +670,8 @@ def card_face(rng, rank, suit, cw, ch):
     return np.asarray(card)
 
 
-def lay_card(table, face, cx, cy, deg):
-    """Lays a card on the table turned deg about its centre, with a soft shadow beneath."""
+def lay_flat(table, face, cx, cy, deg):
+    """Lays a card or a print (RGBA) on the table turned deg about its centre, with a soft shadow beneath."""
     ch, cw = face.shape[:2]
     H, W = table.shape[:2]
     r = int(math.hypot(cw, ch) / 2) + 20
@@ -715,7 +715,7 @@ def card_table(rng, W, H):
         r, c = divmod(k, cols)
         cx = (c + 0.5) * cell_w + rng.uniform(-0.05, 0.05) * cell_w
         cy = (r + 0.5) * cell_h + rng.uniform(-0.05, 0.05) * cell_h
-        lay_card(table, card_face(rng, *deck[p], cw, ch), cx, cy, rng.uniform(-5, 5))
+        lay_flat(table, card_face(rng, *deck[p], cw, ch), cx, cy, rng.uniform(-5, 5))
     return to_u8(table + rng.normal(0, 1.5, table.shape[:2]).astype(np.float32)[..., None])
 
 
@@ -1497,3 +1497,429 @@ def lake(rng, W, H):
     img[horizon + 1:] = mirror * 0.78 + np.array([20, 10, 0], np.float32)
     img += 1.5 * smooth_field(rng, W, H, 60)[..., None]
     return printed(img, rng, 0.4, 1.0)
+
+
+# ---------------------------------------------------------------- a family album page
+
+def vertical_gradient(h, w, top, bottom):
+    t = np.linspace(0, 1, h, dtype=np.float32)[:, None, None]
+    return np.broadcast_to(np.array(top, np.float32) + t * (np.array(bottom, np.float32) - np.array(top, np.float32)), (h, w, 3)).copy()
+
+
+def ridge(rng, w, base, amplitude, scale):
+    return base - amplitude * (0.5 + 0.5 * smooth_field(rng, w, 1, scale)[0])
+
+
+def fill_below(img, profile, colour):
+    h, w = img.shape[:2]
+    below = np.arange(h)[:, None] >= profile[None, :]
+    img[below] = colour
+
+
+def scene_mountains(rng, w, h):
+    img = vertical_gradient(h, w, (230, 170, 110), (235, 220, 200))
+    for k, depth in enumerate(np.linspace(0.35, 0.75, 4)):
+        haze = 1 - k / 4
+        colour = np.array([150, 140, 120]) * haze + np.array([60, 110, 70]) * (1 - haze)
+        fill_below(img, ridge(rng, w, depth * h, 0.25 * h, int(w / rng.uniform(2, 5)) + 1), colour)
+    img += 12 * smooth_field(rng, w, h, 8)[..., None] * (np.arange(h) > 0.7 * h)[:, None, None]
+    return img
+
+
+def scene_beach(rng, w, h):
+    img = vertical_gradient(h, w, (220, 160, 90), (240, 215, 190))
+    sea, sand = int(h * rng.uniform(0.4, 0.55)), int(h * rng.uniform(0.65, 0.8))
+    img[sea:sand] = vertical_gradient(sand - sea, w, (150, 110, 40), (170, 150, 80))
+    for y in range(sea + 10, sand, 14):
+        cv2.line(img, (0, y), (w, y + int(rng.integers(-3, 4))), (210, 200, 180), 1, cv2.LINE_AA)
+    img[sand:] = vertical_gradient(h - sand, w, (150, 200, 225), (120, 170, 200))
+    cx = int(rng.uniform(0.2, 0.8) * w)
+    cv2.ellipse(img, (cx, sand + 10), (int(0.12 * w), int(0.08 * h)), 0, 180, 360, (60, 60, 220), -1, cv2.LINE_AA)
+    cv2.line(img, (cx, sand + 10), (cx, sand + int(0.15 * h)), (60, 60, 60), 3)
+    for _ in range(int(rng.integers(1, 4))):
+        person(img, rng, int(rng.uniform(0.1, 0.9) * w), sand + int(0.12 * h), 0.12 * h)
+    return img
+
+
+def scene_house(rng, w, h):
+    img = vertical_gradient(h, w, (225, 180, 120), (240, 225, 210))
+    ground = int(h * rng.uniform(0.6, 0.75))
+    img[ground:] = vertical_gradient(h - ground, w, (70, 150, 90), (50, 120, 70))
+    x0, x1 = int(w * rng.uniform(0.15, 0.35)), int(w * rng.uniform(0.6, 0.8))
+    top = int(ground - 0.3 * h)
+    wall = tuple(float(c) for c in rng.uniform(120, 230, 3))
+    cv2.rectangle(img, (x0, top), (x1, ground), wall, -1)
+    fill_poly(img, np.array([[x0 - 15, top], [x1 + 15, top], [(x0 + x1) / 2, top - 0.2 * h]]), (40, 50, 140))
+    for fx in np.linspace(x0 + 0.15 * (x1 - x0), x1 - 0.3 * (x1 - x0), 2):
+        cv2.rectangle(img, (int(fx), int(top + 0.06 * h)), (int(fx + 0.08 * w), int(top + 0.14 * h)), (200, 170, 120), -1)
+        cv2.rectangle(img, (int(fx), int(top + 0.06 * h)), (int(fx + 0.08 * w), int(top + 0.14 * h)), (250, 250, 250), 2)
+    cv2.rectangle(img, (int(x1 - 0.12 * (x1 - x0)), int(ground - 0.15 * h)), (int(x1 - 0.03 * (x1 - x0)), ground), (40, 60, 90), -1)
+    tx = int(w * rng.choice([0.08, 0.9]))
+    cv2.rectangle(img, (tx - 6, ground - int(0.2 * h)), (tx + 6, ground), (40, 60, 90), -1)
+    cv2.circle(img, (tx, ground - int(0.3 * h)), int(0.14 * h), (50, 120, 60), -1, cv2.LINE_AA)
+    return img
+
+
+def person(img, rng, x, feet, height):
+    """A figure as a snapshot shows one far off: legs, coat, a head."""
+    coat = tuple(float(c) for c in rng.uniform(30, 220, 3))
+    cv2.line(img, (x - 4, int(feet)), (x - 3, int(feet - height * 0.45)), (60, 50, 50), max(2, int(height / 14)))
+    cv2.line(img, (x + 4, int(feet)), (x + 3, int(feet - height * 0.45)), (60, 50, 50), max(2, int(height / 14)))
+    cv2.ellipse(img, (x, int(feet - height * 0.62)), (max(3, int(height * 0.14)), max(4, int(height * 0.2))), 0, 0, 360, coat, -1, cv2.LINE_AA)
+    cv2.circle(img, (x, int(feet - height * 0.9)), max(3, int(height * 0.09)), (150, 180, 225), -1, cv2.LINE_AA)
+
+
+def scene_portrait(rng, w, h):
+    img = vertical_gradient(h, w, tuple(rng.uniform(60, 200, 3)), tuple(rng.uniform(60, 200, 3)))
+    img += 20 * smooth_field(rng, w, h, max(4, w // 6))[..., None]
+    for k in range(int(rng.integers(1, 4))):
+        cx = int(w * (k + 1) / 4 + rng.uniform(-0.05, 0.05) * w)
+        s = rng.uniform(0.8, 1.1)
+        cv2.ellipse(img, (cx, int(h * 0.95)), (int(0.16 * w * s), int(0.3 * h * s)), 0, 0, 360, tuple(rng.uniform(20, 200, 3)), -1, cv2.LINE_AA)
+        head = (cx, int(h * (0.55 - 0.05 * s)))
+        cv2.ellipse(img, head, (int(0.075 * w * s), int(0.12 * h * s)), 0, 0, 360, (140, 170, 215), -1, cv2.LINE_AA)
+        cv2.ellipse(img, (head[0], head[1] - int(0.06 * h * s)), (int(0.08 * w * s), int(0.08 * h * s)), 0, 180, 360, tuple(rng.uniform(10, 90, 3)), -1, cv2.LINE_AA)
+        for ex in (-1, 1):
+            cv2.circle(img, (head[0] + ex * int(0.028 * w * s), head[1]), max(1, int(0.008 * w)), (40, 40, 40), -1)
+        cv2.ellipse(img, (head[0], head[1] + int(0.05 * h * s)), (int(0.025 * w * s), int(0.015 * h * s)), 0, 0, 180, (60, 60, 150), 2)
+    return img
+
+
+def scene_party(rng, w, h):
+    img = vertical_gradient(h, w, (180, 200, 215), (150, 170, 190))
+    table = int(h * 0.6)
+    img[table:] = vertical_gradient(h - table, w, (60, 90, 140), (40, 60, 100))
+    cx = w // 2 + int(rng.uniform(-0.1, 0.1) * w)
+    cv2.rectangle(img, (cx - int(0.2 * w), int(table - 0.18 * h)), (cx + int(0.2 * w), table + 10), (200, 220, 245), -1)
+    cv2.rectangle(img, (cx - int(0.2 * w), int(table - 0.12 * h)), (cx + int(0.2 * w), int(table - 0.09 * h)), (150, 80, 200), -1)
+    for k in range(int(rng.integers(3, 9))):
+        x = cx - int(0.17 * w) + k * int(0.34 * w / 8)
+        cv2.rectangle(img, (x, int(table - 0.28 * h)), (x + 5, int(table - 0.18 * h)), (220, 200, 120), -1)
+        cv2.circle(img, (x + 2, int(table - 0.3 * h)), 5, (80, 200, 255), -1, cv2.LINE_AA)
+    for _ in range(int(rng.integers(3, 7))):
+        p = (int(rng.uniform(0.05, 0.95) * w), int(rng.uniform(0.05, 0.35) * h))
+        cv2.ellipse(img, p, (int(0.05 * w), int(0.065 * w)), 0, 0, 360, tuple(rng.uniform(30, 250, 3)), -1, cv2.LINE_AA)
+        cv2.line(img, (p[0], p[1] + int(0.065 * w)), (p[0] + int(rng.integers(-20, 20)), int(table - 0.2 * h)), (90, 90, 90), 1, cv2.LINE_AA)
+    return img
+
+
+SCENES = (scene_mountains, scene_beach, scene_house, scene_portrait, scene_party)
+
+
+def snapshot(rng, w, h):
+    """A print from a family camera: a scene, its colours gone warm or faded, darker at the corners, grainy,
+    a white border round it."""
+    scene = SCENES[int(rng.integers(len(SCENES)))](rng, w, h).astype(np.float32)
+    cast = np.array([rng.uniform(0.8, 1.0), rng.uniform(0.9, 1.05), rng.uniform(1.0, 1.15)], np.float32)
+    scene = scene * cast + rng.uniform(0, 25)
+    scene += 7 * fractal_field(rng, w, h, (40, 12, 4), 0.7)[..., None]  # leaves, sand, cloth: no scene is flat
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    vignette = 1 - 0.35 * (((xx - w / 2) / w) ** 2 + ((yy - h / 2) / h) ** 2) * 2
+    scene = cv2.GaussianBlur(scene * vignette[..., None], (0, 0), 0.9) + rng.normal(0, 5, (h, w, 1)).astype(np.float32)
+    border = int(0.05 * min(w, h))
+    out = np.full((h + 2 * border, w + 2 * border, 4), 255, np.uint8)
+    out[..., :3] = (236, 242, 244)
+    out[border:border + h, border:border + w, :3] = to_u8(scene)
+    return out
+
+
+def album_page(rng, W, H):
+    """A page of a family album: snapshots in rows on dark or cream card, held by corners, captioned by hand."""
+    dark = rng.random() < 0.6
+    tone = (28, 30, 32) if dark else (200, 222, 230)
+    page = paper(rng, W, H, tone, grain=3.0, shade=3.0)
+    cols = max(2, int(round(W / 900)))
+    rows = max(2, int(round(H / 800)))
+    cw, ch = W / cols, H / rows
+    captions = np.zeros((H, W), np.float32)
+    for r in range(rows):
+        for c in range(cols):
+            landscape = rng.random() < 0.65
+            scale = rng.uniform(0.8, 0.9)
+            pw = int((cw * scale) if landscape else (ch * scale * 0.68))
+            ph = int(min(pw * (0.7 if landscape else 1.4), ch * 0.78))
+            photo = snapshot(rng, pw, ph)
+            cx, cy = (c + 0.5) * cw + rng.uniform(-0.03, 0.03) * cw, r * ch + 0.44 * ch
+            deg = rng.uniform(-3, 3)
+            lay_flat(page, photo, cx, cy, deg)
+            photo_corners(page, photo.shape[1], photo.shape[0], cx, cy, deg, dark)
+            hand_text(rng, captions, cx - 0.3 * pw, cy + photo.shape[0] / 2 + 50, caption(rng), 36)
+    ink(page, captions, (235, 235, 235) if dark else (120, 50, 20), 0.85)
+    return printed(page, rng, 0.4, 1.2)
+
+
+def caption(rng):
+    return "%s %d" % (rng.choice(["Summer", "Grandma's", "Easter", "Lake trip", "Birthday", "Our house", "Beach",
+                                  "Uncle Jo", "Xmas", "Picnic", "First day"]), rng.integers(1962, 1999))
+
+
+def photo_corners(page, w, h, cx, cy, deg, dark):
+    """Paper corners that hold a print at each of its corners."""
+    colour = (40, 40, 40) if not dark else (60, 160, 200)
+    a = math.radians(-deg)
+    R = np.array([[math.cos(a), -math.sin(a)], [math.sin(a), math.cos(a)]])
+    s = 0.09 * min(w, h)
+    for sx, sy in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
+        corner = np.array([sx * w / 2, sy * h / 2])
+        tri = np.array([corner, corner - (sx * 2 * s, 0), corner - (0, sy * 2 * s)]) + np.array([sx * 4, sy * 4])
+        fill_poly(page, tri @ R.T + (cx, cy), colour)
+
+
+# ---------------------------------------------------------------- a newspaper page with a crossword
+
+class Column:
+    """A run of text down one column: words set justified, a line at a time."""
+
+    def __init__(self, d, x0, x1, face, size, ink):
+        self.d, self.x0, self.x1, self.ink = d, x0, x1, ink
+        self.font, self.size = font(face, size), size
+        self.space = self.font.getlength(" ")
+
+    def line(self, words, y, last=False):
+        widths = [self.font.getlength(w) for w in words]
+        gap = self.space if last or len(words) < 2 else (self.x1 - self.x0 - sum(widths)) / (len(words) - 1)
+        x = self.x0
+        for w, wd in zip(words, widths):
+            self.d.text((x, y), w, font=self.font, fill=self.ink, anchor="ls")
+            x += wd + gap
+
+    def fill(self, rng, y0, y1, lead):
+        """Paragraphs from y0 to y1, each ending short and the next indented, a subhead now and then."""
+        y, words = y0 + self.size, []
+        while y < y1:
+            if rng.random() < 0.03 and not words:
+                self.d.text((self.x0, y + 6), sentence(rng, 3).capitalize(), font=font(SERIF_BOLD, self.size * 1.25),
+                            fill=self.ink, anchor="ls")
+                y += lead * 1.8
+                continue
+            if not words:
+                words = (["  "] + sentence(rng, int(rng.integers(25, 90))).split())
+                words[1] = words[1].capitalize()
+                words[-1] += "."
+            take = 1
+            while take < len(words) and sum(self.font.getlength(w) for w in words[:take + 1]) + self.space * take < self.x1 - self.x0:
+                take += 1
+            self.line(words[:take], y, last=take == len(words))
+            words = words[take:]
+            y += lead
+
+
+def halftone(grey, cell, angle=45):
+    """A photograph as newsprint prints it: a screen of dots, larger where the picture is darker."""
+    h, w = grey.shape
+    yy, xx = np.mgrid[0:h, 0:w].astype(np.float32)
+    a = math.radians(angle)
+    u = (xx * math.cos(a) + yy * math.sin(a)) / cell
+    v = (-xx * math.sin(a) + yy * math.cos(a)) / cell
+    du, dv = u - np.round(u), v - np.round(v)
+    dist = np.sqrt(du * du + dv * dv)
+    dark = 1 - cv2.GaussianBlur(grey, (0, 0), cell / 2) / 255
+    return (dist < np.sqrt(np.clip(dark, 0, 1) / math.pi) * 1.05).astype(np.float32)
+
+
+def crossword(rng, d, img, x0, y0, n, c, pencil):
+    """An n x n crossword, black squares set symmetric, its numbers printed, some answers pencilled in."""
+    black = rng.random((n, n)) < 0.17
+    black |= black[::-1, ::-1]
+    number = 1
+    for r in range(n):
+        for k in range(n):
+            x, y = x0 + k * c, y0 + r * c
+            if black[r, k]:
+                d.rectangle([x, y, x + c, y + c], fill=(25, 25, 25))
+                continue
+            d.rectangle([x, y, x + c, y + c], outline=(25, 25, 25), width=2)
+            starts = (k == 0 or black[r, k - 1]) and k + 1 < n and not black[r, k + 1] or \
+                     (r == 0 or black[r - 1, k]) and r + 1 < n and not black[r + 1, k]
+            if starts:
+                d.text((x + 3, y + 2), str(number), font=font(SANS, c * 0.28), fill=(25, 25, 25))
+                number += 1
+            if rng.random() < 0.35:
+                hand_text(rng, pencil, x + c * 0.3, y + c * 0.85, chr(65 + int(rng.integers(26))), c * 0.6)
+    return number - 1
+
+
+def clues(rng, col, y, y1, count, lead):
+    for title in ("ACROSS", "DOWN"):
+        col.d.text((col.x0, y), title, font=font(SANS_BOLD, col.size * 1.1), fill=col.ink, anchor="ls")
+        y += lead * 1.4
+        for k in range(1, count + 1, int(rng.integers(2, 4))):
+            if y > y1:
+                return
+            text = "%d %s (%d)" % (k, sentence(rng, int(rng.integers(2, 5))).capitalize(), rng.integers(3, 11))
+            col.d.text((col.x0, y), text, font=col.font, fill=col.ink, anchor="ls")
+            y += lead
+
+
+def newspaper_page(rng, W, H):
+    """A page of a local paper: a headline across it, columns of justified text, a halftone photograph and
+    a crossword in the corner, part done in pencil."""
+    img = paper(rng, W, H, (205, 218, 222), grain=3.5)
+    margin, gutter = 60, 32
+    cols = max(3, min(6, int(W / 420)))
+    cw = (W - 2 * margin - (cols - 1) * gutter) / cols
+    size = float(rng.uniform(19, 23))
+    lead = size * 1.3
+    ink_col = (30, 30, 32)
+    pil, d = pil_draw(to_u8(img))
+    pencil = np.zeros((H, W), np.float32)
+    head = sentence(rng, int(rng.integers(4, 7))).upper()
+    hsize = min(96, (W - 2 * margin) / max(1, font(SERIF_BOLD, 100).getlength(head)) * 100)
+    d.text((margin, margin + hsize), head, font=font(SERIF_BOLD, hsize), fill=ink_col, anchor="ls")
+    top = int(margin + hsize * 1.5)
+    d.line([margin, top - 12, W - margin, top - 12], fill=ink_col, width=3)
+    col_x = [margin + k * (cw + gutter) for k in range(cols)]
+    photo_cols = 2
+    ph = int(cw * photo_cols * 0.62)
+    grey = cv2.cvtColor(to_u8(SCENES[int(rng.integers(len(SCENES)))](rng, int(cw * photo_cols + gutter), ph)), cv2.COLOR_BGR2GRAY)
+    dots = halftone(grey.astype(np.float32), float(rng.uniform(5, 7)))
+    photo_box = (int(col_x[0]), top, int(col_x[0] + cw * photo_cols + gutter), top + ph)
+    n, cell = 13, int(min(48, (cw * 2 + gutter) / 13))
+    cross_box = (int(col_x[-2]), H - margin - n * cell, int(col_x[-2] + n * cell), H - margin)
+    for k, x in enumerate(col_x):
+        column = Column(d, x, x + cw, SERIF, size, ink_col)
+        y0 = photo_box[3] + 2.2 * lead if k < photo_cols else top
+        y1 = cross_box[1] - 2 * lead if k >= cols - 2 else H - margin
+        if k == cols - 3 and cols >= 4:
+            y1 = cross_box[1] - 2 * lead
+            clues(rng, column, cross_box[1] + lead, H - margin, 40, lead)
+        column.fill(rng, y0, y1 - lead, lead)
+        if k:
+            rule_end = cross_box[1] - lead if cross_box[0] < x < cross_box[2] else H - margin
+            d.line([x - gutter / 2, top, x - gutter / 2, rule_end], fill=(90, 90, 90), width=1)
+    d.text((photo_box[0], photo_box[3] + lead * 1.2), "Pictured: " + sentence(rng, 7) + ".", font=font(SERIF_ITALIC, size * 0.9), fill=ink_col, anchor="ls")
+    count = crossword(rng, d, img, cross_box[0], cross_box[1], n, cell, pencil)
+    out = np.asarray(pil).astype(np.float32)
+    x0, y0, x1, y1 = photo_box
+    out[y0:y1, x0:x1] -= dots[:y1 - y0, :x1 - x0, None] * (out[y0:y1, x0:x1] - np.array(ink_col, np.float32))
+    ink(out, pencil, (80, 80, 85), 0.7)
+    return printed(out, rng, 0.6, 2.0)
+
+
+# ---------------------------------------------------------------- a child's crayon drawing
+
+CRAYONS = {"blue": (200, 110, 40), "yellow": (40, 210, 245), "orange": (30, 140, 245), "green": (60, 170, 60),
+           "brown": (40, 70, 120), "red": (50, 40, 210), "black": (40, 35, 35), "purple": (150, 60, 130),
+           "pink": (170, 120, 240)}
+
+
+class Crayon:
+    """Wax on paper: strokes into a mask per colour, laid down at the end with the paper's tooth showing."""
+
+    def __init__(self, rng, W, H):
+        self.rng, self.W, self.H = rng, W, H
+        self.masks = {}
+
+    def stroke(self, colour, pts, width):
+        m = self.masks.setdefault(colour, np.zeros((self.H, self.W), np.float32))
+        jitter = self.rng.normal(0, width * 0.15, pts.shape)
+        polyline(m, pts + jitter, 1.0, width)
+
+    def scribble_fill(self, colour, poly, width, spacing):
+        """Back-and-forth strokes over a shape, running over its edge a little as children's do."""
+        mask = np.zeros((self.H, self.W), np.uint8)
+        fill_poly(mask, poly, 1)
+        mask = cv2.dilate(mask, np.ones((9, 9), np.uint8))
+        x0, y0 = poly.min(0)
+        x1, y1 = poly.max(0)
+        ang = self.rng.uniform(-0.6, 0.6)
+        strokes = np.zeros((self.H, self.W), np.float32)
+        y = y0 - (x1 - x0) * abs(math.tan(ang))
+        while y < y1 + (x1 - x0) * abs(math.tan(ang)):
+            a = np.array([x0 - 10, y])
+            b = np.array([x1 + 10, y + (x1 - x0) * math.tan(ang)])
+            polyline(strokes, wobbly_path(self.rng, a, b, spacing * 0.2, knot_gap=80), 1.0, width)
+            y += spacing * self.rng.uniform(0.7, 1.3)
+        m = self.masks.setdefault(colour, np.zeros((self.H, self.W), np.float32))
+        np.maximum(m, strokes * mask, out=m)
+
+    def lay_down(self, img):
+        tooth = np.clip(cv2.GaussianBlur(self.rng.random((self.H, self.W)).astype(np.float32), (0, 0), 0.8) * 2.4 - 0.35, 0, 1)
+        for colour, m in self.masks.items():
+            ink(img, m * tooth, CRAYONS[colour], 0.85)
+
+
+def crayon_scene(rng, c, W, H):
+    ground = H * rng.uniform(0.62, 0.75)
+    hill = np.array([[0, ground]] + [[x, ground + 30 * math.sin(x / W * 5 + 1)] for x in np.linspace(0, W, 30)] + [[W, H], [0, H]])
+    c.scribble_fill("green", hill, 5, 16)
+    c.scribble_fill("blue", np.array([[0, 0], [W, 0], [W, H * 0.22], [0, H * 0.22]]), 5, 20)
+    sun = (W * rng.uniform(0.7, 0.88), H * rng.uniform(0.12, 0.2))
+    r = min(W, H) * 0.07
+    t = np.linspace(0, 2 * math.pi, 30)
+    c.scribble_fill("yellow", np.column_stack([sun[0] + r * np.cos(t), sun[1] + r * np.sin(t)]), 6, 10)
+    for a in np.linspace(0, 2 * math.pi, 11)[:-1]:
+        c.stroke("orange", np.array([[sun[0] + 1.3 * r * math.cos(a), sun[1] + 1.3 * r * math.sin(a)],
+                                     [sun[0] + 2.0 * r * math.cos(a), sun[1] + 2.0 * r * math.sin(a)]]), 6)
+    house_x, house_w = W * rng.uniform(0.1, 0.3), W * rng.uniform(0.22, 0.3)
+    top = ground - H * 0.28
+    body = np.array([[house_x, top], [house_x + house_w, top], [house_x + house_w, ground], [house_x, ground]])
+    c.scribble_fill(str(rng.choice(["red", "orange", "pink"])), body, 5, 14)
+    c.stroke("black", np.vstack([body, body[:1]]), 6)
+    roof = np.array([[house_x - 20, top], [house_x + house_w / 2, top - H * 0.15], [house_x + house_w + 20, top]])
+    c.scribble_fill("brown", roof, 5, 12)
+    door = np.array([[house_x + house_w * 0.4, ground - H * 0.12], [house_x + house_w * 0.6, ground - H * 0.12],
+                     [house_x + house_w * 0.6, ground], [house_x + house_w * 0.4, ground]])
+    c.scribble_fill("brown", door, 4, 8)
+    for fx in (0.12, 0.68):
+        win = np.array([[house_x + house_w * fx, top + H * 0.05], [house_x + house_w * (fx + 0.2), top + H * 0.05],
+                        [house_x + house_w * (fx + 0.2), top + H * 0.12], [house_x + house_w * fx, top + H * 0.12]])
+        c.scribble_fill("yellow", win, 4, 8)
+        c.stroke("black", np.vstack([win, win[:1]]), 4)
+    return ground
+
+
+def crayon_people(rng, c, W, ground):
+    x = W * rng.uniform(0.42, 0.5)
+    for k in range(int(rng.integers(2, 5))):
+        x += W * rng.uniform(0.07, 0.11)  # the family stands in a row, tallest first as often as not
+        h = rng.uniform(0.6, 1.0) * W * 0.12
+        feet = ground + rng.uniform(0, 60)
+        colour = str(rng.choice(["red", "blue", "purple", "black"]))
+        t = np.linspace(0, 2 * math.pi, 24)
+        c.stroke(colour, np.column_stack([x + 0.15 * h * np.cos(t), feet - 0.85 * h + 0.15 * h * np.sin(t)]), 4)
+        c.stroke(colour, np.array([[x, feet - 0.7 * h], [x, feet - 0.3 * h]]), 4)
+        c.stroke(colour, np.array([[x - 0.2 * h, feet], [x, feet - 0.3 * h], [x + 0.2 * h, feet]]), 4)
+        c.stroke(colour, np.array([[x - 0.3 * h, feet - 0.6 * h], [x + 0.3 * h, feet - 0.6 * h]]), 4)
+
+
+def crayon_flowers_and_grass(rng, c, W, H, ground):
+    for x in np.arange(rng.uniform(0, 20), W, rng.uniform(14, 26)):
+        y = ground + rng.uniform(-10, H - ground - 10)
+        c.stroke("green", np.array([[x, y], [x + rng.uniform(-8, 8), y - rng.uniform(20, 45)]]), 4)
+    for _ in range(int(rng.integers(5, 12))):
+        x, y = rng.uniform(0.05, 0.95) * W, rng.uniform(ground + 30, H - 40)
+        c.stroke("green", np.array([[x, y], [x, y - 70]]), 4)
+        colour = str(rng.choice(["red", "purple", "yellow", "pink", "orange"]))
+        for a in np.linspace(0, 2 * math.pi, 6)[:-1]:
+            t = np.linspace(0, 2 * math.pi, 16)
+            c.stroke(colour, np.column_stack([x + 16 * math.cos(a) + 10 * np.cos(t), y - 80 + 16 * math.sin(a) + 10 * np.sin(t)]), 4)
+
+
+def crayon_clouds_and_name(rng, c, W, H):
+    for _ in range(int(rng.integers(2, 4))):
+        cx, cy = rng.uniform(0.1, 0.6) * W, rng.uniform(0.08, 0.3) * H
+        t = np.linspace(0, 2 * math.pi, 60)
+        r = 60 + 14 * np.abs(np.sin(t * 3))
+        c.stroke("blue", np.column_stack([cx + 1.8 * r * np.cos(t), cy + r * np.sin(t)]), 5)
+    name = str(rng.choice(["EMMA", "LEO", "MIA", "NOAH", "ZOE", "SAM", "LILY"])) + " %d" % rng.integers(4, 9)
+    x, y, size = W * rng.uniform(0.5, 0.6), H * rng.uniform(0.36, 0.44), H * 0.07  # in the sky's gap, right of the roof
+    for ch in name:  # block capitals, each a little bigger or smaller than the last
+        if ch != " ":
+            mask = np.zeros((c.H, c.W), np.float32)
+            hand_text(rng, mask, x, y + rng.normal(0, size * 0.1), ch, size * rng.uniform(0.85, 1.2), SANS_BOLD)
+            m = c.masks.setdefault(str(rng.choice(["red", "purple", "blue"])), np.zeros((c.H, c.W), np.float32))
+            np.maximum(m, mask, out=m)
+        x += size * 0.8
+
+
+def crayon_drawing(rng, W, H):
+    """A child's crayon drawing: a sky scribbled in, a sun, a house, the family, flowers in the grass, a name."""
+    img = paper(rng, W, H, (238, 244, 246), grain=2.5)
+    c = Crayon(rng, W, H)
+    ground = crayon_scene(rng, c, W, H)
+    crayon_people(rng, c, W, ground)
+    crayon_flowers_and_grass(rng, c, W, H, ground)
+    crayon_clouds_and_name(rng, c, W, H)
+    c.lay_down(img)
+    return printed(img, rng, 0.5, 1.5)
