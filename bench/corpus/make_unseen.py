@@ -134,7 +134,7 @@ CLASSES = [  # (class, sets, builder)
     ("graphpaper", 3, kind(U.graph_pencil, "drawn graph paper worked in pencil: plots, figures, handwriting",
                            [("grid", 3, 2, 0.2), ("owngrid", 2, 2, 0.3, 3.0, 0.03), ("hstrips", 4, 0.3)])),
     ("softstrips", 3, kind(U.soft_abstract, "drawn smooth abstract: a colour wash with large soft blobs",
-                           [("vstrips", 8, 0.25), ("vstrips", 6, 0.3), ("vstrips", 7, 0.35)], mp=(1.0, 1.6))),
+                           [("vstrips", 8, 0.25), ("vstrips", 6, 0.3), ("vstrips", 7, 0.35)], mp=(1.2, 1.8))),
     ("lake", 3, lake),
     ("album", 3, kind(U.album_page, "drawn family album page: snapshots held by corners on card, captions by hand",
                       [("grid", 2, 2, 0.3), ("vstrips", 3, 0.3), ("grid", 2, 3, 0.35)])),

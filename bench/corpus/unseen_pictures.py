@@ -1086,7 +1086,7 @@ def nebula(rng, W, H):
     yy, xx = np.mgrid[0:H, 0:W].astype(np.float32)
     blob = np.exp(-(((xx - cx) ** 2 + (yy - cy) ** 2) / (2 * r * r)))
     wisps = np.clip(0.7 + 0.6 * fractal_field(rng, W, H, (int(r / 2) + 1, int(r / 6) + 1, 8), 0.6), 0, None)
-    return blob * wisps
+    return cv2.GaussianBlur(blob * wisps, (0, 0), 3)  # gas has no hard edges
 
 
 def star_colours(rng, n):
