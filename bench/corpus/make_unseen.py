@@ -138,8 +138,8 @@ CLASSES = [  # (class, sets, builder)
     ("lake", 3, lake),
     ("album", 3, kind(U.album_page, "drawn family album page: snapshots held by corners on card, captions by hand",
                       [("grid", 2, 2, 0.3), ("vstrips", 3, 0.3), ("grid", 2, 3, 0.35)])),
-    ("newspaper", 3, kind(U.newspaper_page, "drawn newspaper page: a headline, justified columns, a halftone photograph,"
-                          " a crossword part done in pencil",
+    ("newspaper", 3, kind(U.newspaper_page, "drawn newspaper page: a headline, justified columns, "
+                          "a halftone photograph, a crossword part done in pencil",
                           [("grid", 3, 2, 0.25), ("hstrips", 5, 0.3), ("owngrid", 2, 2, 0.25, 3.0, 0.02)])),
     ("crayon", 3, kind(U.crayon_drawing, "drawn child's crayon drawing: sky, sun, house, family, flowers, a name",
                        [("vstrips", 3, 0.3), ("grid", 2, 2, 0.25), ("hstrips", 3, 0.35)])),

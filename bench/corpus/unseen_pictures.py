@@ -78,10 +78,6 @@ def pil_draw(img_u8):
     return pil, ImageDraw.Draw(pil)
 
 
-def text_width(fnt, s):
-    return fnt.getlength(s)
-
-
 def wobbly_path(rng, p0, p1, wiggle, knot_gap=120):
     """A hand-drawn or natural line from p0 to p1: straight on the whole, wandering by about wiggle pixels."""
     p0, p1 = np.array(p0, np.float64), np.array(p1, np.float64)
@@ -191,8 +187,9 @@ def map_towns(rng, W, H):
 
 def map_town_streets(rng, img, centre, size):
     r = 45 * size + rng.uniform(10, 40)
-    blob = np.array([[centre[0] + r * (1 + 0.3 * rng.normal()) * math.cos(a), centre[1] + r * (1 + 0.3 * rng.normal()) * math.sin(a)]
-                     for a in np.linspace(0, 2 * math.pi, 12, endpoint=False)])
+    angles = np.linspace(0, 2 * math.pi, 12, endpoint=False)
+    reach = r * (1 + 0.3 * rng.normal(size=12))
+    blob = np.column_stack([centre[0] + reach * np.cos(angles), centre[1] + reach * np.sin(angles)])
     fill_poly(img, blob, MAP_TOWN)
     ang = rng.uniform(0, math.pi)
     d, n = np.array([math.cos(ang), math.sin(ang)]), np.array([-math.sin(ang), math.cos(ang)])
@@ -308,13 +305,14 @@ def map_symbols(rng, img, labels, lakes, frame):
                            SANS_OBLIQUE, 19, (50, 90, 50)))
 
 
-def draw_labels(img, labels):
+def draw_labels(img, labels, halo=None):
+    """Text laid on a picture: each label ((x, y), text, face, size, colour[, anchor]); halo, a colour, rings
+    each with it as maps do so names stay legible over roads."""
     pil, d = pil_draw(img)
     for lab in labels:
         (x, y), s, face, size, color = lab[:5]
-        anchor = lab[5] if len(lab) > 5 else "ls"
-        d.text((x, y), s, font=font(face, size), fill=tuple(int(c) for c in color), anchor=anchor,
-               stroke_width=2 if anchor == "ls" else 0, stroke_fill=(235, 245, 250))
+        d.text((x, y), s, font=font(face, size), fill=tuple(int(c) for c in color),
+               anchor=lab[5] if len(lab) > 5 else "ls", stroke_width=2 if halo else 0, stroke_fill=halo)
     return np.asarray(pil).copy()
 
 
@@ -338,7 +336,7 @@ def road_map(rng, W, H):
     map_symbols(rng, img, labels, lakes, frame)
     map_frame(img, frame)
     map_grid(rng, img, labels, frame)
-    img = draw_labels(img, labels)
+    img = draw_labels(img, labels, halo=(235, 245, 250))
     return printed(img, rng, 0.55, 1.5)
 
 
@@ -385,11 +383,12 @@ def resistor(img, a, b, color, width, zigzag):
     body = 64
     part_leads(img, a, b, body, color, width)
     if zigzag:
-        pts = [m - d * body / 2] + [m - d * body / 2 + d * (k + 0.5) * body / 6 + n * 11 * (-1) ** k for k in range(6)] + [m + d * body / 2]
-        polyline(img, np.array(pts), color, width)
+        start = m - d * body / 2
+        teeth = [start + d * (k + 0.5) * body / 6 + n * 11 * (-1) ** k for k in range(6)]
+        polyline(img, np.array([start] + teeth + [m + d * body / 2]), color, width)
     else:
-        box = np.array([m - d * body / 2 + n * 10, m + d * body / 2 + n * 10, m + d * body / 2 - n * 10, m - d * body / 2 - n * 10])
-        polyline(img, box, color, width, closed=True)
+        a, b = m - d * body / 2, m + d * body / 2
+        polyline(img, np.array([a + n * 10, b + n * 10, b - n * 10, a - n * 10]), color, width, closed=True)
 
 
 def capacitor(img, a, b, color, width, polarised):
@@ -438,7 +437,7 @@ def supply(img, p, color, width, labels, name):
     labels.append(((p[0], p[1] - 32), name, SANS_BOLD, 20, color, "ms"))
 
 
-def schematic_grid(rng, W, H, pitch, margin):
+def schematic_grid(W, H, pitch, margin):
     xs = np.arange(margin, W - margin - 40, pitch)
     ys = np.arange(margin, H - margin - 260, pitch)  # the title block has the foot of the sheet
     return xs, ys
@@ -516,7 +515,8 @@ def title_block(rng, img, labels, style, margin):
     labels.append(((x0 + 20, y0 + 115), "DRAWN  %s %s" % (made_up_word(rng).upper()[:6], "%02d.%02d.%d" % (
         rng.integers(1, 29), rng.integers(1, 13), rng.integers(1988, 2024))), SANS, 20, color))
     labels.append(((x0 + 400, y0 + 115), "SHEET %d OF %d" % (rng.integers(1, 4), rng.integers(4, 9)), SANS, 20, color))
-    labels.append(((x0 + 20, y0 + 180), "DWG No. %d-%04d" % (rng.integers(10, 99), rng.integers(0, 9999)), SANS, 20, color))
+    drawing = "DWG No. %d-%04d" % (rng.integers(10, 99), rng.integers(0, 9999))
+    labels.append(((x0 + 20, y0 + 180), drawing, SANS, 20, color))
     labels.append(((x0 + 400, y0 + 180), "REV %s" % rng.choice(list("ABCDEF")), SANS_BOLD, 24, color))
 
 
@@ -538,15 +538,26 @@ def sheet_border(img, labels, style, margin):
             labels.append(((x, y + zone // 2), chr(65 + k % 26), SANS, 20, color, "mm"))
 
 
-def schematic(rng, W, H):
-    style = {"ink": [(30, 30, 30), (120, 40, 20), (40, 40, 150)][int(rng.integers(3))],
-             "width": int(rng.integers(2, 4)), "zigzag": bool(rng.random() < 0.5)}
-    img = to_u8(paper(rng, W, H, (246, 248, 248), grain=1.5))
-    margin = 70
-    pitch = int(rng.integers(170, 230))
-    xs, ys = schematic_grid(rng, W, H, pitch, margin + 60)
-    refs, labels = Refs(rng), []
-    chips = {(int(rng.integers(0, len(xs) - 1)), int(rng.integers(0, len(ys) - 1))) for _ in range(max(1, len(xs) * len(ys) // 30))}
+def wire_end(rng, img, p, degree, labels, style):
+    """A dot where three or more wires meet; a wire that ends goes to ground, a supply or a named net, or
+    nowhere yet."""
+    if degree >= 3:
+        cv2.circle(img, p, 7, style["ink"], -1, cv2.LINE_AA)
+    if degree != 1:
+        return
+    r = rng.random()
+    if r < 0.3:
+        ground(img, p, style["ink"], style["width"])
+    elif r < 0.5:
+        rail = str(rng.choice(["+5V", "+3V3", "VBAT", "+12V", "VREF"]))
+        supply(img, p, style["ink"], style["width"], labels, rail)
+    elif r < 0.7:
+        net = str(rng.choice(["SDA", "SCL", "TX", "RX", "PWM", "SENSE", "EN"])) + str(rng.integers(0, 4))
+        labels.append(((p[0] + 10, p[1] - 8), net, SANS, 18, style["ink"]))
+
+
+def wire_grid(rng, img, xs, ys, chips, refs, labels, style):
+    """Wires and parts between neighbouring nodes, the chips' room left clear; returns each node's wire count."""
     degree = {}
     under_chips = {(i + di, j + dj) for i, j in chips for di in (0, 1) for dj in (0, 1, 2)}
     for a, b in schematic_edges(rng, xs, ys, 0.62):
@@ -558,27 +569,27 @@ def schematic(rng, W, H):
             place_part(rng, img, pa, pb, refs, labels, style)
         else:
             seg(img, pa, pb, style["ink"], style["width"])
-    for (i, j), deg in degree.items():
-        p = (int(xs[i]), int(ys[j]))
-        if deg >= 3:
-            cv2.circle(img, p, 7, style["ink"], -1, cv2.LINE_AA)
-        elif deg == 1:
-            r = rng.random()
-            if r < 0.3:
-                ground(img, p, style["ink"], style["width"])
-            elif r < 0.5:
-                supply(img, p, style["ink"], style["width"], labels, str(rng.choice(["+5V", "+3V3", "VBAT", "+12V", "VREF"])))
-            elif r < 0.7:
-                labels.append(((p[0] + 10, p[1] - 8), str(rng.choice(["SDA", "SCL", "TX", "RX", "PWM", "SENSE", "EN"])) + str(rng.integers(0, 4)), SANS, 18, style["ink"]))
+    return degree
+
+
+def schematic(rng, W, H):
+    """A circuit drawn on a sheet with a zoned border and a title block: parts and wires on a grid, chips."""
+    style = {"ink": [(30, 30, 30), (120, 40, 20), (40, 40, 150)][int(rng.integers(3))],
+             "width": int(rng.integers(2, 4)), "zigzag": bool(rng.random() < 0.5)}
+    img = to_u8(paper(rng, W, H, (246, 248, 248), grain=1.5))
+    margin = 70
+    pitch = int(rng.integers(170, 230))
+    xs, ys = schematic_grid(W, H, pitch, margin + 60)
+    refs, labels = Refs(rng), []
+    chips = {(int(rng.integers(0, len(xs) - 1)), int(rng.integers(0, len(ys) - 1)))
+             for _ in range(max(1, len(xs) * len(ys) // 30))}
+    for (i, j), deg in wire_grid(rng, img, xs, ys, chips, refs, labels, style).items():
+        wire_end(rng, img, (int(xs[i]), int(ys[j])), deg, labels, style)
     for i, j in chips:
         integrated_circuit(rng, img, int(xs[i]) + 36, int(ys[j]) - 20, pitch, refs, labels, style)
     sheet_border(img, labels, style, margin)
     title_block(rng, img, labels, style, margin)
-    pil, d = pil_draw(img)
-    for lab in labels:
-        (x, y), s, face, size, color = lab[:5]
-        d.text((x, y), s, font=font(face, size), fill=tuple(int(c) for c in color), anchor=lab[5] if len(lab) > 5 else "ls")
-    return printed(np.asarray(pil), rng, 0.5, 1.5)
+    return printed(draw_labels(img, labels), rng, 0.5, 1.5)
 
 
 # ---------------------------------------------------------------- playing cards
@@ -595,7 +606,8 @@ PIPS = {  # where a rank's pips sit, as fractions of the card's inner face
     "7": [(_L, .18), (_R, .18), (_C, .34), (_L, .5), (_R, .5), (_L, .82), (_R, .82)],
     "8": [(_L, .18), (_R, .18), (_C, .34), (_L, .5), (_R, .5), (_C, .66), (_L, .82), (_R, .82)],
     "9": [(_L, .18), (_R, .18), (_L, .39), (_R, .39), (_C, .5), (_L, .61), (_R, .61), (_L, .82), (_R, .82)],
-    "10": [(_L, .18), (_R, .18), (_C, .29), (_L, .39), (_R, .39), (_L, .61), (_R, .61), (_C, .71), (_L, .82), (_R, .82)],
+    "10": [(_L, .18), (_R, .18), (_C, .29), (_L, .39), (_R, .39), (_L, .61), (_R, .61), (_C, .71), (_L, .82),
+           (_R, .82)],
 }
 
 
@@ -809,7 +821,8 @@ def key_and_time(staff, x, key, beats, labels):
     count, sharps = key
     for k in range(count):
         step = (SHARP_STEPS if sharps else FLAT_STEPS)[k]
-        labels.append(((x + k * 0.9 * d, staff.y(step)), "\u266f" if sharps else "\u266d", SANS, 2.6 * d, staff.ink, "mm"))
+        sign = "\u266f" if sharps else "\u266d"
+        labels.append(((x + k * 0.9 * d, staff.y(step)), sign, SANS, 2.6 * d, staff.ink, "mm"))
     x += count * 0.9 * d + 1.2 * d
     if beats:
         for digit, step in ((beats, 6), (4, 2)):
@@ -893,8 +906,8 @@ def music_heading(rng, labels, W, margin, ink):
     labels.append(((W / 2, margin + 60), title, SERIF_BOLD, 64, ink, "ms"))
     labels.append(((W - margin, margin + 130), "Words and music by " + place_name(rng) + " " + place_name(rng),
                    SERIF_ITALIC, 26, ink, "rs"))
-    labels.append(((margin, margin + 130), str(rng.choice(["Andante", "Moderato", "Allegretto", "Gently", "With spirit"])),
-                   SERIF_BOLD, 28, ink, "ls"))
+    tempo = str(rng.choice(["Andante", "Moderato", "Allegretto", "Gently", "With spirit"]))
+    labels.append(((margin, margin + 130), tempo, SERIF_BOLD, 28, ink, "ls"))
 
 
 def sheet_music(rng, W, H):
@@ -917,15 +930,7 @@ def sheet_music(rng, W, H):
         top += d * rng.uniform(9.5, 11)
     labels.append(((W / 2, H - margin / 2), "\u00a9 %d %s Music" % (rng.integers(1950, 2020), place_name(rng)),
                    SERIF, 20, ink, "ms"))
-    return printed(draw_labels_plain(img, labels), rng, 0.5, 1.5)
-
-
-def draw_labels_plain(img, labels):
-    pil, d = pil_draw(img)
-    for lab in labels:
-        (x, y), s, face, size, color = lab[:5]
-        d.text((x, y), s, font=font(face, size), fill=tuple(int(c) for c in color), anchor=lab[5] if len(lab) > 5 else "ls")
-    return np.asarray(pil).copy()
+    return printed(draw_labels(img, labels), rng, 0.5, 1.5)
 
 
 # ---------------------------------------------------------------- receipts
@@ -960,7 +965,8 @@ def receipt_items(rng, cols, rows):
     """About rows lines of things bought, some by the several, some with a saving; and their total."""
     lines, total = [], 0.0
     while len(lines) < rows:
-        name, qty, price = str(rng.choice(GROCERIES)), int(rng.choice([1, 1, 1, 2, 3])), float(rng.integers(29, 899)) / 100
+        name, qty = str(rng.choice(GROCERIES)), int(rng.choice([1, 1, 1, 2, 3]))
+        price = float(rng.integers(29, 899)) / 100
         lines.append((name.ljust(cols - 10) + ("%.2f" % (qty * price)).rjust(8) + " A", False))
         if qty > 1:
             lines.append(("  %d x %.2f" % (qty, price), False))
@@ -1041,7 +1047,8 @@ def receipt(rng, W, H):
     rows = int((y1 - y0) / step) - len(head) - len(foot) - 22
     items, total = receipt_items(rng, cols, rows)
     pil, d = pil_draw(to_u8(img))
-    y = receipt_text(d, head + items + receipt_totals(rng, cols, total, len(items)), x0, x1, y0 + 2 * step, size, step, ink)
+    lines = head + items + receipt_totals(rng, cols, total, len(items))
+    y = receipt_text(d, lines, x0, x1, y0 + 2 * step, size, step, ink)
     barcode(d, int(x0 + (x1 - x0) * 0.15), int(y + step), int((x1 - x0) * 0.7), int(step * 3), rng, ink)
     y += step * 4.6
     d.text(((x0 + x1) / 2, y), " ".join("%04d" % rng.integers(0, 9999) for _ in range(4)), font=font(MONO, size),
@@ -1272,7 +1279,8 @@ def repeating_wallpaper(rng, W, H, pw, ph, half_drop, edge):
     """A wallpaper whose motif repeats exactly every pw pixels across and ph down, a little plain between
     copies (half_drop: each other column dropped by half a repeat); edge: 'top' or 'side' for the roll's
     printed edge, or 'pencil' for a sample with notes on it."""
-    tile = damask_tile(rng, pw, ph, int(rng.integers(10, 26)), WALLPAPER_COLOURS[int(rng.integers(len(WALLPAPER_COLOURS)))])
+    colours = WALLPAPER_COLOURS[int(rng.integers(len(WALLPAPER_COLOURS)))]
+    tile = damask_tile(rng, pw, ph, int(rng.integers(10, 26)), colours)
     img = tile_wall(tile, W, H, half_drop)
     if edge in ("top", "side"):
         selvedge(rng, img, edge == "top", int(rng.integers(130, 170)))
@@ -1360,7 +1368,8 @@ def pencil_sketch(rng, mask, x, y, w, h):
     """A small figure: a triangle with its sides named, or a circle with its radius, or a room plan."""
     kind = rng.integers(3)
     if kind == 0:
-        pts = [(x + rng.uniform(0, 0.3) * w, y + 0.85 * h), (x + 0.9 * w, y + 0.85 * h), (x + rng.uniform(0.3, 0.8) * w, y + 0.15 * h)]
+        pts = [(x + rng.uniform(0, 0.3) * w, y + 0.85 * h), (x + 0.9 * w, y + 0.85 * h),
+               (x + rng.uniform(0.3, 0.8) * w, y + 0.15 * h)]
         for a, b in zip(pts, pts[1:] + pts[:1]):
             pencil_line(rng, mask, a, b)
         for p, name in zip(pts, "ABC"):
@@ -1368,7 +1377,8 @@ def pencil_sketch(rng, mask, x, y, w, h):
     elif kind == 1:
         c, r = (x + w / 2, y + h / 2), 0.38 * min(w, h)
         t = np.linspace(0, 2 * math.pi * 1.03, 90)
-        polyline(mask, np.column_stack([c[0] + r * np.cos(t), c[1] + r * np.sin(t)]) + rng.normal(0, 1.0, (90, 2)), 1.0, 2)
+        ring = np.column_stack([c[0] + r * np.cos(t), c[1] + r * np.sin(t)])
+        polyline(mask, ring + rng.normal(0, 1.0, ring.shape), 1.0, 2)
         pencil_line(rng, mask, c, (c[0] + r, c[1]))
         hand_text(rng, mask, c[0] + r * 0.3, c[1] - 10, "r = %d" % rng.integers(2, 9), 26)
     else:
@@ -1416,8 +1426,9 @@ def graph_pencil(rng, W, H):
     ink(img, mask * tooth, (70, 70, 78), rng.uniform(0.6, 0.8))
     for _ in range(int(rng.integers(1, 4))):  # rubbed-out marks
         smudge = np.zeros((H, W), np.float32)
-        cv2.ellipse(smudge, (int(rng.uniform(0, W)), int(rng.uniform(0, H))), (int(rng.uniform(40, 120)), int(rng.uniform(20, 50))),
-                    rng.uniform(0, 180), 0, 360, 1.0, -1)
+        where = (int(rng.uniform(0, W)), int(rng.uniform(0, H)))
+        size = (int(rng.uniform(40, 120)), int(rng.uniform(20, 50)))
+        cv2.ellipse(smudge, where, size, rng.uniform(0, 180), 0, 360, 1.0, -1)
         ink(img, cv2.GaussianBlur(smudge, (0, 0), 15), (150, 150, 155), 0.12)
     return printed(img, rng, 0.5, 1.2)
 
@@ -1503,7 +1514,8 @@ def lake(rng, W, H):
 
 def vertical_gradient(h, w, top, bottom):
     t = np.linspace(0, 1, h, dtype=np.float32)[:, None, None]
-    return np.broadcast_to(np.array(top, np.float32) + t * (np.array(bottom, np.float32) - np.array(top, np.float32)), (h, w, 3)).copy()
+    top, bottom = np.array(top, np.float32), np.array(bottom, np.float32)
+    return np.broadcast_to(top + t * (bottom - top), (h, w, 3)).copy()
 
 
 def ridge(rng, w, base, amplitude, scale):
@@ -1551,9 +1563,11 @@ def scene_house(rng, w, h):
     cv2.rectangle(img, (x0, top), (x1, ground), wall, -1)
     fill_poly(img, np.array([[x0 - 15, top], [x1 + 15, top], [(x0 + x1) / 2, top - 0.2 * h]]), (40, 50, 140))
     for fx in np.linspace(x0 + 0.15 * (x1 - x0), x1 - 0.3 * (x1 - x0), 2):
-        cv2.rectangle(img, (int(fx), int(top + 0.06 * h)), (int(fx + 0.08 * w), int(top + 0.14 * h)), (200, 170, 120), -1)
-        cv2.rectangle(img, (int(fx), int(top + 0.06 * h)), (int(fx + 0.08 * w), int(top + 0.14 * h)), (250, 250, 250), 2)
-    cv2.rectangle(img, (int(x1 - 0.12 * (x1 - x0)), int(ground - 0.15 * h)), (int(x1 - 0.03 * (x1 - x0)), ground), (40, 60, 90), -1)
+        corner, far = (int(fx), int(top + 0.06 * h)), (int(fx + 0.08 * w), int(top + 0.14 * h))
+        cv2.rectangle(img, corner, far, (200, 170, 120), -1)
+        cv2.rectangle(img, corner, far, (250, 250, 250), 2)
+    door = ((int(x1 - 0.12 * (x1 - x0)), int(ground - 0.15 * h)), (int(x1 - 0.03 * (x1 - x0)), ground))
+    cv2.rectangle(img, door[0], door[1], (40, 60, 90), -1)
     tx = int(w * rng.choice([0.08, 0.9]))
     cv2.rectangle(img, (tx - 6, ground - int(0.2 * h)), (tx + 6, ground), (40, 60, 90), -1)
     cv2.circle(img, (tx, ground - int(0.3 * h)), int(0.14 * h), (50, 120, 60), -1, cv2.LINE_AA)
@@ -1565,7 +1579,8 @@ def person(img, rng, x, feet, height):
     coat = tuple(float(c) for c in rng.uniform(30, 220, 3))
     cv2.line(img, (x - 4, int(feet)), (x - 3, int(feet - height * 0.45)), (60, 50, 50), max(2, int(height / 14)))
     cv2.line(img, (x + 4, int(feet)), (x + 3, int(feet - height * 0.45)), (60, 50, 50), max(2, int(height / 14)))
-    cv2.ellipse(img, (x, int(feet - height * 0.62)), (max(3, int(height * 0.14)), max(4, int(height * 0.2))), 0, 0, 360, coat, -1, cv2.LINE_AA)
+    body = (max(3, int(height * 0.14)), max(4, int(height * 0.2)))
+    cv2.ellipse(img, (x, int(feet - height * 0.62)), body, 0, 0, 360, coat, -1, cv2.LINE_AA)
     cv2.circle(img, (x, int(feet - height * 0.9)), max(3, int(height * 0.09)), (150, 180, 225), -1, cv2.LINE_AA)
 
 
@@ -1575,13 +1590,17 @@ def scene_portrait(rng, w, h):
     for k in range(int(rng.integers(1, 4))):
         cx = int(w * (k + 1) / 4 + rng.uniform(-0.05, 0.05) * w)
         s = rng.uniform(0.8, 1.1)
-        cv2.ellipse(img, (cx, int(h * 0.95)), (int(0.16 * w * s), int(0.3 * h * s)), 0, 0, 360, tuple(rng.uniform(20, 200, 3)), -1, cv2.LINE_AA)
+        shoulders = (int(0.16 * w * s), int(0.3 * h * s))
+        cv2.ellipse(img, (cx, int(h * 0.95)), shoulders, 0, 0, 360, tuple(rng.uniform(20, 200, 3)), -1, cv2.LINE_AA)
         head = (cx, int(h * (0.55 - 0.05 * s)))
         cv2.ellipse(img, head, (int(0.075 * w * s), int(0.12 * h * s)), 0, 0, 360, (140, 170, 215), -1, cv2.LINE_AA)
-        cv2.ellipse(img, (head[0], head[1] - int(0.06 * h * s)), (int(0.08 * w * s), int(0.08 * h * s)), 0, 180, 360, tuple(rng.uniform(10, 90, 3)), -1, cv2.LINE_AA)
+        hair = tuple(rng.uniform(10, 90, 3))
+        cv2.ellipse(img, (head[0], head[1] - int(0.06 * h * s)), (int(0.08 * w * s), int(0.08 * h * s)), 0, 180, 360,
+                    hair, -1, cv2.LINE_AA)
         for ex in (-1, 1):
             cv2.circle(img, (head[0] + ex * int(0.028 * w * s), head[1]), max(1, int(0.008 * w)), (40, 40, 40), -1)
-        cv2.ellipse(img, (head[0], head[1] + int(0.05 * h * s)), (int(0.025 * w * s), int(0.015 * h * s)), 0, 0, 180, (60, 60, 150), 2)
+        mouth = (head[0], head[1] + int(0.05 * h * s))
+        cv2.ellipse(img, mouth, (int(0.025 * w * s), int(0.015 * h * s)), 0, 0, 180, (60, 60, 150), 2)
     return img
 
 
@@ -1591,7 +1610,8 @@ def scene_party(rng, w, h):
     img[table:] = vertical_gradient(h - table, w, (60, 90, 140), (40, 60, 100))
     cx = w // 2 + int(rng.uniform(-0.1, 0.1) * w)
     cv2.rectangle(img, (cx - int(0.2 * w), int(table - 0.18 * h)), (cx + int(0.2 * w), table + 10), (200, 220, 245), -1)
-    cv2.rectangle(img, (cx - int(0.2 * w), int(table - 0.12 * h)), (cx + int(0.2 * w), int(table - 0.09 * h)), (150, 80, 200), -1)
+    ribbon = ((cx - int(0.2 * w), int(table - 0.12 * h)), (cx + int(0.2 * w), int(table - 0.09 * h)))
+    cv2.rectangle(img, ribbon[0], ribbon[1], (150, 80, 200), -1)
     for k in range(int(rng.integers(3, 9))):
         x = cx - int(0.17 * w) + k * int(0.34 * w / 8)
         cv2.rectangle(img, (x, int(table - 0.28 * h)), (x + 5, int(table - 0.18 * h)), (220, 200, 120), -1)
@@ -1599,7 +1619,8 @@ def scene_party(rng, w, h):
     for _ in range(int(rng.integers(3, 7))):
         p = (int(rng.uniform(0.05, 0.95) * w), int(rng.uniform(0.05, 0.35) * h))
         cv2.ellipse(img, p, (int(0.05 * w), int(0.065 * w)), 0, 0, 360, tuple(rng.uniform(30, 250, 3)), -1, cv2.LINE_AA)
-        cv2.line(img, (p[0], p[1] + int(0.065 * w)), (p[0] + int(rng.integers(-20, 20)), int(table - 0.2 * h)), (90, 90, 90), 1, cv2.LINE_AA)
+        string_end = (p[0] + int(rng.integers(-20, 20)), int(table - 0.2 * h))
+        cv2.line(img, (p[0], p[1] + int(0.065 * w)), string_end, (90, 90, 90), 1, cv2.LINE_AA)
     return img
 
 
@@ -1683,6 +1704,13 @@ class Column:
             self.d.text((x, y), w, font=self.font, fill=self.ink, anchor="ls")
             x += wd + gap
 
+    def words_that_fit(self, words):
+        take, width = 1, self.font.getlength(words[0])
+        while take < len(words) and width + self.space + self.font.getlength(words[take]) < self.x1 - self.x0:
+            width += self.space + self.font.getlength(words[take])
+            take += 1
+        return take
+
     def fill(self, rng, y0, y1, lead):
         """Paragraphs from y0 to y1, each ending short and the next indented, a subhead now and then."""
         y, words = y0 + self.size, []
@@ -1696,9 +1724,7 @@ class Column:
                 words = (["  "] + sentence(rng, int(rng.integers(25, 90))).split())
                 words[1] = words[1].capitalize()
                 words[-1] += "."
-            take = 1
-            while take < len(words) and sum(self.font.getlength(w) for w in words[:take + 1]) + self.space * take < self.x1 - self.x0:
-                take += 1
+            take = self.words_that_fit(words)
             self.line(words[:take], y, last=take == len(words))
             words = words[take:]
             y += lead
@@ -1717,7 +1743,7 @@ def halftone(grey, cell, angle=45):
     return (dist < np.sqrt(np.clip(dark, 0, 1) / math.pi) * 1.05).astype(np.float32)
 
 
-def crossword(rng, d, img, x0, y0, n, c, pencil):
+def crossword(rng, d, x0, y0, n, c, pencil):
     """An n x n crossword, black squares set symmetric, its numbers printed, some answers pencilled in."""
     black = rng.random((n, n)) < 0.17
     black |= black[::-1, ::-1]
@@ -1751,47 +1777,62 @@ def clues(rng, col, y, y1, count, lead):
             y += lead
 
 
+def headline(rng, d, W, margin, ink_col):
+    """A headline across the page, as large as fits; returns where the columns begin."""
+    head = sentence(rng, int(rng.integers(4, 7))).upper()
+    size = min(96, (W - 2 * margin) / max(1, font(SERIF_BOLD, 100).getlength(head)) * 100)
+    d.text((margin, margin + size), head, font=font(SERIF_BOLD, size), fill=ink_col, anchor="ls")
+    top = int(margin + size * 1.5)
+    d.line([margin, top - 12, W - margin, top - 12], fill=ink_col, width=3)
+    return top
+
+
+def news_photo(rng, w, h):
+    """A snapshot screened for newsprint: dots 5 to 7 px apart."""
+    scene = SCENES[int(rng.integers(len(SCENES)))](rng, w, h)
+    grey = cv2.cvtColor(to_u8(scene), cv2.COLOR_BGR2GRAY).astype(np.float32)
+    return halftone(grey, float(rng.uniform(5, 7)))
+
+
+def print_dots(out, dots, box, ink_col):
+    x0, y0, x1, y1 = box
+    part = out[y0:y1, x0:x1]
+    part -= dots[:y1 - y0, :x1 - x0, None] * (part - np.array(ink_col, np.float32))
+
+
 def newspaper_page(rng, W, H):
-    """A page of a local paper: a headline across it, columns of justified text, a halftone photograph and
-    a crossword in the corner, part done in pencil."""
-    img = paper(rng, W, H, (205, 218, 222), grain=3.5)
-    margin, gutter = 60, 32
+    """A page of a local paper: a headline across it, columns of justified text, a halftone photograph over
+    the first two, a crossword at the foot of the last two with its clues beside it, part done in pencil."""
+    margin, gutter, ink_col = 60, 32, (30, 30, 32)
     cols = max(3, min(6, int(W / 420)))
     cw = (W - 2 * margin - (cols - 1) * gutter) / cols
     size = float(rng.uniform(19, 23))
     lead = size * 1.3
-    ink_col = (30, 30, 32)
-    pil, d = pil_draw(to_u8(img))
+    pil, d = pil_draw(to_u8(paper(rng, W, H, (205, 218, 222), grain=3.5)))
     pencil = np.zeros((H, W), np.float32)
-    head = sentence(rng, int(rng.integers(4, 7))).upper()
-    hsize = min(96, (W - 2 * margin) / max(1, font(SERIF_BOLD, 100).getlength(head)) * 100)
-    d.text((margin, margin + hsize), head, font=font(SERIF_BOLD, hsize), fill=ink_col, anchor="ls")
-    top = int(margin + hsize * 1.5)
-    d.line([margin, top - 12, W - margin, top - 12], fill=ink_col, width=3)
+    top = headline(rng, d, W, margin, ink_col)
     col_x = [margin + k * (cw + gutter) for k in range(cols)]
-    photo_cols = 2
-    ph = int(cw * photo_cols * 0.62)
-    grey = cv2.cvtColor(to_u8(SCENES[int(rng.integers(len(SCENES)))](rng, int(cw * photo_cols + gutter), ph)), cv2.COLOR_BGR2GRAY)
-    dots = halftone(grey.astype(np.float32), float(rng.uniform(5, 7)))
-    photo_box = (int(col_x[0]), top, int(col_x[0] + cw * photo_cols + gutter), top + ph)
+    photo_box = (int(col_x[0]), top, int(col_x[1] + cw), top + int(cw * 2 * 0.62))
+    dots = news_photo(rng, photo_box[2] - photo_box[0], photo_box[3] - photo_box[1])
+    d.text((photo_box[0], photo_box[3] + lead * 1.2), "Pictured: " + sentence(rng, 7) + ".",
+           font=font(SERIF_ITALIC, size * 0.9), fill=ink_col, anchor="ls")
     n, cell = 13, int(min(48, (cw * 2 + gutter) / 13))
     cross_box = (int(col_x[-2]), H - margin - n * cell, int(col_x[-2] + n * cell), H - margin)
+    numbered = crossword(rng, d, cross_box[0], cross_box[1], n, cell, pencil)
     for k, x in enumerate(col_x):
         column = Column(d, x, x + cw, SERIF, size, ink_col)
-        y0 = photo_box[3] + 2.2 * lead if k < photo_cols else top
-        y1 = cross_box[1] - 2 * lead if k >= cols - 2 else H - margin
+        y0 = photo_box[3] + 2.2 * lead if k < 2 else top
+        y1 = cross_box[1] - 2 * lead if k >= cols - 3 else H - margin
         if k == cols - 3 and cols >= 4:
-            y1 = cross_box[1] - 2 * lead
-            clues(rng, column, cross_box[1] + lead, H - margin, 40, lead)
+            clues(rng, column, cross_box[1] + lead, H - margin, numbered, lead)
+        elif k == cols - 3:
+            y1 = H - margin
         column.fill(rng, y0, y1 - lead, lead)
         if k:
             rule_end = cross_box[1] - lead if cross_box[0] < x < cross_box[2] else H - margin
             d.line([x - gutter / 2, top, x - gutter / 2, rule_end], fill=(90, 90, 90), width=1)
-    d.text((photo_box[0], photo_box[3] + lead * 1.2), "Pictured: " + sentence(rng, 7) + ".", font=font(SERIF_ITALIC, size * 0.9), fill=ink_col, anchor="ls")
-    count = crossword(rng, d, img, cross_box[0], cross_box[1], n, cell, pencil)
     out = np.asarray(pil).astype(np.float32)
-    x0, y0, x1, y1 = photo_box
-    out[y0:y1, x0:x1] -= dots[:y1 - y0, :x1 - x0, None] * (out[y0:y1, x0:x1] - np.array(ink_col, np.float32))
+    print_dots(out, dots, photo_box, ink_col)
     ink(out, pencil, (80, 80, 85), 0.7)
     return printed(out, rng, 0.6, 2.0)
 
@@ -1834,14 +1875,16 @@ class Crayon:
         np.maximum(m, strokes * mask, out=m)
 
     def lay_down(self, img):
-        tooth = np.clip(cv2.GaussianBlur(self.rng.random((self.H, self.W)).astype(np.float32), (0, 0), 0.8) * 2.4 - 0.35, 0, 1)
+        grain = cv2.GaussianBlur(self.rng.random((self.H, self.W)).astype(np.float32), (0, 0), 0.8)
+        tooth = np.clip(grain * 2.4 - 0.35, 0, 1)
         for colour, m in self.masks.items():
             ink(img, m * tooth, CRAYONS[colour], 0.85)
 
 
 def crayon_scene(rng, c, W, H):
     ground = H * rng.uniform(0.62, 0.75)
-    hill = np.array([[0, ground]] + [[x, ground + 30 * math.sin(x / W * 5 + 1)] for x in np.linspace(0, W, 30)] + [[W, H], [0, H]])
+    xs = np.linspace(0, W, 30)
+    hill = np.vstack([[[0, ground]], np.column_stack([xs, ground + 30 * np.sin(xs / W * 5 + 1)]), [[W, H], [0, H]]])
     c.scribble_fill("green", hill, 5, 16)
     c.scribble_fill("blue", np.array([[0, 0], [W, 0], [W, H * 0.22], [0, H * 0.22]]), 5, 20)
     sun = (W * rng.uniform(0.7, 0.88), H * rng.uniform(0.12, 0.2))
@@ -1893,7 +1936,8 @@ def crayon_flowers_and_grass(rng, c, W, H, ground):
         colour = str(rng.choice(["red", "purple", "yellow", "pink", "orange"]))
         for a in np.linspace(0, 2 * math.pi, 6)[:-1]:
             t = np.linspace(0, 2 * math.pi, 16)
-            c.stroke(colour, np.column_stack([x + 16 * math.cos(a) + 10 * np.cos(t), y - 80 + 16 * math.sin(a) + 10 * np.sin(t)]), 4)
+            petal = np.column_stack([x + 16 * math.cos(a) + 10 * np.cos(t), y - 80 + 16 * math.sin(a) + 10 * np.sin(t)])
+            c.stroke(colour, petal, 4)
 
 
 def crayon_clouds_and_name(rng, c, W, H):
