@@ -20,6 +20,8 @@
 #           its own: nothing overlaps
 #   tall8s  8 narrow tall strips of 1.7 MP (640 x 2600) of hills: 160 MB of pixels
 #           as floats, which a budget of 160 MB (maxMemory) held whole to the render
+#   grid4x3s 12 tiles of 1.8 MP, 4 x 3: many pairs of small scans
+#   strips8d 8 narrow strips of 2 MP (700 x 2800) of a detailed photo: many keypoints
 # Needs build/ built (morvstitch, makescans); installs python3-opencv when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,8 +60,10 @@ declare -A sets=(
   [tall8]="--pieces 8 --layout row --size 693x2754 --scene hills --seed 1"
   [apart3L]="--pieces 1 --unrelated 2 --unrelated-alike --size 4000x2200"
   [tall8s]="--pieces 8 --layout row --size 640x2600 --scene hills --seed 1"
+  [grid4x3s]="--pieces 12 --layout grid --size 1548x1161 --grid-columns 4"
+  [strips8d]="--pieces 8 --layout row --size 700x2800"
 )
-order=(pair2 quad4.5 strips8 grid3x3 grid4x3 apart3 tall8 apart3L tall8s total2 total5 total10)
+order=(pair2 quad4.5 strips8 grid3x3 grid4x3 grid4x3s strips8d apart3 tall8 apart3L tall8s total2 total5 total10)
 [ $# -gt 0 ] && order=("$@")
 for name in "${order[@]}"; do
   [ -n "${sets[$name]:-}" ] || { echo "unknown set: $name (known: ${!sets[*]})" >&2; exit 64; }

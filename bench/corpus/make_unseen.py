@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """Makes the unseen sets: scan sets of kinds of picture no rule of the engine was weighed on, with their true maps.
 
-make_unseen.py OUT [--only CLASS[,CLASS...]] [--jobs N] [--list]
+make_unseen.py OUT [--only CLASS[,CLASS...]] [--draw N] [--jobs N] [--list]
 
 Writes the corpus's format (make_corpus.py): OUT/<class>_<n>/scan_NN.jpg, truth.json ({"maps": {scan: [[a, b, c],
 [d, e, f]]}, "size": [W, H]}: scan pixel (u, v) -> source (a u + b v + c, d u + e v + f)), truth.png (the source) and
 about.json (class, layout, source, scans, sizes). Every source is drawn here from the set's name (unseen_pictures.py)
-and cut by layouts.py as the corpus is, so the same name makes the same set. Needs python3-opencv, python3-pil and
+and cut by layouts.py as the corpus is, so the same name makes the same set. --draw N (default 1) draws other
+pictures and cuts of the same kinds and layouts, numbered from 10 (N - 1) + 1 (lake_11 is the second draw of lake_1),
+so that the draws may share a folder: a rule weighed on one draw is judged on another. Needs python3-opencv, python3-pil and
 fonts-dejavu-core (install_sources.sh installs them).
 """
 import argparse
@@ -188,10 +190,11 @@ def write_set(d, src, pieces, rng):
 
 
 def make_set(args):
-    out, k = args
+    out, k, draw = args
     cls, i, build = all_sets()[k]
     name = "%s_%d" % (cls, i)
-    rng = np.random.default_rng(zlib.crc32(name.encode()))
+    rng = np.random.default_rng(zlib.crc32((name if draw == 1 else "%s draw %d" % (name, draw)).encode()))
+    name = "%s_%d" % (cls, i + 10 * (draw - 1))
     source = build(rng, i - 1)
     pieces = cut_with_spread(source, rng)
     pieces = [turned_round(*p) if n in source.upside_down else p for n, p in enumerate(pieces)]
@@ -210,6 +213,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("out")
     ap.add_argument("--only", default="", help="classes to make, comma-separated (default: all)")
+    ap.add_argument("--draw", type=int, default=1, help="which draw of the sets to make (default 1)")
     ap.add_argument("--jobs", type=int, default=3)
     ap.add_argument("--list", action="store_true", help="list the sets and make nothing")
     a = ap.parse_args()
@@ -220,11 +224,12 @@ def main():
     sets = [k for k, s in enumerate(all_sets()) if not only or s[0] in only]
     if a.list:
         for k in sets:
-            print("%s_%d" % all_sets()[k][:2])
+            cls, i = all_sets()[k][:2]
+            print("%s_%d" % (cls, i + 10 * (a.draw - 1)))
         return
     os.makedirs(a.out, exist_ok=True)
     with multiprocessing.Pool(a.jobs) as pool:
-        for line in pool.imap(make_set, [(a.out, k) for k in sets]):
+        for line in pool.imap(make_set, [(a.out, k, a.draw) for k in sets]):
             print(line, flush=True)
 
 

@@ -92,6 +92,8 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
     if (refine)
         ransac.AlignWith(grays, aligned);
     ransac.KnowRepeats(repeats, m_matches);
+    m_doubts.assign(m_nImages, std::vector<std::vector<DoubtShift>>(m_nImages));
+    ransac.RecordDoubts(m_doubts);
     ransac.Create(inliers, coords, m_counts, m_nImages, sizes, ransacParameters, status);
     KeepInliers(inliers, refine ? &aligned : nullptr);
     if (status.IsCanceled())
@@ -186,6 +188,7 @@ void CMultiImageMatch::ReleaseLayoutEvidence()
     m_grays = std::vector<GrayPyramid>();
     m_repeats = std::vector<ScanRepeats>();
     m_candidateCoords = MatchCoords();
+    m_doubts = PairDoubts();
 }
 
 void CMultiImageMatch::ClearImages()

@@ -276,6 +276,7 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     bool accept = found && nInl > threshold;
     std::string pixelsLine;
     CMatrix<float> aligned;
+    std::vector<DoubtShift> doubts;
     if (accept && m_grays != nullptr) {
         // Aligned on the pixels first, so that matches a coarse level placed a pixel
         // or a few off become precise rather than being narrowed away.
@@ -291,7 +292,7 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
             findings.evidence = FitOnPixels(k, l, p1, aligned, wide, model, sizes[l], inliers, findings, pixelsLine);
         if (findings.evidence == PairEvidence::Matches)
             findings.distinct = CountDistinct(k, l, inliers);
-        accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", findings, pixelsLine);
+        accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", findings, pixelsLine, doubts);
     } else if (accept) {
         NarrowInliers(inliers, p1, p2, geom == "hom", random);
     }
@@ -304,6 +305,8 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
         accepted = std::move(inliers);
         if (m_grays != nullptr)
             (*m_aligned)[k][l] = std::move(aligned);
+        if (m_doubts != nullptr)
+            (*m_doubts)[k][l] = std::move(doubts);
     }
     return accept;
 }
@@ -416,7 +419,7 @@ int CRANSAC::CountDistinct(int k, int l, const CZMRArray<int>& which) const
 
 bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2,
                           const CZMRArray<int>& inliers, bool homography, PairFindings findings,
-                          std::string& report) const
+                          std::string& report, std::vector<DoubtShift>& doubts) const
 {
     const PairEvidence evidence = findings.evidence;
     // A fit on the pixels seeks out what agrees best, strangers' chance likeness too;
@@ -478,6 +481,7 @@ bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<
                   static_cast<double>(findings.period.best), static_cast<double>(findings.period.row),
                   static_cast<double>(findings.period.col), findings.distinct, ruling.why);
     report += line;
+    doubts = ruling.doubts;
     return ruling.agree;
 }
 

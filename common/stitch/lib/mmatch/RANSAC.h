@@ -72,6 +72,10 @@ public:
         m_matchIndices = &matches;
     }
 
+    // Where the next Create records, per accepted pair ([k][l], sized by the caller),
+    // the short look-alike shifts it leaves to the layout's judgement.
+    void RecordDoubts(PairDoubts& doubts) { m_doubts = &doubts; }
+
     CParameter m_parameters;
 
 private:
@@ -95,8 +99,10 @@ private:
     // better with it moved a few steps across the overlap (a repeating picture, a soft
     // edge) unless `distinct` matches (of keypoints their scans do not repeat) hold it.
     // Adds its finding to report.
+    // doubts gets the look-alike shifts the pair is accepted on the judgement of.
     bool PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2, const CZMRArray<int>& inliers,
-                     bool homography, PairFindings findings, std::string& report) const;
+                     bool homography, PairFindings findings, std::string& report,
+                     std::vector<DoubtShift>& doubts) const;
 
     // Weighs the accepted similarity pairs against each other (loops that must close,
     // overlaps two pairs make that must agree) and clears the inliers of those refused.
@@ -132,6 +138,7 @@ private:
     const CPanoramaStatus* m_status = nullptr;
     const std::vector<GrayPyramid>* m_grays = nullptr;
     std::vector<std::vector<CMatrix<float>>>* m_aligned = nullptr;
+    PairDoubts* m_doubts = nullptr;
     const std::vector<ScanRepeats>* m_repeats = nullptr;
     const std::vector<std::vector<CMatrix<int>>>* m_matchIndices = nullptr;
 };

@@ -96,3 +96,31 @@ std::vector<Ambiguity> FindAmbiguities(const std::vector<int>& scans,
     }
     return found;
 }
+
+std::vector<Ambiguity> SmallestForDoubts(const std::vector<Ambiguity>& found, const std::vector<SuspectShift>& doubts)
+{
+    auto doubtOf = [&](const Ambiguity& a) {
+        for (std::size_t d = 0; d < doubts.size(); ++d)
+            for (float sign : {1.0f, -1.0f})
+                if (std::hypot(a.row - sign * doubts[d].row, a.col - sign * doubts[d].col) <= kShiftsApart)
+                    return static_cast<int>(d);
+        return -1;
+    };
+    std::vector<Ambiguity> kept;
+    std::map<int, std::size_t> smallest;  // doubt -> its part in kept
+    for (const Ambiguity& a : found) {
+        const int d = doubtOf(a);
+        if (d < 0) {
+            kept.push_back(a);
+            continue;
+        }
+        const auto at = smallest.find(d);
+        if (at == smallest.end()) {
+            smallest[d] = kept.size();
+            kept.push_back(a);
+        } else if (a.moved.size() < kept[at->second].moved.size()) {
+            kept[at->second] = a;
+        }
+    }
+    return kept;
+}

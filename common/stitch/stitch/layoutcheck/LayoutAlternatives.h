@@ -58,6 +58,15 @@ struct SuspectShift {
     int weight = 0;
 };
 
+// Shifts closer than this (full-size pixels on the plane) are one.
+constexpr float kShiftsApart = 6.0f;
+
+// Of the parts found able to sit a doubt's shift away (either way), only the one of
+// fewest scans: a short look-alike a pair was accepted on the judgement of is settled
+// by leaving out the smaller side of that pair, whose other overlaps bore out no such
+// step when their own pairs were checked. Other ambiguities stand.
+std::vector<Ambiguity> SmallestForDoubts(const std::vector<Ambiguity>& found, const std::vector<SuspectShift>& doubts);
+
 // Shifts within `apart` pixels of each other merged (their weights added, and a shift
 // and its opposite count as one), the `most` weightiest kept, each with its opposite.
 std::vector<std::pair<float, float>> DistinctShifts(const std::vector<SuspectShift>& shifts, float apart, int most);

@@ -110,17 +110,27 @@ std::vector<int> WithoutAmbiguities(const std::vector<int>& standing, const std:
                                     ShiftWeighing& weighing, std::map<int, std::string>& why)
 {
     std::vector<std::pair<int, int>> unsure;
+    for (const OverlapVerdict& v : verdicts)
+        if (v.verdict == Verdict::Confirms && Holds(standing, v.a) && Holds(standing, v.b) &&
+            weighing.OverCopy(v.a, v.b)) {
+            EngineLogf("  %d-%d lay one over the other where the picture repeats: it may be a copy\n", v.a, v.b);
+            unsure.push_back({v.a, v.b});
+            for (int scan : {v.a, v.b})
+                why[scan] = "its overlap with scan " + std::to_string(scan == v.a ? v.b : v.a) +
+                            " lays it over what may be a copy, where the picture repeats";
+        }
     const std::vector<int> main = Groups(standing, verdicts, unsure).front();
     // The shifts of the whole group serve its parts too: a period two parts share may
     // show only in a scan of a third.
     const std::vector<std::pair<float, float>> shifts = weighing.SuspectShifts(main);
+    const std::vector<SuspectShift> doubts = weighing.DoubtShifts(main);
     const auto overlap = [&](int x, int y, float row, float col) { return weighing.Overlap(x, y, row, col); };
     const ShiftWeigher weigh = [&](int x, int y, float row, float col) { return weighing.Weigh(x, y, row, col); };
     std::vector<int> group = main;
     // A part cut loose may itself hold parts that could sit elsewhere against each other.
     while (group.size() >= 2) {
         weighing.Prepare(group, shifts);
-        const std::vector<Ambiguity> found = FindAmbiguities(group, shifts, overlap, weigh);
+        const std::vector<Ambiguity> found = SmallestForDoubts(FindAmbiguities(group, shifts, overlap, weigh), doubts);
         if (found.empty())
             break;
         for (const Ambiguity& a : found) {
@@ -142,8 +152,8 @@ std::vector<int> WithoutAmbiguities(const std::vector<int>& standing, const std:
 
 LayoutEvidence LayoutEvidenceOf(const CMultiImageMatch& matcher)
 {
-    return LayoutEvidence{matcher.m_grays, matcher.m_repeats, matcher.m_candidateCoords, matcher.m_interestPoints,
-                          matcher.m_matches};
+    return LayoutEvidence{matcher.m_grays,          matcher.m_repeats, matcher.m_candidateCoords,
+                          matcher.m_interestPoints, matcher.m_matches, matcher.m_doubts};
 }
 
 LayoutJudgement JudgeLayout(CameraSet& layout, const LayoutEvidence& evidence)
@@ -184,7 +194,7 @@ LayoutJudgement JudgeLayout(CameraSet& layout, const LayoutEvidence& evidence)
     EngineLogf(" Places elsewhere weighed\n");
     std::map<int, std::string> why;
     const std::vector<int> standing = WithoutRefuted(scene.scans, verdicts, why);
-    ShiftWeighing weighing(scene, verdicts, evidence.repeats, evidence.candidates);
+    ShiftWeighing weighing(scene, verdicts, evidence.repeats, evidence.candidates, evidence.doubts);
     std::vector<int> kept = WithoutAmbiguities(standing, verdicts, weighing, why);
     if (kept.size() < 2)
         kept.clear();

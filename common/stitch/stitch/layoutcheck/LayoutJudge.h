@@ -23,6 +23,8 @@ struct LayoutEvidence {
     // (row, column)), per ordered pair 2 x m indices of them.
     const std::vector<CMatrix<float>>& points;
     const std::vector<std::vector<CMatrix<int>>>& matches;
+    // Per accepted pair, the short look-alike shifts it stands on the judgement of.
+    const PairDoubts& doubts;
 };
 
 // The matcher's record of what the judgement reads.

@@ -57,10 +57,11 @@ float PoseMove(const ScanPlacement& pose, const CMatrix<float>& fitted, const Gr
     return worst < 0.0f ? std::numeric_limits<float>::max() : worst;
 }
 
-// Whether a fit on the whole overlap, of its detail or else of its shading, lands on
-// the layout's pose and pins it; what it found goes to `how`.
-bool WholeOverlapConfirms(const ScanPlacement& pose, const GrayPyramid& a, const GrayPyramid& b, std::string& how)
+}  // namespace
+
+WholeFit FitWholeOverlap(const ScanPlacement& pose, const GrayPyramid& a, const GrayPyramid& b, std::string& how)
 {
+    bool settled = false;
     for (WindowSignal signal : {WindowSignal::SecondDifferences, WindowSignal::Gray}) {
         CMatrix<float> fitted(3, 3);
         fitted(0, 0) = pose.a, fitted(0, 1) = pose.b, fitted(0, 2) = pose.row;
@@ -69,6 +70,7 @@ bool WholeOverlapConfirms(const ScanPlacement& pose, const GrayPyramid& a, const
         PixelFitReport report;
         if (FitSimilarityOnPixels(fitted, a, b, &report, signal) != PixelFitResult::Settled)
             continue;
+        settled = true;
         const float move = PoseMove(pose, fitted, a, b);
         const bool shading = signal == WindowSignal::Gray;
         char line[160];
@@ -78,10 +80,12 @@ bool WholeOverlapConfirms(const ScanPlacement& pose, const GrayPyramid& a, const
         how = line;
         if (move <= kMostWholeMove && report.looseness <= kMostWholeLooseness &&
             (!shading || report.agreement >= kLeastShadingAgreement))
-            return true;
+            return WholeFit::Holds;
     }
-    return false;
+    return settled ? WholeFit::SettlesElsewhere : WholeFit::Unsettled;
 }
+
+namespace {
 
 // The finest level on which the overlap confirms the layout, by its patches or a fit
 // on the whole of it; the typical shortfall of its patches there.
@@ -98,7 +102,8 @@ OverlapVerdict ConfirmOverlap(const Overlap& o, const std::vector<OverlapFigures
             break;
         }
     const ScanPlacement pose = scene.Pose(o.a, o.b);
-    if (v.verdict != Verdict::Confirms && WholeOverlapConfirms(pose, scene.grays[o.a], scene.grays[o.b], v.whole)) {
+    if (v.verdict != Verdict::Confirms &&
+        FitWholeOverlap(pose, scene.grays[o.a], scene.grays[o.b], v.whole) == WholeFit::Holds) {
         v.verdict = Verdict::Confirms;
         v.level = 0;
     }
@@ -135,17 +140,29 @@ void RefuteOverlap(OverlapVerdict& v, const LayoutScene& scene, float grain)
 
 std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene)
 {
-    std::vector<std::vector<OverlapFigures>> figures(overlaps.size(), std::vector<OverlapFigures>(scene.levels));
-    for (int level = 0; level < scene.levels; ++level) {
-        const std::vector<OverlapPatches> measured = MeasureOverlaps(overlaps, scene, level);
-        for (std::size_t i = 0; i < overlaps.size(); ++i) {
-            figures[i][level] = FiguresOf(measured[i], scene.placements);
-            const OverlapFigures& f = figures[i][level];
+    // Finest first: a coarser level is measured only for the overlaps no finer one confirmed.
+    std::vector<std::vector<OverlapFigures>> figures(overlaps.size());
+    std::vector<std::size_t> open(overlaps.size());
+    for (std::size_t i = 0; i < open.size(); ++i)
+        open[i] = i;
+    for (int level = 0; level < scene.levels && !open.empty(); ++level) {
+        std::vector<Overlap> unconfirmed;
+        for (std::size_t i : open)
+            unconfirmed.push_back(overlaps[i]);
+        const std::vector<OverlapPatches> measured = MeasureOverlaps(unconfirmed, scene, level);
+        std::vector<std::size_t> still;
+        for (std::size_t k = 0; k < open.size(); ++k) {
+            const std::size_t i = open[k];
+            figures[i].push_back(FiguresOf(measured[k], scene.placements));
+            const OverlapFigures& f = figures[i].back();
             EngineLogf("   %d-%d level %d: %d patches laid, %d with detail, %d pinned, %d agree (%.2f px rms), pin "
                        "the pair to %.3f px\n",
-                       overlaps[i].a, overlaps[i].b, level, measured[i].laid, f.textured, f.found, f.agreeing,
+                       overlaps[i].a, overlaps[i].b, level, measured[k].laid, f.textured, f.found, f.agreeing,
                        static_cast<double>(f.rms), static_cast<double>(f.looseness));
+            if (!Confirms(f))
+                still.push_back(i);
         }
+        open.swap(still);
     }
     std::vector<OverlapVerdict> verdicts(overlaps.size());
     ParallelFor(static_cast<int>(overlaps.size()),

@@ -25,6 +25,12 @@ struct OverlapVerdict {
     std::string whole;           // what a fit on the whole overlap found, when one was made
 };
 
+// Where a fit on the whole overlap of A on B, from `pose`, of its detail or else of its
+// shading, settles: on `pose`, pinning it (within half a pixel, to a fifth; shading only
+// where it agrees nearly perfectly), elsewhere, or nowhere. What it found goes to `how`.
+enum class WholeFit { Holds, SettlesElsewhere, Unsettled };
+WholeFit FitWholeOverlap(const ScanPlacement& pose, const GrayPyramid& a, const GrayPyramid& b, std::string& how);
+
 // The overlaps judged, in their order; each level's figures are logged.
 std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene);
 

@@ -20,10 +20,10 @@ constexpr float kShiftReaches = 3.0f;
 constexpr float kShiftPixels = 8.0f;
 // Shifts shorter than this (full-size pixels on the plane) are the joint fit's to settle.
 constexpr float kLeastShift = 32.0f;
-// Shifts closer than this (full-size pixels on the plane) are one; the weightiest this
-// many are weighed (a page of text repeats its letters at many shifts, each weakly).
-constexpr float kShiftsApart = 6.0f;
+// The weightiest this many distinct shifts are weighed (a page of text repeats its
+// letters at many shifts, each weakly).
 constexpr int kMostShifts = 8;
+constexpr int kDoubtWeight = 1 << 20;
 // A shifted pose disagrees where its patches fall short by this many grains more than
 // at the layout, and by this many times the root of their count; otherwise it agrees
 // where at least this many of its patches match, and this share of as many as the
@@ -52,11 +52,18 @@ CMatrix<float> MatrixOf(const ScanPlacement& p)
     return m;
 }
 
+// x moved by a shift against y is y moved back by it against x: one key for both.
+std::tuple<int, int, float, float> KeyOf(int x, int y, float row, float col)
+{
+    return x < y ? std::make_tuple(x, y, row, col) : std::make_tuple(y, x, -row, -col);
+}
+
 }  // namespace
 
 ShiftWeighing::ShiftWeighing(const LayoutScene& scene, const std::vector<OverlapVerdict>& verdicts,
-                             const std::vector<ScanRepeats>& repeats, const MatchCoords& candidates)
-    : m_scene(scene), m_verdicts(verdicts), m_repeats(repeats), m_candidates(candidates),
+                             const std::vector<ScanRepeats>& repeats, const MatchCoords& candidates,
+                             const PairDoubts& doubts)
+    : m_scene(scene), m_verdicts(verdicts), m_repeats(repeats), m_candidates(candidates), m_doubts(doubts),
       m_grains(ScanGrains(verdicts, scene))
 {
 }
@@ -93,7 +100,31 @@ std::vector<std::pair<float, float>> ShiftWeighing::SuspectShifts(const std::vec
     shifts.erase(std::remove_if(shifts.begin(), shifts.end(),
                                 [](const SuspectShift& d) { return std::hypot(d.row, d.col) < kLeastShift; }),
                  shifts.end());
+    // What a pair was accepted on the judgement of is weighed first, however short.
+    const std::vector<SuspectShift> doubts = DoubtShifts(group);
+    shifts.insert(shifts.end(), doubts.begin(), doubts.end());
     return DistinctShifts(shifts, kShiftsApart, kMostShifts);
+}
+
+std::vector<SuspectShift> ShiftWeighing::DoubtShifts(const std::vector<int>& group) const
+{
+    std::vector<SuspectShift> shifts;
+    auto in = [&](int scan) { return std::find(group.begin(), group.end(), scan) != group.end(); };
+    for (const OverlapVerdict& v : m_verdicts) {
+        if (v.verdict != Verdict::Confirms || !in(v.a) || !in(v.b))
+            continue;
+        for (const auto& direction : {std::make_pair(v.a, v.b), std::make_pair(v.b, v.a)}) {
+            const int k = direction.first, l = direction.second;
+            if (k >= static_cast<int>(m_doubts.size()) || l >= static_cast<int>(m_doubts[k].size()))
+                continue;
+            for (const DoubtShift& doubt : m_doubts[k][l]) {
+                float r, c;
+                m_scene.placements[doubt.inScanK ? k : l].MapShift(doubt.row, doubt.col, r, c);
+                shifts.push_back({r, c, kDoubtWeight});
+            }
+        }
+    }
+    return shifts;
 }
 
 bool ShiftWeighing::Overlap(int x, int y, float row, float col) const
@@ -107,10 +138,12 @@ void ShiftWeighing::Prepare(const std::vector<int>& group, const std::vector<std
     std::vector<std::tuple<int, int, float, float>> keys;
     for (const auto& shift : shifts)
         for (int x : group)
-            for (int y : group)
-                if (x != y && m_weighed.count(std::make_tuple(x, y, shift.first, shift.second)) == 0 &&
+            for (int y : group) {
+                const auto key = KeyOf(x, y, shift.first, shift.second);
+                if (x != y && m_weighed.count(key) == 0 && std::find(keys.begin(), keys.end(), key) == keys.end() &&
                     Overlap(x, y, shift.first, shift.second))
-                    keys.push_back(std::make_tuple(x, y, shift.first, shift.second));
+                    keys.push_back(key);
+            }
     std::vector<WeighedShift> weighed(keys.size());
     ParallelFor(static_cast<int>(keys.size()), [&](int i) {
         weighed[i] = WeighOnce(std::get<0>(keys[i]), std::get<1>(keys[i]), std::get<2>(keys[i]), std::get<3>(keys[i]));
@@ -121,11 +154,20 @@ void ShiftWeighing::Prepare(const std::vector<int>& group, const std::vector<std
 
 WeighedShift ShiftWeighing::Weigh(int x, int y, float row, float col)
 {
-    const auto key = std::make_tuple(x, y, row, col);
+    const auto key = KeyOf(x, y, row, col);
     auto at = m_weighed.find(key);
     if (at == m_weighed.end())
-        at = m_weighed.emplace(key, WeighOnce(x, y, row, col)).first;
+        at = m_weighed.emplace(key, WeighOnce(std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key)))
+                 .first;
     return at->second;
+}
+
+bool ShiftWeighing::OverCopy(int x, int y) const
+{
+    auto repeats = [&](int scan) {
+        return scan < static_cast<int>(m_repeats.size()) && !m_repeats[scan].periods.empty();
+    };
+    return (repeats(x) || repeats(y)) && OverlapShare(x, y, 0.0f, 0.0f) >= kStacked;
 }
 
 float ShiftWeighing::OverlapShare(int x, int y, float row, float col) const
@@ -142,15 +184,40 @@ float ShiftWeighing::OverlapShare(int x, int y, float row, float col) const
     return laid / smaller;
 }
 
+float ShiftWeighing::ShortestWeighed(int x, int level) const
+{
+    // A level whose pixels or search are nearly as wide as the shift cannot tell the two poses apart.
+    const int reach = level == 0 ? kShiftReach : kCoarseShiftReach;
+    return std::max(kShiftReaches * static_cast<float>(reach), kShiftPixels) * m_scene.Level(x, level).toFull;
+}
+
+WeighedShift ShiftWeighing::WeighWhole(int x, int y, float row, float col) const
+{
+    // Too few of its patches have detail to weigh a shift by; the fit on the whole of it
+    // that confirmed the layout is made again from the moved pose.
+    std::string how;
+    const WholeFit fit = FitWholeOverlap(m_scene.PoseMoved(x, y, row, col), m_scene.grays[x], m_scene.grays[y], how);
+    EngineLogf("    %d moved %.0f,%.0f against %d, whole: %s\n", x, static_cast<double>(row), static_cast<double>(col),
+               y, how.c_str());
+    WeighedShift weighed;
+    weighed.outcome = fit == WholeFit::Holds              ? ShiftOutcome::Agrees
+                      : fit == WholeFit::SettlesElsewhere ? ShiftOutcome::Disagrees
+                                                          : ShiftOutcome::Silent;
+    weighed.matchingAtLayout = weighed.matchingAtShift = 1.0f;
+    weighed.asWell = kAsWell;
+    return weighed;
+}
+
 WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
 {
     // Each overlap weighed from both sides (the patches of each scan sought in the
     // other), on the level the pair was judged on and on the coarsest, where soft detail
-    // that a finer level sees as a ramp shows its shape. A level whose pixels or search
-    // are nearly as wide as the shift cannot tell the two poses apart.
+    // that a finer level sees as a ramp shows its shape.
     PatchMatchers matchers;
     const OverlapVerdict* v = VerdictOf(m_verdicts, x, y);
     const bool confirmed = v != nullptr && v->verdict == Verdict::Confirms;
+    if (confirmed && !v->whole.empty())
+        return WeighWhole(x, y, row, col);
     const float grain = confirmed ? v->grain : std::max(m_grains[x], m_grains[y]);
     int judged = 0;
     if (v != nullptr && v->level >= 0) {
@@ -162,10 +229,13 @@ WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
     }
     bool agrees = false, disagrees = false;
     WeighedShift weighed;
-    for (int level : {judged, m_scene.levels - 1}) {
+    // A shift too short for the judged level to tell apart is weighed on the finest.
+    if (std::hypot(row, col) < ShortestWeighed(x, judged))
+        judged = 0;
+    // The coarsest first: a shift that does not agree there is settled at a fraction of the cost.
+    for (int level : {m_scene.levels - 1, judged}) {
         const int reach = level == 0 ? kShiftReach : kCoarseShiftReach;
-        const float toFull = m_scene.Level(x, level).toFull;
-        if (std::hypot(row, col) < std::max(kShiftReaches * static_cast<float>(reach), kShiftPixels) * toFull)
+        if (std::hypot(row, col) < ShortestWeighed(x, level))
             continue;
         const PoseComparison fromX = ComparePoses(m_scene.grays[x], m_scene.grays[y], m_scene.Pose(x, y),
                                                   m_scene.PoseMoved(x, y, row, col), level, kShiftPatches, reach,
@@ -183,6 +253,10 @@ WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
             weighed.matchingAtShift = static_cast<float>(matching);
         }
         const bool worse = excess >= std::max(kLeastExcess, kExcessRoots * std::sqrt(static_cast<float>(count)));
+        EngineLogf("    %d moved %.0f,%.0f against %d, level %d: %d of %d patches with detail match (%d at the "
+                   "layout), %.1f grains worse over %d\n",
+                   x, static_cast<double>(row), static_cast<double>(col), y, level, matching,
+                   fromX.moved.Textured() + fromY.moved.Textured(), atLayout, static_cast<double>(excess), count);
         disagrees = disagrees || worse;
         if (disagrees)
             break;
@@ -190,11 +264,7 @@ WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
         const float least = std::max(static_cast<float>(kFewestAgreeing), kShareOfLayout * static_cast<float>(textured));
         agrees = agrees ||
                  (!worse && static_cast<float>(matching) >= least && OverlapShare(x, y, row, col) >= kLeastOverlapShare);
-        EngineLogf("    %d moved %.0f,%.0f against %d, level %d: %d of %d patches with detail match (%d at the "
-                   "layout), %.1f grains worse over %d\n",
-                   x, static_cast<double>(row), static_cast<double>(col), y, level, matching,
-                   fromX.moved.Textured() + fromY.moved.Textured(), atLayout, static_cast<double>(excess), count);
-        if (level == m_scene.levels - 1)
+        if (level == judged)
             break;
     }
     weighed.asWell = OverlapShare(x, y, 0.0f, 0.0f) >= kStacked ? kAsWellStacked : kAsWell;

@@ -1,7 +1,8 @@
 #pragma once
 // The shifts a part of a layout might as well be moved by, and what each overlap says of
 // one: the periods the scans of confirming overlaps repeat at and the shifts their
-// candidate matches vote for; an overlap weighed from both sides, on the level it was
+// candidate matches vote for, and the short look-alikes its pairs were accepted on the
+// judgement of; an overlap weighed from both sides, on the level it was
 // judged on and on the coarsest, at the layout and at the shift.
 
 #include <map>
@@ -12,26 +13,38 @@
 #include "LayoutAlternatives.h"
 #include "LayoutScene.h"
 #include "OverlapVerdicts.h"
+#include "PairRuling.h"
 #include "RANSAC.h"
 #include "ScanRepeats.h"
 
 class ShiftWeighing {
 public:
     ShiftWeighing(const LayoutScene& scene, const std::vector<OverlapVerdict>& verdicts,
-                  const std::vector<ScanRepeats>& repeats, const MatchCoords& candidates);
+                  const std::vector<ScanRepeats>& repeats, const MatchCoords& candidates, const PairDoubts& doubts);
 
     // The distinct shifts on the plane (both signs) suggested by the confirming overlaps
     // between scans of `group`, long enough to be a place elsewhere.
     std::vector<std::pair<float, float>> SuspectShifts(const std::vector<int>& group) const;
+    // Of those, the short look-alikes the pairs of confirming overlaps in `group` were
+    // accepted on the judgement of.
+    std::vector<SuspectShift> DoubtShifts(const std::vector<int>& group) const;
     // Whether x and y overlap at the layout or with x moved by the shift.
     bool Overlap(int x, int y, float row, float col) const;
     // Weighs, on every thread, every overlap of the group at each shift, for Weigh.
     void Prepare(const std::vector<int>& group, const std::vector<std::pair<float, float>>& shifts);
+    // Whether x and y lay most of the smaller over the other where either repeats
+    // itself: a copy of a printed block laid over another agrees as well as the block
+    // laid over itself, and nothing in the overlap tells which it is.
+    bool OverCopy(int x, int y) const;
     // What the overlap of x moved by the shift and y says of it; weighed once.
     WeighedShift Weigh(int x, int y, float row, float col);
 
 private:
     WeighedShift WeighOnce(int x, int y, float row, float col) const;
+    // Of an overlap confirmed by a fit on the whole of it.
+    WeighedShift WeighWhole(int x, int y, float row, float col) const;
+    // The shortest shift (full-size pixels) a level of scan x tells from the layout.
+    float ShortestWeighed(int x, int level) const;
     // The share of the smaller of x and y that x moved by the shift lays over y.
     float OverlapShare(int x, int y, float row, float col) const;
 
@@ -39,6 +52,7 @@ private:
     const std::vector<OverlapVerdict>& m_verdicts;
     const std::vector<ScanRepeats>& m_repeats;
     const MatchCoords& m_candidates;
+    const PairDoubts& m_doubts;
     std::vector<float> m_grains;
     std::map<std::tuple<int, int, float, float>, WeighedShift> m_weighed;
 };

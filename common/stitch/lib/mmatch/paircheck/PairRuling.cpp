@@ -1,5 +1,7 @@
 #include "PairRuling.h"
 
+#include <cmath>
+
 namespace {
 
 // Overlap detail agreeing this well under a model is no chance likeness; a repeat
@@ -14,6 +16,21 @@ constexpr float kPlainRepeatMargin = 0.2f;
 // Shading alone fixes a model only where the two scans' gray values agree nearly
 // perfectly under it: strangers' smooth shading can correlate well.
 constexpr float kSureShading = 0.95f;
+// A look-alike at least this far from the model and less than the second figure away
+// (full-size pixels) is left to the layout's judgement: nearer, nothing weighs it
+// apart; farther, a copy of a printed block may lie wholly over another.
+constexpr float kLeastDoubt = 8.0f;
+constexpr float kMostDoubt = 32.0f;
+
+// The look-alike (row, col) away, where the shift is one the layout's judgement weighs.
+bool Doubt(float row, float col, bool inScanK, std::vector<DoubtShift>& doubts)
+{
+    const float length = std::hypot(row, col);
+    if (!(length >= kLeastDoubt && length < kMostDoubt))
+        return false;
+    doubts.push_back({row, col, inScanK});
+    return true;
+}
 
 }  // namespace
 
@@ -43,10 +60,13 @@ PairRuling RulePair(const PairFindings& f)
     if (f.settledAway)
         return {false, " (they settle elsewhere than the matches say)"};
     const float periodMargin = f.period.best >= kPlainRepeat ? kPlainRepeatMargin : kPeriodMargin;
-    if (f.judged && f.period.tried > 0 && f.period.best > f.correlation - periodMargin)
+    std::vector<DoubtShift> doubts;
+    if (f.judged && f.period.tried > 0 && f.period.best > f.correlation - periodMargin &&
+        !Doubt(f.period.row, f.period.col, f.period.inScanK, doubts))
         return {false, " (they agree as well a period of the scan away)"};
+    const char* doubted = " (as well a short step away: left to the layout)";
     if (!f.weighedShifts)
-        return {true, f.judged ? "" : " (too little to judge)"};
+        return {true, !doubts.empty() ? doubted : f.judged ? "" : " (too little to judge)", doubts};
     const ShiftVerdict& s = f.shifts;
     if (!s.overlap)
         return {false, " (the model leaves no overlap)"};
@@ -63,9 +83,10 @@ PairRuling RulePair(const PairFindings& f)
         // picture does not repeat there, and many distinct matches hold the model.
         const bool matchesHold = f.evidence == PairEvidence::Matches && f.distinct >= kDistinctMatchesFixModel &&
                                  f.correlation >= f.leastFitted;
-        if (!matchesHold)
+        if (matchesHold)
+            return {true, " (as well elsewhere, but distinct matches hold it)", doubts};
+        if (!Doubt(s.rivalRow, s.rivalCol, true, doubts))
             return {false, " (they agree as well elsewhere: the picture repeats)"};
-        return {true, " (as well elsewhere, but distinct matches hold it)"};
     }
-    return {true, ""};
+    return {true, !doubts.empty() ? doubted : "", doubts};
 }

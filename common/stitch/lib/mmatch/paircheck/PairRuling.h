@@ -2,6 +2,9 @@
 // The verdict on a pair that RANSAC accepted, from all that was found on its pixels
 // and its matches. Kept apart from the finding so that the rules read in one place.
 
+#include <utility>
+#include <vector>
+
 #include "PeriodSuspects.h"
 #include "ShiftVerdict.h"
 
@@ -32,9 +35,23 @@ struct PairFindings {
     int distinct = 0;
 };
 
+// A look-alike of an accepted pair's model a short shift away (full-size pixels of
+// scan k, or of scan l for a period of l) that agrees about as well: the pair stands on
+// the layout's judgement, which weighs each such shift against every overlap.
+struct DoubtShift {
+    float row = 0.0f, col = 0.0f;
+    bool inScanK = true;
+};
+using PairDoubts = std::vector<std::vector<std::vector<DoubtShift>>>;  // [k][l]
+
 struct PairRuling {
-    bool agree = true;
-    const char* why = "";
+    PairRuling(bool agreeing = true, const char* reason = "", std::vector<DoubtShift> shifts = {})
+        : agree(agreeing), why(reason), doubts(std::move(shifts))
+    {
+    }
+    bool agree;
+    const char* why;
+    std::vector<DoubtShift> doubts;
 };
 
 // Matches that many, each of a spot its scan does not repeat, fix a model that a

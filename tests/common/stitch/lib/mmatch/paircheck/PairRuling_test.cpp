@@ -115,4 +115,52 @@ TEST(PairRulingTest, EachFindingDecidesAsItShould)
     }
 }
 
+// A look-alike only a short step from the model is weighed by the layout's judgement
+// against every overlap; nearer or farther, the pair is refused as before.
+TEST(PairRulingTest, ShortLookAlikesAreLeftToTheLayout)
+{
+    struct Doubted {
+        const char* name;
+        std::function<void(PairFindings&)> change;
+        bool agree;
+        int doubts;
+    };
+    const Doubted cases[] = {
+        {"a period 15 px away", [](PairFindings& f) { f.period = {2, 0.88f, 15.0f, 0.0f, false}; }, true, 1},
+        {"a period 5 px away", [](PairFindings& f) { f.period = {2, 0.88f, 3.0f, 4.0f, true}; }, false, 0},
+        {"a period 40 px away", [](PairFindings& f) { f.period = {2, 0.88f, 0.0f, 40.0f, true}; }, false, 0},
+        {"as well a step 10 px away",
+         [](PairFindings& f) { f.shifts.repeats = true, f.distinct = 0, f.shifts.rivalRow = 6, f.shifts.rivalCol = 8; },
+         true, 1},
+        {"as well a step 50 px away",
+         [](PairFindings& f) { f.shifts.repeats = true, f.distinct = 0, f.shifts.rivalCol = 50; }, false, 0},
+        {"both a short period and a short step",
+         [](PairFindings& f) {
+             f.period = {2, 0.88f, 15.0f, 0.0f, true};
+             f.shifts.repeats = true, f.distinct = 0, f.shifts.rivalCol = -12;
+         },
+         true, 2},
+        {"a short period, but better elsewhere",
+         [](PairFindings& f) { f.period = {2, 0.88f, 15.0f, 0.0f, true}, f.shifts.elsewhere = true; }, false, 0},
+    };
+    for (const Doubted& c : cases) {
+        SCOPED_TRACE(c.name);
+        PairFindings f = Clean();
+        c.change(f);
+        const PairRuling ruling = RulePair(f);
+        EXPECT_EQ(ruling.agree, c.agree) << ruling.why;
+        EXPECT_EQ(static_cast<int>(ruling.doubts.size()), ruling.agree ? c.doubts : 0);
+        if (c.agree) {
+            EXPECT_NE(std::strstr(ruling.why, "left to the layout"), nullptr) << ruling.why;
+        }
+    }
+    // The period's own frame goes with it.
+    PairFindings f = Clean();
+    f.period = {2, 0.88f, 15.0f, 0.0f, false};
+    const PairRuling ruling = RulePair(f);
+    ASSERT_EQ(ruling.doubts.size(), 1u);
+    EXPECT_FALSE(ruling.doubts[0].inScanK);
+    EXPECT_FLOAT_EQ(ruling.doubts[0].row, 15.0f);
+}
+
 }  // namespace
