@@ -11,6 +11,7 @@
 
 #include "BundleAdjust.h"
 #include "CameraTransfer.h"
+#include "LayoutJudge.h"
 #include "MultiImageMatch.h"
 #include "PlacementCheck.h"
 #include "Render.h"
@@ -64,6 +65,8 @@ EnginePlacement PlaceScans(const scangen::ScanSet& set, const std::string& folde
     }
     CBundleAdjust adjuster(matcher.m_images);
     adjuster.Create(MatchesOf(matcher), params, status);
+    // The program's last word on the layout: what it leaves out is not drawn.
+    JudgeLayout(adjuster, LayoutEvidenceOf(matcher));
     CRender renderer;
     CParameter render;
     render.Set("resultsDir", folder + "/");
