@@ -28,6 +28,9 @@ constexpr float kLeastShadingAgreement = 0.95f;
 // this share fall far short of matching.
 constexpr int kFewestToRefute = 10;
 constexpr float kRefutingShare = 0.5f;
+// A confirming overlap of which more than this share of the patches with detail fall
+// far short of matching confirms nothing.
+constexpr float kMostFallingShort = 0.2f;
 // Patches weighed for how they match at the layout, sought this far either way.
 constexpr int kMatchedPatches = 80;
 constexpr int kMatchReach = 2;
@@ -112,6 +115,11 @@ OverlapVerdict ConfirmOverlap(const Overlap& o, const std::vector<OverlapFigures
         v.atLayout =
             AgreementAt(scene.grays[o.a], scene.grays[o.b], pose, v.level, kMatchedPatches, kMatchReach, matchers);
         v.grain = v.atLayout.Typical();
+        // Pinned on the part of it that repeats, while much of the rest falls far short.
+        const int textured = v.atLayout.Textured();
+        if (textured >= kFewestToRefute &&
+            static_cast<float>(v.atLayout.FallingShort(v.grain)) > kMostFallingShort * static_cast<float>(textured))
+            v.verdict = Verdict::Silent;
     }
     return v;
 }

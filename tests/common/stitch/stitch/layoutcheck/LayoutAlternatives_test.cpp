@@ -174,4 +174,38 @@ INSTANTIATE_TEST_SUITE_P(
         DistinctCase{"None", {}, 8, {}}),
     [](const ::testing::TestParamInfo<DistinctCase>& info) { return std::string(info.param.name); });
 
+// A short look-alike a pair was taken on is settled by leaving out the smaller side of
+// it, whichever way the shift was found; other ambiguities all stand.
+TEST(SmallestForDoubts, LeavesOutOnlyTheSmallerSideOfADoubt)
+{
+    auto part = [](std::vector<int> moved, float row, float col) {
+        Ambiguity a;
+        a.moved = std::move(moved), a.row = row, a.col = col;
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Ambiguity> found;
+        std::vector<SuspectShift> doubts;
+        std::vector<std::vector<int>> kept;
+    };
+    const Case cases[] = {
+        {"both sides of a doubt", {part({0}, 4, -12), part({2, 3}, -4, 12)}, {{4, -12, 1}}, {{0}}},
+        {"the smaller found second", {part({2, 3}, 4, -12), part({0}, -4, 12)}, {{-3, 11, 1}}, {{0}}},
+        {"a period is not a doubt", {part({0}, 0, 300), part({1, 2}, 0, -300)}, {{4, -12, 1}}, {{0}, {1, 2}}},
+        {"two doubts, one part each",
+         {part({0}, 4, -12), part({1, 2}, -4, 12), part({3}, 20, 0), part({4, 5}, -20, 0)},
+         {{4, -12, 1}, {20, 0, 1}},
+         {{0}, {3}}},
+        {"no doubts", {part({0}, 4, -12), part({2, 3}, -4, 12)}, {}, {{0}, {2, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<int>> kept;
+        for (const Ambiguity& a : SmallestForDoubts(c.found, c.doubts))
+            kept.push_back(a.moved);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 }  // namespace

@@ -200,9 +200,11 @@ TEST_P(JudgeLayoutTest, KeepsTheScansThatStand)
     const MatchCoords candidates;
     const std::vector<CMatrix<float>> points;
     const std::vector<std::vector<CMatrix<int>>> matches;
+    const PairDoubts doubts;
 
     testing::internal::CaptureStderr();
-    const LayoutJudgement judgement = JudgeLayout(layout, LayoutEvidence{grays, repeats, candidates, points, matches});
+    const LayoutJudgement judgement =
+        JudgeLayout(layout, LayoutEvidence{grays, repeats, candidates, points, matches, doubts});
     const std::string log = testing::internal::GetCapturedStderr();
 
     EXPECT_TRUE(judgement.judged);
@@ -241,10 +243,10 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"AllRepeatingOverlapAPeriodOff", Picture::RepeatingRightPart, 3, 2, kPeriod, 0, -1, {1, 1, 0}}),
     [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
 
-// Disabled: the overlap confirms on the 18 patches it pins though 13 of its 34 with
-// detail fall far short, so without a suspected period the scan stays 48 px off.
+// Without a suspected period, the overlap pinned on its repeating part is no proof
+// while much of the rest of its detail falls far short.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_PeriodUnseen, JudgeLayoutTest,
+    PeriodUnseen, JudgeLayoutTest,
     ::testing::Values(JudgeCase{"RepeatingPictureAPeriodOff", Picture::RepeatingAbove, 3, 2, kPeriod, 0, -1, {1, 1, 0},
                                 false}),
     [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
