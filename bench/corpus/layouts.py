@@ -6,8 +6,10 @@ they do; that cutter shrinks each strip by the room its turn needs, so its overl
 Layouts it has no form for (an overlap given in pixels, scans whose scales differ) are cut here: their boxes lie
 inside the source by a margin that holds the turned, scaled view, so no scan reaches past the source's edge.
 """
+import json
 import math
 import os
+import shutil
 import sys
 
 import cv2
@@ -151,3 +153,18 @@ def describe(layout):
         return "%dx%d grid, %d %% overlap, turns within %.1f deg, scales within %.1f %%" % (
             layout[1], layout[2], round(layout[3] * 100), layout[4], layout[5] * 100)
     return str(layout)
+
+
+def write_set(d, src, pieces, rng):
+    """The set's folder made anew: its scans (JPEG of a quality drawn from rng), truth.png and truth.json."""
+    if os.path.isdir(d):
+        shutil.rmtree(d)
+    os.makedirs(d)
+    maps = {}
+    for k, (img, A) in enumerate(pieces):
+        name = "scan_%02d.jpg" % (k + 1)
+        cv2.imwrite(os.path.join(d, name), img, [cv2.IMWRITE_JPEG_QUALITY, int(rng.integers(85, 96))])
+        maps[name] = A
+    cv2.imwrite(os.path.join(d, "truth.png"), src, [cv2.IMWRITE_PNG_COMPRESSION, 1])
+    with open(os.path.join(d, "truth.json"), "w") as f:
+        json.dump({"maps": maps, "size": [src.shape[1], src.shape[0]]}, f, indent=1)

@@ -318,16 +318,7 @@ def make_set(args):
     src, layout, what = build(rng, i - 1)
     pieces = layouts.cut_layout(src, layout, rng)
     d = os.path.join(out, name)
-    if os.path.isdir(d):
-        shutil.rmtree(d)
-    os.makedirs(d)
-    maps = {}
-    for k, (img, A) in enumerate(pieces):
-        fn = "scan_%02d.jpg" % (k + 1)
-        cv2.imwrite(os.path.join(d, fn), img, [cv2.IMWRITE_JPEG_QUALITY, int(rng.integers(85, 96))])
-        maps[fn] = A
-    cv2.imwrite(os.path.join(d, "truth.png"), src, [cv2.IMWRITE_PNG_COMPRESSION, 1])
-    json.dump({"maps": maps, "size": [src.shape[1], src.shape[0]]}, open(os.path.join(d, "truth.json"), "w"), indent=1)
+    layouts.write_set(d, src, pieces, rng)
     sizes = sorted({"%dx%d" % (im.shape[1], im.shape[0]) for im, _ in pieces})
     about = {"class": cls, "layout": layouts.describe(layout), "source": what, "scans": len(pieces),
              "scan_sizes": sizes, "source_size": [src.shape[1], src.shape[0]]}

@@ -15,12 +15,10 @@ import argparse
 import json
 import multiprocessing
 import os
-import shutil
 import sys
 import zlib
 from typing import NamedTuple, Tuple
 
-import cv2
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -175,20 +173,6 @@ def cut_with_spread(source, rng):
     raise RuntimeError("no cut of %s spreads its scales by %.1f %%" % (source.what, 100 * source.scale_spread))
 
 
-def write_set(d, src, pieces, rng):
-    if os.path.isdir(d):
-        shutil.rmtree(d)
-    os.makedirs(d)
-    maps = {}
-    for k, (img, A) in enumerate(pieces):
-        name = "scan_%02d.jpg" % (k + 1)
-        cv2.imwrite(os.path.join(d, name), img, [cv2.IMWRITE_JPEG_QUALITY, int(rng.integers(85, 96))])
-        maps[name] = A
-    cv2.imwrite(os.path.join(d, "truth.png"), src, [cv2.IMWRITE_PNG_COMPRESSION, 1])
-    with open(os.path.join(d, "truth.json"), "w") as f:
-        json.dump({"maps": maps, "size": [src.shape[1], src.shape[0]]}, f, indent=1)
-
-
 def make_set(args):
     out, k, draw = args
     cls, i, build = all_sets()[k]
@@ -199,7 +183,7 @@ def make_set(args):
     pieces = cut_with_spread(source, rng)
     pieces = [turned_round(*p) if n in source.upside_down else p for n, p in enumerate(pieces)]
     d = os.path.join(out, name)
-    write_set(d, source.picture, pieces, rng)
+    layouts.write_set(d, source.picture, pieces, rng)
     sizes = sorted({"%dx%d" % (im.shape[1], im.shape[0]) for im, _ in pieces})
     what = source.what + "".join(", scan %d fed in upside down" % (n + 1) for n in source.upside_down)
     about = {"class": cls, "layout": layouts.describe(source.layout), "source": what, "scans": len(pieces),

@@ -72,19 +72,27 @@ void PointTerms(float u, float v, float rowTerms[4], float colTerms[4])
     colTerms[0] = v, colTerms[1] = -u, colTerms[2] = 0.0f, colTerms[3] = 1.0f;
 }
 
-}  // namespace
-
-PatchMisfit MisfitOf(const PatchPair& patch, const ScanPlacement& a, const ScanPlacement& b)
+// Where the placements lay the patch's two ends apart on the plane (dr, dc), the
+// weight of that residual (w, its inverse covariance there); its squared errors.
+float Residual(const PatchPair& patch, const ScanPlacement& a, const ScanPlacement& b, float& dr, float& dc,
+               float w[3])
 {
     float ra, ca, rb, cb;
     a.Map(patch.rowA, patch.colA, ra, ca);
     b.Map(patch.rowB, patch.colB, rb, cb);
-    const float dr = ra - rb, dc = ca - cb;
-    float w[3];
+    dr = ra - rb, dc = ca - cb;
     PlaneWeight(patch, a, w);
+    return dr * dr * w[0] + 2.0f * dr * dc * w[1] + dc * dc * w[2];
+}
+
+}  // namespace
+
+PatchMisfit MisfitOf(const PatchPair& patch, const ScanPlacement& a, const ScanPlacement& b)
+{
+    float dr, dc, w[3];
+    const float m2 = Residual(patch, a, b, dr, dc, w);
     PatchMisfit misfit;
     misfit.pixels = std::hypot(dr, dc) / a.Scale();
-    const float m2 = dr * dr * w[0] + 2.0f * dr * dc * w[1] + dc * dc * w[2];
     misfit.errors = m2 > 0.0f ? std::sqrt(m2) : 0.0f;
     return misfit;
 }
@@ -131,13 +139,8 @@ bool FitLayout(std::vector<ScanPlacement>& placements, const std::vector<ScanFra
             const ScanFrame& fa = frames[overlap.a];
             const ScanFrame& fb = frames[overlap.b];
             for (const PatchPair& patch : overlap.found) {
-                float ra, ca, rb, cb;
-                pa.Map(patch.rowA, patch.colA, ra, ca);
-                pb.Map(patch.rowB, patch.colB, rb, cb);
-                const float er = ra - rb, ec = ca - cb;
-                float w[3];
-                PlaneWeight(patch, pa, w);
-                const float m2 = er * er * w[0] + 2.0f * er * ec * w[1] + ec * ec * w[2];
+                float er, ec, w[3];
+                const float m2 = Residual(patch, pa, pb, er, ec, w);
                 const float robust = 1.0f / (1.0f + m2 / (kRobustErrors * kRobustErrors));
                 for (float& x : w)
                     x *= robust;
