@@ -7,8 +7,9 @@
 
 namespace {
 
-// Patches laid over one overlap on one level, at most.
-constexpr int kMostPatches = 160;
+// Patches a coarser level's fit lays over one overlap at most: it only brings the
+// layout within the next level's reach.
+constexpr int kMostCoarsePatches = 80;
 // Rounds of seeking and fitting on the finest level (one on each coarser).
 constexpr int kFinestRounds = 2;
 
@@ -35,7 +36,8 @@ std::vector<Overlap> FindOverlaps(const LayoutScene& scene)
     return overlaps;
 }
 
-std::vector<OverlapPatches> MeasureOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene, int level)
+std::vector<OverlapPatches> MeasureOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene, int level,
+                                            int most)
 {
     std::vector<OverlapPatches> measured(overlaps.size());
     ParallelFor(static_cast<int>(overlaps.size()), [&](int i) {
@@ -43,7 +45,7 @@ std::vector<OverlapPatches> MeasureOverlaps(const std::vector<Overlap>& overlaps
         PatchMatchers matchers;
         const int usable = std::min(level, static_cast<int>(scene.grays[o.a].size()) - 1);
         measured[i] = SeekPatches(o.a, o.b, scene.grays[o.a], scene.grays[o.b], scene.Pose(o.a, o.b), usable,
-                                  kMostPatches, matchers);
+                                  most, matchers);
     });
     return measured;
 }
@@ -74,7 +76,8 @@ void FitOnPatches(LayoutScene& scene, const std::vector<Overlap>& overlaps, cons
         moving[scene.scans[i]] = true;
     for (int level = scene.levels - 1; level >= 0; --level)
         for (int round = 0; round < (level == 0 ? kFinestRounds : 1); ++round) {
-            std::vector<OverlapPatches> all = MeasureOverlaps(overlaps, scene, level);
+            std::vector<OverlapPatches> all =
+                MeasureOverlaps(overlaps, scene, level, level == 0 ? kMostPatches : kMostCoarsePatches);
             all.insert(all.end(), matched.begin(), matched.end());
             FitLayout(scene.placements, scene.frames, moving, all);
         }

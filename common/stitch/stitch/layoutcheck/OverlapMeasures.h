@@ -18,8 +18,12 @@ bool LaysOver(const GrayPyramid& a, const GrayPyramid& b, const ScanPlacement& a
 // Every two judged scans the layout lays over each other.
 std::vector<Overlap> FindOverlaps(const LayoutScene& scene);
 
+// Patches laid over one overlap on one level, at most.
+constexpr int kMostPatches = 160;
+
 // Each overlap's patches on a level of its first scan, sought in its second.
-std::vector<OverlapPatches> MeasureOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene, int level);
+std::vector<OverlapPatches> MeasureOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene, int level,
+                                            int most = kMostPatches);
 
 // How an overlap's patches agree under the placements.
 struct OverlapFigures {

@@ -167,6 +167,11 @@ bool ShiftWeighing::OverCopy(int x, int y) const
     auto repeats = [&](int scan) {
         return scan < static_cast<int>(m_repeats.size()) && !m_repeats[scan].periods.empty();
     };
+    // A scan given twice is one view, however its picture repeats.
+    const GrayScan& a = m_scene.grays[x].front();
+    const GrayScan& b = m_scene.grays[y].front();
+    if (a.rows == b.rows && a.cols == b.cols && a.pixels == b.pixels)
+        return false;
     return (repeats(x) || repeats(y)) && OverlapShare(x, y, 0.0f, 0.0f) >= kStacked;
 }
 
@@ -216,8 +221,6 @@ WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
     PatchMatchers matchers;
     const OverlapVerdict* v = VerdictOf(m_verdicts, x, y);
     const bool confirmed = v != nullptr && v->verdict == Verdict::Confirms;
-    if (confirmed && !v->whole.empty())
-        return WeighWhole(x, y, row, col);
     const float grain = confirmed ? v->grain : std::max(m_grains[x], m_grains[y]);
     int judged = 0;
     if (v != nullptr && v->level >= 0) {
@@ -270,5 +273,9 @@ WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
     weighed.asWell = OverlapShare(x, y, 0.0f, 0.0f) >= kStacked ? kAsWellStacked : kAsWell;
     // An overlap the shift takes away, or leaves too little of, says nothing against it.
     weighed.outcome = disagrees ? ShiftOutcome::Disagrees : agrees ? ShiftOutcome::Agrees : ShiftOutcome::Silent;
+    // Of an overlap confirmed only by a fit on the whole of it, too few patches have
+    // detail to say it agrees as well; what they plainly disagree with stands.
+    if (confirmed && !v->whole.empty() && !disagrees)
+        return WeighWhole(x, y, row, col);
     return weighed;
 }
