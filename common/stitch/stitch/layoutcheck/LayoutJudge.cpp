@@ -184,11 +184,12 @@ LayoutJudgement JudgeLayout(CameraSet& layout, const LayoutEvidence& evidence)
     }
     const std::vector<ScanPlacement> before = scene.placements;
     const std::vector<Overlap> overlaps = FindOverlaps(scene);
-    FitOnPatches(scene, overlaps, MatchPairs(evidence.points, evidence.matches, scene.scans, scene.placements));
+    const std::vector<OverlapPatches> finest =
+        FitOnPatches(scene, overlaps, MatchPairs(evidence.points, evidence.matches, scene.scans, scene.placements));
 
     logTime();
     EngineLogf(" Overlaps judged on the fitted layout\n");
-    const std::vector<OverlapVerdict> verdicts = JudgeOverlaps(overlaps, scene);
+    const std::vector<OverlapVerdict> verdicts = JudgeOverlaps(overlaps, scene, finest);
     LogVerdicts(verdicts);
     logTime();
     EngineLogf(" Places elsewhere weighed\n");

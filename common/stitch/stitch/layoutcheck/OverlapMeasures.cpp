@@ -10,8 +10,6 @@ namespace {
 // Patches a coarser level's fit lays over one overlap at most: it only brings the
 // layout within the next level's reach.
 constexpr int kMostCoarsePatches = 80;
-// Rounds of seeking and fitting on the finest level (one on each coarser).
-constexpr int kFinestRounds = 2;
 
 }  // namespace
 
@@ -69,16 +67,20 @@ OverlapFigures FiguresOf(const OverlapPatches& overlap, const std::vector<ScanPl
     return f;
 }
 
-void FitOnPatches(LayoutScene& scene, const std::vector<Overlap>& overlaps, const std::vector<OverlapPatches>& matched)
+std::vector<OverlapPatches> FitOnPatches(LayoutScene& scene, const std::vector<Overlap>& overlaps,
+                                         const std::vector<OverlapPatches>& matched)
 {
     std::vector<bool> moving(scene.placements.size(), false);
     for (std::size_t i = 1; i < scene.scans.size(); ++i)
         moving[scene.scans[i]] = true;
-    for (int level = scene.levels - 1; level >= 0; --level)
-        for (int round = 0; round < (level == 0 ? kFinestRounds : 1); ++round) {
-            std::vector<OverlapPatches> all =
-                MeasureOverlaps(overlaps, scene, level, level == 0 ? kMostPatches : kMostCoarsePatches);
-            all.insert(all.end(), matched.begin(), matched.end());
-            FitLayout(scene.placements, scene.frames, moving, all);
-        }
+    std::vector<OverlapPatches> finest;
+    for (int level = scene.levels - 1; level >= 0; --level) {
+        std::vector<OverlapPatches> all =
+            MeasureOverlaps(overlaps, scene, level, level == 0 ? kMostPatches : kMostCoarsePatches);
+        if (level == 0)
+            finest = all;
+        all.insert(all.end(), matched.begin(), matched.end());
+        FitLayout(scene.placements, scene.frames, moving, all);
+    }
+    return finest;
 }

@@ -38,5 +38,8 @@ constexpr float kAgreeingErrors = 3.0f;
 OverlapFigures FiguresOf(const OverlapPatches& overlap, const std::vector<ScanPlacement>& placements);
 
 // Moves the placements of every judged scan but the first so that the overlaps'
-// patches, level by level from the coarsest, and the given matches agree.
-void FitOnPatches(LayoutScene& scene, const std::vector<Overlap>& overlaps, const std::vector<OverlapPatches>& matched);
+// patches, level by level from the coarsest, and the given matches agree; the patches
+// measured on the finest level. Where each was found does not hang on the pose it was
+// sought from, so they serve to judge the fitted layout too.
+std::vector<OverlapPatches> FitOnPatches(LayoutScene& scene, const std::vector<Overlap>& overlaps,
+                                         const std::vector<OverlapPatches>& matched);

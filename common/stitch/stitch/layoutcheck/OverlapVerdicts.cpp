@@ -146,7 +146,8 @@ void RefuteOverlap(OverlapVerdict& v, const LayoutScene& scene, float grain)
 
 }  // namespace
 
-std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene)
+std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene,
+                                          const std::vector<OverlapPatches>& finest)
 {
     // Finest first: a coarser level is measured only for the overlaps no finer one confirmed.
     std::vector<std::vector<OverlapFigures>> figures(overlaps.size());
@@ -157,7 +158,8 @@ std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, 
         std::vector<Overlap> unconfirmed;
         for (std::size_t i : open)
             unconfirmed.push_back(overlaps[i]);
-        const std::vector<OverlapPatches> measured = MeasureOverlaps(unconfirmed, scene, level);
+        const std::vector<OverlapPatches> measured =
+            level == 0 && finest.size() == overlaps.size() ? finest : MeasureOverlaps(unconfirmed, scene, level);
         std::vector<std::size_t> still;
         for (std::size_t k = 0; k < open.size(); ++k) {
             const std::size_t i = open[k];

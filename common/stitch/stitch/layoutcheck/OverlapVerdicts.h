@@ -31,8 +31,10 @@ struct OverlapVerdict {
 enum class WholeFit { Holds, SettlesElsewhere, Unsettled };
 WholeFit FitWholeOverlap(const ScanPlacement& pose, const GrayPyramid& a, const GrayPyramid& b, std::string& how);
 
-// The overlaps judged, in their order; each level's figures are logged.
-std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene);
+// The overlaps judged, in their order; each level's figures are logged. `finest`: the
+// overlaps' patches on the finest level, as the fit measured them.
+std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene,
+                                          const std::vector<OverlapPatches>& finest);
 
 // What the patches of a scan's confirming overlaps typically fall short by, per scan
 // of the run (a usual figure for a scan no overlap confirms).
