@@ -114,8 +114,14 @@ PeriodSuspect WeighPeriods(const CMatrix<float>& model, const GrayPyramid& from,
             suspect.inScanK = inScanK;
         }
     };
+    // A shift longer than scan k along it is no step of a pattern k shows: the matches
+    // voting for it pair spots of different parts of the page that merely look alike
+    // (the symbols of a drawing), and the layout's judgement weighs such votes whole.
+    const GrayScan& base = from.front();
+    const float rowsK = base.Full(static_cast<float>(base.rows)), colsK = base.Full(static_cast<float>(base.cols));
     for (const VotedShift& shift : VotedShifts(model, p1, p2))
-        weigh(model * Translation(shift.row, shift.col), shift.row, shift.col, true);
+        if (std::fabs(shift.row) < rowsK && std::fabs(shift.col) < colsK)
+            weigh(model * Translation(shift.row, shift.col), shift.row, shift.col, true);
     for (const ScanRepeats* repeats : {&repeatsK, &repeatsL})
         for (const RepeatPeriod& period : repeats->periods) {
             if (period.row * period.row + period.col * period.col < kLeastPeriod * kLeastPeriod)
