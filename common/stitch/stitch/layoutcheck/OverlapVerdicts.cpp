@@ -66,10 +66,7 @@ WholeFit FitWholeOverlap(const ScanPlacement& pose, const GrayPyramid& a, const 
 {
     bool settled = false;
     for (WindowSignal signal : {WindowSignal::SecondDifferences, WindowSignal::Gray}) {
-        CMatrix<float> fitted(3, 3);
-        fitted(0, 0) = pose.a, fitted(0, 1) = pose.b, fitted(0, 2) = pose.row;
-        fitted(1, 0) = -pose.b, fitted(1, 1) = pose.a, fitted(1, 2) = pose.col;
-        fitted(2, 2) = 1.0f;
+        CMatrix<float> fitted = MatrixOf(pose);
         PixelFitReport report;
         if (FitSimilarityOnPixels(fitted, a, b, &report, signal) != PixelFitResult::Settled)
             continue;

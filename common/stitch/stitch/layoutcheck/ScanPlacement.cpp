@@ -20,3 +20,12 @@ ScanPlacement ScanPlacement::Then(const ScanPlacement& next) const
     next.Map(row, col, both.row, both.col);
     return both;
 }
+
+CMatrix<float> MatrixOf(const ScanPlacement& p)
+{
+    CMatrix<float> m(3, 3);
+    m(0, 0) = p.a, m(0, 1) = p.b, m(0, 2) = p.row;
+    m(1, 0) = -p.b, m(1, 1) = p.a, m(1, 2) = p.col;
+    m(2, 2) = 1.0f;
+    return m;
+}

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "Matrix.h"
+
 struct ScanPlacement {
     // (r, c) -> (a r + b c + row, -b r + a c + col)
     float a = 1.0f, b = 0.0f, row = 0.0f, col = 0.0f;
@@ -35,3 +37,6 @@ inline ScanPlacement PairMap(const ScanPlacement& from, const ScanPlacement& to)
 {
     return from.Then(to.Inverse());
 }
+
+// The placement as a 3 x 3 matrix of (row, column, 1).
+CMatrix<float> MatrixOf(const ScanPlacement& p);

@@ -43,15 +43,6 @@ constexpr float kAsWell = 0.5f;
 constexpr float kStacked = 0.6f;
 constexpr float kAsWellStacked = 0.15f;
 
-CMatrix<float> MatrixOf(const ScanPlacement& p)
-{
-    CMatrix<float> m(3, 3);
-    m(0, 0) = p.a, m(0, 1) = p.b, m(0, 2) = p.row;
-    m(1, 0) = -p.b, m(1, 1) = p.a, m(1, 2) = p.col;
-    m(2, 2) = 1.0f;
-    return m;
-}
-
 // x moved by a shift against y is y moved back by it against x: one key for both.
 std::tuple<int, int, float, float> KeyOf(int x, int y, float row, float col)
 {
@@ -68,22 +59,28 @@ ShiftWeighing::ShiftWeighing(const LayoutScene& scene, const std::vector<Overlap
 {
 }
 
+template <class Visit>
+void ShiftWeighing::ForConfirmingOverlaps(const std::vector<int>& group, Visit visit) const
+{
+    auto in = [&](int scan) { return std::find(group.begin(), group.end(), scan) != group.end(); };
+    for (const OverlapVerdict& v : m_verdicts)
+        if (v.verdict == Verdict::Confirms && in(v.a) && in(v.b))
+            visit(v.a, v.b);
+}
+
 std::vector<std::pair<float, float>> ShiftWeighing::SuspectShifts(const std::vector<int>& group) const
 {
     std::vector<SuspectShift> shifts;
-    auto in = [&](int scan) { return std::find(group.begin(), group.end(), scan) != group.end(); };
     const std::vector<ScanPlacement>& placements = m_scene.placements;
-    for (const OverlapVerdict& v : m_verdicts) {
-        if (v.verdict != Verdict::Confirms || !in(v.a) || !in(v.b))
-            continue;
-        for (int scan : {v.a, v.b})
+    ForConfirmingOverlaps(group, [&](int a, int b) {
+        for (int scan : {a, b})
             if (scan < static_cast<int>(m_repeats.size()))
                 for (const RepeatPeriod& period : m_repeats[scan].periods) {
                     float r, c;
                     placements[scan].MapShift(period.row, period.col, r, c);
                     shifts.push_back({r, c, period.support});
                 }
-        for (const auto& direction : {std::make_pair(v.a, v.b), std::make_pair(v.b, v.a)}) {
+        for (const auto& direction : {std::make_pair(a, b), std::make_pair(b, a)}) {
             const int k = direction.first, l = direction.second;
             if (k >= static_cast<int>(m_candidates.size()) || l >= static_cast<int>(m_candidates[k].size()))
                 continue;
@@ -96,7 +93,7 @@ std::vector<std::pair<float, float>> ShiftWeighing::SuspectShifts(const std::vec
                 shifts.push_back({r, c, vote.votes});
             }
         }
-    }
+    });
     shifts.erase(std::remove_if(shifts.begin(), shifts.end(),
                                 [](const SuspectShift& d) { return std::hypot(d.row, d.col) < kLeastShift; }),
                  shifts.end());
@@ -109,11 +106,8 @@ std::vector<std::pair<float, float>> ShiftWeighing::SuspectShifts(const std::vec
 std::vector<SuspectShift> ShiftWeighing::DoubtShifts(const std::vector<int>& group) const
 {
     std::vector<SuspectShift> shifts;
-    auto in = [&](int scan) { return std::find(group.begin(), group.end(), scan) != group.end(); };
-    for (const OverlapVerdict& v : m_verdicts) {
-        if (v.verdict != Verdict::Confirms || !in(v.a) || !in(v.b))
-            continue;
-        for (const auto& direction : {std::make_pair(v.a, v.b), std::make_pair(v.b, v.a)}) {
+    ForConfirmingOverlaps(group, [&](int a, int b) {
+        for (const auto& direction : {std::make_pair(a, b), std::make_pair(b, a)}) {
             const int k = direction.first, l = direction.second;
             if (k >= static_cast<int>(m_doubts.size()) || l >= static_cast<int>(m_doubts[k].size()))
                 continue;
@@ -123,7 +117,7 @@ std::vector<SuspectShift> ShiftWeighing::DoubtShifts(const std::vector<int>& gro
                 shifts.push_back({r, c, kDoubtWeight});
             }
         }
-    }
+    });
     return shifts;
 }
 

@@ -40,6 +40,9 @@ public:
     WeighedShift Weigh(int x, int y, float row, float col);
 
 private:
+    // Calls visit(a, b) for every confirming overlap between scans of `group`.
+    template <class Visit>
+    void ForConfirmingOverlaps(const std::vector<int>& group, Visit visit) const;
     WeighedShift WeighOnce(int x, int y, float row, float col) const;
     // Of an overlap confirmed by a fit on the whole of it.
     WeighedShift WeighWhole(int x, int y, float row, float col) const;

@@ -5,8 +5,10 @@
 // many of them fit the moved model too. (Along a line of text the letters repeat and
 // the pixels, seen from a few pixels off, agree nearly as well a word away; but the
 // matches, each of one letter of one word, do not follow.) Besides the periods each
-// scan shows within itself, the shifts the matches themselves vote for are weighed:
-// a period longer than a scan shows in no single scan.
+// scan shows within itself, the shifts the matches themselves vote for are weighed: a
+// period nearly as long as a scan shows too little within it to be found there. A
+// voted shift longer than the scan is no step of a pattern it shows; the layout's
+// judgement weighs such votes over the whole layout.
 
 #include <utility>
 #include <vector>
