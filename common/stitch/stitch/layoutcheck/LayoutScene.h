@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ConvexOverlap.h"
 #include "LayoutFit.h"
 #include "MatchRefine.h"
 #include "ScanPlacement.h"
@@ -21,6 +22,20 @@ struct LayoutScene {
     ScanPlacement PoseMoved(int a, int b, float row, float col) const
     {
         return PairMap(placements[a].MovedBy(row, col), placements[b]);
+    }
+    // The scan's rectangle (the edges of its finest level's pixels, full-size) where the
+    // layout lays it moved (row, col) on the plane.
+    PlaneQuad Outline(int scan, float row = 0.0f, float col = 0.0f) const
+    {
+        const GrayScan& finest = grays[scan].front();
+        const float top = finest.Full(-0.5f), bottom = finest.Full(static_cast<float>(finest.rows) - 0.5f);
+        const float left = finest.Full(-0.5f), right = finest.Full(static_cast<float>(finest.cols) - 0.5f);
+        const ScanPlacement at = placements[scan].MovedBy(row, col);
+        PlaneQuad quad;
+        const float corners[4][2] = {{top, left}, {top, right}, {bottom, right}, {bottom, left}};
+        for (int i = 0; i < 4; ++i)
+            at.Map(corners[i][0], corners[i][1], quad[i].row, quad[i].col);
+        return quad;
     }
     const GrayScan& Level(int scan, int level) const
     {

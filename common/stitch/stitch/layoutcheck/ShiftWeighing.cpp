@@ -156,7 +156,7 @@ WeighedShift ShiftWeighing::Weigh(int x, int y, float row, float col)
     return at->second;
 }
 
-bool ShiftWeighing::OverCopy(int x, int y) const
+bool ShiftWeighing::OverCopy(int x, int y)
 {
     auto repeats = [&](int scan) {
         return scan < static_cast<int>(m_repeats.size()) && !m_repeats[scan].periods.empty();
@@ -166,21 +166,28 @@ bool ShiftWeighing::OverCopy(int x, int y) const
     const GrayScan& b = m_scene.grays[y].front();
     if (a.rows == b.rows && a.cols == b.cols && a.pixels == b.pixels)
         return false;
-    return (repeats(x) || repeats(y)) && OverlapShare(x, y, 0.0f, 0.0f) >= kStacked;
+    if (!(repeats(x) || repeats(y)) || OverlapShare(x, y, 0.0f, 0.0f) < kStacked)
+        return false;
+    // Where a move of the pair by a step the picture repeats at still lays enough of
+    // them over each other to weigh, and every such move fits worse, the pixels tell
+    // this place from the copies.
+    bool told = false;
+    for (const auto& shift : SuspectShifts({x, y})) {
+        const ShiftOutcome outcome = Weigh(x, y, shift.first, shift.second).outcome;
+        if (outcome == ShiftOutcome::Agrees)
+            return true;
+        told = told || outcome == ShiftOutcome::Disagrees;
+    }
+    return !told;
 }
 
 float ShiftWeighing::OverlapShare(int x, int y, float row, float col) const
 {
-    PatchMatchers matchers;
-    const GrayScan& levelX = m_scene.grays[x].front();
-    const GrayScan& levelY = LevelNear(m_scene.grays[y], levelX.toFull);
-    const int side = matchers.Narrow().Side();
-    const float laid = static_cast<float>(
-        PatchCorners(levelX, levelY, m_scene.PoseMoved(x, y, row, col), matchers.Narrow(), 1 << 30).size());
-    const float smaller = std::min(static_cast<float>(levelX.rows) * static_cast<float>(levelX.cols),
-                                   static_cast<float>(levelY.rows) * static_cast<float>(levelY.cols)) /
-                          static_cast<float>(side * side);
-    return laid / smaller;
+    // On the plane, so that scans of differing sizes, turns and finest levels are
+    // measured alike.
+    const PlaneQuad moved = m_scene.Outline(x, row, col), other = m_scene.Outline(y);
+    const float smaller = std::min(QuadArea(moved), QuadArea(other));
+    return smaller > 0.0f ? CommonArea(moved, other) / smaller : 0.0f;
 }
 
 float ShiftWeighing::ShortestWeighed(int x, int level) const

@@ -33,9 +33,10 @@ public:
     // Weighs, on every thread, every overlap of the group at each shift, for Weigh.
     void Prepare(const std::vector<int>& group, const std::vector<std::pair<float, float>>& shifts);
     // Whether x and y lay most of the smaller over the other where either repeats
-    // itself: a copy of a printed block laid over another agrees as well as the block
-    // laid over itself, and nothing in the overlap tells which it is.
-    bool OverCopy(int x, int y) const;
+    // itself, and no move by a step it repeats at is told apart: a copy of a printed
+    // block laid over another agrees as well as the block laid over itself, and nothing
+    // in the overlap tells which it is.
+    bool OverCopy(int x, int y);
     // What the overlap of x moved by the shift and y says of it; weighed once.
     WeighedShift Weigh(int x, int y, float row, float col);
 

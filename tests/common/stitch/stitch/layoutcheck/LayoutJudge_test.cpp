@@ -2,7 +2,9 @@
 // whole and is fitted to where the scans truly lie; a scan laid tens of pixels off, or
 // over scans whose pixels it does not share, is left out; and where the picture repeats
 // over all of an overlap, so that a scan could as well sit a period away, it is left
-// out wherever it sits.
+// out wherever it sits. Each rule is tried on scans of one size side by side, on scans
+// of differing sizes (one kept only at half size, as the matcher keeps a large scan),
+// and with a scan fed in upside down.
 
 #include <gtest/gtest.h>
 
@@ -120,19 +122,53 @@ ScanPlacement Turned(float degrees, float row, float col)
     return {std::cos(degrees * kDegree), std::sin(degrees * kDegree), row, col};
 }
 
-// Where each scan lies on the picture: a row of three, each over the next by 90 pixels.
-const std::vector<ScanPlacement> kTruth{Turned(0, 0, 0), Turned(1, 6, 210), Turned(-1.5f, -4, 420)};
+// One scan of a layout: its size, where it truly lies on the picture, and the
+// block of full-size pixels its finest kept level averages.
+struct ScanView {
+    int rows, cols;
+    ScanPlacement truth;
+    int block = 1;
+};
+
+// A row of three, each over the next by 90 pixels.
+const std::vector<ScanView> kRowOfThree{
+    {kRows, kCols, Turned(0, 0, 0)}, {kRows, kCols, Turned(1, 6, 210)}, {kRows, kCols, Turned(-1.5f, -4, 420)}};
+// A wide scan kept at half size over 85 of the first's 300 columns, and a narrow one
+// turned 3 degrees over 75 of its own 220: a third of each overlap's smaller scan.
+const std::vector<ScanView> kDifferingSizes{
+    {kRows, kCols, Turned(0, 0, 0)}, {200, 420, Turned(1, 20, 215), 2}, {280, 220, Turned(-3, -20, 560)}};
+// The middle scan fed in turned round.
+const std::vector<ScanView> kUpsideDown{
+    {kRows, kCols, Turned(0, 0, 0)}, {kRows, kCols, Turned(181, 249, 507)}, {kRows, kCols, Turned(-1.5f, -4, 420)}};
+// A small scan wholly over the first, half of it where the picture repeats; only the
+// first holds it.
+const std::vector<ScanView> kStacked{
+    {kRows, kCols, Turned(0, 0, 0)}, {180, 170, Turned(2, 40, 50)}, {kRows, kCols, Turned(-1.5f, -4, 240)}};
+
+// The scene seen by a scan laid at `truth`, its finest level averaging blocks of `block`.
+GrayPyramid ScanOf(const ScanView& view, const Scene& scene)
+{
+    GrayPyramid pyramid = Scan(view.rows, view.cols, scene, [&](float& r, float& c) {
+        const float r0 = r, c0 = c;
+        view.truth.Map(r0, c0, r, c);
+    });
+    for (int block = view.block; block > 1; block /= 2) {
+        pyramid.erase(pyramid.begin());
+        BuildGrayPyramid(pyramid);
+    }
+    return pyramid;
+}
 
 // A similarity camera that lays its scan where `onPicture` (scan pixels onto the
 // picture's) says, the plane a thousandth of the picture's pixels.
-CCamera CameraAt(const ScanPlacement& onPicture)
+CCamera CameraAt(const ScanView& view, const ScanPlacement& onPicture)
 {
     const ScanPlacement toScan = onPicture.Inverse();  // picture (row, col) onto the scan's
     // In (x, y) = (column, row): image = [[a, -b], [b, a]] picture + (col, row).
-    const float cx = (kCols - 1) / 2.0f, cy = (kRows - 1) / 2.0f;
+    const float cx = (view.cols - 1) / 2.0f, cy = (view.rows - 1) / 2.0f;
     const float f = 1000 * toScan.Scale();
     CCamera camera;
-    camera.Create("similarity", f, cx, cy, kCols);
+    camera.Create("similarity", f, cx, cy, view.cols);
     camera.SetParam("rz", std::atan2(toScan.b, toScan.a));
     camera.SetParam("tx", (toScan.col - cx) / f);
     camera.SetParam("ty", (toScan.row - cy) / f);
@@ -142,12 +178,12 @@ CCamera CameraAt(const ScanPlacement& onPicture)
 
 // How far (pixels of scan `to`) the cameras lay scan `from`'s corners from where the
 // truth lays them.
-float WorstOff(const CCamera& from, const CCamera& to, const ScanPlacement& truthFrom, const ScanPlacement& truthTo)
+float WorstOff(const CCamera& from, const CCamera& to, const ScanView& viewFrom, const ScanView& viewTo)
 {
-    const ScanPlacement truth = PairMap(truthFrom, truthTo);
+    const ScanPlacement truth = PairMap(viewFrom.truth, viewTo.truth);
     float worst = 0;
-    for (float row : {0.0f, kRows - 1.0f})
-        for (float col : {0.0f, kCols - 1.0f}) {
+    for (float row : {0.0f, viewFrom.rows - 1.0f})
+        for (float col : {0.0f, viewFrom.cols - 1.0f}) {
             double plane[3], image[3];
             for (int i = 0; i < 3; ++i)
                 plane[i] = from.m_Hinv(i, 0) * col + from.m_Hinv(i, 1) * row + from.m_Hinv(i, 2);
@@ -169,6 +205,7 @@ struct JudgeCase {
     int stranger;  // the scan whose pixels are of another picture, or -1
     std::vector<int> included;  // after the judgement
     bool periodSeen = true;  // whether the matcher found the pattern's period
+    const std::vector<ScanView>* layout = &kRowOfThree;
 };
 
 void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.name; }
@@ -183,20 +220,21 @@ TEST_P(JudgeLayoutTest, KeepsTheScansThatStand)
     CameraSet layout;
     layout.m_included = CZMRArray<int>(c.scans);
     for (int i = 0; i < c.scans; ++i) {
-        const ScanPlacement& truth = kTruth[i];
-        grays.push_back(Scan(kRows, kCols, Grain(i == c.stranger ? other : picture, 10 + i, 1.5f),
-                             [&](float& r, float& col) {
-                                 const float r0 = r, c0 = col;
-                                 truth.Map(r0, c0, r, col);
-                             }));
-        layout.m_cameras.push_back(CameraAt(i == c.moved ? truth.MovedBy(c.dRow, c.dCol) : truth));
+        const ScanView& view = (*c.layout)[i];
+        grays.push_back(ScanOf(view, Grain(i == c.stranger ? other : picture, 10 + i, 1.5f)));
+        layout.m_cameras.push_back(CameraAt(view, i == c.moved ? view.truth.MovedBy(c.dRow, c.dCol) : view.truth));
         layout.m_included[i] = 1;
     }
     // The matcher finds the pattern's period in every scan it covers.
     std::vector<ScanRepeats> repeats(c.scans);
     if (c.picture != Picture::Spots && c.periodSeen)
-        for (ScanRepeats& r : repeats)
-            r.periods = {{kPeriod, 0, 40, 0, kRows - 1, 0, kCols - 1}, {0, kPeriod, 40, 0, kRows - 1, 0, kCols - 1}};
+        for (int i = 0; i < c.scans; ++i) {
+            const ScanView& view = (*c.layout)[i];
+            // The period in the scan's own pixels: the picture's, turned back by its turn.
+            const float a = view.truth.a, b = view.truth.b;
+            repeats[i].periods = {{a * kPeriod, b * kPeriod, 40, 0, view.rows - 1, 0, view.cols - 1},
+                                  {-b * kPeriod, a * kPeriod, 40, 0, view.rows - 1, 0, view.cols - 1}};
+        }
     const MatchCoords candidates;
     const std::vector<CMatrix<float>> points;
     const std::vector<std::vector<CMatrix<int>>> matches;
@@ -218,7 +256,7 @@ TEST_P(JudgeLayoutTest, KeepsTheScansThatStand)
     for (int i = 1; i < c.scans; ++i) {
         if (!layout.m_included[i] || !layout.m_included[0])
             continue;
-        const float off = WorstOff(layout.m_cameras[i], layout.m_cameras[0], kTruth[i], kTruth[0]);
+        const float off = WorstOff(layout.m_cameras[i], layout.m_cameras[0], (*c.layout)[i], (*c.layout)[0]);
         EXPECT_LT(off, 0.3f) << "scan " << i;
     }
     if (HasFailure())
@@ -241,6 +279,40 @@ INSTANTIATE_TEST_SUITE_P(
         // The last overlap is all pattern: the last scan sits as well a period up or down.
         JudgeCase{"AllRepeatingOverlapRight", Picture::RepeatingRightPart, 3, -1, 0, 0, -1, {1, 1, 0}},
         JudgeCase{"AllRepeatingOverlapAPeriodOff", Picture::RepeatingRightPart, 3, 2, kPeriod, 0, -1, {1, 1, 0}}),
+    [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
+
+// Each rule that leaves a scan out, and the right layouts kept whole, on scans of
+// differing sizes and finest levels, and with a scan upside down.
+std::vector<JudgeCase> RulesOn(const std::vector<ScanView>& layout)
+{
+    std::vector<JudgeCase> cases{
+        {"ThreeScansRight", Picture::Spots, 3, -1, 0, 0, -1, {1, 1, 1}},
+        {"LastScanTensOfPixelsOff", Picture::Spots, 3, 2, 0, 30, -1, {1, 1, 0}},
+        {"MiddleScanTensOfPixelsOff", Picture::Spots, 3, 1, -25, 20, -1, {0, 0, 0}},
+        {"LastScanOfAnotherPicture", Picture::Spots, 3, -1, 0, 0, 2, {1, 1, 0}},
+        // A third of each overlap's smaller scan, over a picture that repeats above its
+        // spots: no scan lies over most of another, a copy or not.
+        {"RepeatingPictureRight", Picture::RepeatingAbove, 3, -1, 0, 0, -1, {1, 1, 1}},
+        {"RepeatingPictureAPeriodOff", Picture::RepeatingAbove, 3, 2, kPeriod, 0, -1, {1, 1, 0}},
+        {"AllRepeatingOverlapRight", Picture::RepeatingRightPart, 3, -1, 0, 0, -1, {1, 1, 0}},
+    };
+    for (JudgeCase& c : cases)
+        c.layout = &layout;
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(DifferingSizes, JudgeLayoutTest, ::testing::ValuesIn(RulesOn(kDifferingSizes)),
+                         [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(UpsideDown, JudgeLayoutTest, ::testing::ValuesIn(RulesOn(kUpsideDown)),
+                         [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
+
+// Pinned where every move by the period fits worse, a scan over most of another stays.
+INSTANTIATE_TEST_SUITE_P(
+    Stacked, JudgeLayoutTest,
+    ::testing::Values(JudgeCase{"RepeatingPictureRight", Picture::RepeatingAbove, 3, -1, 0, 0, -1, {1, 1, 1}, true,
+                                &kStacked},
+                      JudgeCase{"StackedScanTensOfPixelsOff", Picture::RepeatingAbove, 3, 1, 0, 30, -1, {1, 0, 1},
+                                true, &kStacked}),
     [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
 
 // Without a suspected period, the overlap pinned on its repeating part is no proof
