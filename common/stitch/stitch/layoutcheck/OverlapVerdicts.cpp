@@ -62,6 +62,13 @@ float PoseMove(const ScanPlacement& pose, const CMatrix<float>& fitted, const Gr
 
 }  // namespace
 
+bool FallsShortToConfirm(const PoseAgreement& patches, float grain)
+{
+    const int textured = patches.Textured();
+    return textured >= kFewestToRefute &&
+           static_cast<float>(patches.FallingShort(grain)) > kMostFallingShort * static_cast<float>(textured);
+}
+
 WholeFit FitWholeOverlap(const ScanPlacement& pose, const GrayPyramid& a, const GrayPyramid& b, std::string& how)
 {
     bool settled = false;
@@ -113,9 +120,7 @@ OverlapVerdict ConfirmOverlap(const Overlap& o, const std::vector<OverlapFigures
             AgreementAt(scene.grays[o.a], scene.grays[o.b], pose, v.level, kMatchedPatches, kMatchReach, matchers);
         v.grain = v.atLayout.Typical();
         // Pinned on the part of it that repeats, while much of the rest falls far short.
-        const int textured = v.atLayout.Textured();
-        if (textured >= kFewestToRefute &&
-            static_cast<float>(v.atLayout.FallingShort(v.grain)) > kMostFallingShort * static_cast<float>(textured))
+        if (FallsShortToConfirm(v.atLayout, v.grain))
             v.verdict = Verdict::Silent;
     }
     return v;

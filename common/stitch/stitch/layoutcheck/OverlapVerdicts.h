@@ -31,6 +31,10 @@ struct OverlapVerdict {
 enum class WholeFit { Holds, SettlesElsewhere, Unsettled };
 WholeFit FitWholeOverlap(const ScanPlacement& pose, const GrayPyramid& a, const GrayPyramid& b, std::string& how);
 
+// Whether too many of the patches with detail fall far short of what `grain` leaves for
+// the pose they were laid by to confirm anything.
+bool FallsShortToConfirm(const PoseAgreement& patches, float grain);
+
 // The overlaps judged, in their order; each level's figures are logged. `finest`: the
 // overlaps' patches on the finest level, as the fit measured them.
 std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene,

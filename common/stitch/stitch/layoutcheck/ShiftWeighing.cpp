@@ -42,6 +42,9 @@ constexpr float kLeastOverlapShare = 0.03f;
 constexpr float kAsWell = 0.5f;
 constexpr float kStacked = 0.6f;
 constexpr float kAsWellStacked = 0.15f;
+// A move by a period keeps enough of an overlap to tell it from the layout where it
+// keeps this share of what the layout lays over each other.
+constexpr float kKeptToTell = 0.5f;
 
 // x moved by a shift against y is y moved back by it against x: one key for both.
 std::tuple<int, int, float, float> KeyOf(int x, int y, float row, float col)
@@ -168,17 +171,32 @@ bool ShiftWeighing::OverCopy(int x, int y)
         return false;
     if (!(repeats(x) || repeats(y)) || OverlapShare(x, y, 0.0f, 0.0f) < kStacked)
         return false;
-    // Where a move of the pair by a step the picture repeats at still lays enough of
-    // them over each other to weigh, and every such move fits worse, the pixels tell
-    // this place from the copies.
-    bool told = false;
-    for (const auto& shift : SuspectShifts({x, y})) {
-        const ShiftOutcome outcome = Weigh(x, y, shift.first, shift.second).outcome;
-        if (outcome == ShiftOutcome::Agrees)
-            return true;
-        told = told || outcome == ShiftOutcome::Disagrees;
-    }
-    return !told;
+    // Each move by a period either scan repeats at must keep enough of the overlap to
+    // weigh, and fail there the test the layout passed to confirm it: too many of its
+    // patches fall far short. Only then does something of the overlap that does not
+    // repeat tell this place from the copies. (A grain's excess alone does not: a
+    // period read off keypoints is a pixel or two out, and copies of one print then
+    // fall short by many grains.)
+    const OverlapVerdict* v = VerdictOf(m_verdicts, x, y);
+    const int level = v != nullptr && v->level >= 0 ? v->level : 0;
+    const float grain = v != nullptr ? v->grain : std::max(m_grains[x], m_grains[y]);
+    const float laid = OverlapShare(x, y, 0.0f, 0.0f);
+    PatchMatchers matchers;
+    for (int scan : {x, y})
+        for (const RepeatPeriod& period : m_repeats[scan].periods)
+            for (float sign : {1.0f, -1.0f}) {
+                float row, col;
+                m_scene.placements[scan].MapShift(sign * period.row, sign * period.col, row, col);
+                if (OverlapShare(x, y, row, col) < kKeptToTell * laid)
+                    return true;
+                const PoseAgreement moved =
+                    ComparePoses(m_scene.grays[x], m_scene.grays[y], m_scene.Pose(x, y), m_scene.PoseMoved(x, y, row, col),
+                                 level, kShiftPatches, level == 0 ? kShiftReach : kCoarseShiftReach, grain, matchers)
+                        .moved;
+                if (!FallsShortToConfirm(moved, grain))
+                    return true;
+            }
+    return false;
 }
 
 float ShiftWeighing::OverlapShare(int x, int y, float row, float col) const

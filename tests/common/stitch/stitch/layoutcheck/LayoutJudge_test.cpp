@@ -87,7 +87,8 @@ Scene SmoothLattice()
 enum class Picture {
     Spots,              // nothing repeats
     RepeatingAbove,     // a pattern repeating every kPeriod over the top rows, spots below
-    RepeatingRightPart  // the pattern over the right part, spots on the left
+    RepeatingRightPart,  // the pattern over the right part, spots on the left
+    RepeatingLeftPart    // the pattern over the left part, spots on the right
 };
 
 // 0 up to `at`, 1 from 8 pixels past it: one picture blended into another.
@@ -112,6 +113,11 @@ Scene PictureOf(Picture picture, unsigned seed)
         return [=](float r, float c) {
             const float w = Blend(392, c);
             return w * lattice(r, c) + (1 - w) * (*spots)(r, c);
+        };
+    case Picture::RepeatingLeftPart:
+        return [=](float r, float c) {
+            const float w = Blend(230, c);
+            return (1 - w) * lattice(r, c) + w * (*spots)(r, c);
         };
     }
     return {};
@@ -232,8 +238,9 @@ TEST_P(JudgeLayoutTest, KeepsTheScansThatStand)
             const ScanView& view = (*c.layout)[i];
             // The period in the scan's own pixels: the picture's, turned back by its turn.
             const float a = view.truth.a, b = view.truth.b;
-            repeats[i].periods = {{a * kPeriod, b * kPeriod, 40, 0, view.rows - 1, 0, view.cols - 1},
-                                  {-b * kPeriod, a * kPeriod, 40, 0, view.rows - 1, 0, view.cols - 1}};
+            const float bottom = view.rows - 1.0f, right = view.cols - 1.0f;
+            repeats[i].periods = {{a * kPeriod, b * kPeriod, 40, 0, bottom, 0, right},
+                                  {-b * kPeriod, a * kPeriod, 40, 0, bottom, 0, right}};
         }
     const MatchCoords candidates;
     const std::vector<CMatrix<float>> points;
@@ -306,13 +313,16 @@ INSTANTIATE_TEST_SUITE_P(DifferingSizes, JudgeLayoutTest, ::testing::ValuesIn(Ru
 INSTANTIATE_TEST_SUITE_P(UpsideDown, JudgeLayoutTest, ::testing::ValuesIn(RulesOn(kUpsideDown)),
                          [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
 
-// Pinned where every move by the period fits worse, a scan over most of another stays.
+// Pinned where every move by the period falls far short, a scan over most of another
+// stays; laid over a part that repeats throughout, it may lie over a copy.
 INSTANTIATE_TEST_SUITE_P(
     Stacked, JudgeLayoutTest,
     ::testing::Values(JudgeCase{"RepeatingPictureRight", Picture::RepeatingAbove, 3, -1, 0, 0, -1, {1, 1, 1}, true,
                                 &kStacked},
                       JudgeCase{"StackedScanTensOfPixelsOff", Picture::RepeatingAbove, 3, 1, 0, 30, -1, {1, 0, 1},
-                                true, &kStacked}),
+                                true, &kStacked},
+                      JudgeCase{"StackedOverWhatRepeats", Picture::RepeatingLeftPart, 3, -1, 0, 0, -1, {1, 0, 1}, true,
+                                &kStacked}),
     [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
 
 // Without a suspected period, the overlap pinned on its repeating part is no proof
