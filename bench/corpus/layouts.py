@@ -155,16 +155,24 @@ def describe(layout):
     return str(layout)
 
 
-def write_set(d, src, pieces, rng):
-    """The set's folder made anew: its scans (JPEG of a quality drawn from rng), truth.png and truth.json."""
+def write_set(d, src, pieces, rng, foreign=None):
+    """The set's folder made anew: its scans (JPEG of a quality drawn from rng), truth.png and truth.json. foreign,
+    (k, page): scan k is a view of another page, foreign.png, and is listed under "foreign", in no map of the source."""
     if os.path.isdir(d):
         shutil.rmtree(d)
     os.makedirs(d)
-    maps = {}
+    maps, strangers = {}, {}
     for k, (img, A) in enumerate(pieces):
         name = "scan_%02d.jpg" % (k + 1)
         cv2.imwrite(os.path.join(d, name), img, [cv2.IMWRITE_JPEG_QUALITY, int(rng.integers(85, 96))])
-        maps[name] = A
+        if foreign and k == foreign[0]:
+            strangers[name] = {"source": "foreign.png", "map": A}
+        else:
+            maps[name] = A
     cv2.imwrite(os.path.join(d, "truth.png"), src, [cv2.IMWRITE_PNG_COMPRESSION, 1])
+    truth = {"maps": maps, "size": [src.shape[1], src.shape[0]]}
+    if foreign:
+        cv2.imwrite(os.path.join(d, "foreign.png"), foreign[1], [cv2.IMWRITE_PNG_COMPRESSION, 1])
+        truth["foreign"] = strangers
     with open(os.path.join(d, "truth.json"), "w") as f:
-        json.dump({"maps": maps, "size": [src.shape[1], src.shape[0]]}, f, indent=1)
+        json.dump(truth, f, indent=1)
