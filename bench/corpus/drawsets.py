@@ -30,12 +30,21 @@ class Source(NamedTuple):
 STRIP_KINDS = ("vstrips", "hstrips", "vnarrow", "hnarrow")
 
 
+def strip_way(layout):
+    """"v" for strips side by side, "h" for strips stacked, "" for a grid."""
+    kind = layout[0]
+    if kind == "uneven":
+        cols, rows = len(layout[1]), len(layout[3])
+        return "v" if rows == 1 < cols else "h" if cols == 1 < rows else ""
+    return kind[0] if kind in STRIP_KINDS else ""
+
+
 def scan_dims(rng, layout, mp):
     """A scan's w x h near mp megapixels: strips long and thin, grid tiles near square."""
-    kind = layout[0]
-    aspect = rng.uniform(1.8, 2.8) if kind in STRIP_KINDS else rng.uniform(0.8, 1.3)
+    way = strip_way(layout)
+    aspect = rng.uniform(1.8, 2.8) if way else rng.uniform(0.8, 1.3)
     long_side, short_side = (mp * 1e6 * aspect) ** 0.5, (mp * 1e6 / aspect) ** 0.5
-    if kind in ("vstrips", "vnarrow"):
+    if way == "v":
         return int(short_side), int(long_side)
     return int(long_side), int(short_side)
 

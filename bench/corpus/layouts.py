@@ -194,8 +194,8 @@ def describe(layout):
         s = "%d %s strips, %d px overlap" % (layout[1], "portrait" if kind == "vnarrow" else "landscape", layout[2])
         return s + (", scales within %.1f %%" % (layout[4] * 100) if len(layout) > 4 and layout[4] else "")
     if kind == "owngrid":
-        return "%dx%d grid, %d %% overlap, turns within %.1f deg, scales within %.1f %%" % (
-            layout[1], layout[2], round(layout[3] * 100), layout[4], layout[5] * 100)
+        s = "%dx%d grid, %d %% overlap, turns within %.1f deg" % (layout[1], layout[2], round(layout[3] * 100), layout[4])
+        return s + (", scales within %.1f %%" % (layout[5] * 100) if layout[5] else "")
     if kind == "uneven":
         return describe_uneven(layout)
     return str(layout)
