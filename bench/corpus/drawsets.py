@@ -93,6 +93,7 @@ def foreign_scan(page, like, rng):
 
 
 CLASSES = []  # the running script's table, set by main before the workers fork
+JOBS = 1  # processes a builder may use itself, where the sets are made one at a time
 
 
 def all_sets():
@@ -130,8 +131,9 @@ def make_set(args):
     return "%s: %d scans (%s) %s; %s" % (name, len(pieces), ", ".join(sizes), about["layout"], what)
 
 
-def main(classes, description, prog):
-    global CLASSES
+def main(classes, description, prog, one_at_a_time=False):
+    """one_at_a_time: the sets are made one after another, each builder free to use --jobs processes itself."""
+    global CLASSES, JOBS
     CLASSES = classes
     ap = argparse.ArgumentParser(description=description)
     ap.add_argument("out")
@@ -151,6 +153,12 @@ def main(classes, description, prog):
             print(set_name(cls, i, a.draw))
         return
     os.makedirs(a.out, exist_ok=True)
+    jobs = [(a.out, k, a.draw) for k in sets]
+    if one_at_a_time:
+        JOBS = a.jobs
+        for line in map(make_set, jobs):
+            print(line, flush=True)
+        return
     with multiprocessing.get_context("fork").Pool(a.jobs) as pool:
-        for line in pool.imap(make_set, [(a.out, k, a.draw) for k in sets]):
+        for line in pool.imap(make_set, jobs):
             print(line, flush=True)
