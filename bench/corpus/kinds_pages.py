@@ -4,7 +4,6 @@ Each drawer takes (rng, W, H) and returns a W x H BGR uint8 picture, as unseen_p
 """
 import itertools
 
-import cv2
 import numpy as np
 
 import unseen_pictures as U
