@@ -107,8 +107,9 @@ def bar_chart(rng, W, H):
         tick += step
     slot = (right - left) / n
     bar = slot * rng.uniform(0.6, 0.8) / series
+    first = int(rng.integers(len(SERIES_COLOURS)))
     for s in range(series):
-        colour = SERIES_COLOURS[(s + int(rng.integers(5))) % len(SERIES_COLOURS)]
+        colour = SERIES_COLOURS[(first + s) % len(SERIES_COLOURS)]
         for k in range(n):
             x = left + k * slot + (slot - bar * series) / 2 + s * bar
             d.rectangle([x, to_y(values[s, k]), x + bar, bottom], fill=colour, outline=ink)
