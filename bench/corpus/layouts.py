@@ -226,8 +226,9 @@ def write_set(d, src, pieces, rng, foreign=None):
         shutil.rmtree(d)
     os.makedirs(d)
     maps, strangers = {}, {}
+    digits = max(2, len(str(len(pieces))))  # names that sort in the order of their numbers
     for k, (img, A) in enumerate(pieces):
-        name = "scan_%02d.jpg" % (k + 1)
+        name = "scan_%0*d.jpg" % (digits, k + 1)
         cv2.imwrite(os.path.join(d, name), img, [cv2.IMWRITE_JPEG_QUALITY, int(rng.integers(85, 96))])
         if foreign and k == foreign[0]:
             strangers[name] = {"source": "foreign.png", "map": A}

@@ -27,17 +27,22 @@ import tempfile
 here = os.path.dirname(os.path.abspath(__file__))
 
 
-def camera_placement(rundir):
-    """{scan number: px or None (left out)} and the worst px, off the cameras; None when there are no cameras."""
+def scan_number(name):
+    return int(name[len("scan_"):name.index(".")])
+
+
+def camera_placement(rundir, names):
+    """{scan number: px or None (left out)} and the worst px, off the cameras; None when there are no cameras.
+    names: the scans in the order camera_placement.py reads them (its labels hold two digits only)."""
     r = subprocess.run([sys.executable, os.path.join(here, "..", "camera_placement.py"), rundir],
                        capture_output=True, text=True)
     if r.returncode != 0 or not r.stdout.startswith("worst"):
         return None, None
     fields = r.stdout.split()
     per = {}
-    for f in fields[2:]:
-        k, v = f.split(":")
-        per[int(k)] = None if v == "out" else float(v)
+    for name, f in zip(names, fields[2:]):
+        v = f.split(":")[1]
+        per[scan_number(name)] = None if v == "out" else float(v)
     return per, float(fields[1])
 
 
@@ -45,7 +50,7 @@ def placement_with_foreign(rundir, truth):
     """camera_placement.py wants a map for every scan: the run seen again with each scan of another page mapped twice
     the source's size off it."""
     if not truth.get("foreign"):
-        return camera_placement(rundir)
+        return camera_placement(rundir, sorted(truth["maps"]))
     shadow = tempfile.mkdtemp(prefix="set_result_")
     try:
         for f in os.listdir(rundir):
@@ -55,7 +60,7 @@ def placement_with_foreign(rundir, truth):
         maps = dict(truth["maps"], **{n: [[1, 0, 2 * W], [0, 1, 2 * H]] for n in truth["foreign"]})
         with open(os.path.join(shadow, "truth.json"), "w") as f:
             json.dump({"maps": maps, "size": truth["size"]}, f)
-        return camera_placement(shadow)
+        return camera_placement(shadow, sorted(maps))
     finally:
         shutil.rmtree(shadow)
 
@@ -98,7 +103,7 @@ def main():
     status = int(status)
     truth = json.load(open(os.path.join(rundir, "truth.json")))
     scans = sorted(list(truth["maps"]) + list(truth.get("foreign", {})))
-    foreign = {int(n[5:7]) for n in truth.get("foreign", {})}
+    foreign = {scan_number(n) for n in truth.get("foreign", {})}
     log = open(os.path.join(rundir, "log.txt"), errors="replace").read()
     warning = "insufficient_overlap" if "insufficient_overlap" in log else ""
     per, worst = placement_with_foreign(rundir, truth) if status == 0 else (None, None)
@@ -108,7 +113,7 @@ def main():
         refused = []
     else:
         joined, left = [], []
-        refused = [int(s[5:7]) for s in scans if int(s[5:7]) not in foreign] if status in (1, 2) else []
+        refused = [scan_number(s) for s in scans if scan_number(s) not in foreign] if status in (1, 2) else []
     reasons, accepted = pair_reasons(log), accepted_by_matches(log)
     why = []
     for k in left + refused:
