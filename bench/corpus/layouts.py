@@ -85,6 +85,43 @@ def own_grid(src, rows, cols, overlap, rng, max_deg, scale_jit):
     return out
 
 
+def spans(sizes, overlaps):
+    """Where each of a row's scans starts and how long it is, in units of the layout's scan size: neighbours
+    overlapping by a fraction of the shorter."""
+    starts, at = [], 0.0
+    for k, s in enumerate(sizes):
+        starts.append(at)
+        if k < len(overlaps):
+            at += s - overlaps[k] * min(s, sizes[k + 1])
+    return starts, starts[-1] + sizes[-1]
+
+
+def uneven_margin(layout, scan_w, scan_h):
+    _, widths, _, heights, _, turns, scale_jit = layout
+    return margin_for(max(widths) * scan_w, max(heights) * scan_h, max(turns), scale_jit)
+
+
+def uneven_grid(src, layout, rng):
+    """("uneven", widths, col_overlaps, heights, row_overlaps, turns, scale_jit): columns and rows of their own
+    widths and heights (in scan units), each neighbouring pair overlapping by its own fraction of the narrower; each
+    scan turned by its own degrees (row by row), either way, its scale within 1 +- scale_jit."""
+    _, widths, col_ov, heights, row_ov, turns, scale_jit = layout
+    H, W = src.shape[:2]
+    xs, across = spans(widths, col_ov)
+    ys, down = spans(heights, row_ov)
+    sw, sh = W / across, H / down
+    for _ in range(3):  # the margin grows with the scans it holds
+        m = uneven_margin(layout, sw, sh)
+        sw, sh = (W - 2 * m) / across, (H - 2 * m) / down
+    out = []
+    for r, (y, h) in enumerate(zip(ys, heights)):
+        for c, (x, w) in enumerate(zip(xs, widths)):
+            box = (round(m + x * sw), round(m + y * sh), round(w * sw), round(h * sh))
+            deg = turns[r * len(widths) + c] * rng.choice([-1.0, 1.0])
+            out.append(view(src, box, deg, 1.0 + rng.uniform(-scale_jit, scale_jit), rng))
+    return out
+
+
 def scan_share(layout):
     """The share of the source's area one scan takes, to size sources for a wanted scan size."""
     kind = layout[0]
@@ -97,6 +134,8 @@ def scan_share(layout):
     if kind in ("vnarrow", "hnarrow"):
         _, n, px = layout[:3]
         return 1.0 / n
+    if kind == "uneven":
+        return 1.0 / (spans(layout[1], layout[2])[1] * spans(layout[3], layout[4])[1])
     raise ValueError(kind)
 
 
@@ -118,6 +157,9 @@ def source_shape(layout, scan_w, scan_h):
     if kind == "hnarrow":
         _, n, px = layout[:3]
         return scan_w, int(n * scan_h - (n - 1) * px)
+    if kind == "uneven":
+        m = uneven_margin(layout, scan_w, scan_h)
+        return int(spans(layout[1], layout[2])[1] * scan_w + 2 * m), int(spans(layout[3], layout[4])[1] * scan_h + 2 * m)
     raise ValueError(kind)
 
 
@@ -135,6 +177,8 @@ def cut_layout(src, layout, rng):
         return own_strips(src, layout[1], layout[2], kind == "vnarrow", rng, deg, sj)
     if kind == "owngrid":  # (owngrid, rows, cols, overlap, max_deg, scale_jit)
         return own_grid(src, layout[1], layout[2], layout[3], rng, layout[4], layout[5])
+    if kind == "uneven":
+        return uneven_grid(src, layout, rng)
     raise ValueError(kind)
 
 
@@ -150,21 +194,50 @@ def describe(layout):
         s = "%d %s strips, %d px overlap" % (layout[1], "portrait" if kind == "vnarrow" else "landscape", layout[2])
         return s + (", scales within %.1f %%" % (layout[4] * 100) if len(layout) > 4 and layout[4] else "")
     if kind == "owngrid":
-        return "%dx%d grid, %d %% overlap, turns within %.1f deg, scales within %.1f %%" % (
-            layout[1], layout[2], round(layout[3] * 100), layout[4], layout[5] * 100)
+        s = "%dx%d grid, %d %% overlap, turns within %.1f deg" % (layout[1], layout[2], round(layout[3] * 100), layout[4])
+        return s + (", scales within %.1f %%" % (layout[5] * 100) if layout[5] else "")
+    if kind == "uneven":
+        return describe_uneven(layout)
     return str(layout)
 
 
-def write_set(d, src, pieces, rng):
-    """The set's folder made anew: its scans (JPEG of a quality drawn from rng), truth.png and truth.json."""
+def describe_uneven(layout):
+    _, widths, col_ov, heights, row_ov, turns, scale_jit = layout
+    rows, cols = len(heights), len(widths)
+    shape = ("%d portrait strips" % cols if rows == 1 else "%d landscape strips" % rows if cols == 1
+             else "%dx%d grid" % (rows, cols))
+    parts = [shape]
+    if cols > 1:
+        parts.append("widths %s, overlaps %s %%" % ("/".join("%.2f" % w for w in widths),
+                                                   "/".join("%d" % round(100 * o) for o in col_ov)))
+    if rows > 1:
+        parts.append("heights %s, overlaps %s %%" % ("/".join("%.2f" % h for h in heights),
+                                                    "/".join("%d" % round(100 * o) for o in row_ov)))
+    parts.append("turns %s deg" % "/".join("%.1f" % t for t in turns))
+    if scale_jit:
+        parts.append("scales within %.1f %%" % (100 * scale_jit))
+    return ", ".join(parts)
+
+
+def write_set(d, src, pieces, rng, foreign=None):
+    """The set's folder made anew: its scans (JPEG of a quality drawn from rng), truth.png and truth.json. foreign,
+    (k, page): scan k is a view of another page, foreign.png, and is listed under "foreign", in no map of the source."""
     if os.path.isdir(d):
         shutil.rmtree(d)
     os.makedirs(d)
-    maps = {}
+    maps, strangers = {}, {}
+    digits = max(2, len(str(len(pieces))))  # names that sort in the order of their numbers
     for k, (img, A) in enumerate(pieces):
-        name = "scan_%02d.jpg" % (k + 1)
+        name = "scan_%0*d.jpg" % (digits, k + 1)
         cv2.imwrite(os.path.join(d, name), img, [cv2.IMWRITE_JPEG_QUALITY, int(rng.integers(85, 96))])
-        maps[name] = A
+        if foreign and k == foreign[0]:
+            strangers[name] = {"source": "foreign.png", "map": A}
+        else:
+            maps[name] = A
     cv2.imwrite(os.path.join(d, "truth.png"), src, [cv2.IMWRITE_PNG_COMPRESSION, 1])
+    truth = {"maps": maps, "size": [src.shape[1], src.shape[0]]}
+    if foreign:
+        cv2.imwrite(os.path.join(d, "foreign.png"), foreign[1], [cv2.IMWRITE_PNG_COMPRESSION, 1])
+        truth["foreign"] = strangers
     with open(os.path.join(d, "truth.json"), "w") as f:
-        json.dump({"maps": maps, "size": [src.shape[1], src.shape[0]]}, f, indent=1)
+        json.dump(truth, f, indent=1)

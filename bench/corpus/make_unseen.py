@@ -11,53 +11,13 @@ pictures and cuts of the same kinds and layouts, numbered from 10 (N - 1) + 1 (l
 so that the draws may share a folder: a rule weighed on one draw is judged on another. Needs python3-opencv, python3-pil and
 fonts-dejavu-core (install_sources.sh installs them).
 """
-import argparse
-import json
-import multiprocessing
 import os
 import sys
-import zlib
-from typing import NamedTuple, Tuple
-
-import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import layouts  # noqa: E402
 import unseen_pictures as U  # noqa: E402
-
-
-class Source(NamedTuple):
-    picture: np.ndarray
-    layout: tuple
-    what: str
-    upside_down: Tuple[int, ...] = ()  # scans (from 0) the user fed in turned round
-    scale_spread: float = 0.0  # the least that the largest scan's scale must exceed the smallest's by
-
-
-STRIP_KINDS = ("vstrips", "hstrips", "vnarrow", "hnarrow")
-
-
-def scan_dims(rng, layout, mp):
-    """A scan's w x h near mp megapixels: strips long and thin, grid tiles near square."""
-    kind = layout[0]
-    aspect = rng.uniform(1.8, 2.8) if kind in STRIP_KINDS else rng.uniform(0.8, 1.3)
-    long_side, short_side = (mp * 1e6 * aspect) ** 0.5, (mp * 1e6 / aspect) ** 0.5
-    if kind in ("vstrips", "vnarrow"):
-        return int(short_side), int(long_side)
-    return int(long_side), int(short_side)
-
-
-def drawn(draw, rng, layout, mp, **options):
-    W, H = layouts.source_shape(layout, *scan_dims(rng, layout, mp))
-    return draw(rng, W, H, **options)
-
-
-def kind(draw, what, layout_per_set, mp=(1.1, 2.2)):
-    """A builder that draws one picture of a kind for each set, the set's layout taken in turn."""
-    def build(rng, i):
-        layout = layout_per_set[i % len(layout_per_set)]
-        return Source(drawn(draw, rng, layout, rng.uniform(*mp)), layout, what)
-    return build
+from drawsets import Source, drawn, kind, main, scan_dims  # noqa: E402
 
 
 # Each builder: (rng, index of the set in its class) -> Source.
@@ -148,74 +108,5 @@ CLASSES = [  # (class, sets, builder)
 ]
 
 
-def all_sets():
-    return [(cls, i, build) for cls, count, build in CLASSES for i in range(1, count + 1)]
-
-
-def turned_round(img, A):
-    """The scan fed in upside down: its pixels turned 180 degrees, its map made to match."""
-    h, w = img.shape[:2]
-    flip = np.array([[-1.0, 0.0, w - 1.0], [0.0, -1.0, h - 1.0], [0.0, 0.0, 1.0]])
-    return np.ascontiguousarray(img[::-1, ::-1]), (np.array(A) @ flip).tolist()
-
-
-def scale_of(A):
-    return float(np.hypot(A[0][0], A[1][0]))
-
-
-def cut_with_spread(source, rng):
-    """The layout's scans; cut again (the cutter draws each scale at random) until their scales spread enough."""
-    for _ in range(50):
-        pieces = layouts.cut_layout(source.picture, source.layout, rng)
-        scales = [scale_of(A) for _, A in pieces]
-        if max(scales) / min(scales) - 1 >= source.scale_spread:
-            return pieces
-    raise RuntimeError("no cut of %s spreads its scales by %.1f %%" % (source.what, 100 * source.scale_spread))
-
-
-def make_set(args):
-    out, k, draw = args
-    cls, i, build = all_sets()[k]
-    name = "%s_%d" % (cls, i)
-    rng = np.random.default_rng(zlib.crc32((name if draw == 1 else "%s draw %d" % (name, draw)).encode()))
-    name = "%s_%d" % (cls, i + 10 * (draw - 1))
-    source = build(rng, i - 1)
-    pieces = cut_with_spread(source, rng)
-    pieces = [turned_round(*p) if n in source.upside_down else p for n, p in enumerate(pieces)]
-    d = os.path.join(out, name)
-    layouts.write_set(d, source.picture, pieces, rng)
-    sizes = sorted({"%dx%d" % (im.shape[1], im.shape[0]) for im, _ in pieces})
-    what = source.what + "".join(", scan %d fed in upside down" % (n + 1) for n in source.upside_down)
-    about = {"class": cls, "layout": layouts.describe(source.layout), "source": what, "scans": len(pieces),
-             "scan_sizes": sizes, "source_size": [source.picture.shape[1], source.picture.shape[0]]}
-    with open(os.path.join(d, "about.json"), "w") as f:
-        json.dump(about, f, indent=1)
-    return "%s: %d scans (%s) %s; %s" % (name, len(pieces), ", ".join(sizes), about["layout"], what)
-
-
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("out")
-    ap.add_argument("--only", default="", help="classes to make, comma-separated (default: all)")
-    ap.add_argument("--draw", type=int, default=1, help="which draw of the sets to make (default 1)")
-    ap.add_argument("--jobs", type=int, default=3)
-    ap.add_argument("--list", action="store_true", help="list the sets and make nothing")
-    a = ap.parse_args()
-    only = set(filter(None, a.only.split(",")))
-    unknown = only - {c for c, _, _ in CLASSES}
-    if unknown:
-        sys.exit("make_unseen: no class %s" % ", ".join(sorted(unknown)))
-    sets = [k for k, s in enumerate(all_sets()) if not only or s[0] in only]
-    if a.list:
-        for k in sets:
-            cls, i = all_sets()[k][:2]
-            print("%s_%d" % (cls, i + 10 * (a.draw - 1)))
-        return
-    os.makedirs(a.out, exist_ok=True)
-    with multiprocessing.Pool(a.jobs) as pool:
-        for line in pool.imap(make_set, [(a.out, k, a.draw) for k in sets]):
-            print(line, flush=True)
-
-
 if __name__ == "__main__":
-    main()
+    main(CLASSES, __doc__.split("\n")[0], "make_unseen")

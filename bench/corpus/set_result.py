@@ -6,6 +6,9 @@ them, the cameras the run left there (results\\bundle\\cameras\\...) and log.txt
 --verbose. Prints one tab-separated row: set, class, exit, warning, scans, joined, left, refused, worst_px,
 per_scan, why, seconds, picture_px.
 
+A scan of another page (listed in truth.json under "foreign", in no map) is counted in scans, never in left or refused:
+leaving it out is right; joined, it reads as lying twice the source's size off, so the picture counts as wrong.
+
 joined: scans the picture holds (a camera, included); left: scans an exit-0 picture leaves out; refused: every scan
 of a set the engine refuses whole (no picture: exit 2, or exit 1 where it names the cause, "No two of the scans can
 be placed together", say). worst_px: the worst joined scan's departure from one
@@ -16,24 +19,50 @@ shared/evalsets/placement.py on the picture, when a picture is given and the jud
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
 
 
-def camera_placement(rundir):
-    """{scan number: px or None (left out)} and the worst px, off the cameras; None when there are no cameras."""
+def scan_number(name):
+    return int(name[len("scan_"):name.index(".")])
+
+
+def camera_placement(rundir, names):
+    """{scan number: px or None (left out)} and the worst px, off the cameras; None when there are no cameras.
+    names: the scans in the order camera_placement.py reads them (its labels hold two digits only)."""
     r = subprocess.run([sys.executable, os.path.join(here, "..", "camera_placement.py"), rundir],
                        capture_output=True, text=True)
     if r.returncode != 0 or not r.stdout.startswith("worst"):
         return None, None
     fields = r.stdout.split()
     per = {}
-    for f in fields[2:]:
-        k, v = f.split(":")
-        per[int(k)] = None if v == "out" else float(v)
+    for name, f in zip(names, fields[2:]):
+        v = f.split(":")[1]
+        per[scan_number(name)] = None if v == "out" else float(v)
     return per, float(fields[1])
+
+
+def placement_with_foreign(rundir, truth):
+    """camera_placement.py wants a map for every scan: the run seen again with each scan of another page mapped twice
+    the source's size off it."""
+    if not truth.get("foreign"):
+        return camera_placement(rundir, sorted(truth["maps"]))
+    shadow = tempfile.mkdtemp(prefix="set_result_")
+    try:
+        for f in os.listdir(rundir):
+            if f != "truth.json":
+                os.symlink(os.path.abspath(os.path.join(rundir, f)), os.path.join(shadow, f))
+        W, H = truth["size"]
+        maps = dict(truth["maps"], **{n: [[1, 0, 2 * W], [0, 1, 2 * H]] for n in truth["foreign"]})
+        with open(os.path.join(shadow, "truth.json"), "w") as f:
+            json.dump({"maps": maps, "size": truth["size"]}, f)
+        return camera_placement(shadow, sorted(maps))
+    finally:
+        shutil.rmtree(shadow)
 
 
 def pair_reasons(log):
@@ -73,17 +102,18 @@ def main():
     picture = sys.argv[6] if len(sys.argv) > 6 else ""
     status = int(status)
     truth = json.load(open(os.path.join(rundir, "truth.json")))
-    scans = sorted(truth["maps"])
+    scans = sorted(list(truth["maps"]) + list(truth.get("foreign", {})))
+    foreign = {scan_number(n) for n in truth.get("foreign", {})}
     log = open(os.path.join(rundir, "log.txt"), errors="replace").read()
     warning = "insufficient_overlap" if "insufficient_overlap" in log else ""
-    per, worst = camera_placement(rundir) if status == 0 else (None, None)
+    per, worst = placement_with_foreign(rundir, truth) if status == 0 else (None, None)
     if status == 0 and per is not None:
         joined = [k for k, v in per.items() if v is not None]
-        left = [k for k, v in per.items() if v is None]
+        left = [k for k, v in per.items() if v is None and k not in foreign]
         refused = []
     else:
         joined, left = [], []
-        refused = [int(s[5:7]) for s in scans] if status in (1, 2) else []
+        refused = [scan_number(s) for s in scans if scan_number(s) not in foreign] if status in (1, 2) else []
     reasons, accepted = pair_reasons(log), accepted_by_matches(log)
     why = []
     for k in left + refused:

@@ -5,16 +5,17 @@
     table.py --results DIR BUILD [BUILD...] > RESULTS.md
 
 Each TSV is run_corpus.sh's output for one build on one collection of sets. The first form takes the corpus's TSVs
-alone, each named for its build (060499e.tsv). The second takes three collections per build from DIR:
-DIR/BUILD.tsv (the corpus, /work/corpus), DIR/unseen/BUILD.tsv (the new kinds, /work/unseen_sets) and
-DIR/eval/BUILD.tsv (the evalsets); a build missing from a collection shows "—" there.
+alone, each named for its build (060499e.tsv). The second takes the collections per build from DIR:
+DIR/BUILD.tsv (the corpus, /work/corpus), DIR/unseen/BUILD.tsv (the new kinds, /work/unseen_sets),
+DIR/eval/BUILD.tsv (the evalsets) and DIR/kinds/BUILD.tsv (make_kinds.py's sets, /work/kinds_sets); a build missing
+from a collection shows "—" there.
 
 The corpus is split in halves by set number: odd sets (forms_1, forms_3, ...) are the weighing half, where thresholds
 may be weighed, even sets (and any without a number) the held-out half.
 
 One row per set, a section per collection: for each build joined/left/refused scans, the worst joined scan in px and
 the exit status, and the flags. Then the flagged sets, totals per build for the weighing half, the held-out half,
-the new kinds, the evalsets and all of them, and totals per class.
+the new kinds, the evalsets, the kinds of make_kinds.py and all of them, and totals per class.
 
 Flags: WRONG b: build b wrote a picture (exit 0) with a joined scan more than 1 px from one similarity of its truth.
 FEWER b (c joined n): b joined fewer scans than n, the most that any other build joined right on that set (exit 0,
@@ -28,9 +29,10 @@ from collections import OrderedDict
 LIMIT = 1.0
 
 # (key, subfolder of DIR, title)
-COLLECTIONS = [("corpus", "", "the corpus"), ("unseen", "unseen", "the new kinds"), ("eval", "eval", "the evalsets")]
+COLLECTIONS = [("corpus", "", "the corpus"), ("unseen", "unseen", "the new kinds"), ("eval", "eval", "the evalsets"),
+               ("kinds", "kinds", "the kinds of make_kinds.py")]
 GROUPS = [("weighing", "corpus, weighing half (odd sets)"), ("held-out", "corpus, held-out half (even sets)"),
-          ("unseen", "new kinds"), ("eval", "evalsets"), ("all", "all")]
+          ("unseen", "new kinds"), ("eval", "evalsets"), ("kinds", "kinds of make_kinds.py"), ("all", "all")]
 
 
 def read(path):
