@@ -92,7 +92,7 @@ void CMultiImageMatch::Create(const std::vector<std::string>& fileNames, const C
     if (refine)
         ransac.AlignWith(grays, aligned);
     ransac.KnowRepeats(repeats, m_matches);
-    m_doubts.assign(m_nImages, std::vector<std::vector<DoubtShift>>(m_nImages));
+    m_doubts.assign(m_nImages, std::vector<PairDoubt>(m_nImages));
     ransac.RecordDoubts(m_doubts);
     ransac.Create(inliers, coords, m_counts, m_nImages, sizes, ransacParameters, status);
     KeepInliers(inliers, refine ? &aligned : nullptr);

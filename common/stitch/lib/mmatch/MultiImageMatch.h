@@ -70,7 +70,7 @@ public:
     std::vector<GrayPyramid> m_grays;
     std::vector<ScanRepeats> m_repeats;
     MatchCoords m_candidateCoords;
-    PairDoubts m_doubts;  // [k][l]: look-alike shifts an accepted pair leaves to the judgement
+    PairDoubts m_doubts;  // [k][l]: what an accepted pair leaves to the judgement
 };
 
 // The match file: every result of the stage in the engine's text forms.

@@ -20,6 +20,7 @@
 #include "RANSACNarrow.h"
 #include "SampleTests.h"
 #include "PairLoops.h"
+#include "ScanParts.h"
 #include "PeriodSuspects.h"
 #include "ShiftVerdict.h"
 #include "Similarity.h"
@@ -167,6 +168,7 @@ void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMat
     // so that the samples drawn do not depend on the other images; the reports come in
     // image order: the progress as an image starts, its lines once it is done.
     COrderedReports starts(nImages), reports(nImages);
+    std::vector<std::vector<CountedPair>> countedOnly(static_cast<std::size_t>(nImages));
     ParallelFor(nImages, [&](int k) {
         if (status.IsCanceled())
             return;
@@ -180,7 +182,7 @@ void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMat
             const int l = candidates[rank];
             if (l == k || counts(k, l) < minNMatches)
                 continue;
-            VerifyPair(inliers[k][l], k, l, rank, coords, sizes, bestPct, bestInl, random, lines);
+            VerifyPair(inliers[k][l], k, l, rank, coords, sizes, bestPct, bestInl, random, lines, countedOnly[k]);
         }
         reports.Done(k, [&, k, lines] {
             logTime();
@@ -189,6 +191,8 @@ void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMat
     });
     if (!status.IsCanceled() && m_parameters.Gets("geom") == "sim")
         RefuseOpenLoops(inliers, coords);
+    if (!status.IsCanceled())
+        AdmitCountedPairs(inliers, countedOnly, coords, sizes);
 }
 
 void CRANSAC::RefuseOpenLoops(InlierLists& inliers, const MatchCoords& coords) const
@@ -243,7 +247,7 @@ void CRANSAC::RefuseOpenLoops(InlierLists& inliers, const MatchCoords& coords) c
 
 bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const MatchCoords& coords,
                          const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl,
-                         std::mt19937& random, std::string& report)
+                         std::mt19937& random, std::string& report, std::vector<CountedPair>& countedOnly)
 {
     const CMatrix<float>& p1 = coords[k][l][0];
     const CMatrix<float>& p2 = coords[k][l][1];
@@ -274,41 +278,116 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
         report += " Motion model -- " + geom + " not supported\n";
     }
     bool accept = found && nInl > threshold;
-    std::string pixelsLine;
+    // Refused by its count alone while many matches agree: its pixels decide, once the
+    // pairs accepted outright are known, and then the layout's judgement.
+    if (!accept && found && geom == "sim" && m_grays != nullptr && ManyAgree(nInl, nOverlap, sizes[k], sizes[l])) {
+        report += RANSACReportLine(k, l, nInl, nOverlap, threshold, false);
+        report += "   " + std::to_string(k) + ">" + std::to_string(l) +
+                  " refused by its count alone, many of its matches agreeing: its pixels decide later\n";
+        countedOnly.push_back({k, l, std::move(inliers), std::move(model)});
+        return false;
+    }
     CMatrix<float> aligned;
-    std::vector<DoubtShift> doubts;
-    if (accept && m_grays != nullptr) {
-        // Aligned on the pixels first, so that matches a coarse level placed a pixel
-        // or a few off become precise rather than being narrowed away.
-        aligned = p2;
-        AlignMatches(aligned, p1, inliers, model, (*m_grays)[k], (*m_grays)[l]);
-        const CZMRArray<int> wide = inliers;
-        NarrowInliers(inliers, p1, aligned, geom == "hom", random);
-        PairFindings findings;
-        // Few matches, or many that the pixels could not place precisely (smooth
-        // colour, where features are blobs): the pixels of the whole overlap decide.
-        if (geom == "sim" &&
-            (inliers.m_nData < kFewTightMatches || CountAligned(aligned, p2, inliers) < kFewTightMatches))
-            findings.evidence = FitOnPixels(k, l, p1, aligned, wide, model, sizes[l], inliers, findings, pixelsLine);
-        if (findings.evidence == PairEvidence::Matches)
-            findings.distinct = CountDistinct(k, l, inliers);
-        accept = PixelsAgree(k, l, p1, aligned, inliers, geom == "hom", findings, pixelsLine, doubts);
-    } else if (accept) {
+    PairDoubt doubt;
+    std::string pixelsLines;
+    if (accept && m_grays != nullptr)
+        accept = CheckOnPixels(k, l, coords, sizes[l], model, inliers, random, pixelsLines, aligned, doubt);
+    else if (accept)
         NarrowInliers(inliers, p1, p2, geom == "hom", random);
-    }
     report += RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
-    report += pixelsLine;
-    if (accept) {
-        // The count the pair goes on with, so that the log's match total adds up.
-        report += "   " + std::to_string(k) + ">" + std::to_string(l) + " keeps " + std::to_string(inliers.m_nData) +
-                  " matches of one tight model\n";
-        accepted = std::move(inliers);
-        if (m_grays != nullptr)
-            (*m_aligned)[k][l] = std::move(aligned);
-        if (m_doubts != nullptr)
-            (*m_doubts)[k][l] = std::move(doubts);
-    }
+    report += pixelsLines;
+    if (accept)
+        Keep(accepted, k, l, std::move(inliers), std::move(aligned), std::move(doubt), report);
     return accept;
+}
+
+bool CRANSAC::CheckOnPixels(int k, int l, const MatchCoords& coords, const CZMRArray<int>& sizeL,
+                            const CMatrix<float>& model, CZMRArray<int>& inliers, std::mt19937& random,
+                            std::string& report, CMatrix<float>& aligned, PairDoubt& doubt) const
+{
+    const CMatrix<float>& p1 = coords[k][l][0];
+    const CMatrix<float>& p2 = coords[k][l][1];
+    const bool homography = m_parameters.Gets("geom") == "hom";
+    // Aligned on the pixels first, so that matches a coarse level placed a pixel or a
+    // few off become precise rather than being narrowed away.
+    aligned = p2;
+    AlignMatches(aligned, p1, inliers, model, (*m_grays)[k], (*m_grays)[l]);
+    const CZMRArray<int> wide = inliers;
+    NarrowInliers(inliers, p1, aligned, homography, random);
+    PairFindings findings;
+    std::string pixelsLine;
+    // Few matches, or many that the pixels could not place precisely (smooth colour,
+    // where features are blobs): the pixels of the whole overlap decide.
+    if (!homography && (inliers.m_nData < kFewTightMatches || CountAligned(aligned, p2, inliers) < kFewTightMatches))
+        findings.evidence = FitOnPixels(k, l, p1, aligned, wide, model, sizeL, inliers, findings, pixelsLine);
+    if (findings.evidence == PairEvidence::Matches)
+        findings.distinct = CountDistinct(k, l, inliers);
+    const bool agree = PixelsAgree(k, l, p1, aligned, inliers, homography, findings, pixelsLine, doubt);
+    report += pixelsLine;
+    return agree;
+}
+
+void CRANSAC::Keep(CZMRArray<int>& accepted, int k, int l, CZMRArray<int>&& inliers, CMatrix<float>&& aligned,
+                   PairDoubt&& doubt, std::string& report) const
+{
+    // The count the pair goes on with, so that the log's match total adds up.
+    report += "   " + std::to_string(k) + ">" + std::to_string(l) + " keeps " + std::to_string(inliers.m_nData) +
+              " matches of one tight model\n";
+    accepted = std::move(inliers);
+    if (m_grays != nullptr)
+        (*m_aligned)[k][l] = std::move(aligned);
+    if (m_doubts != nullptr)
+        (*m_doubts)[k][l] = std::move(doubt);
+}
+
+void CRANSAC::AdmitCountedPairs(InlierLists& inliers, std::vector<std::vector<CountedPair>>& countedOnly,
+                                const MatchCoords& coords, const std::vector<CZMRArray<int>>& sizes) const
+{
+    const int n = static_cast<int>(inliers.size());
+    // One way of each pair, the one of more agreeing matches (of two alike, k before l).
+    std::vector<CountedPair*> candidates;
+    for (std::vector<CountedPair>& image : countedOnly)
+        for (CountedPair& c : image) {
+            bool better = true;
+            for (const CountedPair& o : countedOnly[c.l])
+                if (o.l == c.k)
+                    better = c.inliers.m_nData > o.inliers.m_nData || (c.inliers.m_nData == o.inliers.m_nData && c.k < c.l);
+            if (better)
+                candidates.push_back(&c);
+        }
+    if (candidates.empty())
+        return;
+    std::stable_sort(candidates.begin(), candidates.end(), [](const CountedPair* a, const CountedPair* b) {
+        return a->inliers.m_nData != b->inliers.m_nData ? a->inliers.m_nData > b->inliers.m_nData
+                                                        : std::make_pair(a->k, a->l) < std::make_pair(b->k, b->l);
+    });
+    logTime();
+    EngineLogStream() << "[ Pairs refused by their count alone, where they join what the others leave apart ]\n";
+    ScanParts parts(n);
+    for (int k = 0; k < n; ++k)
+        for (int l = 0; l < n; ++l)
+            if (inliers[k][l].m_nData > 0)
+                parts.Join(k, l);
+    for (CountedPair* c : candidates) {
+        std::string report;
+        if (parts.Joined(c->k, c->l)) {
+            report = "   " + std::to_string(c->k) + ">" + std::to_string(c->l) + " not weighed: surer pairs join its scans\n";
+        } else {
+            std::mt19937 random(kRandomSeed + static_cast<std::mt19937::result_type>(c->k * n + c->l));
+            CMatrix<float> aligned;
+            PairDoubt doubt;
+            doubt.provisional = true;
+            CZMRArray<int> kept = c->inliers;
+            // What its count refused, only pixels with detail to judge by may take.
+            if (CheckOnPixels(c->k, c->l, coords, sizes[c->l], c->model, kept, random, report, aligned, doubt) &&
+                doubt.strength >= 0.0f) {
+                report += "   " + std::to_string(c->k) + ">" + std::to_string(c->l) + " left to the layout's judgement\n";
+                Keep(inliers[c->k][c->l], c->k, c->l, std::move(kept), std::move(aligned), std::move(doubt), report);
+                parts.Join(c->k, c->l);
+            }
+        }
+        EngineLogStream() << report;
+    }
 }
 
 PairEvidence CRANSAC::FitOnPixels(int k, int l, const CMatrix<float>& p1, CMatrix<float>& p2,
@@ -419,7 +498,7 @@ int CRANSAC::CountDistinct(int k, int l, const CZMRArray<int>& which) const
 
 bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2,
                           const CZMRArray<int>& inliers, bool homography, PairFindings findings,
-                          std::string& report, std::vector<DoubtShift>& doubts) const
+                          std::string& report, PairDoubt& doubt) const
 {
     const PairEvidence evidence = findings.evidence;
     // A fit on the pixels seeks out what agrees best, strangers' chance likeness too;
@@ -481,7 +560,8 @@ bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<
                   static_cast<double>(findings.period.best), static_cast<double>(findings.period.row),
                   static_cast<double>(findings.period.col), findings.distinct, ruling.why);
     report += line;
-    doubts = ruling.doubts;
+    doubt.shifts = ruling.doubts;
+    doubt.strength = findings.judged ? agreement.correlation : -1.0f;
     return ruling.agree;
 }
 
@@ -505,14 +585,26 @@ int CRANSAC::SimilarityThreshold(int rank, int nInl, int nOverlap, int pct, int 
     return clearlyGood && asGoodAsBest ? static_cast<int>(alpha * overlap) : nOverlap;
 }
 
-int CRANSAC::SparseThreshold(int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const
+float CRANSAC::ChanceInliers(int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const
 {
     // A wrong model explains its two sample matches, and each other match only when it
     // happens to land in the tolerance disc: the disc's share of image l.
     const float radius = static_cast<float>(m_parameters.GetInRange("epsilon", 1e-6, 1)) * LargerSide(size1);
     const float area = static_cast<float>(size2[0]) * static_cast<float>(size2[1]);
     const float perMatch = area > 0.0f ? std::min(1.0f, 3.14159265f * radius * radius / area) : 1.0f;
-    const float chance = 2.0f + static_cast<float>(std::max(nOverlap - 2, 0)) * perMatch;
+    return 2.0f + static_cast<float>(std::max(nOverlap - 2, 0)) * perMatch;
+}
+
+bool CRANSAC::ManyAgree(int nInl, int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const
+{
+    const float times = static_cast<float>(m_parameters.GetInRange("sparseChance", 0, 1e6));
+    return nInl > m_parameters.GetInRange("MinNInliers", 0, 1e6) &&
+           static_cast<float>(nInl) > times * ChanceInliers(nOverlap, size1, size2);
+}
+
+int CRANSAC::SparseThreshold(int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const
+{
+    const float chance = ChanceInliers(nOverlap, size1, size2);
     // A share above 1 turns the test off.
     const float share = static_cast<float>(m_parameters.GetInRange("sparseShare", 0, 1e6));
     const float times = static_cast<float>(m_parameters.GetInRange("sparseChance", 0, 1e6));

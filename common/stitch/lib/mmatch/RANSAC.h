@@ -54,6 +54,11 @@ public:
     // model would explain by chance. Sparse true pairs (little texture, small scans)
     // explain nearly all of theirs; strangers explain a few, however alike they look.
     int SparseThreshold(int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const;
+    // Whether a pair the count refuses shows so many agreeing matches ("MinNInliers" and
+    // "sparseChance" times chance) that its pixels, and then the layout, must decide:
+    // where a picture repeats, a true pair's matches are a small share of the many that
+    // land in its overlap, however many agree.
+    bool ManyAgree(int nInl, int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const;
 
     // Scans' gray values for the pairs of the next Create: an accepted pair's inliers
     // are aligned on the pixels before they are narrowed, and aligned[k][l] gets the
@@ -99,23 +104,47 @@ private:
     // better with it moved a few steps across the overlap (a repeating picture, a soft
     // edge) unless `distinct` matches (of keypoints their scans do not repeat) hold it.
     // Adds its finding to report.
-    // doubts gets the look-alike shifts the pair is accepted on the judgement of.
+    // doubt gets the look-alike shifts the pair is accepted on the judgement of, and how
+    // well its overlap agrees.
     bool PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2, const CZMRArray<int>& inliers,
-                     bool homography, PairFindings findings, std::string& report,
-                     std::vector<DoubtShift>& doubts) const;
+                     bool homography, PairFindings findings, std::string& report, PairDoubt& doubt) const;
 
     // Weighs the accepted similarity pairs against each other (loops that must close,
     // overlaps two pairs make that must agree) and clears the inliers of those refused.
     void RefuseOpenLoops(InlierLists& inliers, const MatchCoords& coords) const;
 
+    // How many of nOverlap matches a wrong model explains by chance.
+    float ChanceInliers(int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const;
+
     // A setting that is a share of something, from 0 to 1.
     float Fraction(const char* name) const;
 
+    // A pair its count refused while many of its matches agree, for its pixels to decide
+    // once the pairs accepted outright are known.
+    struct CountedPair {
+        int k = 0, l = 0;
+        CZMRArray<int> inliers;
+        CMatrix<float> model;
+    };
+
     // One candidate pair: fits, counts, decides, adds its line to report; returns
-    // whether it was accepted.
+    // whether it was accepted. A pair refused by its count alone while many of its
+    // matches agree goes to countedOnly instead.
     bool VerifyPair(CZMRArray<int>& inliers, int k, int l, int rank, const MatchCoords& coords,
                     const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl, std::mt19937& random,
-                    std::string& report);
+                    std::string& report, std::vector<CountedPair>& countedOnly);
+    // A pair its matches place, aligned, narrowed and judged on its pixels (PixelsAgree).
+    bool CheckOnPixels(int k, int l, const MatchCoords& coords, const CZMRArray<int>& sizeL,
+                       const CMatrix<float>& model, CZMRArray<int>& inliers, std::mt19937& random,
+                       std::string& report, CMatrix<float>& aligned, PairDoubt& doubt) const;
+    // An accepted pair's inliers, aligned positions and doubts, where the run keeps them.
+    void Keep(CZMRArray<int>& accepted, int k, int l, CZMRArray<int>&& inliers, CMatrix<float>&& aligned,
+              PairDoubt&& doubt, std::string& report) const;
+    // Of the pairs refused by their count alone, most matches first, one way each: those
+    // whose scans the accepted pairs (and those taken before) leave apart are judged on
+    // their pixels and, where they agree, taken on the layout's judgement.
+    void AdmitCountedPairs(InlierLists& inliers, std::vector<std::vector<CountedPair>>& countedOnly,
+                           const MatchCoords& coords, const std::vector<CZMRArray<int>>& sizes) const;
     bool RANSACSimilarity(CZMRArray<int>& inliers, CMatrix<float>& model, const CMatrix<float>& p1,
                           const CMatrix<float>& p2, const CZMRArray<int>& size1, const CZMRArray<int>& size2,
                           std::mt19937& random) const;

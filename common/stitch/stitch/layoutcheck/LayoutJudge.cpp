@@ -148,6 +148,35 @@ std::vector<int> WithoutAmbiguities(const std::vector<int>& standing, const std:
     return group;
 }
 
+// What the judgement made of each pair accepted only on it.
+void LogProvisionalPairs(const LayoutEvidence& evidence, const std::vector<OverlapVerdict>& verdicts,
+                         const std::vector<int>& kept)
+{
+    const int n = static_cast<int>(evidence.doubts.size());
+    auto accepted = [&](int k, int l) {
+        return k < static_cast<int>(evidence.matches.size()) && l < static_cast<int>(evidence.matches[k].size()) &&
+               evidence.matches[k][l].nCols() > 0;
+    };
+    for (int k = 0; k < n; ++k)
+        for (int l = k + 1; l < n; ++l) {
+            const bool provisional = (!accepted(k, l) || evidence.doubts[k][l].provisional) &&
+                                     (!accepted(l, k) || evidence.doubts[l][k].provisional);
+            if (!provisional || !(accepted(k, l) || accepted(l, k)))
+                continue;
+            const OverlapVerdict* v = VerdictOf(verdicts, k, l);
+            const char* what = v == nullptr                         ? "the layout does not lay its scans over each other"
+                               : v->verdict == Verdict::Refutes     ? "its overlap disagrees"
+                               : v->verdict == Verdict::Silent      ? "its overlap says nothing"
+                               : !(Holds(kept, k) && Holds(kept, l)) ? "its overlap agrees, but a scan of it is left out"
+                                                                     : "its overlap agrees";
+            EngineLogf("  Pair %d-%d, refused by its count, %s: %s\n", k, l,
+                       v != nullptr && v->verdict == Verdict::Confirms && Holds(kept, k) && Holds(kept, l)
+                           ? "stands"
+                           : "does not stand",
+                       what);
+        }
+}
+
 }  // namespace
 
 LayoutEvidence LayoutEvidenceOf(const CMultiImageMatch& matcher)
@@ -210,6 +239,7 @@ LayoutJudgement JudgeLayout(CameraSet& layout, const LayoutEvidence& evidence)
         FitOnPatches(scene, among, MatchPairs(evidence.points, evidence.matches, scene.scans, scene.placements));
     }
 
+    LogProvisionalPairs(evidence, verdicts, kept);
     logTime();
     EngineLogf(" Scans' verdicts\n");
     const CCamera referenceCamera = layout.m_cameras[reference];

@@ -114,7 +114,7 @@ std::vector<SuspectShift> ShiftWeighing::DoubtShifts(const std::vector<int>& gro
             const int k = direction.first, l = direction.second;
             if (k >= static_cast<int>(m_doubts.size()) || l >= static_cast<int>(m_doubts[k].size()))
                 continue;
-            for (const DoubtShift& doubt : m_doubts[k][l]) {
+            for (const DoubtShift& doubt : m_doubts[k][l].shifts) {
                 float r, c;
                 m_scene.placements[doubt.inScanK ? k : l].MapShift(doubt.row, doubt.col, r, c);
                 shifts.push_back({r, c, kDoubtWeight});

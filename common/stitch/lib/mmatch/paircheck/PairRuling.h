@@ -42,7 +42,17 @@ struct DoubtShift {
     float row = 0.0f, col = 0.0f;
     bool inScanK = true;
 };
-using PairDoubts = std::vector<std::vector<std::vector<DoubtShift>>>;  // [k][l]
+
+// What an accepted pair leaves to the layout's judgement.
+struct PairDoubt {
+    // Accepted only on the judgement: its matches place it, but a test of the pair alone
+    // refused it (its count); it yields to the pairs accepted outright wherever they
+    // disagree, and stands only where its overlap's pixels confirm it.
+    bool provisional = false;
+    float strength = 0.0f;  // how well its overlap's detail agrees under its model
+    std::vector<DoubtShift> shifts;  // look-alikes the judgement weighs against every overlap
+};
+using PairDoubts = std::vector<std::vector<PairDoubt>>;  // [k][l]
 
 struct PairRuling {
     PairRuling(bool agreeing = true, const char* reason = "", std::vector<DoubtShift> shifts = {})

@@ -557,3 +557,90 @@ INSTANTIATE_TEST_SUITE_P(Neighbours, RANSACPixelsTest,
                          [](const ::testing::TestParamInfo<PixelsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+CMatrix<float> FirstColumns(const CMatrix<float>& m, int n)
+{
+    CMatrix<float> first(2, n);
+    for (int i = 0; i < n; ++i)
+        first(0, i) = m(0, i), first(1, i) = m(1, i);
+    return first;
+}
+
+// Three scans of one scene; scan 2 is scan 1 again, so it overlaps both. pair (0, 1)
+// gets 150 matches of its model among 600 strewn over its overlap: far below the share
+// its count asks, far above chance.
+struct CountedRun {
+    explicit CountedRun(bool stranger, bool thirdJoins)
+    {
+        const graypair::Scene scene = graypair::Spots(5, 300, 320, 320);
+        const graypair::Pair pair = graypair::MakePair(scene, 7, 1.03f, 40.0f, -60.0f, 320);
+        const graypair::Pair other =
+            graypair::MakePair(stranger ? graypair::Spots(77, 300, 320, 320) : scene, 7, 1.03f, 40.0f, -60.0f, 320);
+        grays = {pair.k, other.l, other.l};
+        run.sizes.assign(3, Size(320, 320));
+        std::mt19937 random(3);
+        std::uniform_real_distribution<float> at(20.0f, 300.0f);
+        CMatrix<float> p1(2, 750), p2(2, 750);
+        for (int i = 0; i < 750;) {
+            const float r = at(random), col = at(random);
+            float r2, c2;
+            pair.Map(r, col, r2, c2);
+            if (!(r2 > 5 && r2 < 315 && c2 > 5 && c2 < 315))
+                continue;
+            if (i >= 150)
+                r2 = at(random), c2 = at(random);
+            p1(0, i) = r, p1(1, i) = col, p2(0, i) = r2, p2(1, i) = c2;
+            ++i;
+        }
+        run.SetPair(0, 1, p1, p2);
+        if (thirdJoins) {
+            // 0 and 2 as 0 and 1, all of their matches true; 2 and 1 the same scan.
+            run.SetPair(0, 2, FirstColumns(p1, 150), FirstColumns(p2, 150));
+            run.SetPair(2, 1, FirstColumns(p2, 150), FirstColumns(p2, 150));
+        }
+    }
+    std::string Verify()
+    {
+        std::vector<std::vector<CMatrix<float>>> aligned(3, std::vector<CMatrix<float>>(3));
+        doubts.assign(3, std::vector<PairDoubt>(3));
+        CRANSAC ransac;
+        ransac.AlignWith(grays, aligned);
+        ransac.RecordDoubts(doubts);
+        testing::internal::CaptureStderr();
+        ransac.Create(run.inliers, run.coords, run.counts, 3, run.sizes, CParameter(), run.status);
+        return testing::internal::GetCapturedStderr();
+    }
+    VerificationRun run{3};
+    std::vector<GrayPyramid> grays;
+    PairDoubts doubts;
+};
+
+}  // namespace
+
+TEST(RANSACCountedPairs, ManyAgreeingMatchesOfAPairTheCountRefusesLetItsPixelsDecide)
+{
+    CountedRun right(false, false);
+    std::string log = right.Verify();
+    // The count's own line stands as it was.
+    EXPECT_NE(log.find("% - REJECT\n   0>1 refused by its count alone"), std::string::npos) << log;
+    EXPECT_NE(log.find("0>1 left to the layout's judgement"), std::string::npos) << log;
+    ASSERT_GT(right.run.inliers[0][1].m_nData, 100) << log;
+    EXPECT_TRUE(right.doubts[0][1].provisional);
+
+    CountedRun stranger(true, false);
+    log = stranger.Verify();
+    EXPECT_EQ(stranger.run.inliers[0][1].m_nData, 0) << log;
+    EXPECT_NE(log.find("0>1 pixels disagree"), std::string::npos) << log;
+}
+
+TEST(RANSACCountedPairs, NotWeighedWhereSurerPairsJoinTheirScans)
+{
+    CountedRun joined(false, true);
+    const std::string log = joined.Verify();
+    EXPECT_GT(joined.run.inliers[0][2].m_nData, 0) << log;
+    EXPECT_GT(joined.run.inliers[2][1].m_nData, 0) << log;
+    EXPECT_EQ(joined.run.inliers[0][1].m_nData, 0) << log;
+    EXPECT_NE(log.find("0>1 not weighed: surer pairs join its scans"), std::string::npos) << log;
+}
