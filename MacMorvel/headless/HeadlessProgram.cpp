@@ -119,6 +119,7 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
                 bundle->ResourcePath(), bundle->Setting("interpreter", AppDelegate::kDefaultInterpreter));
             if (const std::optional<unsigned> timeout = settings::ReadMilliseconds(bundle->Setting(kReplyTimeoutSetting)))
                 channel->set_reply_timeout_ms(*timeout);
+            channel->set_unanswered_output_log([](const std::string& line) { cocoa::Log(line); });
             return channel;
         },
         [&console](const std::string& path, std::string& reason) {
