@@ -6,6 +6,7 @@
 #include "ProcessPipe.h"
 #include "ProgramState.h"
 #include "ProgramVersion.h"
+#include "ReplyJson.h"
 
 #include <map>
 
@@ -62,11 +63,24 @@ std::string PipeStatusText(int status)
     return "{ \"status\" : \"error\", \"message\" : \"ProcessPipe status=" + std::to_string(status) + "\" }";
 }
 
+std::string BackendFailureReply(const std::string& message)
+{
+    Json::Value reply(Json::objectValue);
+    reply["status"] = "error";
+    reply["message"] = message;
+    return reply_member_text(reply);
+}
+
 void RunBackendCommandJob(CommandJob& job, ThreadStartBlock& block)
 {
     job.m_rawOutput.clear();
-    if (!job.m_lineRefused && job.m_channel != nullptr)
-        job.m_channel->run_command(job.m_backendLine.c_str(), job.m_rawOutput);
+    if (!job.m_lineRefused) {
+        // An empty answer would read as the backend's own empty reply.
+        if (job.m_channel == nullptr)
+            job.m_rawOutput = BackendFailureReply("the backend channel is closed");
+        else if (job.m_channel->run_command(job.m_backendLine.c_str(), job.m_rawOutput) != ProcessPipe::kSucceeded)
+            job.m_rawOutput = BackendFailureReply(job.m_channel->failure_text());
+    }
     Finish(job, block);
 }
 

@@ -26,5 +26,8 @@ bool QueryThumbnailsCanceled(ProcessPipe* channel);
 
 // The text a "morvdownloadupdate" answers when the exchange fails with this status.
 std::string PipeStatusText(int status);
+// The text a "morvcmd" answers when its exchange fails: status "error" and the cause,
+// so that the page never takes it for an empty reply of the backend.
+std::string BackendFailureReply(const std::string& message);
 
 }  // namespace winkestrix
