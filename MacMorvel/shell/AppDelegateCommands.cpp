@@ -155,6 +155,12 @@ void AppDelegate::morvCommand(const ArgList& args, const std::string& callback)
     });
 }
 
+void AppDelegate::morvCommandRefused(const std::string& callback, const std::string& reason)
+{
+    if (!callback.empty())
+        morvCommandNotify(callback, CommandFailure(reason));
+}
+
 void AppDelegate::morvCommandNotify(const std::string& function, const std::string& answer)
 {
     Log("calling: " + function);

@@ -63,6 +63,42 @@ std::string PipeStatusText(int status)
     return "{ \"status\" : \"error\", \"message\" : \"ProcessPipe status=" + std::to_string(status) + "\" }";
 }
 
+void AnswerUnstartedJob(CommandJob& job, JobStepCallback stepCallback)
+{
+    // Taken first: once the job has asked for its clean-up, nothing of it is touched.
+    CommandDelegate* const owner = job.m_owner;
+    const std::string name = job.m_name;
+    const std::string unstarted = "no thread could be started for it";
+    if (job.m_name == "morvcmd") {
+        job.m_rawOutput = job.m_lineRefused ? std::string() : BackendFailureReply(unstarted);
+    } else if (job.m_name == "checkversion") {
+        job.m_versionChecked = false;
+        GetProgramVersion(job.m_currentVersion);
+    } else if (job.m_name == "morvdownloadupdate") {
+        job.m_rawOutput = PipeStatusText(ProcessPipe::kFailed);
+    } else if (job.m_name == "morvsaveaudio") {
+        job.m_saveResult = "SaveFailure";
+    } else if (job.m_name == "morvstitch") {
+        job.m_errorText = "exception";  // as a run that broke
+    } else if (job.m_name == "morvstitchthumbs") {
+        job.m_count = -1;  // as a list that could not be had
+    } else if (job.m_name == "morvuploadfacebook") {
+        job.m_failedFiles = job.m_args;
+        job.m_index = static_cast<int>(job.m_args.size()) - 1;
+        job.m_progress = 100;
+    }
+    const bool stitch = name == "morvstitch";
+    if (stitch && owner != nullptr)
+        owner->StitchEnded();
+    job.m_done = true;
+    stepCallback(&job);
+    if (owner == nullptr)
+        return;
+    if (stitch)
+        owner->StitchAnswered(&job);
+    owner->JobEnded(name);
+}
+
 std::string BackendFailureReply(const std::string& message)
 {
     Json::Value reply(Json::objectValue);
