@@ -26,7 +26,7 @@
 #include "MacProcessPipe.h"
 #include "PageDriverScript.h"
 #include "PlainOutputCapture.h"
-#include "ScriptThread.h"
+#include "DetachedThread.h"
 #include "WholeWrite.h"
 
 namespace {
@@ -162,7 +162,7 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
     // cannot take the last one it may have; it plays once the program has launched.
     std::promise<void> launched;
     std::shared_future<void> launchedOnce = launched.get_future().share();
-    const bool playing = StartScriptThread([&, launchedOnce] {
+    const bool playing = StartDetachedThread([&, launchedOnce] {
         launchedOnce.wait();
         pagedriver::PlayScript(
             script, out,

@@ -6,7 +6,7 @@
 #include "InterruptWatcher.h"
 #include "PlainOutputCapture.h"
 #include "ProgramResources.h"
-#include "ScriptThread.h"
+#include "DetachedThread.h"
 #include "ServiceTokens.h"
 #include "SwitchCheck.h"
 #include "Windows.h"
@@ -111,7 +111,7 @@ int RunHeadlessWinkestrix(int argc, char** argv)
     HeadlessDriver driver(out, screen);
     driver.SetMainThread(GetCurrentThreadId());
     driver.SetScriptEndWait(pagedriver::ScriptEndWait(switches->GetSwitchValue(kScriptEndWaitSwitch).ToString()));
-    if (!StartScriptThread([&] { driver.Play(script); }, error)) {
+    if (!StartDetachedThread([&] { driver.Play(script); }, error)) {
         std::fprintf(stderr, "winkestrix: cannot start the thread that plays the page script: %s\n", error.c_str());
         EndProcess(capture, kExitNoThread);
     }

@@ -1,12 +1,12 @@
-#include "ScriptThread.h"
+#include "DetachedThread.h"
 
 #include <system_error>
 #include <thread>
 
-bool StartScriptThread(std::function<void()> play, std::string& error)
+bool StartDetachedThread(std::function<void()> work, std::string& error)
 {
     try {
-        std::thread(std::move(play)).detach();
+        std::thread(std::move(work)).detach();
         return true;
     } catch (const std::system_error& failed) {
         error = failed.code().message();
