@@ -33,7 +33,6 @@ TEST(MacMorvelProcessLimit, ACommandWhoseThreadCannotStartIsAnsweredAsFailed)
     if (geteuid() != 0)
         GTEST_SKIP() << "the limit counts this user's other processes too; only root can run the program alone";
     MacMorvelBundle bundle;
-    const std::string scans = bundle.Path("scans");
     const std::string script =
         Call(R"({"call":"commandLine","args":[["hello"],"cb"]})") + Call(R"({"waitFor":"cb"})") +
         Call(R"({"call":"sendMessage","args":["morvstitchthumbs",[]]})") +
