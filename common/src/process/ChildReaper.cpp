@@ -1,12 +1,13 @@
 #include "ChildReaper.h"
 
+#include "DetachedThread.h"
+
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,12 +28,14 @@ void ReapEnded()
 void ReapWhenEnded(pid_t child)
 {
     ReapEnded();
-    try {
-        std::thread([child] {
+    std::string unstarted;
+    const bool watched = StartDetachedThread(
+        [child] {
             while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
             }
-        }).detach();
-    } catch (const std::system_error&) {
+        },
+        unstarted);
+    if (!watched) {
         std::lock_guard<std::mutex> hold(g_lock);
         g_unwatched.push_back(child);
     }
