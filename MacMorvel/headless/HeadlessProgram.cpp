@@ -26,11 +26,14 @@
 #include "MacProcessPipe.h"
 #include "PageDriverScript.h"
 #include "PlainOutputCapture.h"
+#include "DetachedThread.h"
 #include "WholeWrite.h"
 
 namespace {
 
 constexpr int kExitTooOld = 1;
+// A thread the program cannot do without could not start (a limit on processes).
+constexpr int kExitNoThread = 1;
 constexpr int kExitScriptError = 2;
 constexpr int kExitUsage = 64;
 
@@ -119,6 +122,7 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
                 bundle->ResourcePath(), bundle->Setting("interpreter", AppDelegate::kDefaultInterpreter));
             if (const std::optional<unsigned> timeout = settings::ReadMilliseconds(bundle->Setting(kReplyTimeoutSetting)))
                 channel->set_reply_timeout_ms(*timeout);
+            channel->set_unanswered_output_log([](const std::string& line) { cocoa::Log(line); });
             return channel;
         },
         [&console](const std::string& path, std::string& reason) {
@@ -145,10 +149,6 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
         loop.Stop();
     });
 
-    if (!delegate.awakeFromNib())
-        EndProcess(capture, kExitTooOld);
-    delegate.applicationDidFinishLaunching();
-
     HeadlessEvents events(webview, panelAnswers, delegate, window);
     for (const std::string name : cocoa::kLoginNavigationEvents)
         events.AddEvent(name, [&facebook, name](const Json::Value& fields, cocoa::WebFrame&) {
@@ -158,7 +158,12 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
     pagedriver::ScriptOutcome outcome;
     std::atomic<bool> leftRunning{false};
     const std::chrono::milliseconds scriptEndWait = pagedriver::ScriptEndWait(bundle->Setting(kScriptEndWaitSetting));
-    std::thread([&] {
+    // Started before the program starts threads and a backend of its own, so that they
+    // cannot take the last one it may have; it plays once the program has launched.
+    std::promise<void> launched;
+    std::shared_future<void> launchedOnce = launched.get_future().share();
+    const bool playing = StartDetachedThread([&, launchedOnce] {
+        launchedOnce.wait();
         pagedriver::PlayScript(
             script, out,
             [&](pagedriver::Line&& line) {
@@ -184,7 +189,15 @@ int RunHeadlessMacMorvel(int argc, const char* const* argv)
         if (!pagedriver::WaitForRunningCommands(out, running, scriptEndWait))
             leftRunning = true;
         loop.Post([&] { window.PerformClose(); });
-    }).detach();
+    }, error);
+    if (!playing) {
+        WriteErrorLine("MacMorvel: cannot start the thread that plays the script: " + error);
+        EndProcess(capture, kExitNoThread);
+    }
+    if (!delegate.awakeFromNib())
+        EndProcess(capture, kExitTooOld);
+    delegate.applicationDidFinishLaunching();
+    launched.set_value();
 
     loop.Run();
     // Threads still running then are left to the end of the process.

@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include <system_error>
+
 #include <cstdio>
 
 #include "Alert.h"
@@ -217,7 +219,13 @@ void AppDelegate::PerformOnMainThread(std::function<void()> task)
     m_env.loop.Post(std::move(task));
 }
 
-void AppDelegate::PerformInBackground(const std::string& command, std::function<void()> work)
+void AppDelegate::PerformInBackground(const std::string& command, std::function<void()> work,
+                                      std::function<void()> refused)
 {
-    m_env.threads.Start(command, std::move(work));
+    try {
+        m_env.threads.Start(command, refused ? std::move(work) : work);
+    } catch (const std::system_error& failed) {
+        Log(command + ": cannot start its thread: " + failed.code().message());
+        (refused ? refused : work)();
+    }
 }

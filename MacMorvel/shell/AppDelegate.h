@@ -84,8 +84,11 @@ public:
     bool CallPage(const std::string& function, const std::vector<cocoa::ScriptValue>& args);
     void PerformOnMainThread(std::function<void()> task);
     // A new background thread for the command of that name; what the work throws is
-    // its own to catch.
-    void PerformInBackground(const std::string& command, std::function<void()> work);
+    // its own to catch. Where no thread can be started (a limit on processes) that is
+    // logged and `refused` gives the page the command's failure answer instead; without
+    // one, the work is quick and runs here.
+    void PerformInBackground(const std::string& command, std::function<void()> work,
+                             std::function<void()> refused = nullptr);
 
     // The page commands (each logs its name, catches what its work throws).
     void morvStitchThumbsThread() override;
@@ -115,6 +118,10 @@ public:
 
     // The answers to the page, on the main thread.
     void stitchNotify(const StitchAnswer& answer);
+    // The failure answers of commands whose thread could not start; main thread.
+    void morvStitchRefused();
+    void morvStitchThumbsRefused();
+    void morvCommandRefused(const std::string& callback, const std::string& reason);
     void thumbNotify(const std::vector<cocoa::ScriptValue>& args);
     void recordNotify(const std::string& text);
     void playbackNotify(const std::string& text);

@@ -97,9 +97,9 @@ void AppDelegate::commandLine(const ScriptValue& args, const ScriptValue& callba
     Guarded("commandLine", [&] {
         ArgList list = jsArgList(args);
         std::string function = callback.AsString();
-        PerformInBackground("commandLine", [this, list = std::move(list), function = std::move(function)] {
-            m_handlers->morvCommand(list, function);
-        });
+        PerformInBackground(
+            "commandLine", [this, list = std::move(list), function] { m_handlers->morvCommand(list, function); },
+            [this, function] { morvCommandRefused(function, "no thread could be started for it"); });
     });
 }
 
@@ -107,9 +107,10 @@ void AppDelegate::Dispatch(const std::string& name, const ScriptValue& args)
 {
     PageCommandHandlers& h = *m_handlers;
     if (name == "morvstitchthumbs") {
-        PerformInBackground(name, [&h] { h.morvStitchThumbsThread(); });
+        PerformInBackground(name, [&h] { h.morvStitchThumbsThread(); }, [this] { morvStitchThumbsRefused(); });
     } else if (name == "morvstitch") {
-        PerformInBackground(name, [&h, list = jsArgList(args)] { h.morvStitchThread(list); });
+        PerformInBackground(name, [&h, list = jsArgList(args)] { h.morvStitchThread(list); },
+                            [this] { morvStitchRefused(); });
     } else if (name == "morvstitchcancel") {
         PerformInBackground(name, [&h] { h.morvStitchCancel(); });
     } else if (name == "morvrecordaudio") {
@@ -117,10 +118,12 @@ void AppDelegate::Dispatch(const std::string& name, const ScriptValue& args)
     } else if (name == "morvstoprecordaudio") {
         PerformInBackground(name, [&h] { h.morvStopRecordAudio(); });
     } else if (name == "morvsaveaudio") {
-        PerformInBackground(name, [&h] { h.morvSaveAudio(); });
+        PerformInBackground(name, [&h] { h.morvSaveAudio(); }, [this] { saveNotify("SaveFailure"); });
     } else if (name == "morvplaybackaudio") {
-        PerformInBackground("morvplaybackaudio monitor", [&h] { h.morvMonitorPlaybackAudio(); });
-        PerformInBackground(name, [&h] { h.morvPlaybackAudio(); });
+        // Each waits for the other: neither may run here, and each answers unplayed.
+        PerformInBackground("morvplaybackaudio monitor", [&h] { h.morvMonitorPlaybackAudio(); },
+                            [this] { monitorNotify(); });
+        PerformInBackground(name, [&h] { h.morvPlaybackAudio(); }, [this] { playbackNotify("PlayStarted"); });
     } else if (name == "morvstopplaybackaudio") {
         PerformInBackground(name, [&h] { h.morvStopPlaybackAudio(); });
     } else if (name == "morvresumerecord") {

@@ -13,16 +13,27 @@ using cocoa::ScriptValue;
 
 namespace {
 
-const char kCommandFailed[] = "{'status':'error', 'message':'command failed'}";
-
-// The arguments' texts, for as long as the backend line is made from them.
-std::vector<std::string> Texts(const ArgList& args)
+// The page's answer to a backend command that failed, in the form the page has always
+// been given ("command failed").
+std::string CommandFailure(const std::string& message)
 {
-    std::vector<std::string> texts;
+    return "{'status':'error', 'message':'" + message + "'}";
+}
+
+// The arguments' texts, for as long as the backend line is made from them; false, with
+// `refusal` naming it, at the first argument that is no text.
+bool ArgumentTexts(const ArgList& args, std::vector<std::string>& texts, std::string& refusal)
+{
     texts.reserve(args.size());
-    for (const ScriptValue& arg : args)
-        texts.push_back(arg.AsString());
-    return texts;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].kind() != ScriptValue::Kind::String) {
+            refusal = "argument " + std::to_string(i + 1) + ": expected a string, got " +
+                      cocoa::KindName(args[i].kind());
+            return false;
+        }
+        texts.push_back(args[i].AsString());
+    }
+    return true;
 }
 
 }  // namespace
@@ -122,8 +133,13 @@ void AppDelegate::morvCommand(const ArgList& args, const std::string& callback)
         if (args.empty())
             return;
         std::string line;
-        std::string answer = kCommandFailed;
-        if (!QuotedBackendLine(Texts(args), line)) {
+        std::string answer = CommandFailure("command failed");
+        std::vector<std::string> texts;
+        std::string refusal;
+        if (!ArgumentTexts(args, texts, refusal)) {
+            Log("command refused: " + refusal);
+            answer = CommandFailure(refusal);
+        } else if (!QuotedBackendLine(texts, line)) {
             Log("command refused: an argument holds a double quote or a line break");
         } else {
             Log("command: " + line);
@@ -137,6 +153,12 @@ void AppDelegate::morvCommand(const ArgList& args, const std::string& callback)
             PerformOnMainThread(
                 [this, callback, answer = std::move(answer)] { morvCommandNotify(callback, answer); });
     });
+}
+
+void AppDelegate::morvCommandRefused(const std::string& callback, const std::string& reason)
+{
+    if (!callback.empty())
+        morvCommandNotify(callback, CommandFailure(reason));
 }
 
 void AppDelegate::morvCommandNotify(const std::string& function, const std::string& answer)

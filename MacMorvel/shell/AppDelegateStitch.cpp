@@ -89,6 +89,15 @@ void AppDelegate::morvStitchThread(const ArgList& paths)
     });
 }
 
+void AppDelegate::morvStitchRefused()
+{
+    // As a run that broke: the page must not wait for it.
+    StitchAnswer refused;
+    refused.finished = true;
+    refused.error = "exception";
+    stitchNotify(refused);
+}
+
 bool AppDelegate::windowShouldClose()
 {
     {

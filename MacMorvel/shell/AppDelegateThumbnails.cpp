@@ -13,6 +13,20 @@
 using cocoa::Log;
 using cocoa::ScriptValue;
 
+namespace {
+
+// The one answer of a run without thumbnails; a list that could not be had still ends
+// the page's wait: count -1, not 0.
+std::vector<ScriptValue> NoThumbnails(int count)
+{
+    return {ScriptValue::Null(), ScriptValue::Null(), ScriptValue::Null(), ScriptValue::Null(),
+            ScriptValue::Number(count)};
+}
+
+}  // namespace
+
+void AppDelegate::morvStitchThumbsRefused() { thumbNotify(NoThumbnails(-1)); }
+
 void AppDelegate::morvStitchThumbsThread()
 {
     CaughtAs("morvStitchThumbsThread", [&] {
@@ -23,9 +37,7 @@ void AppDelegate::morvStitchThumbsThread()
         const bool listed =
             pipe != nullptr && pipe->command_line("stitch_list", pictures, message) == ProcessPipe::kSucceeded;
         if (!listed || pictures.empty()) {
-            // A list that could not be had still ends the page's wait: count -1, not 0.
-            const std::vector<ScriptValue> none{ScriptValue::Null(), ScriptValue::Null(), ScriptValue::Null(),
-                                                ScriptValue::Null(), ScriptValue::Number(listed ? 0 : -1)};
+            const std::vector<ScriptValue> none = NoThumbnails(listed ? 0 : -1);
             PerformOnMainThread([this, none] { thumbNotify(none); });
             return;
         }

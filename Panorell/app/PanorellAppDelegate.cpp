@@ -1,5 +1,7 @@
 #include "PanorellAppDelegate.h"
 
+#include <system_error>
+
 #include <algorithm>
 #include <filesystem>
 #include <new>
@@ -85,9 +87,18 @@ bool PanorellAppDelegate::OpenImageFiles(const std::vector<std::string>& chosen)
     }
 
     WaitForStitch();  // an ended stitch's thread
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_stitching = true;
-    m_worker = std::thread(&PanorellAppDelegate::doStitching, this, mInputFileArray, mOutputFileName);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stitching = true;
+        try {
+            m_worker = std::thread(&PanorellAppDelegate::doStitching, this, mInputFileArray, mOutputFileName);
+            return true;
+        } catch (const std::system_error&) {
+            // No thread to spare (a limit on processes): stitched here, the panel told
+            // once the stitch has ended.
+        }
+    }
+    doStitching(mInputFileArray, mOutputFileName);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <system_error>
 #include <vector>
 
 #include "TemporaryFiles.h"
@@ -32,16 +33,34 @@ void RemoveTemporariesAndEnd(int signal)
     ::raise(signal);  // taken as the handler returns: the process ends as by the signal
 }
 
+// A watched signal where no thread watches: the process ends at once, with the status
+// the watcher would have given it (and no core for SIGQUIT).
+void RemoveTemporariesAndExit(int signal)
+{
+    RemoveTemporariesNow();
+    ::_exit(SignalExitStatus(signal));
+}
+
+std::vector<int> WatchedSignals()
+{
+    const sigset_t set = TerminationSignals();
+    std::vector<int> signals;
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (sigismember(&set, signal) == 1)
+            signals.push_back(signal);
+    return signals;
+}
+
 // Only where the default stands: an ignored signal stays ignored.
-std::vector<int> TidyOnOtherEndingSignals()
+std::vector<int> TidyOn(const std::vector<int>& signals, void (*handler)(int))
 {
     std::vector<int> installed;
-    for (const int signal : OtherEndingSignals()) {
+    for (const int signal : signals) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
             continue;
         struct sigaction tidy {};
-        tidy.sa_handler = RemoveTemporariesAndEnd;
+        tidy.sa_handler = handler;
         sigemptyset(&tidy.sa_mask);
         if (::sigaction(signal, &tidy, nullptr) == 0)
             installed.push_back(signal);
@@ -70,14 +89,23 @@ CInterruptWatcher::CInterruptWatcher(std::function<void()> cancel, int messageFd
 {
     const sigset_t set = TerminationSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    m_tidying = TidyOnOtherEndingSignals();
-    m_thread = std::thread([this] { Watch(); });
+    m_tidying = TidyOn(OtherEndingSignals(), RemoveTemporariesAndEnd);
+    try {
+        m_thread = std::thread([this] { Watch(); });
+    } catch (const std::system_error&) {
+        // No thread to spare (a limit on processes): the work goes on unwatched, and a
+        // watched signal ends the process at once as any other, its temporaries removed.
+        const std::vector<int> watched = TidyOn(WatchedSignals(), RemoveTemporariesAndExit);
+        m_tidying.insert(m_tidying.end(), watched.begin(), watched.end());
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    }
 }
 
 CInterruptWatcher::~CInterruptWatcher()
 {
     m_stop = true;
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     for (const int signal : m_tidying)
         ::signal(signal, SIG_DFL);
     const sigset_t set = TerminationSignals();

@@ -18,7 +18,9 @@ class CInterruptWatcher {
 public:
     // Blocks the signals in the calling thread (and so in every thread started
     // after it) and watches for them on a thread of its own, where `cancel` runs. The
-    // forced exit is told on messageFd as "<program>: stopped".
+    // forced exit is told on messageFd as "<program>: stopped". Where no thread can be
+    // started (a limit on processes), nothing is cancelled: the first signal removes the
+    // temporary files and ends the process with the same status, untold.
     CInterruptWatcher(std::function<void()> cancel, int messageFd, const std::string& program);
     // Nothing to cancel: the first signal ends the process.
     CInterruptWatcher(int messageFd, const std::string& program);

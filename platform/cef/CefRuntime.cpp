@@ -66,11 +66,20 @@ bool CefInitialize(const CefMainArgs&, const CefSettings& settings, CefRefPtr<Ce
     detail::RegisterBrowserWindowClass();
 
     detail::CefThread* ui = detail::ThreadFor(TID_UI);
+    detail::CefThread* renderer = detail::ThreadFor(TID_RENDERER);
+    bool started = true;
     if (settings.multi_threaded_message_loop)
-        ui->StartOwnThread();
+        started = ui->StartOwnThread();
     else
         ui->AttachToCurrentThread();
-    detail::ThreadFor(TID_RENDERER)->StartOwnThread();
+    if (!started || !renderer->StartOwnThread()) {
+        detail::Log("initialize: the library's threads cannot start");
+        ui->Stop();
+        renderer->Stop();
+        std::lock_guard<std::mutex> lock(detail::Runtime().mutex);
+        detail::Runtime().running = false;
+        return false;
+    }
 
     CefPostTask(TID_UI, CefCreateClosureTask([] {
                     if (CefRefPtr<CefBrowserProcessHandler> handler = detail::BrowserHandler()) {

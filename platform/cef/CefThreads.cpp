@@ -1,5 +1,7 @@
 #include "CefThreads.h"
 
+#include <system_error>
+
 #include "MessageQueue.h"
 
 #include <atomic>
@@ -28,22 +30,27 @@ private:
 
 }  // namespace
 
-void CefThread::StartOwnThread()
+bool CefThread::StartOwnThread()
 {
     std::mutex startedMutex;
     std::condition_variable started;
     bool ready = false;
-    m_thread = std::thread([&] {
-        {
-            std::lock_guard<std::mutex> lock(startedMutex);
-            AttachToCurrentThread();
-            ready = true;
-            started.notify_all();
-        }
-        RunLoop(this);
-    });
+    try {
+        m_thread = std::thread([&] {
+            {
+                std::lock_guard<std::mutex> lock(startedMutex);
+                AttachToCurrentThread();
+                ready = true;
+                started.notify_all();
+            }
+            RunLoop(this);
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
     std::unique_lock<std::mutex> lock(startedMutex);
     started.wait(lock, [&] { return ready; });
+    return true;
 }
 
 void CefThread::AttachToCurrentThread()

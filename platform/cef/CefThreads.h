@@ -14,8 +14,9 @@ namespace cef::detail {
 
 class CefThread {
 public:
-    // Runs on a new thread of its own until Stop.
-    void StartOwnThread();
+    // Runs on a new thread of its own until Stop; false when no thread can be started
+    // (a limit on processes).
+    bool StartOwnThread();
     // The calling thread is this one (the main thread as the UI thread).
     void AttachToCurrentThread();
     // Refuses further posts, ends an own thread and waits for it; pending tasks are

@@ -1,5 +1,7 @@
 #include "Updater.h"
 
+#include <system_error>
+
 #include "Log.h"
 
 namespace cocoa {
@@ -35,13 +37,24 @@ UpdateCheck Updater::FindUpdate(AppcastItem& item, std::string& error)
     return UpdateCheck::Found;
 }
 
+void Updater::StartCheck(const char* name, Report report)
+{
+    try {
+        m_threads.Start(name, [this, report] {
+            AppcastItem item;
+            std::string error;
+            const UpdateCheck found = FindUpdate(item, error);
+            report(found, item, error);
+        });
+    } catch (const std::system_error& failed) {
+        report(UpdateCheck::Failed, AppcastItem(), "no thread could be started for it: " + failed.code().message());
+    }
+}
+
 void Updater::CheckForUpdateInformation()
 {
     UpdaterDelegate* delegate = m_delegate;
-    m_threads.Start("update check", [this, delegate] {
-        AppcastItem item;
-        std::string error;
-        const UpdateCheck found = FindUpdate(item, error);
+    StartCheck("update check", [this, delegate](UpdateCheck found, const AppcastItem& item, const std::string& error) {
         m_loop.Post([delegate, found, item, error] {
             if (delegate == nullptr)
                 return;
@@ -57,22 +70,20 @@ void Updater::CheckForUpdateInformation()
 
 void Updater::CheckForUpdatesInBackground()
 {
-    m_threads.Start("background update check", [this] {
-        AppcastItem item;
-        std::string error;
-        Json::Value fields;
-        fields["current"] = m_currentVersion;
-        const UpdateCheck found = FindUpdate(item, error);
-        fields["found"] = found == UpdateCheck::Found;
-        if (found == UpdateCheck::Found) {
-            fields["version"] = item.version;
-            fields["url"] = item.url;
-            fields["title"] = item.title;
-        } else if (found == UpdateCheck::Failed) {
-            fields["error"] = error;
-        }
-        m_ui.Show("update", fields);
-    });
+    StartCheck("background update check",
+               [this](UpdateCheck found, const AppcastItem& item, const std::string& error) {
+                   Json::Value fields;
+                   fields["current"] = m_currentVersion;
+                   fields["found"] = found == UpdateCheck::Found;
+                   if (found == UpdateCheck::Found) {
+                       fields["version"] = item.version;
+                       fields["url"] = item.url;
+                       fields["title"] = item.title;
+                   } else if (found == UpdateCheck::Failed) {
+                       fields["error"] = error;
+                   }
+                   m_ui.Show("update", fields);
+               });
 }
 
 }  // namespace cocoa

@@ -4,6 +4,7 @@
 // there, or that the check could not be made (logged). The background check only
 // shows what it found; nothing is downloaded or run.
 
+#include <functional>
 #include <string>
 
 #include "AppcastFeed.h"
@@ -48,6 +49,11 @@ public:
     UpdateCheck FindUpdate(AppcastItem& item, std::string& error);
 
 private:
+    using Report = std::function<void(UpdateCheck found, const AppcastItem& item, const std::string& error)>;
+    // FindUpdate on a thread of its own, then report there; where no thread can be
+    // started, reported here at once as failed.
+    void StartCheck(const char* name, Report report);
+
     MainLoop& m_loop;
     BackgroundThreads& m_threads;
     UiSink& m_ui;

@@ -1,5 +1,7 @@
 #include "Workspace.h"
 
+#include "ChildReaper.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -56,10 +58,7 @@ bool SpawningWorkspace::OpenFile(const std::string& path)
         const pid_t pid = SpawnOpener(m_opener, absolute, error);
         if (pid > 0) {
             opened = true;
-            std::thread([pid] {
-                while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-                }
-            }).detach();
+            ReapWhenEnded(pid);
         }
     }
     Json::Value fields;

@@ -1,5 +1,6 @@
 #include "ShellExecute.h"
 
+#include "ChildReaper.h"
 #include "CommandLineText.h"
 #include "Guarded.h"
 #include "LastError.h"
@@ -78,11 +79,7 @@ int Spawn(const std::vector<std::string>& argv, const std::string& directory, bo
     posix_spawnattr_destroy(&attributes);
     if (error != 0)
         return ResultForSpawnError(error, viaOpener);
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    ReapWhenEnded(pid);
     return SE_STARTED;
 }
 

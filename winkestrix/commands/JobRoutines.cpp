@@ -6,6 +6,7 @@
 #include "ProcessPipe.h"
 #include "ProgramState.h"
 #include "ProgramVersion.h"
+#include "ReplyJson.h"
 
 #include <map>
 
@@ -62,11 +63,60 @@ std::string PipeStatusText(int status)
     return "{ \"status\" : \"error\", \"message\" : \"ProcessPipe status=" + std::to_string(status) + "\" }";
 }
 
+void AnswerUnstartedJob(CommandJob& job, JobStepCallback stepCallback)
+{
+    // Taken first: once the job has asked for its clean-up, nothing of it is touched.
+    CommandDelegate* const owner = job.m_owner;
+    const std::string name = job.m_name;
+    const std::string unstarted = "no thread could be started for it";
+    if (job.m_name == "morvcmd") {
+        job.m_rawOutput = job.m_lineRefused ? std::string() : BackendFailureReply(unstarted);
+    } else if (job.m_name == "checkversion") {
+        job.m_versionChecked = false;
+        GetProgramVersion(job.m_currentVersion);
+    } else if (job.m_name == "morvdownloadupdate") {
+        job.m_rawOutput = PipeStatusText(ProcessPipe::kFailed);
+    } else if (job.m_name == "morvsaveaudio") {
+        job.m_saveResult = "SaveFailure";
+    } else if (job.m_name == "morvstitch") {
+        job.m_errorText = "exception";  // as a run that broke
+    } else if (job.m_name == "morvstitchthumbs") {
+        job.m_count = -1;  // as a list that could not be had
+    } else if (job.m_name == "morvuploadfacebook") {
+        job.m_failedFiles = job.m_args;
+        job.m_index = static_cast<int>(job.m_args.size()) - 1;
+        job.m_progress = 100;
+    }
+    const bool stitch = name == "morvstitch";
+    if (stitch && owner != nullptr)
+        owner->StitchEnded();
+    job.m_done = true;
+    stepCallback(&job);
+    if (owner == nullptr)
+        return;
+    if (stitch)
+        owner->StitchAnswered(&job);
+    owner->JobEnded(name);
+}
+
+std::string BackendFailureReply(const std::string& message)
+{
+    Json::Value reply(Json::objectValue);
+    reply["status"] = "error";
+    reply["message"] = message;
+    return reply_member_text(reply);
+}
+
 void RunBackendCommandJob(CommandJob& job, ThreadStartBlock& block)
 {
     job.m_rawOutput.clear();
-    if (!job.m_lineRefused && job.m_channel != nullptr)
-        job.m_channel->run_command(job.m_backendLine.c_str(), job.m_rawOutput);
+    if (!job.m_lineRefused) {
+        // An empty answer would read as the backend's own empty reply.
+        if (job.m_channel == nullptr)
+            job.m_rawOutput = BackendFailureReply("the backend channel is closed");
+        else if (job.m_channel->run_command(job.m_backendLine.c_str(), job.m_rawOutput) != ProcessPipe::kSucceeded)
+            job.m_rawOutput = BackendFailureReply(job.m_channel->failure_text());
+    }
     Finish(job, block);
 }
 

@@ -16,6 +16,10 @@ void RunStitchJob(CommandJob& job, ThreadStartBlock& block);
 void RunThumbnailsJob(CommandJob& job, ThreadStartBlock& block);
 void RunUploadJob(CommandJob& job, ThreadStartBlock& block);
 
+// For a job whose thread could not start: its failure answer (nothing was done) and the
+// end of the job, as its thread would have sent and marked them, from the calling thread.
+void AnswerUnstartedJob(CommandJob& job, JobStepCallback stepCallback);
+
 // The progress callbacks handed to the stitch driver and to the photo upload; the
 // data is the job's ThreadStartBlock.
 void StitchProgress(int percent, void* block);
@@ -26,5 +30,8 @@ bool QueryThumbnailsCanceled(ProcessPipe* channel);
 
 // The text a "morvdownloadupdate" answers when the exchange fails with this status.
 std::string PipeStatusText(int status);
+// The text a "morvcmd" answers when its exchange fails: status "error" and the cause,
+// so that the page never takes it for an empty reply of the backend.
+std::string BackendFailureReply(const std::string& message);
 
 }  // namespace winkestrix

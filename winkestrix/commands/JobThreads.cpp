@@ -1,5 +1,7 @@
 #include "JobThreads.h"
 
+#include "JobRoutines.h"
+
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -25,8 +27,10 @@ void StartJobThread(JobStepCallback stepCallback, CommandJob* job)
     job->m_threadBlock = block;
     job->m_threadHandle = CreateThread(nullptr, 0, RunJob, block, 0, &job->m_threadId);
     if (job->m_threadHandle == nullptr) {
+        // No thread to spare (a limit on processes): the person is told, the page gets
+        // the job's failure answer here, and the program goes on.
         ShowLastErrorBox("CreateThread");
-        ExitProcess(3);
+        AnswerUnstartedJob(*job, stepCallback);
     }
 }
 

@@ -9,7 +9,8 @@ namespace winkestrix {
 DWORD RunJob(void* block);
 
 // Starts the job's thread. Ends the process with exit code 2 when its block cannot be
-// allocated, and with exit code 3 (after an error box) when the thread cannot start.
+// allocated. When the thread cannot start, shows an error box and sends the job's
+// failure answer from here, as its thread would have, clean-up request included.
 void StartJobThread(JobStepCallback stepCallback, CommandJob* job);
 // Waits for the job's thread without time limit, then lets go of its handle and block.
 void FinishJobThread(CommandJob* job);

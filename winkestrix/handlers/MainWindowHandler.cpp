@@ -21,6 +21,7 @@ void MainWindowHandler::OwnBrowserCreated()
     const std::string interpreter = SettingValue(kBackendInterpreterSetting);
     if (!interpreter.empty())
         channel->set_interpreter(interpreter);
+    channel->set_unanswered_output_log([](const std::string& line) { LogLine(line); });
     channel->open();  // a failure shows later, in the error texts of the commands
     m_backend = channel;
     g_backend.store(channel);

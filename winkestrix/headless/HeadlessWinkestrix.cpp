@@ -6,6 +6,7 @@
 #include "InterruptWatcher.h"
 #include "PlainOutputCapture.h"
 #include "ProgramResources.h"
+#include "DetachedThread.h"
 #include "ServiceTokens.h"
 #include "SwitchCheck.h"
 #include "Windows.h"
@@ -22,6 +23,8 @@
 namespace winkestrix {
 namespace {
 
+// A thread the program cannot do without could not start (a limit on processes).
+constexpr int kExitNoThread = 1;
 constexpr int kExitScriptError = 2;
 constexpr int kExitUnreadableScript = 64;
 constexpr int kExitBadSwitch = 64;
@@ -108,7 +111,10 @@ int RunHeadlessWinkestrix(int argc, char** argv)
     HeadlessDriver driver(out, screen);
     driver.SetMainThread(GetCurrentThreadId());
     driver.SetScriptEndWait(pagedriver::ScriptEndWait(switches->GetSwitchValue(kScriptEndWaitSwitch).ToString()));
-    std::thread([&] { driver.Play(script); }).detach();
+    if (!StartDetachedThread([&] { driver.Play(script); }, error)) {
+        std::fprintf(stderr, "winkestrix: cannot start the thread that plays the page script: %s\n", error.c_str());
+        EndProcess(capture, kExitNoThread);
+    }
 
     const int status = wWinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
     EndProcess(capture, status == 0 && driver.ScriptFailed() ? kExitScriptError : status);

@@ -53,7 +53,10 @@ int wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand)
     SetProgramLog(logFile);
     // The login window's addresses carry tokens.
     cef::SetLogFilter(WithoutServiceTokens);
-    CefInitialize(mainArgs, settings, app.get());
+    if (!CefInitialize(mainArgs, settings, app.get())) {
+        ErrorLine("winkestrix: the browser library cannot start: no thread could be started for it");
+        return kExitNoLibrary;
+    }
 
     LoadWindowStrings();
     RegisterMainWindowClass(instance);

@@ -9,10 +9,12 @@
 
 namespace winkestrix {
 
-// The process's exit status: a library sub-process's own, 1 after the version message,
-// 4 when the main window cannot be made, else the message loop's.
+// The process's exit status: a library sub-process's own, 1 after the version message
+// or when the browser library cannot start its threads, 4 when the main window cannot
+// be made, else the message loop's.
 int wWinMain(HINSTANCE instance, HINSTANCE previousInstance, LPWSTR commandLine, int showCommand);
 constexpr int kExitOldWindows = 1;
+constexpr int kExitNoLibrary = 1;
 constexpr int kExitNoMainWindow = 4;
 
 // Windows XP with service pack 3, or later.

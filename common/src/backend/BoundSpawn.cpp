@@ -13,7 +13,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -81,16 +83,26 @@ std::vector<std::string> Candidates(const std::string& program)
 // The one thread that forks the bound children; it never ends.
 class Spawner {
 public:
-    static Spawner& Instance()
+    // Null, with `error` set, while its thread cannot be started (a limit on processes):
+    // a later call tries again.
+    static Spawner* Instance(int& error)
     {
         // Never destroyed: its thread runs to the end. A process forked from ours has
         // our memory but not the thread, and gets one of its own.
         static std::mutex made;
         static Spawner* spawner = nullptr;
         std::lock_guard<std::mutex> lock(made);
-        if (spawner == nullptr || spawner->m_process != getpid())
-            spawner = new Spawner();
-        return *spawner;
+        if (spawner == nullptr || spawner->m_process != getpid()) {
+            auto fresh = std::make_unique<Spawner>();
+            try {
+                std::thread([serving = fresh.get()] { serving->Serve(); }).detach();
+            } catch (const std::system_error& failed) {
+                error = failed.code().value();
+                return nullptr;
+            }
+            spawner = fresh.release();
+        }
+        return spawner;
     }
 
     void Run(const std::function<void()>& job)
@@ -106,8 +118,6 @@ public:
     }
 
 private:
-    Spawner() { std::thread([this] { Serve(); }).detach(); }
-
     void Serve()
     {
         // Signals are for the program's own threads, never for this one.
@@ -148,7 +158,10 @@ int SpawnBoundToProcess(const std::vector<std::string>& argv, int input, int out
     const int highestDescriptor = openMax > 0 && openMax < kMostDescriptorsMarked ? static_cast<int>(openMax)
                                                                                  : kMostDescriptorsMarked;
     int result = 0;
-    Spawner::Instance().Run([&] {
+    Spawner* const spawner = Spawner::Instance(result);
+    if (spawner == nullptr)
+        return result;
+    spawner->Run([&] {
         int report[2];
         if (pipe2(report, O_CLOEXEC) != 0) {
             result = errno;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -145,6 +146,8 @@ ChildProcess::StartFailure ChildProcess::start(const std::vector<std::string>& a
     m_pid = child;
     m_wake[0] = wake[0];
     m_wake[1] = wake[1];
+    // Without one (a kernel before 5.3) the end is seen only at the end of the output.
+    m_ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     return StartFailure::None;
 }
 
@@ -153,12 +156,13 @@ ChildProcess::Outcome ChildProcess::wait_ready(int fd, short events, Deadline de
     for (;;) {
         if (m_aborted.load())
             return Outcome::Aborted;
-        pollfd watched[2] = {{fd, events, 0}, {-1, POLLIN, 0}};
+        pollfd watched[3] = {{fd, events, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
         {
             std::lock_guard<std::mutex> state(m_state);
             watched[1].fd = m_wake[0];
+            watched[2].fd = m_ended;
         }
-        const int ready = poll(watched, 2, poll_timeout(deadline));
+        const int ready = poll(watched, 3, poll_timeout(deadline));
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -168,6 +172,8 @@ ChildProcess::Outcome ChildProcess::wait_ready(int fd, short events, Deadline de
             return Outcome::Aborted;
         if (watched[0].revents != 0)
             return Outcome::Done;
+        if (watched[2].revents != 0)
+            return Outcome::Ended;
         if (ready == 0 && poll_timeout(deadline) == 0)
             return Outcome::TimedOut;
     }
@@ -285,5 +291,6 @@ void ChildProcess::release()
     std::lock_guard<std::mutex> state(m_state);
     close_descriptor(m_wake[0]);
     close_descriptor(m_wake[1]);
+    close_descriptor(m_ended);
     m_status.reset();
 }

@@ -34,7 +34,9 @@ public:
     bool has_pipes() const { return m_input >= 0 && m_output >= 0; }
     // Done when every byte went; Ended when the child no longer reads.
     Outcome write_all(const std::string& bytes, Deadline deadline);
-    // Done with `got` > 0 bytes; Ended at the end of the child's output.
+    // Done with `got` > 0 bytes; Ended at the end of the child's output, or once the
+    // child itself has ended with nothing more to read: a process it started may still
+    // hold its output, and would otherwise keep the reader waiting for good.
     Outcome read_some(char* buffer, std::size_t capacity, std::size_t& got, Deadline deadline);
     void close_pipes();
 
@@ -59,5 +61,6 @@ private:
     pid_t m_pid = 0;
     std::optional<int> m_status;
     int m_wake[2] = {-1, -1};
+    int m_ended = -1;  // readable once the child has ended (a pidfd); -1 where there is none
     std::atomic<bool> m_aborted{false};
 };

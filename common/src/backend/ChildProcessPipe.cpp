@@ -2,17 +2,23 @@
 
 #include "ChannelTexts.h"
 #include "ExchangeDeadline.h"
+#include "QuotedLine.h"
 #include "ReplyAssembler.h"
 #include "ReplyJson.h"
+#include "WholeWrite.h"
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 using Lock = std::lock_guard<ExchangeLock>;
 using Outcome = ChildProcess::Outcome;
 
 ChildProcessPipe::ChildProcessPipe(std::string terminator, std::size_t read_piece, std::string interpreter)
-    : m_terminator(std::move(terminator)), m_read_piece(read_piece), m_interpreter(std::move(interpreter))
+    : m_terminator(std::move(terminator)),
+      m_read_piece(read_piece),
+      m_interpreter(std::move(interpreter)),
+      m_unanswered_log([](const std::string& line) { WriteWhole(STDERR_FILENO, line + "\n"); })
 {
 }
 
@@ -22,6 +28,12 @@ void ChildProcessPipe::set_interpreter(std::string path)
 {
     Lock exchange(exchange_lock());
     m_interpreter = std::move(path);
+}
+
+void ChildProcessPipe::set_unanswered_output_log(std::function<void(const std::string& line)> log)
+{
+    Lock exchange(exchange_lock());
+    m_unanswered_log = std::move(log);
 }
 
 std::string ChildProcessPipe::interpreter() const
@@ -51,6 +63,7 @@ int ChildProcessPipe::start_backend()
     int error_number = 0;
     const std::vector<std::string> arguments = backend_arguments();
     const ChildProcess::StartFailure failure = m_child.start(arguments, error_number);
+    std::lock_guard<std::mutex> reason(m_reason_lock);
     if (failure != ChildProcess::StartFailure::None) {
         m_start_failure_reason =
             (arguments.empty() ? std::string("the backend") : arguments.front()) + ": " + std::strerror(error_number);
@@ -62,8 +75,14 @@ int ChildProcessPipe::start_backend()
 
 std::string ChildProcessPipe::start_failure_reason() const
 {
-    Lock exchange(exchange_lock());
+    std::lock_guard<std::mutex> reason(m_reason_lock);
     return m_start_failure_reason;
+}
+
+std::string ChildProcessPipe::failure_text() const
+{
+    const std::string reason = start_failure_reason();
+    return ProcessPipe::failure_text() + (reason.empty() ? "" : ": " + reason);
 }
 
 ChildProcess::Deadline ChildProcessPipe::request_deadline() const
@@ -74,6 +93,19 @@ ChildProcess::Deadline ChildProcessPipe::request_deadline() const
         return thread;
     const ChildProcess::Clock::time_point own = ChildProcess::Clock::now() + std::chrono::milliseconds(limit);
     return thread ? std::min(*thread, own) : own;
+}
+
+void ChildProcessPipe::drop_unanswered_output()
+{
+    std::string piece(m_read_piece, '\0');
+    std::size_t got = 0;
+    while (m_child.read_some(piece.data(), piece.size(), got, ChildProcess::Clock::now()) == Outcome::Done)
+        m_unanswered.append(piece.data(), got);
+    if (m_unanswered.empty())
+        return;
+    if (m_unanswered_log)
+        m_unanswered_log("the backend wrote what answers no request; it is dropped: " + QuotedLine(m_unanswered));
+    m_unanswered.clear();
 }
 
 void ChildProcessPipe::end_backend()
@@ -90,6 +122,7 @@ int ChildProcessPipe::command(const char* line)
         return fail(channel_text::kWriteFailed);
     if (m_opened && !backend_running() && start_backend() != kSucceeded)
         return fail(channel_text::kWriteFailed);
+    drop_unanswered_output();
     std::string request(line);
     request += '\n';
     const Outcome sent = m_child.write_all(request, request_deadline());
@@ -113,6 +146,7 @@ ChildProcessPipe::ReplyRead ChildProcessPipe::read_reply(std::string& text)
             reply.append(piece.data(), got);
             if (reply.complete()) {
                 text = reply.take_reply();
+                m_unanswered = reply.take_rest();
                 return ReplyRead::Complete;
             }
             break;
@@ -169,6 +203,7 @@ void ChildProcessPipe::close()
         exchange.lock();
     }
     if (m_opened) {
+        drop_unanswered_output();
         const Outcome sent = m_child.write_all("exit\n", ChildProcess::Clock::now() + kCloseGrace);
         if (sent != Outcome::Done) {
             end_backend();

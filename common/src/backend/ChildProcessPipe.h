@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,10 +42,17 @@ public:
     void set_reply_timeout_ms(unsigned milliseconds) { m_reply_timeout_ms.store(milliseconds); }
     unsigned reply_timeout_ms() const { return m_reply_timeout_ms.load(); }
 
+    // Where output of the backend that answers no request is told, one line each time
+    // some is dropped (a second reply to one request, stray lines); by default a line
+    // on standard error. Called during an exchange: it must not use the channel.
+    void set_unanswered_output_log(std::function<void(const std::string& line)> log);
+
     pid_t backend_pid() const { return m_child.pid(); }  // 0 before open and once reaped
     // Why the last start (by open, or by a request) failed: the program and the system's
     // reason ("/usr/bin/python: No such file or directory"); empty once one started.
     std::string start_failure_reason() const;
+    // The error text, and while the backend cannot start, why.
+    std::string failure_text() const override;
 
 protected:
     ChildProcessPipe(std::string terminator, std::size_t read_piece, std::string interpreter);
@@ -62,6 +70,9 @@ private:
     virtual void backend_exited(int wait_status) {}
 
     ChildProcess::Deadline request_deadline() const;
+    // Under the exchange lock: what the backend wrote while no request waited is
+    // dropped, so that it can answer no later request.
+    void drop_unanswered_output();
     void end_backend();
     // Under the exchange lock.
     bool backend_running();
@@ -70,7 +81,10 @@ private:
     const std::string m_terminator;
     const std::size_t m_read_piece;
     std::string m_interpreter;  // under the exchange lock
-    std::string m_start_failure_reason;  // under the exchange lock
+    mutable std::mutex m_reason_lock;  // not the exchange lock: told while another exchange runs
+    std::string m_start_failure_reason;  // under m_reason_lock
+    std::string m_unanswered;  // read past the last reply; under the exchange lock
+    std::function<void(const std::string&)> m_unanswered_log;  // under the exchange lock
     std::atomic<unsigned> m_reply_timeout_ms{kDefaultReplyTimeoutMs};
     ChildProcess m_child;
     bool m_opened = false;  // open was asked; under the exchange lock

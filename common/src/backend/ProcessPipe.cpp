@@ -25,6 +25,15 @@ std::string status_of(const Json::Value& value)
 
 const wchar_t* ProcessPipe::error() const { return m_error.load(); }
 
+std::string ProcessPipe::failure_text() const
+{
+    // The error texts are ASCII constants.
+    std::string text;
+    for (const wchar_t* at = error(); *at != L'\0'; ++at)
+        text += static_cast<char>(*at);
+    return text;
+}
+
 int ProcessPipe::fail(const wchar_t* text)
 {
     m_error.store(text);

@@ -32,6 +32,9 @@ public:
     // The last failure's text; no success clears it. Safe to read while another
     // thread fails: it always points at a constant text.
     const wchar_t* error() const;
+    // The same, narrow, with whatever the form knows of its cause (why the backend
+    // could not start): for a person to read.
+    virtual std::string failure_text() const;
 
     int run_command(const char* line, Json::Value& reply);
     int run_command(const char* line, std::string& reply);

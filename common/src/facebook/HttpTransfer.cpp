@@ -5,6 +5,7 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 
 namespace facebook {
 
@@ -33,7 +34,15 @@ CHttpTransfer::CHttpTransfer(HttpRequest request, const HttpSettings& settings, 
 {
     m_shared->listener = &listener;
     m_shared->mainLoop = &mainLoop;
-    m_thread = std::thread(&CHttpTransfer::Run, this, std::move(request), settings);
+    try {
+        m_thread = std::thread(&CHttpTransfer::Run, this, std::move(request), settings);
+    } catch (const std::system_error& failed) {
+        // Told as every failure is, through the main loop, never from within here.
+        m_shared->Deliver(m_shared, [error = "no thread could be started for the transfer: " +
+                                             failed.code().message()](IHttpTransferListener& l) {
+            l.TransferFailed(error);
+        });
+    }
 }
 
 CHttpTransfer::~CHttpTransfer()

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 
 PlainOutputCapture::~PlainOutputCapture()
 {
@@ -42,6 +43,22 @@ bool PlainOutputCapture::Capture(const std::function<void(const std::string& lin
     close(ends[1]);
     m_readEnd = ends[0];
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    try {
+        StartReader(onLine);
+    } catch (const std::system_error& failed) {
+        // Nobody would read the pipe: plain lines go out as they are, beside the JSON.
+        error = failed.code().message();
+        if (m_real)
+            dup2(fileno(m_real), STDOUT_FILENO);
+        close(m_readEnd);
+        m_readEnd = -1;
+        return false;
+    }
+    return true;
+}
+
+void PlainOutputCapture::StartReader(const std::function<void(const std::string& line)>& onLine)
+{
     m_reader = std::thread([this, onLine] {
         std::string pending;
         char buffer[4096];
@@ -64,7 +81,6 @@ bool PlainOutputCapture::Capture(const std::function<void(const std::string& lin
         m_finished = true;
         m_done.notify_all();
     });
-    return true;
 }
 
 void PlainOutputCapture::Finish()

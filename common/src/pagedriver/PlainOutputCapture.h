@@ -26,6 +26,9 @@ public:
     void Finish();
 
 private:
+    // Throws std::system_error when no thread can be started.
+    void StartReader(const std::function<void(const std::string& line)>& onLine);
+
     std::FILE* m_real = nullptr;
     int m_readEnd = -1;
     std::thread m_reader;

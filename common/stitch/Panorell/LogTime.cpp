@@ -8,6 +8,7 @@ namespace {
 std::time_t tStart = 0;
 std::time_t tNow = 0;
 std::time_t tDiff = 0;
+std::chrono::steady_clock::time_point tStartElapsed;
 char sNow[256];
 
 std::time_t CalendarNow()
@@ -16,11 +17,13 @@ std::time_t CalendarNow()
 }
 
 LogClock currentClock = CalendarNow;
+ElapsedClock elapsedClock = std::chrono::steady_clock::now;
 }
 
-void SetLogClock(LogClock clock)
+void SetLogClocks(LogClock calendar, ElapsedClock elapsed)
 {
-    currentClock = clock ? clock : CalendarNow;
+    currentClock = calendar ? calendar : CalendarNow;
+    elapsedClock = elapsed ? elapsed : std::chrono::steady_clock::now;
     tStart = 0;
 }
 
@@ -28,6 +31,7 @@ void logTime(bool reset)
 {
     if (tStart == 0 || reset) {
         tStart = currentClock();
+        tStartElapsed = elapsedClock();
         std::tm local{};
         localtime_r(&tStart, &local);
         std::snprintf(sNow, sizeof sNow, "Start time: %4.4ld/%2.2ld/%2.2ld %2.2ld:%2.2ld:%2.2ld\n",
@@ -37,7 +41,8 @@ void logTime(bool reset)
         EngineLogText(sNow);
     }
     tNow = currentClock();
-    tDiff = tNow - tStart;
+    tDiff = static_cast<std::time_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(elapsedClock() - tStartElapsed).count());
     std::snprintf(sNow, sizeof sNow, "[%2.2ld:%2.2ld:%2.2ld] ", static_cast<long>(tDiff / 3600),
                   static_cast<long>((tDiff / 60) % 60), static_cast<long>(tDiff % 60));
     EngineLogText(sNow);

@@ -135,7 +135,7 @@ void CRender::RenderLinearInTiles(ZMR::CImage<unsigned char>& out, ZMR::CImage<u
         while (nextRead < n && !rendered[nextRead])
             ++nextRead;
         if (nextRead < n)
-            next = std::async(std::launch::async, [&images, &scaleRatios, index = nextRead] {
+            next = StartAside([&images, &scaleRatios, index = nextRead] {
                 const CEngineThreadsScope serial(1);
                 ReadRenderLevel(images[index], scaleRatios[index]);
             });

@@ -48,6 +48,12 @@ public:
     PageRun Play(const std::string& script, std::vector<std::string> settings = {},
                  SignalOnCue* signal = nullptr) const
     {
+        return ParsePageRun(RunProgram(Arguments(script, settings), Path(""), "/dev/null", "", signal));
+    }
+
+    // The program's arguments for the script (written beside the bundle) and the settings.
+    std::vector<std::string> Arguments(const std::string& script, const std::vector<std::string>& settings = {}) const
+    {
         const std::string scriptPath = Path("script.jsonl");
         std::ofstream(scriptPath, std::ios::binary) << script;
         std::vector<std::string> args{MACMORVEL_PROGRAM, "--bundle", Root(), "--script", scriptPath,
@@ -56,7 +62,7 @@ public:
             args.push_back("--set");
             args.push_back(setting);
         }
-        return ParsePageRun(RunProgram(args, Path(""), "/dev/null", "", signal));
+        return args;
     }
 
 private:

@@ -98,15 +98,18 @@ TEST(PageCommands, CommandLineSendsQuotedArgumentsAndAnswersTheReply)
     send({}, "cb");                                                  // nothing sent, nothing answered
     send({ScriptValue::String("x\"; exit")}, "cb");                 // refused: failure text, no request
     send({ScriptValue::String("quiet")}, "");                        // sent, not answered
-    send({ScriptValue::String("a"), ScriptValue::Number(4)}, "cb");  // a wrong kind: logged, neither sent nor answered
+    send({ScriptValue::String("a"), ScriptValue::Number(4)}, "cb");  // a wrong kind: refused by name, not sent
+    send({ScriptValue::Null()}, "cb");
     EXPECT_EQ(shell.Requests(), "\"a\" \"b c\"\n\"quiet\"\n");
     const auto answers = shell.Answers("cb");
-    ASSERT_EQ(answers.size(), 2u);
+    ASSERT_EQ(answers.size(), 4u);
     EXPECT_NE(answers[0].find("unknown command"), std::string::npos) << answers[0];
     EXPECT_EQ(answers[1], "{'status':'error', 'message':'command failed'}");
+    EXPECT_EQ(answers[2], "{'status':'error', 'message':'argument 2: expected a string, got number'}");
+    EXPECT_EQ(answers[3], "{'status':'error', 'message':'argument 1: expected a string, got null'}");
     EXPECT_TRUE(log.Contains("command: \"a\" \"b c\""));
     EXPECT_TRUE(log.Contains("calling: cb"));
-    EXPECT_TRUE(log.Contains("Exception in morvCommand: expected a string, got number"));
+    EXPECT_TRUE(log.Contains("command refused: argument 2: expected a string, got number"));
 }
 
 TEST(PageCommands, CommandLineWithoutABackendAnswersTheFailureText)

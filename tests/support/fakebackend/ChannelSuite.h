@@ -9,6 +9,7 @@
 #include "ChildProcessPipe.h"
 #include "ExchangeDeadline.h"
 #include "ProcessCheck.h"
+#include "QuotedLine.h"
 #include "fakebackend/FakeBackendFolder.h"
 
 #include <gtest/gtest.h>
@@ -121,9 +122,10 @@ inline std::vector<ChannelCase> Cases()
          [](const Exchange& e) { EXPECT_EQ(e.text, R"({"echo":"a","status":"ok"})"); }},
         {"character split between reads", "split-utf8", "echo Grüße €", ReplyForm::Map, 0, L"", 0, L"",
          echo_is("Grüße €")},
-        {"bytes after the terminator keep the reader waiting", "bytes-after-terminator", "echo a", ReplyForm::Text,
-         0, L"", 0, L"",
-         [](const Exchange& e) { EXPECT_EQ(e.text, R"({"echo":"a","status":"ok"})" + e.terminator + "tail"); }},
+        {"bytes after the terminator answer no request", "bytes-after-terminator", "echo a", ReplyForm::Text, 0,
+         L"", 0, L"", [](const Exchange& e) { EXPECT_EQ(e.text, R"({"echo":"a","status":"ok"})"); }},
+        {"a second reply in the same write is not glued to the first", "reply-twice=at-once", "echo a",
+         ReplyForm::Text, 0, L"", 0, L"", [](const Exchange& e) { EXPECT_EQ(e.text, R"({"echo":"a","status":"ok"})"); }},
         {"terminator alone leaves the text as it was", "terminator-alone", "echo a", ReplyForm::Text, 0, L"", 0, L"",
          [](const Exchange& e) { EXPECT_EQ(e.text, "untouched"); }},
         {"terminator alone is no JSON reply", "terminator-alone", "echo a", ReplyForm::Json, 3, kNoOutput, 3,
@@ -362,6 +364,63 @@ TYPED_TEST_P(BackendChannel, ARequestAfterTheBackendEndedStartsItAgain)
     }
 }
 
+TYPED_TEST_P(BackendChannel, OutputThatAnswersNoRequestIsDroppedAndLogged)
+{
+    const auto second_reply = [](const std::string& echo) {
+        return R"({"echo":")" + echo + R"(","status":"ok"})" + TypeParam::kTerminator;
+    };
+    const auto chatter = [](const std::string&) { return std::string("fake backend chatter\n"); };
+    const struct {
+        const char* modes;
+        std::function<std::string(const std::string& echo)> dropped;  // after the reply to echo
+    } cases[] = {{"reply-twice", second_reply}, {"reply-twice=at-once", second_reply}, {"stray-lines", chatter}};
+    const std::string told = "the backend wrote what answers no request; it is dropped: ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.modes);
+        auto channel = this->Opened(c.modes);
+        std::vector<std::string> logged;
+        channel->set_unanswered_output_log([&logged](const std::string& line) { logged.push_back(line); });
+        std::map<std::string, std::string> reply;
+        std::string message;
+        ASSERT_EQ(channel->command_line("echo first", reply, message), 0) << channel->error();
+        EXPECT_EQ(reply.at("echo"), "first");
+        ASSERT_TRUE(this->m_folder.wait_for_sent(1));
+        ASSERT_EQ(channel->command_line("echo second", reply, message), 0) << channel->error();
+        EXPECT_EQ(reply.at("echo"), "second");
+        ASSERT_TRUE(this->m_folder.wait_for_sent(2));
+        testing::internal::CaptureStdout();
+        channel->close();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(logged, (std::vector<std::string>{told + QuotedLine(c.dropped("first")),
+                                                    told + QuotedLine(c.dropped("second"))}));
+    }
+}
+
+TYPED_TEST_P(BackendChannel, ABackendThatEndsIsNoticedThoughAProcessItStartedHoldsItsOutput)
+{
+    auto channel = this->Opened("exit-mid-reply orphan-holds-output");
+    channel->set_reply_timeout_ms(60000);
+    const pid_t first = channel->backend_pid();
+    std::string text = "untouched";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(channel->run_command("echo lost", text), 3);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "waited for the time-out";
+    EXPECT_STREQ(channel->error(), TypeParam::kDeadText);
+    EXPECT_EQ(text, "untouched");
+    ASSERT_EQ(this->m_folder.orphan_pids().size(), 1u);
+    const pid_t orphan = this->m_folder.orphan_pids()[0];
+    EXPECT_FALSE(ProcessGone(orphan)) << "the output was still held";
+
+    this->m_folder.set_modes("");
+    std::map<std::string, std::string> reply;
+    std::string message;
+    ASSERT_EQ(channel->command_line("echo afresh", reply, message), 0) << channel->error();
+    EXPECT_EQ(reply.at("echo"), "afresh");
+    EXPECT_NE(channel->backend_pid(), first);
+    EXPECT_TRUE(ProcessGone(first));
+    kill(orphan, SIGKILL);
+}
+
 TYPED_TEST_P(BackendChannel, AnExchangeUnderADeadlineGivesUpInTime)
 {
     using Clock = std::chrono::steady_clock;
@@ -576,7 +635,10 @@ REGISTER_TYPED_TEST_SUITE_P(BackendChannel, AnswersEveryFakeModeAsTheFormShould,
                             StartsBackendAsTheFormSaysAndSendsLinesWhole, ChannelWithoutItsInterpreterFailsEveryCall,
                             WriteToEndedBackendFailsWithoutKillingUs,
                             TimedOutBackendIsEndedSoNoLateReplyAnswersAnother,
-                            ARequestAfterTheBackendEndedStartsItAgain, AnExchangeUnderADeadlineGivesUpInTime,
+                            ARequestAfterTheBackendEndedStartsItAgain,
+                            OutputThatAnswersNoRequestIsDroppedAndLogged,
+                            ABackendThatEndsIsNoticedThoughAProcessItStartedHoldsItsOutput,
+                            AnExchangeUnderADeadlineGivesUpInTime,
                             ExchangesOfManyThreadsNeverMix,
                             ErrorTextStaysReadableWhileOtherThreadsFail, CloseReportsHowTheBackendEnded,
                             DestroyingClosesWhatTheOwnerLeftOpen,

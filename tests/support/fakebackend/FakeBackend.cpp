@@ -208,6 +208,20 @@ bool windows_terminator()
     return folder.substr(folder.find_last_of('/') + 1) == "resource";
 }
 
+// A process of its own that keeps the output open after the fake ends, as a helper
+// the backend started might; it ends by itself after a minute, or when killed (its id
+// in fake-orphan-pids.txt).
+void leave_orphan_holding_output()
+{
+    const pid_t orphan = fork();
+    if (orphan == 0) {
+        std::this_thread::sleep_for(std::chrono::minutes(1));
+        _exit(0);
+    }
+    if (orphan > 0)
+        append_file(g_resource + "/fake-orphan-pids.txt", std::to_string(orphan) + "\n");
+}
+
 void send_reply(const std::string& body)
 {
     const std::string end = windows_terminator() ? "\r\nend\r\n" : "\nend\n";
@@ -217,6 +231,8 @@ void send_reply(const std::string& body)
         write_out(STDOUT_FILENO, end);
     } else if (mode("exit-mid-reply")) {
         write_out(STDOUT_FILENO, body.substr(0, body.size() / 2));
+        if (mode("orphan-holds-output"))
+            leave_orphan_holding_output();
         _exit(0);
     } else if (mode("split-terminator")) {
         write_out(STDOUT_FILENO, body + end.substr(0, end.size() / 2));
@@ -234,6 +250,18 @@ void send_reply(const std::string& body)
         write_out(STDOUT_FILENO, body + end + "tail");
         pause_briefly();
         write_out(STDOUT_FILENO, end);
+    } else if (mode("reply-twice")) {
+        // As two writes, or as one; told in fake-sent.txt once out.
+        if (g_modes["reply-twice"] == "at-once") {
+            write_out(STDOUT_FILENO, body + end + body + end);
+        } else {
+            write_out(STDOUT_FILENO, body + end);
+            write_out(STDOUT_FILENO, body + end);
+        }
+        append_file(g_resource + "/fake-sent.txt", "twice\n");
+    } else if (mode("stray-lines")) {
+        write_out(STDOUT_FILENO, body + end + "fake backend chatter\n");
+        append_file(g_resource + "/fake-sent.txt", "chatter\n");
     } else if (mode("slow")) {
         const std::string whole = body + end;
         for (std::size_t at = 0; at < whole.size(); at += 16) {

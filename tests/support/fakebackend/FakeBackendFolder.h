@@ -7,11 +7,13 @@
 #include "TempFolder.h"
 #include "WaitUntil.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 enum class FakeLayout { Mac, Win };
@@ -71,6 +73,27 @@ public:
     }
     // "N target" a line: the descriptors the fake found open when it started.
     std::string descriptors() const { return read("fake-fds.txt"); }
+
+    // Whether the fake has wholly written `count` replies of reply-twice or stray-lines
+    // within `limit`.
+    bool wait_for_sent(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(30)) const
+    {
+        return WaitUntil(
+            [&] {
+                const std::string sent = read("fake-sent.txt");
+                return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), '\n')) >= count;
+            },
+            limit);
+    }
+    // The processes orphan-holds-output left.
+    std::vector<pid_t> orphan_pids() const
+    {
+        std::vector<pid_t> pids;
+        std::istringstream text(read("fake-orphan-pids.txt"));
+        for (pid_t pid = 0; text >> pid;)
+            pids.push_back(pid);
+        return pids;
+    }
 
     // Whether the fake has received `bytes` within `limit`.
     bool wait_for_requests(const std::string& bytes, std::chrono::seconds limit = std::chrono::seconds(30)) const

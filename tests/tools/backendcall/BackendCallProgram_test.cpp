@@ -1,5 +1,6 @@
 // backendcall run as a person would, against the fake backend.
 
+#include "ProcessLimit.h"
 #include "RunProgram.h"
 #include "fakebackend/FakeBackendFolder.h"
 
@@ -160,5 +161,28 @@ TEST(BackendCallProgram, TextsHoldingLineEndsArePrintedQuotedOnOneLine)
             folder.path(""));
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// `ulimit -u 1`, a user other than root: the backend cannot start, and that is said.
+TEST(BackendCallProgram, ABackendThatCannotStartUnderAProcessLimitIsNamed)
+{
+    for (const FakeLayout layout : {FakeLayout::Mac, FakeLayout::Win}) {
+        const bool mac = layout == FakeLayout::Mac;
+        SCOPED_TRACE(mac ? "mac" : "win");
+        FakeBackendFolder folder(layout);
+        std::vector<std::string> args{BACKENDCALL_PROGRAM, "--form", mac ? "mac" : "win", "--folder",
+                                      mac ? folder.resource_folder() : folder.program_folder()};
+        if (mac)
+            args.insert(args.end(), {"--interpreter", FakeBackendProgram()});
+        args.push_back("hello");
+        const ProgramRun run = RunProgram(UnderProcessLimit(1, args), folder.path(""));
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        const std::string backend = folder.expected_arguments()[0];
+        EXPECT_EQ(run.err, std::string("backendcall: ") +
+                               (mac ? "failed to open command task: " : "failed to create child process: ") + backend +
+                               ": Resource temporarily unavailable\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(folder.arguments().empty()) << "the backend started";
     }
 }

@@ -10,6 +10,7 @@
 #include "JpegFile.h"
 #include "MultipartBody.h"
 #include "PngPicture.h"
+#include "ProcessLimit.h"
 #include "RecordingHttpServer.h"
 #include "RunProgram.h"
 #include "TempFolder.h"
@@ -364,6 +365,34 @@ TEST(FacebookUploadTimer, ChecksEveryTenthOfASecondFromTheStart)
 {
     const std::vector<UploaderStep> expected = {{100, 2, 0}, {200, 0, 1}, {300, 2, 1}, {400, 3, 2}, {500, -1, 2}};
     EXPECT_EQ(UploaderStepsOf(Morvel_Facebook_UploadAppDelegate::uploadPolicy(), 2), expected);
+}
+
+// `ulimit -u 1`, a user other than root: with no thread to read the terminal no login
+// can come back, and with none for an upload the picture fails; why is said.
+TEST_F(FacebookUploadProgram, WithoutAThreadToSpareWhatNeedsOneFailsSayingWhy)
+{
+    StartServer(R"({"name":"Ed"})");
+    const std::string input = m_folder.Path("typed.txt");
+    std::ofstream(input) << SuccessRedirect() << "\n";
+    std::vector<std::string> typed = Args("", {Picture("a.png")});
+    typed.erase(typed.begin() + 1, typed.begin() + 3);
+    const ProgramRun fromTerminal = RunProgram(UnderProcessLimit(1, typed), m_folder.path().string(), input);
+    EXPECT_EQ(fromTerminal.exitCode, 2) << fromTerminal.err;
+    EXPECT_NE(fromTerminal.err.find("FacebookUpload: cannot read the address: no thread could be started for it: "
+                                    "Resource temporarily unavailable"),
+              std::string::npos)
+        << fromTerminal.err;
+
+    const ProgramRun played = RunProgram(
+        UnderProcessLimit(1, Args(Navigations({{"login.serverRedirect", SuccessRedirect()}}), {m_folder.Path("a.png")})),
+        m_folder.path().string());
+    ExpectTokenHidden(played);
+    EXPECT_EQ(played.exitCode, 1) << played.err;
+    EXPECT_NE(played.err.find("a.png failed: no thread could be started for the transfer: Resource temporarily "
+                              "unavailable"),
+              std::string::npos)
+        << played.err;
+    EXPECT_TRUE(Uploads().empty());
 }
 
 }  // namespace

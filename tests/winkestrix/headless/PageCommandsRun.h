@@ -75,3 +75,12 @@ inline std::vector<Json::Value> Replies(const PageRun& run, const std::string& n
         replies.push_back(args[1]);
     return replies;
 }
+
+// The first argument of each reply, as text.
+inline std::vector<std::string> FirstTexts(const std::vector<Json::Value>& replies)
+{
+    std::vector<std::string> texts;
+    for (const Json::Value& reply : replies)
+        texts.push_back(reply[0].asString());
+    return texts;
+}

@@ -19,14 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> FirstTexts(const std::vector<Json::Value>& replies)
-{
-    std::vector<std::string> texts;
-    for (const Json::Value& reply : replies)
-        texts.push_back(reply[0].asString());
-    return texts;
-}
-
 std::vector<std::string> Scans(const std::string& folder, int pieces, int unrelated)
 {
     scangen::ScanSetOptions options;
@@ -439,12 +431,14 @@ TEST(WinkestrixCommands, TheFakeBackendAsTheReadmeStartsItAnswersTheWindowsForm)
 
 TEST(WinkestrixCommands, EveryCommandThatAsksTheBackendAnswersWhenItDiesOrTalksNonsense)
 {
-    // A raw reply goes to the page as it came, whatever it holds.
+    // A raw reply goes to the page as it came, whatever it holds; no reply at all is a
+    // failure of its own, which no reply of the backend's can be taken for.
     const struct {
         const char* mode;
         std::string raw;       // the backend command's reply
         std::string download;  // the download's reply
-    } cases[] = {{"exit-before-reply", "", R"({ "status" : "error", "message" : "ProcessPipe status=3" })"},
+    } cases[] = {{"exit-before-reply", R"({"message":"failed to read command results","status":"error"})",
+                  R"({ "status" : "error", "message" : "ProcessPipe status=3" })"},
                  {"not-json", "this is not JSON {", "this is not JSON {"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -13,15 +13,6 @@
 
 namespace {
 
-// The channel's failure texts are ASCII constants.
-std::string Narrow(const wchar_t* text)
-{
-    std::string out;
-    for (; *text; ++text)
-        out += static_cast<char>(*text);
-    return out;
-}
-
 std::unique_ptr<ChildProcessPipe> MakeChannel(const BackendCallRequest& request)
 {
     std::unique_ptr<ChildProcessPipe> channel;
@@ -44,7 +35,7 @@ std::string FailureText(const ProcessPipe& channel, const std::string& message)
 {
     if (!message.empty())
         return message;
-    const std::string error = Narrow(channel.error());
+    const std::string error = channel.failure_text();
     return error.empty() ? "the backend's reply has no status \"ok\"" : error;
 }
 
@@ -109,8 +100,7 @@ int RunBackendCall(const BackendCallRequest& request, std::ostream& out, std::os
 {
     std::unique_ptr<ChildProcessPipe> channel = MakeChannel(request);
     if (channel->open() != 0) {
-        const std::string reason = channel->start_failure_reason();
-        err << "backendcall: " << Narrow(channel->error()) << (reason.empty() ? "" : ": " + reason) << "\n";
+        err << "backendcall: " << channel->failure_text() << "\n";
         return kBackendCallFailed;
     }
     int status = 0;

@@ -12,6 +12,7 @@
 
 #include "Button.h"
 #include "Controls.h"
+#include "DetachedThread.h"
 #include "FacebookUploadArguments.h"
 #include "InterruptWatcher.h"
 #include "Log.h"
@@ -162,9 +163,9 @@ int RunFacebookUpload(int argc, const char* const* argv)
         std::fprintf(stdout, "%s\n", endpoints.LoginDialogAddress().c_str());
         std::fflush(stdout);
         std::fprintf(stderr, "Then paste here the address the browser ends on, and press Return:\n");
-        readingTerminal = true;
         // Read beside the loop, so that Ctrl-C still works while the user types.
-        std::thread([&] {
+        std::string unread;
+        readingTerminal = StartDetachedThread([&] {
             std::string address;
             char c;
             while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
@@ -177,7 +178,13 @@ int RunFacebookUpload(int argc, const char* const* argv)
                 if (exitStatus < 0)
                     delegate.loginEnded();
             });
-        }).detach();
+        }, unread);
+        // No thread to spare (a limit on processes): no address can come back.
+        if (!readingTerminal) {
+            std::fprintf(stderr, "%s: cannot read the address: no thread could be started for it: %s\n", kProgram,
+                         unread.c_str());
+            return kUploadExitNoLogin;
+        }
     }
 
     loop.Run();

@@ -1,5 +1,6 @@
 #include "PpmFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -16,10 +17,10 @@
 
 namespace {
 
-constexpr int kLineLength = 200;
-constexpr int kMaxSkippedLines = 10;
 constexpr int kByteMaximum = 255;
 constexpr int kLargestMaximum = 65535;
+// Beyond any size or maximum the reader takes: a longer number is refused as it is.
+constexpr long long kNumberCap = 1LL << 40;
 
 void ReportUnreadable()
 {
@@ -34,9 +35,39 @@ void ReportUnreadable()
     throw CEngineError(text);
 }
 
-bool ReadLine(FILE* file, char* line)
+bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
+
+// A comment runs from "#" to the end of its line; `c` is the character after it.
+int SkipComment(FILE* file)
 {
-    return std::fgets(line, kLineLength, file) != nullptr;
+    int c = std::fgetc(file);
+    while (c != EOF && !IsLineEnd(c))
+        c = std::fgetc(file);
+    return c;
+}
+
+// The next number of the header: white space and comments before it are skipped, as
+// the format allows them between any two items. A sign is read, so that a negative
+// size is refused as a size. False when there is no number.
+bool ReadHeaderNumber(FILE* file, long long& number)
+{
+    int c = std::fgetc(file);
+    while (c != EOF && (std::isspace(c) || c == '#'))
+        c = c == '#' ? SkipComment(file) : std::fgetc(file);
+    const bool negative = c == '-';
+    if (negative || c == '+')
+        c = std::fgetc(file);
+    if (!std::isdigit(c))
+        return false;
+    number = 0;
+    for (; std::isdigit(c); c = std::fgetc(file))
+        number = std::min(kNumberCap, number * 10 + (c - '0'));
+    if (negative)
+        number = -number;
+    // The item ends at white space or a comment; the raster's delimiter is left to the caller.
+    if (c != EOF)
+        std::ungetc(c, file);
+    return c == EOF || std::isspace(c) || c == '#';
 }
 
 struct PpmHeader {
@@ -46,20 +77,11 @@ struct PpmHeader {
 // Reads the header up to the raster; the reason it cannot be trusted, or empty.
 std::string ReadHeader(FILE* file, PpmHeader& header)
 {
-    char line[kLineLength];
     if (std::fgetc(file) != 'P' || std::fgetc(file) != '6')
         return "not a binary PPM file (it does not start with P6)";
     const std::string unreadable = "its PPM header cannot be read";
-    if (!ReadLine(file, line))
-        return unreadable;
-    if (std::strcmp(line, "\n") == 0 && !ReadLine(file, line))
-        return unreadable;
-    for (int skipped = 0; !std::isdigit(static_cast<unsigned char>(line[0])); ++skipped) {
-        if (skipped == kMaxSkippedLines || !ReadLine(file, line))
-            return unreadable;
-    }
     long long cols = 0, rows = 0;
-    if (std::sscanf(line, "%lld %lld", &cols, &rows) != 2)
+    if (!ReadHeaderNumber(file, cols) || !ReadHeaderNumber(file, rows))
         return unreadable;
     const std::string size = PictureSizeProblem(rows, cols);
     if (!size.empty())
@@ -67,7 +89,7 @@ std::string ReadHeader(FILE* file, PpmHeader& header)
     header.cols = static_cast<int>(cols);
     header.rows = static_cast<int>(rows);
     long long maxValue = 0;
-    if (std::fscanf(file, "%lld", &maxValue) != 1)
+    if (!ReadHeaderNumber(file, maxValue))
         return unreadable;
     if (maxValue < 1 || maxValue > kLargestMaximum)
         return "its maximum sample value " + std::to_string(maxValue) + " is not one of 1 to 65535";
@@ -75,7 +97,10 @@ std::string ReadHeader(FILE* file, PpmHeader& header)
         return "it holds 16-bit samples (maximum value " + std::to_string(maxValue) +
                "); only PPM files of 8 bits a sample can be read";
     header.maxValue = static_cast<int>(maxValue);
-    std::fgetc(file);
+    // One white-space character ends the header; a comment may come before it.
+    const int delimiter = std::fgetc(file);
+    if (delimiter == '#')
+        SkipComment(file);
     return "";
 }
 

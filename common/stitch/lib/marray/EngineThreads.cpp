@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "EngineCancel.h"
@@ -122,6 +123,15 @@ void ParallelRanges(int count, int grain, const std::function<void(int begin, in
     ParallelFor(static_cast<int>(ranges), [&](int range) {
         body(static_cast<int>(count * range / ranges), static_cast<int>(count * (range + 1) / ranges));
     });
+}
+
+std::future<void> StartAside(std::function<void()> work)
+{
+    try {
+        return std::async(std::launch::async, std::move(work));
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
 void COrderedReports::Done(int index, std::function<void()> report)

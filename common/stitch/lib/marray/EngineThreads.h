@@ -4,6 +4,7 @@
 // in one process do not change each other's. 1 is a plain serial run.
 
 #include <functional>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -40,6 +41,11 @@ void ParallelFor(int count, const std::function<void(int index)>& body);
 // grain indices each but the last, a few ranges a thread, as ParallelFor does. For
 // loops over the rows of one image: each range's rows are worked as a serial loop would.
 void ParallelRanges(int count, int grain, const std::function<void(int begin, int end)>& body);
+
+// Runs work on a thread of its own, beside the caller (reading the next scan while
+// one is worked on). An invalid future when no thread can be started, as under a
+// limit on processes: the caller then does the work itself, and the result is the same.
+std::future<void> StartAside(std::function<void()> work);
 
 // Lets the indices of a parallel loop report (log lines, progress) in index order, as
 // a serial loop would: Done(i, report) runs the reports of every index up to the first

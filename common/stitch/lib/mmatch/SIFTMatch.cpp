@@ -95,7 +95,7 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
         if (!slot.read)
             throw CEngineError(images[i].OriginalFilename() + ": cannot be opened or is no picture the engine reads");
         if (i + 1 < n && EngineThreads() > 1)
-            next = std::async(std::launch::async, [&, i] {
+            next = StartAside([&, i] {
                 const CEngineThreadsScope serial(1);
                 read(i + 1);
             });

@@ -48,18 +48,25 @@ TEST(PpmFile, WritesThreeHeaderLinesThenTheBytesAndReadsThemBack)
 // Comment lines, and raster bytes that look like white space, are read as they stand.
 TEST(PpmFile, ReadsHeadersWithCommentsAndRastersStartingWithWhiteSpace)
 {
-    std::string tenComments;
-    for (int i = 0; i < 10; ++i)
-        tenComments += "# comment " + std::to_string(i) + "\n";
+    std::string elevenComments;
+    for (int i = 0; i < 11; ++i)
+        elevenComments += "# comment " + std::to_string(i) + "\n";
     struct Case {
         const char* what;
         std::string header;
         int firstByte;
     };
+    // Comments may stand wherever white space may, up to the one character before the raster.
     const Case cases[] = {
         {"plain", "P6\n2 1\n255\n", 7},
         {"two comments", "P6\n# made by hand\n# second\n2 1\n255\n", 7},
-        {"ten comments", "P6\n" + tenComments + "2 1\n255\n", 7},
+        {"eleven comments", "P6\n" + elevenComments + "2 1\n255\n", 7},
+        {"comment between size and maximum", "P6\n2 1\n# scanner v2\n255\n", 7},
+        {"comment between columns and rows", "P6 2 # columns\n1\n255\n", 7},
+        {"comment after the maximum", "P6\n2 1\n255# last\n", 10},
+        {"comment on every line", "P6 # magic\n2 1 # size\n# maximum\n255\n", 32},
+        {"one line", "P6 2 1 255\n", 7},
+        {"carriage returns", "P6\r\n2 1\r\n# dos\r\n255\r", 10},
         {"line end first", "P6\n2 1\n255\n", 10},
         {"blank first", "P6\n2 1\n255\n", 32},
     };
@@ -79,9 +86,6 @@ TEST(PpmFile, ReadsHeadersWithCommentsAndRastersStartingWithWhiteSpace)
 // and the cause, before the image is touched; one that cannot be opened only says so.
 TEST(PpmFile, RefusesWhatItCannotReadWholeAndLeavesTheImageUnchanged)
 {
-    std::string elevenComments;
-    for (int i = 0; i < 11; ++i)
-        elevenComments += "#\n";
     struct Case {
         const char* what;
         std::string content;
@@ -90,8 +94,9 @@ TEST(PpmFile, RefusesWhatItCannotReadWholeAndLeavesTheImageUnchanged)
     const Case cases[] = {
         {"empty", "", "not a binary PPM file"},
         {"other magic", "P3\n1 1\n255\n1 2 3\n", "not a binary PPM file"},
-        {"too many comments", "P6\n" + elevenComments + "1 1\n255\nabc", "header cannot be read"},
         {"one number", "P6\n5\n255\nabc", "header cannot be read"},
+        {"a comment in place of the size", "P6\n# 2 1\n", "header cannot be read"},
+        {"a size glued to letters", "P6\n2 1x\n255\nabcdef", "header cannot be read"},
         {"zero columns", "P6\n0 2\n255\n", "empty picture"},
         {"negative rows", "P6\n2 -2\n255\nabcdefghijkl", "empty picture"},
         {"overflowing size", "P6\n100000 100000\n255\n", "more than the 200 megapixels"},
@@ -102,7 +107,8 @@ TEST(PpmFile, RefusesWhatItCannotReadWholeAndLeavesTheImageUnchanged)
         {"sample above the maximum", "P6\n1 1\n100\n\x01\x02\x65", "above the maximum value 100"},
         {"rows missing", "P6\n2 2\n255\nabcdef", "cut short: it holds 6 of the 12 bytes"},
         {"one byte missing", "P6\n2 1\n255\nabcde", "cut short: it holds 5 of the 6 bytes"},
-        {"huge raster, tiny file", "P624 2999999P6\n49 92\n2", "cut short"},
+        {"no PPM after its magic", "P624 2999999P6\n49 92\n2", "header cannot be read"},
+        {"huge raster, tiny file", "P6 24 2999999 49\n92\n2", "cut short"},
     };
     TempFolder folder;
     const ZMR::CImage<unsigned char> before = Numbered(1, 1, 50);
