@@ -168,7 +168,7 @@ void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMat
     // so that the samples drawn do not depend on the other images; the reports come in
     // image order: the progress as an image starts, its lines once it is done.
     COrderedReports starts(nImages), reports(nImages);
-    std::vector<std::vector<CountedPair>> countedOnly(static_cast<std::size_t>(nImages));
+    std::vector<std::vector<PairOnJudgement>> onJudgement(static_cast<std::size_t>(nImages));
     ParallelFor(nImages, [&](int k) {
         if (status.IsCanceled())
             return;
@@ -182,17 +182,24 @@ void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMat
             const int l = candidates[rank];
             if (l == k || counts(k, l) < minNMatches)
                 continue;
-            VerifyPair(inliers[k][l], k, l, rank, coords, sizes, bestPct, bestInl, random, lines, countedOnly[k]);
+            VerifyPair(inliers[k][l], k, l, rank, coords, sizes, bestPct, bestInl, random, lines, onJudgement[k]);
         }
         reports.Done(k, [&, k, lines] {
             logTime();
             EngineLogStream() << "  Image " << k << "\n" << lines;
         });
     });
+    // A pair is one whichever way it was weighed: accepted one way, it stands.
+    for (int k = 0; k < nImages; ++k)
+        for (int l = k + 1; l < nImages; ++l)
+            if ((inliers[k][l].m_nData > 0) != (inliers[l][k].m_nData > 0)) {
+                const bool kl = inliers[k][l].m_nData > 0;
+                EngineLogf("  %d-%d stands on %d>%d alone\n", k, l, kl ? k : l, kl ? l : k);
+            }
     if (!status.IsCanceled() && m_parameters.Gets("geom") == "sim")
         RefuseOpenLoops(inliers, coords);
     if (!status.IsCanceled())
-        AdmitCountedPairs(inliers, countedOnly, coords, sizes);
+        AdmitPairsOnJudgement(inliers, onJudgement, coords, sizes);
 }
 
 void CRANSAC::RefuseOpenLoops(InlierLists& inliers, const MatchCoords& coords) const
@@ -247,7 +254,7 @@ void CRANSAC::RefuseOpenLoops(InlierLists& inliers, const MatchCoords& coords) c
 
 bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const MatchCoords& coords,
                          const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl,
-                         std::mt19937& random, std::string& report, std::vector<CountedPair>& countedOnly)
+                         std::mt19937& random, std::string& report, std::vector<PairOnJudgement>& onJudgement)
 {
     const CMatrix<float>& p1 = coords[k][l][0];
     const CMatrix<float>& p2 = coords[k][l][1];
@@ -277,14 +284,15 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     } else {
         report += " Motion model -- " + geom + " not supported\n";
     }
+    const std::string pair = std::to_string(k) + ">" + std::to_string(l);
     bool accept = found && nInl > threshold;
     // Refused by its count alone while many matches agree: its pixels decide, once the
     // pairs accepted outright are known, and then the layout's judgement.
-    if (!accept && found && geom == "sim" && m_grays != nullptr && ManyAgree(nInl, nOverlap, sizes[k], sizes[l])) {
+    const bool onLayout = geom == "sim" && m_grays != nullptr;
+    if (!accept && found && onLayout && ManyAgree(nInl, nOverlap, sizes[k], sizes[l])) {
         report += RANSACReportLine(k, l, nInl, nOverlap, threshold, false);
-        report += "   " + std::to_string(k) + ">" + std::to_string(l) +
-                  " refused by its count alone, many of its matches agreeing: its pixels decide later\n";
-        countedOnly.push_back({k, l, std::move(inliers), std::move(model)});
+        report += "   " + pair + " refused by its count alone, many of its matches agreeing: its pixels decide later\n";
+        onJudgement.push_back({k, l, nInl, false, std::move(inliers), std::move(model), {}, {}});
         return false;
     }
     CMatrix<float> aligned;
@@ -296,8 +304,13 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
         NarrowInliers(inliers, p1, p2, geom == "hom", random);
     report += RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
     report += pixelsLines;
-    if (accept)
+    if (accept) {
         Keep(accepted, k, l, std::move(inliers), std::move(aligned), std::move(doubt), report);
+    } else if (doubt.provisional && onLayout) {
+        report += "   " + pair + " refused on what the pair alone shows: the layout may weigh it later\n";
+        onJudgement.push_back({k, l, nInl, true, std::move(inliers), std::move(model), std::move(aligned),
+                               std::move(doubt)});
+    }
     return accept;
 }
 
@@ -340,49 +353,69 @@ void CRANSAC::Keep(CZMRArray<int>& accepted, int k, int l, CZMRArray<int>&& inli
         (*m_doubts)[k][l] = std::move(doubt);
 }
 
-void CRANSAC::AdmitCountedPairs(InlierLists& inliers, std::vector<std::vector<CountedPair>>& countedOnly,
-                                const MatchCoords& coords, const std::vector<CZMRArray<int>>& sizes) const
+void CRANSAC::AdmitPairsOnJudgement(InlierLists& inliers, std::vector<std::vector<PairOnJudgement>>& onJudgement,
+                                    const MatchCoords& coords, const std::vector<CZMRArray<int>>& sizes) const
 {
     const int n = static_cast<int>(inliers.size());
-    // One way of each pair, the one of more agreeing matches (of two alike, k before l).
-    std::vector<CountedPair*> candidates;
-    for (std::vector<CountedPair>& image : countedOnly)
-        for (CountedPair& c : image) {
+    // One way of each pair, the one of more matches (of two alike, k before l).
+    std::vector<PairOnJudgement*> candidates;
+    for (std::vector<PairOnJudgement>& image : onJudgement)
+        for (PairOnJudgement& c : image) {
             bool better = true;
-            for (const CountedPair& o : countedOnly[c.l])
+            for (const PairOnJudgement& o : onJudgement[c.l])
                 if (o.l == c.k)
-                    better = c.inliers.m_nData > o.inliers.m_nData || (c.inliers.m_nData == o.inliers.m_nData && c.k < c.l);
+                    better = c.matches > o.matches || (c.matches == o.matches && c.k < c.l);
             if (better)
                 candidates.push_back(&c);
         }
     if (candidates.empty())
         return;
-    std::stable_sort(candidates.begin(), candidates.end(), [](const CountedPair* a, const CountedPair* b) {
-        return a->inliers.m_nData != b->inliers.m_nData ? a->inliers.m_nData > b->inliers.m_nData
-                                                        : std::make_pair(a->k, a->l) < std::make_pair(b->k, b->l);
+    std::stable_sort(candidates.begin(), candidates.end(), [](const PairOnJudgement* a, const PairOnJudgement* b) {
+        return a->matches != b->matches ? a->matches > b->matches : std::make_pair(a->k, a->l) < std::make_pair(b->k, b->l);
     });
     logTime();
-    EngineLogStream() << "[ Pairs refused by their count alone, where they join what the others leave apart ]\n";
+    EngineLogStream() << "[ Pairs left to the layout's judgement, where they join what surer pairs leave apart ]\n";
     ScanParts parts(n);
     for (int k = 0; k < n; ++k)
         for (int l = 0; l < n; ++l)
             if (inliers[k][l].m_nData > 0)
                 parts.Join(k, l);
-    for (CountedPair* c : candidates) {
+    // Those refused by their count alone are weighed on their pixels a few at a time on
+    // every thread, ahead of their turn; each is taken or not at its turn alone, so the
+    // outcome and the log do not depend on how many were weighed at once.
+    std::vector<std::string> reports(candidates.size());
+    std::vector<char> agreed(candidates.size(), 0), weighed(candidates.size(), 0);
+    const auto weighAhead = [&](std::size_t from) {
+        std::vector<std::size_t> batch;
+        for (std::size_t i = from; i < candidates.size() && static_cast<int>(batch.size()) < 2 * EngineThreads(); ++i)
+            if (!candidates[i]->weighed && !weighed[i] && !parts.Joined(candidates[i]->k, candidates[i]->l))
+                batch.push_back(i);
+        ParallelFor(static_cast<int>(batch.size()), [&](int b) {
+            const std::size_t i = batch[b];
+            PairOnJudgement& c = *candidates[i];
+            std::mt19937 random(kRandomSeed + static_cast<std::mt19937::result_type>(c.k * n + c.l));
+            // What its count refused, only pixels with detail to judge by may take.
+            agreed[i] = CheckOnPixels(c.k, c.l, coords, sizes[c.l], c.model, c.inliers, random, reports[i], c.aligned,
+                                      c.doubt) &&
+                        c.doubt.strength >= 0.0f;
+            weighed[i] = 1;
+        });
+    };
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        PairOnJudgement* c = candidates[i];
+        const std::string pair = std::to_string(c->k) + ">" + std::to_string(c->l);
         std::string report;
         if (parts.Joined(c->k, c->l)) {
-            report = "   " + std::to_string(c->k) + ">" + std::to_string(c->l) + " not weighed: surer pairs join its scans\n";
+            report = "   " + pair + " not weighed: surer pairs join its scans\n";
         } else {
-            std::mt19937 random(kRandomSeed + static_cast<std::mt19937::result_type>(c->k * n + c->l));
-            CMatrix<float> aligned;
-            PairDoubt doubt;
-            doubt.provisional = true;
-            CZMRArray<int> kept = c->inliers;
-            // What its count refused, only pixels with detail to judge by may take.
-            if (CheckOnPixels(c->k, c->l, coords, sizes[c->l], c->model, kept, random, report, aligned, doubt) &&
-                doubt.strength >= 0.0f) {
-                report += "   " + std::to_string(c->k) + ">" + std::to_string(c->l) + " left to the layout's judgement\n";
-                Keep(inliers[c->k][c->l], c->k, c->l, std::move(kept), std::move(aligned), std::move(doubt), report);
+            if (!c->weighed && !weighed[i])
+                weighAhead(i);
+            report = reports[i];
+            if (c->weighed || agreed[i]) {
+                c->doubt.provisional = true;
+                report += "   " + pair + " left to the layout's judgement\n";
+                Keep(inliers[c->k][c->l], c->k, c->l, std::move(c->inliers), std::move(c->aligned), std::move(c->doubt),
+                     report);
                 parts.Join(c->k, c->l);
             }
         }
@@ -562,6 +595,7 @@ bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<
     report += line;
     doubt.shifts = ruling.doubts;
     doubt.strength = findings.judged ? agreement.correlation : -1.0f;
+    doubt.provisional = !ruling.agree && ruling.toLayout;
     return ruling.agree;
 }
 

@@ -119,20 +119,25 @@ private:
     // A setting that is a share of something, from 0 to 1.
     float Fraction(const char* name) const;
 
-    // A pair its count refused while many of its matches agree, for its pixels to decide
-    // once the pairs accepted outright are known.
-    struct CountedPair {
+    // A pair its matches place that a test of the pair alone refused, for the layout's
+    // judgement where it joins scans the pairs accepted outright leave apart: refused by
+    // its count while many of its matches agree (its pixels not yet weighed), or on its
+    // pixels on what the layout may weigh.
+    struct PairOnJudgement {
         int k = 0, l = 0;
+        int matches = 0;  // that its model explains
+        bool weighed = false;  // on its pixels already
         CZMRArray<int> inliers;
-        CMatrix<float> model;
+        CMatrix<float> model, aligned;
+        PairDoubt doubt;
     };
 
     // One candidate pair: fits, counts, decides, adds its line to report; returns
-    // whether it was accepted. A pair refused by its count alone while many of its
-    // matches agree goes to countedOnly instead.
+    // whether it was accepted. A pair refused on what the layout may weigh goes to
+    // onJudgement instead.
     bool VerifyPair(CZMRArray<int>& inliers, int k, int l, int rank, const MatchCoords& coords,
                     const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl, std::mt19937& random,
-                    std::string& report, std::vector<CountedPair>& countedOnly);
+                    std::string& report, std::vector<PairOnJudgement>& onJudgement);
     // A pair its matches place, aligned, narrowed and judged on its pixels (PixelsAgree).
     bool CheckOnPixels(int k, int l, const MatchCoords& coords, const CZMRArray<int>& sizeL,
                        const CMatrix<float>& model, CZMRArray<int>& inliers, std::mt19937& random,
@@ -140,11 +145,12 @@ private:
     // An accepted pair's inliers, aligned positions and doubts, where the run keeps them.
     void Keep(CZMRArray<int>& accepted, int k, int l, CZMRArray<int>&& inliers, CMatrix<float>&& aligned,
               PairDoubt&& doubt, std::string& report) const;
-    // Of the pairs refused by their count alone, most matches first, one way each: those
-    // whose scans the accepted pairs (and those taken before) leave apart are judged on
-    // their pixels and, where they agree, taken on the layout's judgement.
-    void AdmitCountedPairs(InlierLists& inliers, std::vector<std::vector<CountedPair>>& countedOnly,
-                           const MatchCoords& coords, const std::vector<CZMRArray<int>>& sizes) const;
+    // Of the pairs left to the layout's judgement, most matches first, one way each:
+    // those whose scans the accepted pairs (and those taken before) leave apart are
+    // taken on the layout's judgement, a pair refused by its count alone only where its
+    // pixels then agree.
+    void AdmitPairsOnJudgement(InlierLists& inliers, std::vector<std::vector<PairOnJudgement>>& onJudgement,
+                               const MatchCoords& coords, const std::vector<CZMRArray<int>>& sizes) const;
     bool RANSACSimilarity(CZMRArray<int>& inliers, CMatrix<float>& model, const CMatrix<float>& p1,
                           const CMatrix<float>& p2, const CZMRArray<int>& size1, const CZMRArray<int>& size2,
                           std::mt19937& random) const;

@@ -148,7 +148,7 @@ std::vector<int> WithoutAmbiguities(const std::vector<int>& standing, const std:
     return group;
 }
 
-// What the judgement made of each pair accepted only on it.
+// What the judgement made of each pair a test of the pair alone refused, taken on it.
 void LogProvisionalPairs(const LayoutEvidence& evidence, const std::vector<OverlapVerdict>& verdicts,
                          const std::vector<int>& kept)
 {
@@ -169,7 +169,7 @@ void LogProvisionalPairs(const LayoutEvidence& evidence, const std::vector<Overl
                                : v->verdict == Verdict::Silent      ? "its overlap says nothing"
                                : !(Holds(kept, k) && Holds(kept, l)) ? "its overlap agrees, but a scan of it is left out"
                                                                      : "its overlap agrees";
-            EngineLogf("  Pair %d-%d, refused by its count, %s: %s\n", k, l,
+            EngineLogf("  Pair %d-%d, left to the judgement, %s: %s\n", k, l,
                        v != nullptr && v->verdict == Verdict::Confirms && Holds(kept, k) && Holds(kept, l)
                            ? "stands"
                            : "does not stand",

@@ -32,13 +32,22 @@ bool Doubt(float row, float col, bool inScanK, std::vector<DoubtShift>& doubts)
     return true;
 }
 
+// The refusal of a pair its matches place, left to the layout's judgement.
+PairRuling LeftToLayout(const char* why)
+{
+    return {false, why, {}, true};
+}
+
 }  // namespace
 
 PairRuling RulePair(const PairFindings& f)
 {
+    // The overlap's own pixels plainly disagree under the model: nothing to weigh.
+    const bool disagrees = f.judged && f.correlation < f.least;
+    const auto doubtful = [&](const char* why) { return disagrees ? PairRuling{false, why} : LeftToLayout(why); };
     switch (f.evidence) {
     case PairEvidence::SettledElsewhere:
-        return {false, " (they settle elsewhere than the matches say)"};
+        return doubtful(" (they settle elsewhere than the matches say)");
     case PairEvidence::Unsettled:
         // Matches no pixel placed and no fit could settle (a narrow overlap leaves its
         // turn to the fit): nothing fixes the model to a pixel unless the overlap's
@@ -55,15 +64,18 @@ PairRuling RulePair(const PairFindings& f)
     default:
         break;
     }
-    if (f.judged && f.correlation < f.least)
+    if (disagrees)
         return {false, f.evidence == PairEvidence::TooSmallToFit ? " (an overlap too small to fit on)" : ""};
     if (f.settledAway)
-        return {false, " (they settle elsewhere than the matches say)"};
+        return LeftToLayout(" (they settle elsewhere than the matches say)");
     const float periodMargin = f.period.best >= kPlainRepeat ? kPlainRepeatMargin : kPeriodMargin;
     std::vector<DoubtShift> doubts;
     if (f.judged && f.period.tried > 0 && f.period.best > f.correlation - periodMargin &&
-        !Doubt(f.period.row, f.period.col, f.period.inScanK, doubts))
+        !Doubt(f.period.row, f.period.col, f.period.inScanK, doubts)) {
+        // A copy of a printed block may lie over another wherever the pair sits, and
+        // the layout's judgement cannot tell a copy a period away from the place itself.
         return {false, " (they agree as well a period of the scan away)"};
+    }
     const char* doubted = " (as well a short step away: left to the layout)";
     if (!f.weighedShifts)
         return {true, !doubts.empty() ? doubted : f.judged ? "" : " (too little to judge)", doubts};
@@ -76,8 +88,10 @@ PairRuling RulePair(const PairFindings& f)
         return {false, " (a fit on them does not settle, and nothing fine enough judges them)"};
     if (s.judged && s.coarseAtModel < f.least)
         return {false, " (they do not agree on a coarser level)"};
-    if (s.judged && s.elsewhere)
-        return {false, " (they agree better elsewhere)"};
+    if (s.judged && s.elsewhere) {
+        doubts.push_back({s.rivalRow, s.rivalCol, true});
+        return {false, " (they agree better elsewhere)", doubts, true};
+    }
     if (s.judged && s.repeats) {
         // A look-alike a step away that no keypoint of either scan repeats at: the
         // picture does not repeat there, and many distinct matches hold the model.
@@ -85,8 +99,10 @@ PairRuling RulePair(const PairFindings& f)
                                  f.correlation >= f.leastFitted;
         if (matchesHold)
             return {true, " (as well elsewhere, but distinct matches hold it)", doubts};
-        if (!Doubt(s.rivalRow, s.rivalCol, true, doubts))
-            return {false, " (they agree as well elsewhere: the picture repeats)"};
+        if (!Doubt(s.rivalRow, s.rivalCol, true, doubts)) {
+            doubts.push_back({s.rivalRow, s.rivalCol, true});
+            return {false, " (they agree as well elsewhere: the picture repeats)", doubts, true};
+        }
     }
     return {true, !doubts.empty() ? doubted : "", doubts};
 }

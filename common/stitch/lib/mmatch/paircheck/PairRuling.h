@@ -55,14 +55,22 @@ struct PairDoubt {
 using PairDoubts = std::vector<std::vector<PairDoubt>>;  // [k][l]
 
 struct PairRuling {
-    PairRuling(bool agreeing = true, const char* reason = "", std::vector<DoubtShift> shifts = {})
-        : agree(agreeing), why(reason), doubts(std::move(shifts))
+    PairRuling(bool agreeing = true, const char* reason = "", std::vector<DoubtShift> shifts = {},
+               bool leftToLayout = false)
+        : agree(agreeing), why(reason), doubts(std::move(shifts)), toLayout(leftToLayout)
     {
     }
     bool agree;
     const char* why;
     std::vector<DoubtShift> doubts;
+    // Refused, but on what the pair alone shows of a model its matches place (a fit on
+    // its pixels that settles a few pixels from its matches, a look-alike across its
+    // overlap that is no period of either scan), not on its pixels disagreeing: the
+    // layout's judgement may take it where it joins scans surer pairs leave apart,
+    // weighing the look-alikes in `doubts` against every overlap.
+    bool toLayout;
 };
+
 
 // Matches that many, each of a spot its scan does not repeat, fix a model that a
 // look-alike a step away cannot move.

@@ -501,13 +501,14 @@ TEST(RANSACTest, SettingsOutOfTheirRangeAreAnErrorNamingThem)
 namespace {
 
 // Matches that fit one model well enough to pass on their count; the scans' pixels
-// decide whether they are neighbours.
+// decide whether they are neighbours, or leave it to the layout's judgement.
 struct PixelsCase {
     const char* name;
     unsigned lSeed;  // the spots l sees: those of k, or another scene
     bool accepted;
     const char* why = "";  // in the refusal's line
     bool lattice = false;  // both see one motif repeated on a lattice instead
+    bool toLayout = false;  // refused, but taken on the layout's judgement with its look-alike
 };
 
 void PrintTo(const PixelsCase& c, std::ostream* os) { *os << c.name; }
@@ -539,21 +540,28 @@ TEST_P(RANSACPixelsTest, APairIsKeptOnlyWhereItsPixelsRepeat)
     run.sizes.assign(2, Size(320, 320));
     run.SetPair(0, 1, p1, p2);
     std::vector<std::vector<CMatrix<float>>> aligned(2, std::vector<CMatrix<float>>(2));
+    PairDoubts doubts(2, std::vector<PairDoubt>(2));
     CRANSAC ransac;
     ransac.AlignWith(grays, aligned);
+    ransac.RecordDoubts(doubts);
     testing::internal::CaptureStderr();
     ransac.Create(run.inliers, run.coords, run.counts, 2, run.sizes, CParameter(), run.status);
     const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(run.inliers[0][1].m_nData > 0, c.accepted) << log;
+    EXPECT_EQ(run.inliers[0][1].m_nData > 0, c.accepted || c.toLayout) << log;
     EXPECT_NE(log.find(c.accepted ? "0>1 pixels agree" : "0>1 pixels disagree"), std::string::npos) << log;
     EXPECT_NE(log.find(c.accepted ? "- ACCEPT" : "- REJECT"), std::string::npos) << log;
     EXPECT_NE(log.find(c.why), std::string::npos) << log;
+    EXPECT_EQ(log.find("0>1 left to the layout's judgement") != std::string::npos, c.toLayout) << log;
+    EXPECT_EQ(doubts[0][1].provisional, c.toLayout);
+    // Where it could as well lie, for the judgement to weigh.
+    EXPECT_EQ(doubts[0][1].shifts.size(), c.toLayout ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Neighbours, RANSACPixelsTest,
                          ::testing::Values(PixelsCase{"SameScene", 5, true}, PixelsCase{"Stranger", 77, false},
-                                           // Alike wherever the motif repeats: the model is a guess.
-                                           PixelsCase{"RepeatingPicture", 5, false, "elsewhere", true}),
+                                           // Alike wherever the motif repeats: the model is a guess
+                                           // that only the rest of a layout could bear out.
+                                           PixelsCase{"RepeatingPicture", 5, false, "elsewhere", true, true}),
                          [](const ::testing::TestParamInfo<PixelsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

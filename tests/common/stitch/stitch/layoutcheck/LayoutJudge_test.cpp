@@ -212,6 +212,8 @@ struct JudgeCase {
     std::vector<int> included;  // after the judgement
     bool periodSeen = true;  // whether the matcher found the pattern's period
     const std::vector<ScanView>* layout = &kRowOfThree;
+    // Its pair taken only on the judgement: the log says whether it stands.
+    bool firstPairProvisional = false;
 };
 
 void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.name; }
@@ -243,9 +245,18 @@ TEST_P(JudgeLayoutTest, KeepsTheScansThatStand)
                                   {-b * kPeriod, a * kPeriod, 40, 0, bottom, 0, right}};
         }
     const MatchCoords candidates;
-    const std::vector<CMatrix<float>> points;
-    const std::vector<std::vector<CMatrix<int>>> matches;
-    const PairDoubts doubts;
+    // Where the pair of the first two scans was taken on the judgement: one true match of it.
+    std::vector<CMatrix<float>> points(c.scans);
+    std::vector<std::vector<CMatrix<int>>> matches(c.scans, std::vector<CMatrix<int>>(c.scans));
+    PairDoubts doubts(c.scans, std::vector<PairDoubt>(c.scans));
+    if (c.firstPairProvisional) {
+        const ScanPlacement truth = PairMap((*c.layout)[0].truth, (*c.layout)[1].truth);
+        points[0].Create(2, 1), points[1].Create(2, 1);
+        points[0](0, 0) = 120, points[0](1, 0) = 260;
+        truth.Map(120, 260, points[1](0, 0), points[1](1, 0));
+        matches[0][1].Create(2, 1);
+        doubts[0][1].provisional = true;
+    }
 
     testing::internal::CaptureStderr();
     const LayoutJudgement judgement =
@@ -265,6 +276,12 @@ TEST_P(JudgeLayoutTest, KeepsTheScansThatStand)
             continue;
         const float off = WorstOff(layout.m_cameras[i], layout.m_cameras[0], (*c.layout)[i], (*c.layout)[0]);
         EXPECT_LT(off, 0.3f) << "scan " << i;
+    }
+    if (c.firstPairProvisional) {
+        const bool stands = c.included[0] && c.included[1];
+        EXPECT_NE(log.find(stands ? "Pair 0-1, left to the judgement, stands: its overlap agrees"
+                                  : "Pair 0-1, left to the judgement, does not stand"),
+                  std::string::npos);
     }
     if (HasFailure())
         std::printf("%s", log.c_str());
@@ -302,6 +319,8 @@ std::vector<JudgeCase> RulesOn(const std::vector<ScanView>& layout)
         {"RepeatingPictureRight", Picture::RepeatingAbove, 3, -1, 0, 0, -1, {1, 1, 1}},
         {"RepeatingPictureAPeriodOff", Picture::RepeatingAbove, 3, 2, kPeriod, 0, -1, {1, 1, 0}},
         {"AllRepeatingOverlapRight", Picture::RepeatingRightPart, 3, -1, 0, 0, -1, {1, 1, 0}},
+        // Pinned on what repeats while much of the rest falls far short.
+        {"RepeatingPictureAPeriodOffUnseen", Picture::RepeatingAbove, 3, 2, kPeriod, 0, -1, {1, 1, 0}, false},
     };
     for (JudgeCase& c : cases)
         c.layout = &layout;
@@ -323,6 +342,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 true, &kStacked},
                       JudgeCase{"StackedOverWhatRepeats", Picture::RepeatingLeftPart, 3, -1, 0, 0, -1, {1, 0, 1}, true,
                                 &kStacked}),
+    [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    PairOnJudgement, JudgeLayoutTest,
+    ::testing::Values(JudgeCase{"Stands", Picture::Spots, 2, -1, 0, 0, -1, {1, 1}, true, &kRowOfThree, true},
+                      JudgeCase{"OfAnotherPicture", Picture::Spots, 2, -1, 0, 0, 1, {0, 0}, true, &kRowOfThree, true}),
     [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
 
 // Without a suspected period, the overlap pinned on its repeating part is no proof
