@@ -35,6 +35,10 @@ constexpr int kSamplesPerCancelCheck = 256;
 // A pair narrowed to fewer matches than this is fitted on its pixels too: its few
 // matches, gathered where flat colour meets an edge, may leave its model pixels off.
 constexpr int kFewTightMatches = 40;
+// Agreeing matches this many times what a wrong model explains by chance are many,
+// whatever share of the overlap's matches they are (where the picture repeats, wrong
+// models explain far more than chance, and the pixels decide).
+constexpr float kManyTimesChance = 4.0f;
 // Full-size pixels a scan's corner may move between its matches' model and the fit on
 // its pixels before the two are taken to disagree.
 constexpr float kMostMatchModelMove = 3.0f;
@@ -297,9 +301,10 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     }
     CMatrix<float> aligned;
     PairDoubt doubt;
+    PairFindings findings;
     std::string pixelsLines;
     if (accept && m_grays != nullptr)
-        accept = CheckOnPixels(k, l, coords, sizes[l], model, inliers, random, pixelsLines, aligned, doubt);
+        accept = CheckOnPixels(k, l, coords, sizes[l], model, inliers, random, pixelsLines, aligned, doubt, findings);
     else if (accept)
         NarrowInliers(inliers, p1, p2, geom == "hom", random);
     report += RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
@@ -316,7 +321,8 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
 
 bool CRANSAC::CheckOnPixels(int k, int l, const MatchCoords& coords, const CZMRArray<int>& sizeL,
                             const CMatrix<float>& model, CZMRArray<int>& inliers, std::mt19937& random,
-                            std::string& report, CMatrix<float>& aligned, PairDoubt& doubt) const
+                            std::string& report, CMatrix<float>& aligned, PairDoubt& doubt,
+                            PairFindings& findings) const
 {
     const CMatrix<float>& p1 = coords[k][l][0];
     const CMatrix<float>& p2 = coords[k][l][1];
@@ -327,7 +333,7 @@ bool CRANSAC::CheckOnPixels(int k, int l, const MatchCoords& coords, const CZMRA
     AlignMatches(aligned, p1, inliers, model, (*m_grays)[k], (*m_grays)[l]);
     const CZMRArray<int> wide = inliers;
     NarrowInliers(inliers, p1, aligned, homography, random);
-    PairFindings findings;
+    findings = PairFindings();
     std::string pixelsLine;
     // Few matches, or many that the pixels could not place precisely (smooth colour,
     // where features are blobs): the pixels of the whole overlap decide.
@@ -338,6 +344,42 @@ bool CRANSAC::CheckOnPixels(int k, int l, const MatchCoords& coords, const CZMRA
     const bool agree = PixelsAgree(k, l, p1, aligned, inliers, homography, findings, pixelsLine, doubt);
     report += pixelsLine;
     return agree;
+}
+
+bool CRANSAC::CountedPairAgrees(PairOnJudgement& c, const MatchCoords& coords,
+                                const std::vector<CZMRArray<int>>& sizes, std::string& report) const
+{
+    const int n = static_cast<int>(sizes.size());
+    std::mt19937 random(kRandomSeed + static_cast<std::mt19937::result_type>(c.k * n + c.l));
+    PairFindings findings;
+    const CZMRArray<int> wide = c.inliers;
+    // What its count refused, only pixels with detail to judge by may take.
+    if (CheckOnPixels(c.k, c.l, coords, sizes[c.l], c.model, c.inliers, random, report, c.aligned, c.doubt, findings))
+        return c.doubt.strength >= 0.0f;
+    if (!AgreesBetterAPeriodAway(findings))
+        return false;
+    // Where bars or rows repeat, more matches may agree with a look-alike of the place
+    // than with the place itself; the pixels show where it is.
+    const CMatrix<float> moved = MovedModel(c.model, findings.period.row, findings.period.col, findings.period.inScanK);
+    const int m = coords[c.k][c.l][0].nCols();
+    CZMRArray<int> flags(m);
+    CMatrix<float> errors(2, m);
+    const float epsilon = static_cast<float>(m_parameters.GetInRange("epsilon", 1e-6, 1));
+    ConsistentS(coords[c.k][c.l][0], coords[c.k][c.l][1], moved, sizes[c.k], sizes[c.l], epsilon, flags, errors);
+    CZMRArray<int> fitting;
+    Findi(fitting, flags);
+    char line[200];
+    std::snprintf(line, sizeof line, "   %d>%d agrees better moved %.0f,%.0f: weighed again on the %d matches that fit there\n",
+                  c.k, c.l, static_cast<double>(findings.period.row), static_cast<double>(findings.period.col),
+                  fitting.m_nData);
+    report += line;
+    if (fitting.m_nData < kFewTightMatches)
+        return false;
+    c.model = moved;
+    c.inliers = std::move(fitting);
+    return CheckOnPixels(c.k, c.l, coords, sizes[c.l], c.model, c.inliers, random, report, c.aligned, c.doubt,
+                         findings) &&
+           c.doubt.strength >= 0.0f;
 }
 
 void CRANSAC::Keep(CZMRArray<int>& accepted, int k, int l, CZMRArray<int>&& inliers, CMatrix<float>&& aligned,
@@ -392,12 +434,7 @@ void CRANSAC::AdmitPairsOnJudgement(InlierLists& inliers, std::vector<std::vecto
                 batch.push_back(i);
         ParallelFor(static_cast<int>(batch.size()), [&](int b) {
             const std::size_t i = batch[b];
-            PairOnJudgement& c = *candidates[i];
-            std::mt19937 random(kRandomSeed + static_cast<std::mt19937::result_type>(c.k * n + c.l));
-            // What its count refused, only pixels with detail to judge by may take.
-            agreed[i] = CheckOnPixels(c.k, c.l, coords, sizes[c.l], c.model, c.inliers, random, reports[i], c.aligned,
-                                      c.doubt) &&
-                        c.doubt.strength >= 0.0f;
+            agreed[i] = CountedPairAgrees(*candidates[i], coords, sizes, reports[i]);
             weighed[i] = 1;
         });
     };
@@ -530,7 +567,7 @@ int CRANSAC::CountDistinct(int k, int l, const CZMRArray<int>& which) const
 }
 
 bool CRANSAC::PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2,
-                          const CZMRArray<int>& inliers, bool homography, PairFindings findings,
+                          const CZMRArray<int>& inliers, bool homography, PairFindings& findings,
                           std::string& report, PairDoubt& doubt) const
 {
     const PairEvidence evidence = findings.evidence;
@@ -631,9 +668,8 @@ float CRANSAC::ChanceInliers(int nOverlap, const CZMRArray<int>& size1, const CZ
 
 bool CRANSAC::ManyAgree(int nInl, int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const
 {
-    const float times = static_cast<float>(m_parameters.GetInRange("sparseChance", 0, 1e6));
     return nInl > m_parameters.GetInRange("MinNInliers", 0, 1e6) &&
-           static_cast<float>(nInl) > times * ChanceInliers(nOverlap, size1, size2);
+           static_cast<float>(nInl) > kManyTimesChance * ChanceInliers(nOverlap, size1, size2);
 }
 
 int CRANSAC::SparseThreshold(int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const

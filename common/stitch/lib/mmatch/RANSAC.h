@@ -54,8 +54,8 @@ public:
     // model would explain by chance. Sparse true pairs (little texture, small scans)
     // explain nearly all of theirs; strangers explain a few, however alike they look.
     int SparseThreshold(int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const;
-    // Whether a pair the count refuses shows so many agreeing matches ("MinNInliers" and
-    // "sparseChance" times chance) that its pixels, and then the layout, must decide:
+    // Whether a pair the count refuses shows so many agreeing matches (more than
+    // "MinNInliers", and many times chance) that its pixels, and then the layout, decide:
     // where a picture repeats, a true pair's matches are a small share of the many that
     // land in its overlap, however many agree.
     bool ManyAgree(int nInl, int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const;
@@ -107,7 +107,7 @@ private:
     // doubt gets the look-alike shifts the pair is accepted on the judgement of, and how
     // well its overlap agrees.
     bool PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2, const CZMRArray<int>& inliers,
-                     bool homography, PairFindings findings, std::string& report, PairDoubt& doubt) const;
+                     bool homography, PairFindings& findings, std::string& report, PairDoubt& doubt) const;
 
     // Weighs the accepted similarity pairs against each other (loops that must close,
     // overlaps two pairs make that must agree) and clears the inliers of those refused.
@@ -138,10 +138,16 @@ private:
     bool VerifyPair(CZMRArray<int>& inliers, int k, int l, int rank, const MatchCoords& coords,
                     const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl, std::mt19937& random,
                     std::string& report, std::vector<PairOnJudgement>& onJudgement);
-    // A pair its matches place, aligned, narrowed and judged on its pixels (PixelsAgree).
+    // A pair its matches place, aligned, narrowed and judged on its pixels (PixelsAgree);
+    // findings gets what was found.
     bool CheckOnPixels(int k, int l, const MatchCoords& coords, const CZMRArray<int>& sizeL,
                        const CMatrix<float>& model, CZMRArray<int>& inliers, std::mt19937& random,
-                       std::string& report, CMatrix<float>& aligned, PairDoubt& doubt) const;
+                       std::string& report, CMatrix<float>& aligned, PairDoubt& doubt, PairFindings& findings) const;
+    // A pair refused by its count alone, judged on its pixels; where they agree clearly
+    // better with its model moved by a period, judged again on the matches of the model
+    // moved there. Whether they agree, with detail to judge by.
+    bool CountedPairAgrees(PairOnJudgement& pair, const MatchCoords& coords, const std::vector<CZMRArray<int>>& sizes,
+                           std::string& report) const;
     // An accepted pair's inliers, aligned positions and doubts, where the run keeps them.
     void Keep(CZMRArray<int>& accepted, int k, int l, CZMRArray<int>&& inliers, CMatrix<float>&& aligned,
               PairDoubt&& doubt, std::string& report) const;

@@ -19,6 +19,9 @@ constexpr float kSureShading = 0.95f;
 // A look-alike at least this far from the model and less than the second figure away
 // (full-size pixels) is left to the layout's judgement: nearer, nothing weighs it
 // apart; farther, a copy of a printed block may lie wholly over another.
+// A model a period away agrees clearly better than the model where it agrees by this
+// much more.
+constexpr float kClearlyBetterAway = 0.15f;
 constexpr float kLeastDoubt = 8.0f;
 constexpr float kMostDoubt = 32.0f;
 
@@ -105,4 +108,10 @@ PairRuling RulePair(const PairFindings& f)
         }
     }
     return {true, !doubts.empty() ? doubted : "", doubts};
+}
+
+bool AgreesBetterAPeriodAway(const PairFindings& f)
+{
+    return f.judged && f.period.tried > 0 && f.period.best >= kSureAgreement &&
+           f.period.best >= f.correlation + kClearlyBetterAway;
 }

@@ -121,18 +121,22 @@ PeriodSuspect WeighPeriods(const CMatrix<float>& model, const GrayPyramid& from,
     const float rowsK = base.Full(static_cast<float>(base.rows)), colsK = base.Full(static_cast<float>(base.cols));
     for (const VotedShift& shift : VotedShifts(model, p1, p2))
         if (std::fabs(shift.row) < rowsK && std::fabs(shift.col) < colsK)
-            weigh(model * Translation(shift.row, shift.col), shift.row, shift.col, true);
+            weigh(MovedModel(model, shift.row, shift.col, true), shift.row, shift.col, true);
     for (const ScanRepeats* repeats : {&repeatsK, &repeatsL})
         for (const RepeatPeriod& period : repeats->periods) {
             if (period.row * period.row + period.col * period.col < kLeastPeriod * kLeastPeriod)
                 continue;
             for (float sign : {1.0f, -1.0f}) {
-                const CMatrix<float> step = Translation(sign * period.row, sign * period.col);
-                // A period of k moves where k is read from; one of l, where l is.
                 const bool inScanK = repeats == &repeatsK;
-                weigh(inScanK ? model * step : step * model, sign * period.row, sign * period.col,
-                      inScanK);
+                weigh(MovedModel(model, sign * period.row, sign * period.col, inScanK), sign * period.row,
+                      sign * period.col, inScanK);
             }
         }
     return suspect;
+}
+
+CMatrix<float> MovedModel(const CMatrix<float>& model, float row, float col, bool inScanK)
+{
+    const CMatrix<float> step = Translation(row, col);
+    return inScanK ? model * step : step * model;
 }

@@ -43,3 +43,6 @@ std::vector<VotedShift> VotedShifts(const CMatrix<float>& model, const CMatrix<f
 PeriodSuspect WeighPeriods(const CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to,
                            const ScanRepeats& repeatsK, const ScanRepeats& repeatsL, const CMatrix<float>& p1,
                            const CMatrix<float>& p2, int keptSamples);
+
+// The model moved by a shift of scan k (where k is read from) or of scan l (where l is).
+CMatrix<float> MovedModel(const CMatrix<float>& model, float row, float col, bool inScanK);

@@ -59,6 +59,16 @@ void Gather(CMatrix<float>& from, CMatrix<float>& to, const std::vector<int>& ch
     }
 }
 
+// Whether two matches lie far enough apart in both scans to fix a similarity: the
+// alignment may draw several matches of flat colour onto one corner, and two of them
+// fit a model that shrinks the scan to that spot, which those matches fit exactly.
+bool Spread(const CMatrix<float>& from, const CMatrix<float>& to)
+{
+    constexpr float kLeastApart = 8.0f;
+    return std::hypot(from(0, 1) - from(0, 0), from(1, 1) - from(1, 0)) >= kLeastApart &&
+           std::hypot(to(0, 1) - to(0, 0), to(1, 1) - to(1, 0)) >= kLeastApart;
+}
+
 class Narrowing {
 public:
     Narrowing(const CZMRArray<int>& inliers, const CMatrix<float>& p1, const CMatrix<float>& p2, bool homography)
@@ -102,6 +112,8 @@ public:
             for (int& index : sample)
                 index = m_inliers[static_cast<int>(random() % static_cast<unsigned>(m))];
             Gather(from, to, sample, m_p1, m_p2);
+            if (!m_homography && !Spread(from, to))
+                continue;
             FitSample(model, from, to, m_homography);
             const float score = Closeness(model);
             if (score > bestScore) {

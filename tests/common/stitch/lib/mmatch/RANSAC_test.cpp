@@ -500,6 +500,26 @@ TEST(RANSACTest, SettingsOutOfTheirRangeAreAnErrorNamingThem)
 
 namespace {
 
+// n matches of points of k that the pair lays inside l (320 x 320), the first `right`
+// of them where its model puts them, the others strewn over l.
+void MatchesOf(const graypair::Pair& pair, int n, int right, CMatrix<float>& p1, CMatrix<float>& p2)
+{
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> at(20.0f, 300.0f);
+    p1.Create(2, n), p2.Create(2, n);
+    for (int i = 0; i < n;) {
+        const float r = at(random), col = at(random);
+        float r2, c2;
+        pair.Map(r, col, r2, c2);
+        if (!(r2 > 5 && r2 < 315 && c2 > 5 && c2 < 315))
+            continue;
+        if (i >= right)
+            r2 = at(random), c2 = at(random);
+        p1(0, i) = r, p1(1, i) = col, p2(0, i) = r2, p2(1, i) = c2;
+        ++i;
+    }
+}
+
 // Matches that fit one model well enough to pass on their count; the scans' pixels
 // decide whether they are neighbours, or leave it to the layout's judgement.
 struct PixelsCase {
@@ -524,18 +544,8 @@ TEST_P(RANSACPixelsTest, APairIsKeptOnlyWhereItsPixelsRepeat)
     const graypair::Pair other = graypair::MakePair(lScene, 7, 1.03f, 40.0f, -60.0f, 320);
     std::vector<GrayPyramid> grays{pair.k, other.l};
 
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> at(20.0f, 300.0f);
-    CMatrix<float> p1(2, 150), p2(2, 150);
-    for (int i = 0; i < 150;) {
-        const float r = at(random), col = at(random);
-        float r2, c2;
-        pair.Map(r, col, r2, c2);
-        if (!(r2 > 5 && r2 < 315 && c2 > 5 && c2 < 315))
-            continue;
-        p1(0, i) = r, p1(1, i) = col, p2(0, i) = r2, p2(1, i) = c2;
-        ++i;
-    }
+    CMatrix<float> p1, p2;
+    MatchesOf(pair, 150, 150, p1, p2);
     VerificationRun run(2);
     run.sizes.assign(2, Size(320, 320));
     run.SetPair(0, 1, p1, p2);
@@ -588,20 +598,8 @@ struct CountedRun {
             graypair::MakePair(stranger ? graypair::Spots(77, 300, 320, 320) : scene, 7, 1.03f, 40.0f, -60.0f, 320);
         grays = {pair.k, other.l, other.l};
         run.sizes.assign(3, Size(320, 320));
-        std::mt19937 random(3);
-        std::uniform_real_distribution<float> at(20.0f, 300.0f);
-        CMatrix<float> p1(2, 750), p2(2, 750);
-        for (int i = 0; i < 750;) {
-            const float r = at(random), col = at(random);
-            float r2, c2;
-            pair.Map(r, col, r2, c2);
-            if (!(r2 > 5 && r2 < 315 && c2 > 5 && c2 < 315))
-                continue;
-            if (i >= 150)
-                r2 = at(random), c2 = at(random);
-            p1(0, i) = r, p1(1, i) = col, p2(0, i) = r2, p2(1, i) = c2;
-            ++i;
-        }
+        CMatrix<float> p1, p2;
+        MatchesOf(pair, 750, 150, p1, p2);
         run.SetPair(0, 1, p1, p2);
         if (thirdJoins) {
             // 0 and 2 as 0 and 1, all of their matches true; 2 and 1 the same scan.

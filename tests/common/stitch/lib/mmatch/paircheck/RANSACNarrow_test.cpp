@@ -120,3 +120,28 @@ TEST(NarrowInliers, LeavesTooFewMatchesAsTheyAre)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NarrowInliers, MatchesDrawnOntoOneSpotFixNoModel)
+{
+    // 30 true matches a little spread, and 40 whose points in the second scan the
+    // alignment drew onto one corner: any two of those fit exactly a model that shrinks
+    // the scan to that spot.
+    NarrowFixture pair(70, 0, 0, 0, 11);
+    std::mt19937 noise(12);
+    std::normal_distribution<float> spread(0.0f, 0.4f);
+    for (int i = 0; i < 30; ++i)
+        pair.p2(0, i) += spread(noise), pair.p2(1, i) += spread(noise);
+    for (int i = 30; i < 70; ++i)
+        pair.p2(0, i) = 400.0f, pair.p2(1, i) = -200.0f;
+    CZMRArray<int> inliers = All(70);
+    std::mt19937 random(13);
+    NarrowInliers(inliers, pair.p1, pair.p2, false, random);
+    for (int i = 0; i < inliers.m_nData; ++i)
+        EXPECT_LT(inliers[i], 30);
+    EXPECT_GE(inliers.m_nData, 20);
+    EXPECT_LT(pair.FitError(inliers), 0.5f);
+}
+
+}  // namespace
