@@ -356,11 +356,12 @@ bool CRANSAC::CountedPairAgrees(PairOnJudgement& c, const MatchCoords& coords,
     // What its count refused, only pixels with detail to judge by may take.
     if (CheckOnPixels(c.k, c.l, coords, sizes[c.l], c.model, c.inliers, random, report, c.aligned, c.doubt, findings))
         return c.doubt.strength >= 0.0f;
-    if (!AgreesBetterAPeriodAway(findings))
+    DoubtShift place;
+    if (!BetterPlace(findings, place))
         return false;
     // Where bars or rows repeat, more matches may agree with a look-alike of the place
     // than with the place itself; the pixels show where it is.
-    const CMatrix<float> moved = MovedModel(c.model, findings.period.row, findings.period.col, findings.period.inScanK);
+    const CMatrix<float> moved = MovedModel(c.model, place.row, place.col, place.inScanK);
     const int m = coords[c.k][c.l][0].nCols();
     CZMRArray<int> flags(m);
     CMatrix<float> errors(2, m);
@@ -370,8 +371,7 @@ bool CRANSAC::CountedPairAgrees(PairOnJudgement& c, const MatchCoords& coords,
     Findi(fitting, flags);
     char line[200];
     std::snprintf(line, sizeof line, "   %d>%d agrees better moved %.0f,%.0f: weighed again on the %d matches that fit there\n",
-                  c.k, c.l, static_cast<double>(findings.period.row), static_cast<double>(findings.period.col),
-                  fitting.m_nData);
+                  c.k, c.l, static_cast<double>(place.row), static_cast<double>(place.col), fitting.m_nData);
     report += line;
     if (fitting.m_nData < kFewTightMatches)
         return false;

@@ -19,7 +19,7 @@ constexpr float kSureShading = 0.95f;
 // A look-alike at least this far from the model and less than the second figure away
 // (full-size pixels) is left to the layout's judgement: nearer, nothing weighs it
 // apart; farther, a copy of a printed block may lie wholly over another.
-// A model a period away agrees clearly better than the model where it agrees by this
+// A model moved elsewhere agrees clearly better than the model where it agrees by this
 // much more.
 constexpr float kClearlyBetterAway = 0.15f;
 constexpr float kLeastDoubt = 8.0f;
@@ -110,8 +110,22 @@ PairRuling RulePair(const PairFindings& f)
     return {true, !doubts.empty() ? doubted : "", doubts};
 }
 
-bool AgreesBetterAPeriodAway(const PairFindings& f)
+bool BetterPlace(const PairFindings& f, DoubtShift& place)
 {
-    return f.judged && f.period.tried > 0 && f.period.best >= kSureAgreement &&
-           f.period.best >= f.correlation + kClearlyBetterAway;
+    // Each against the model as measured alike: the period on the whole overlap, the
+    // step on the finest level with detail.
+    float margin = kClearlyBetterAway;
+    bool found = false;
+    if (f.judged && f.period.tried > 0 && f.period.best >= kSureAgreement &&
+        f.period.best - f.correlation >= margin) {
+        margin = f.period.best - f.correlation;
+        place = {f.period.row, f.period.col, f.period.inScanK};
+        found = true;
+    }
+    const ShiftVerdict& s = f.shifts;
+    if (f.weighedShifts && s.judged && s.rival >= kSureAgreement && s.rival - s.atModel > margin) {
+        place = {s.rivalRow, s.rivalCol, true};
+        found = true;
+    }
+    return found;
 }

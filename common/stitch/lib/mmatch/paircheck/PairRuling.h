@@ -78,7 +78,8 @@ constexpr int kDistinctMatchesFixModel = 40;
 
 PairRuling RulePair(const PairFindings& findings);
 
-// Whether the pair's pixels agree surely, and clearly better than at its model, with
-// the model moved by a period or a shift its matches vote for: where the picture
-// repeats, the matches' consensus may sit on a look-alike of the true place.
-bool AgreesBetterAPeriodAway(const PairFindings& findings);
+// Where the pair's pixels agree surely, and clearly better than at its model: with the
+// model moved by a period or a shift its matches vote for, or by a step across the
+// overlap. Where the picture repeats, the matches' consensus may sit on a look-alike of
+// the true place. False where they agree best at the model.
+bool BetterPlace(const PairFindings& findings, DoubtShift& place);

@@ -650,3 +650,61 @@ TEST(RANSACCountedPairs, NotWeighedWhereSurerPairsJoinTheirScans)
     EXPECT_EQ(joined.run.inliers[0][1].m_nData, 0) << log;
     EXPECT_NE(log.find("0>1 not weighed: surer pairs join its scans"), std::string::npos) << log;
 }
+
+namespace {
+
+// Over its top rows the picture repeats every 56 pixels; below, spots that do not.
+graypair::Scene RepeatingAboveSpots()
+{
+    const graypair::Scene lattice = graypair::Lattice(56), spots = graypair::Spots(5, 300, 320, 320);
+    return [=](float r, float c) {
+        const float w = std::min(std::max((r - 150.0f) / 8.0f, 0.0f), 1.0f);
+        return (1 - w) * lattice(r, c) + w * spots(r, c);
+    };
+}
+
+}  // namespace
+
+TEST(RANSACCountedPairs, WhereMoreMatchesJoinALookAlikeThePixelsShowThePlace)
+{
+    const graypair::Pair pair = graypair::MakePair(RepeatingAboveSpots(), 7, 1.03f, 40.0f, -60.0f, 320);
+    // 90 matches where the model puts them; 200 of points where the picture repeats
+    // matched to the look-alike a period along; 1200 strewn: the look-alike wins the
+    // count, and neither passes it.
+    CMatrix<float> right, rightL;
+    MatchesOf(pair, 1290, 90, right, rightL);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> row(20.0f, 135.0f), col(20.0f, 240.0f);
+    for (int i = 90; i < 290;) {
+        const float r = row(random), c = col(random);
+        float r2, c2;
+        pair.Map(r, c + 56.0f, r2, c2);
+        if (!(r2 > 5 && r2 < 315 && c2 > 5 && c2 < 315))
+            continue;
+        right(0, i) = r, right(1, i) = c, rightL(0, i) = r2, rightL(1, i) = c2;
+        ++i;
+    }
+    VerificationRun run(2);
+    run.sizes.assign(2, Size(320, 320));
+    run.SetPair(0, 1, right, rightL);
+    std::vector<GrayPyramid> grays{pair.k, pair.l};
+    std::vector<std::vector<CMatrix<float>>> aligned(2, std::vector<CMatrix<float>>(2));
+    PairDoubts doubts(2, std::vector<PairDoubt>(2));
+    CRANSAC ransac;
+    ransac.AlignWith(grays, aligned);
+    ransac.RecordDoubts(doubts);
+    testing::internal::CaptureStderr();
+    ransac.Create(run.inliers, run.coords, run.counts, 2, run.sizes, CParameter(), run.status);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("0>1 agrees better moved"), std::string::npos) << log;
+    ASSERT_GT(run.inliers[0][1].m_nData, 40) << log;
+    EXPECT_TRUE(doubts[0][1].provisional);
+    // What it keeps are the matches of the place itself (and a strewn one that lands
+    // there by chance, at most a few).
+    const CZMRArray<int>& kept = run.inliers[0][1];
+    int ofThePlace = 0;
+    for (int i = 0; i < kept.m_nData; ++i)
+        ofThePlace += kept[i] < 90 ? 1 : 0;
+    EXPECT_GE(ofThePlace, 85) << log;
+    EXPECT_LE(kept.m_nData - ofThePlace, 3) << log;
+}

@@ -177,3 +177,47 @@ TEST(PairRulingTest, ShortLookAlikesAreLeftToTheLayout)
 }
 
 }  // namespace
+
+namespace {
+
+// Where the pixels agree surely and clearly better than at the model, that is the place
+// to weigh the pair at again.
+TEST(PairRulingTest, ABetterPlaceIsSureAndClearlyBetter)
+{
+    struct Placed {
+        const char* name;
+        std::function<void(PairFindings&)> change;
+        bool found;
+        float row, col;
+    };
+    const Placed cases[] = {
+        {"none", [](PairFindings&) {}, false, 0, 0},
+        {"a period clearly better",
+         [](PairFindings& f) { f.correlation = 0.4f, f.period = {2, 0.88f, 4.0f, 494.0f, false}; }, true, 4, 494},
+        {"a period only as good", [](PairFindings& f) { f.correlation = 0.8f, f.period = {2, 0.88f, 4.0f, 494.0f, true}; },
+         false, 0, 0},
+        {"a period better, but not surely",
+         [](PairFindings& f) { f.correlation = 0.3f, f.period = {2, 0.55f, 4.0f, 494.0f, true}; }, false, 0, 0},
+        {"a step clearly better",
+         [](PairFindings& f) { f.shifts.atModel = 0.5f, f.shifts.rival = 0.97f, f.shifts.rivalCol = -56; }, true, 0, -56},
+        {"the step better by more than the period",
+         [](PairFindings& f) {
+             f.correlation = 0.6f, f.period = {2, 0.8f, 4.0f, 494.0f, true};
+             f.shifts.atModel = 0.5f, f.shifts.rival = 0.97f, f.shifts.rivalCol = -56;
+         },
+         true, 0, -56},
+    };
+    for (const Placed& c : cases) {
+        SCOPED_TRACE(c.name);
+        PairFindings f = Clean();
+        c.change(f);
+        DoubtShift place;
+        ASSERT_EQ(BetterPlace(f, place), c.found);
+        if (c.found) {
+            EXPECT_FLOAT_EQ(place.row, c.row);
+            EXPECT_FLOAT_EQ(place.col, c.col);
+        }
+    }
+}
+
+}  // namespace
