@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "EngineLog.h"
 #include "EngineThreads.h"
@@ -55,8 +57,13 @@ ShiftWeighing::ShiftWeighing(const LayoutScene& scene, const std::vector<Overlap
                              const std::vector<ScanRepeats>& repeats, const MatchCoords& candidates,
                              const PairDoubts& doubts)
     : m_scene(scene), m_verdicts(verdicts), m_repeats(repeats), m_candidates(candidates), m_doubts(doubts),
-      m_grains(ScanGrains(verdicts, scene))
+      m_grains(ScanGrains(verdicts, scene)), m_boxes(PlacedBoxes(scene)), m_judgedWith(scene.placements.size())
 {
+    for (const OverlapVerdict& v : verdicts)
+        if (v.a < static_cast<int>(m_judgedWith.size()) && v.b < static_cast<int>(m_judgedWith.size()))
+            m_judgedWith[v.a].push_back(v.b), m_judgedWith[v.b].push_back(v.a);
+    for (std::vector<int>& with : m_judgedWith)
+        std::sort(with.begin(), with.end());
 }
 
 template <class Visit>
@@ -123,27 +130,57 @@ std::vector<SuspectShift> ShiftWeighing::DoubtShifts(const std::vector<int>& gro
 
 bool ShiftWeighing::Overlap(int x, int y, float row, float col) const
 {
-    return VerdictOf(m_verdicts, x, y) != nullptr ||
-           LaysOver(m_scene.grays[x], m_scene.grays[y], m_scene.PoseMoved(x, y, row, col));
+    return std::binary_search(m_judgedWith[x].begin(), m_judgedWith[x].end(), y) ||
+           (m_boxes[x].Meets(m_boxes[y], row, col) &&
+            LaysOver(m_scene.grays[x], m_scene.grays[y], m_scene.PoseMoved(x, y, row, col)));
 }
 
 void ShiftWeighing::Prepare(const std::vector<int>& group, const std::vector<std::pair<float, float>>& shifts)
 {
+    // Only scans whose boxes meet are looked at closer: the judgement's cost grows with
+    // the overlaps, not with the square of the scans at every shift.
+    m_neighbours.clear();
+    std::vector<std::vector<std::vector<int>>> near(shifts.size(), std::vector<std::vector<int>>(group.size()));
+    ParallelFor(static_cast<int>(shifts.size() * group.size()), [&](int item) {
+        const std::size_t s = item / group.size(), x = item % group.size();
+        const float row = shifts[s].first, col = shifts[s].second;
+        for (std::size_t y = 0; y < group.size(); ++y)
+            if (x != y && Overlap(group[x], group[y], row, col))
+                near[s][x].push_back(group[y]);
+    });
     std::vector<std::tuple<int, int, float, float>> keys;
-    for (const auto& shift : shifts)
-        for (int x : group)
-            for (int y : group) {
-                const auto key = KeyOf(x, y, shift.first, shift.second);
-                if (x != y && m_weighed.count(key) == 0 && std::find(keys.begin(), keys.end(), key) == keys.end() &&
-                    Overlap(x, y, shift.first, shift.second))
+    std::set<std::tuple<int, int, float, float>> listed;
+    for (std::size_t s = 0; s < shifts.size(); ++s) {
+        std::vector<std::vector<int>>& neighbours = m_neighbours[shifts[s]];
+        neighbours.assign(m_scene.placements.size(), {});
+        for (std::size_t x = 0; x < group.size(); ++x) {
+            for (int y : near[s][x]) {
+                const auto key = KeyOf(group[x], y, shifts[s].first, shifts[s].second);
+                if (m_weighed.count(key) == 0 && listed.insert(key).second)
                     keys.push_back(key);
             }
+            neighbours[group[x]] = std::move(near[s][x]);
+        }
+    }
+    // Each overlap's lines are written in the order a single thread would weigh them.
     std::vector<WeighedShift> weighed(keys.size());
+    std::vector<std::string> lines(keys.size());
     ParallelFor(static_cast<int>(keys.size()), [&](int i) {
+        EngineLogCapture capture;
         weighed[i] = WeighOnce(std::get<0>(keys[i]), std::get<1>(keys[i]), std::get<2>(keys[i]), std::get<3>(keys[i]));
+        lines[i] = capture.Take();
     });
-    for (std::size_t i = 0; i < keys.size(); ++i)
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EngineLogText(lines[i]);
         m_weighed.emplace(keys[i], weighed[i]);
+    }
+}
+
+const std::vector<int>& ShiftWeighing::Neighbours(int x, float row, float col) const
+{
+    static const std::vector<int> none;
+    const auto at = m_neighbours.find({row, col});
+    return at == m_neighbours.end() || x >= static_cast<int>(at->second.size()) ? none : at->second[x];
 }
 
 WeighedShift ShiftWeighing::Weigh(int x, int y, float row, float col)

@@ -15,6 +15,7 @@
 #include "OverlapVerdicts.h"
 #include "PairRuling.h"
 #include "RANSAC.h"
+#include "ScanBoxes.h"
 #include "ScanRepeats.h"
 
 class ShiftWeighing {
@@ -28,10 +29,12 @@ public:
     // Of those, the short look-alikes the pairs of confirming overlaps in `group` were
     // accepted on the judgement of.
     std::vector<SuspectShift> DoubtShifts(const std::vector<int>& group) const;
-    // Whether x and y overlap at the layout or with x moved by the shift.
-    bool Overlap(int x, int y, float row, float col) const;
-    // Weighs, on every thread, every overlap of the group at each shift, for Weigh.
+    // Finds, at each shift, the scans of the group each overlaps at the layout or moved
+    // by the shift, and weighs every such overlap, on every thread, for Neighbours and Weigh.
     void Prepare(const std::vector<int>& group, const std::vector<std::pair<float, float>>& shifts);
+    // The scans of the group last prepared that x overlaps at the layout or moved by a
+    // shift prepared.
+    const std::vector<int>& Neighbours(int x, float row, float col) const;
     // Whether x and y lay most of the smaller over the other where either repeats
     // itself: a copy of a printed block laid over another agrees as well as the block
     // laid over itself, and nothing in the overlap tells which it is.
@@ -40,6 +43,8 @@ public:
     WeighedShift Weigh(int x, int y, float row, float col);
 
 private:
+    // Whether x and y overlap at the layout or with x moved by the shift.
+    bool Overlap(int x, int y, float row, float col) const;
     // Calls visit(a, b) for every confirming overlap between scans of `group`.
     template <class Visit>
     void ForConfirmingOverlaps(const std::vector<int>& group, Visit visit) const;
@@ -58,4 +63,9 @@ private:
     const PairDoubts& m_doubts;
     std::vector<float> m_grains;
     std::map<std::tuple<int, int, float, float>, WeighedShift> m_weighed;
+    std::vector<PlaneBox> m_boxes;
+    // Per scan of the run, the scans an overlap verdict pairs it with, in order.
+    std::vector<std::vector<int>> m_judgedWith;
+    // Per shift prepared, per scan of the run, the scans of the group it overlaps.
+    std::map<std::pair<float, float>, std::vector<std::vector<int>>> m_neighbours;
 };
