@@ -162,13 +162,27 @@ void ShiftWeighing::Prepare(const std::vector<int>& group, const std::vector<std
             neighbours[group[x]] = std::move(near[s][x]);
         }
     }
-    // Each overlap's lines are written in the order a single thread would weigh them.
+    // An overlap's shifts on one thread, which reads the layout's side once for all of
+    // them; the lines are written in the order a single thread would weigh them.
+    std::map<std::pair<int, int>, std::vector<std::size_t>> byOverlap;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        byOverlap[{std::get<0>(keys[i]), std::get<1>(keys[i])}].push_back(i);
+    const std::vector<std::vector<std::size_t>> overlaps = [&] {
+        std::vector<std::vector<std::size_t>> each;
+        for (auto& entry : byOverlap)
+            each.push_back(std::move(entry.second));
+        return each;
+    }();
     std::vector<WeighedShift> weighed(keys.size());
     std::vector<std::string> lines(keys.size());
-    ParallelFor(static_cast<int>(keys.size()), [&](int i) {
-        EngineLogCapture capture;
-        weighed[i] = WeighOnce(std::get<0>(keys[i]), std::get<1>(keys[i]), std::get<2>(keys[i]), std::get<3>(keys[i]));
-        lines[i] = capture.Take();
+    ParallelFor(static_cast<int>(overlaps.size()), [&](int o) {
+        LayoutReads reads;
+        for (std::size_t i : overlaps[o]) {
+            EngineLogCapture capture;
+            weighed[i] = WeighOnce(std::get<0>(keys[i]), std::get<1>(keys[i]), std::get<2>(keys[i]),
+                                   std::get<3>(keys[i]), &reads);
+            lines[i] = capture.Take();
+        }
     });
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EngineLogText(lines[i]);
@@ -244,7 +258,7 @@ WeighedShift ShiftWeighing::WeighWhole(int x, int y, float row, float col) const
     return weighed;
 }
 
-WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
+WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col, LayoutReads* reads) const
 {
     // Each overlap weighed from both sides (the patches of each scan sought in the
     // other), on the level the pair was judged on and on the coarsest, where soft detail
@@ -271,12 +285,13 @@ WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
         const int reach = level == 0 ? kShiftReach : kCoarseShiftReach;
         if (std::hypot(row, col) < ShortestWeighed(x, level))
             continue;
+        auto known = [&](int a, int b) { return reads != nullptr ? &(*reads)[{a, b, level, reach}] : nullptr; };
         const PoseComparison fromX = ComparePoses(m_scene.grays[x], m_scene.grays[y], m_scene.Pose(x, y),
                                                   m_scene.PoseMoved(x, y, row, col), level, kShiftPatches, reach,
-                                                  grain, matchers);
+                                                  grain, matchers, known(x, y));
         const PoseComparison fromY = ComparePoses(m_scene.grays[y], m_scene.grays[x], m_scene.Pose(y, x),
                                                   m_scene.PoseMoved(y, x, -row, -col), level, kShiftPatches, reach,
-                                                  grain, matchers);
+                                                  grain, matchers, known(y, x));
         const int matching = fromX.moved.Matching(fromX.grain) + fromY.moved.Matching(fromY.grain);
         const int atLayout = fromX.layout.Matching(fromX.grain) + fromY.layout.Matching(fromY.grain);
         const int textured = fromX.layout.Textured() + fromY.layout.Textured();

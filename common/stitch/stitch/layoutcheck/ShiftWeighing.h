@@ -48,7 +48,10 @@ private:
     // Calls visit(a, b) for every confirming overlap between scans of `group`.
     template <class Visit>
     void ForConfirmingOverlaps(const std::vector<int>& group, Visit visit) const;
-    WeighedShift WeighOnce(int x, int y, float row, float col) const;
+    // The layout's side of one overlap's comparisons, per direction, level and reach:
+    // read once for every shift the overlap is weighed at.
+    using LayoutReads = std::map<std::tuple<int, int, int, int>, LayoutShortfalls>;
+    WeighedShift WeighOnce(int x, int y, float row, float col, LayoutReads* reads = nullptr) const;
     // Of an overlap confirmed by a fit on the whole of it.
     WeighedShift WeighWhole(int x, int y, float row, float col) const;
     // The shortest shift (full-size pixels) a level of scan x tells from the layout.
