@@ -5,7 +5,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "DetailWindow.h"
@@ -252,6 +252,55 @@ private:
     long m_samples = 0;
 };
 
+// Where the pixels first..last of one row of k (at full-size row r) land in l's level,
+// and each one's column about the centre over `size`: as the fit's own steps work them
+// out one pixel at a time, four at once where the processor has lanes for them, each
+// lane doing what the plain code does. The divisions, off the steps' path, cost little.
+class RowPlaces {
+public:
+    void Place(const CentredSimilarity& s, const GrayScan& kScan, const GrayScan& lScan, float r, float size,
+               int first, int last)
+    {
+        const int count = last - first + 1;
+        m_row.resize(count), m_col.resize(count), m_across.resize(count);
+        const float dr = r - s.r0;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128 toFull = _mm_set1_ps(kScan.toFull), offset = _mm_set1_ps(kScan.offset);
+        const __m128 c0 = _mm_set1_ps(s.c0), a = _mm_set1_ps(s.a), b = _mm_set1_ps(s.b);
+        const __m128 aRow = _mm_set1_ps(s.a * dr), minusBRow = _mm_set1_ps(-s.b * dr);
+        const __m128 shiftRow = _mm_set1_ps(s.shiftRow), shiftCol = _mm_set1_ps(s.shiftCol);
+        const __m128 lOffset = _mm_set1_ps(lScan.offset), lToFull = _mm_set1_ps(lScan.toFull);
+        const __m128 sizes = _mm_set1_ps(size);
+        for (; x + 4 <= count; x += 4) {
+            const int j = first + x;
+            const __m128 c = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(j, j + 1, j + 2, j + 3)), toFull),
+                                        offset);
+            const __m128 dc = _mm_sub_ps(c, c0);
+            const __m128 r2 = _mm_add_ps(_mm_add_ps(aRow, _mm_mul_ps(b, dc)), shiftRow);
+            const __m128 c2 = _mm_add_ps(_mm_add_ps(minusBRow, _mm_mul_ps(a, dc)), shiftCol);
+            _mm_storeu_ps(m_row.data() + x, _mm_div_ps(_mm_sub_ps(r2, lOffset), lToFull));
+            _mm_storeu_ps(m_col.data() + x, _mm_div_ps(_mm_sub_ps(c2, lOffset), lToFull));
+            _mm_storeu_ps(m_across.data() + x, _mm_div_ps(dc, sizes));
+        }
+#endif
+        for (; x < count; ++x) {
+            const float c = kScan.Full(static_cast<float>(first + x));
+            float r2, c2;
+            s.Map(r, c, r2, c2);
+            m_row[x] = lScan.Local(r2), m_col[x] = lScan.Local(c2);
+            m_across[x] = (c - s.c0) / size;
+        }
+    }
+    // Of the x-th pixel placed: its level position in l, and its column term.
+    float Row(int x) const { return m_row[x]; }
+    float Col(int x) const { return m_col[x]; }
+    float Across(int x) const { return m_across[x]; }
+
+private:
+    std::vector<float> m_row, m_col, m_across;
+};
+
 // One Gauss-Newton step's normal equations over the overlap, each signal taken about
 // the mean given; the samples taken. blocks, when given, gets each sample's residual.
 int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows,
@@ -263,6 +312,7 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
     const float gainStep = gain / lScan.toFull;
     int samples = 0;
     RowSums row;
+    RowPlaces places;
     sums = SignalSums{};
     Reach(rows, s, k, l, 0.0f);
     for (int i = 3; i + 3 < k.Rows(); ++i) {
@@ -276,11 +326,10 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
               rowProducts = 0.0f;
         const float r = kScan.Full(static_cast<float>(i));
         const float dr = (r - s.r0) / size;
+        places.Place(s, kScan, lScan, r, size, first, last);
         for (int j = first; j <= last; ++j) {
-            const float c = kScan.Full(static_cast<float>(j));
-            float r2, c2, v, gr, gc;
-            s.Map(r, c, r2, c2);
-            const float lr = lScan.Local(r2), lc = lScan.Local(c2);
+            float v, gr, gc;
+            const float lr = places.Row(j - first), lc = places.Col(j - first);
             if (!l.Sample(lr, lc, v, gr, gc) || k.CutOff(i, j) ||
                 l.CutOff(static_cast<int>(lr + 0.5f), static_cast<int>(lc + 0.5f)))
                 continue;
@@ -288,7 +337,7 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
             v -= otherMean;
             const float e = gain * v - own;
             gr *= gainStep, gc *= gainStep;
-            const float dc = (c - s.c0) / size;
+            const float dc = places.Across(j - first);
             const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
             row.Add(J, e);
             if (blocks != nullptr)
