@@ -1,8 +1,8 @@
 // Grids of many scans through the driver: 49, 100 and 196 scans of 1.5 megapixels of a
 // picture with detail everywhere, on 2 threads and on every core (0). Reports each
-// stage's seconds, the layout's judgement among them and its share of the run, the
-// scans joined and the peak resident memory: the judgement's cost should grow with
-// the overlaps, and the whole run about as the scans do.
+// stage's seconds, the layout's judgement among them and its share of the run, and the
+// peak resident memory; the label gives the warning that names any scan left out. The
+// judgement's cost should grow with the overlaps, and the whole run about as the scans do.
 
 #include <benchmark/benchmark.h>
 
@@ -15,28 +15,12 @@
 #include <string>
 
 #include "MorvStitch.h"
+#include "PeakResident.h"
 #include "ScanSet.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-double PeakResidentMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // One set a size, made on first use and kept for the other thread counts.
 class GridSets {
