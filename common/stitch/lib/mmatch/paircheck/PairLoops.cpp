@@ -85,14 +85,14 @@ struct Tally {
 
 // A wrong pair's own overlap agrees by chance at best (lines of a listing alike, not the
 // same), a right one as well as the scans' grain allows: a pair whose overlap agrees
-// by this much less than every other's is told the wrong one.
+// by this much less than the best of the pairs weighed with it is told a wrong one.
 constexpr float kClearlyWorse = 0.15f;
 
-// Of pairs the loops cannot tell apart, the one whose own overlap agrees clearly worse
-// than all the others'; all of them where none does, or where one has too little to
+// Of pairs the loops cannot tell apart, those whose own overlaps agree clearly worse
+// than the best one's; all of them where none does, or where one has too little to
 // tell by.
 template <class Agrees>
-std::vector<std::pair<int, int>> ClearlyWorst(const std::vector<std::pair<int, int>>& pairs, Agrees agrees)
+std::vector<std::pair<int, int>> ClearlyWorse(const std::vector<std::pair<int, int>>& pairs, Agrees agrees)
 {
     std::vector<float> alike;
     for (const auto& [k, l] : pairs) {
@@ -100,11 +100,12 @@ std::vector<std::pair<int, int>> ClearlyWorst(const std::vector<std::pair<int, i
         if (std::isnan(alike.back()))
             return pairs;
     }
-    const std::size_t worst = std::min_element(alike.begin(), alike.end()) - alike.begin();
-    for (std::size_t i = 0; i < alike.size(); ++i)
-        if (i != worst && alike[i] < alike[worst] + kClearlyWorse)
-            return pairs;
-    return {pairs[worst]};
+    const float best = *std::max_element(alike.begin(), alike.end());
+    std::vector<std::pair<int, int>> worse;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (alike[i] <= best - kClearlyWorse)
+            worse.push_back(pairs[i]);
+    return worse.empty() ? pairs : worse;
 }
 
 }  // namespace
@@ -197,7 +198,7 @@ std::vector<LoopRefusal> RefuseOpenLoops(const std::vector<PairModel>& pairs, in
                     convicted.push_back({k, l});
             }
         if (convicted.size() > 1 && agreement)
-            convicted = ClearlyWorst(convicted, agrees);
+            convicted = ClearlyWorse(convicted, agrees);
         for (const auto& [k, l] : convicted) {
             const Tally& t = tally[static_cast<std::size_t>(k) * n + l];
             graph.Refuse(k, l);

@@ -36,8 +36,8 @@ struct LoopRefusal {
 // (one model for each unordered pair) of `scans` scans. While any is open, the pairs
 // found in the most open ones and the fewest closed ones are refused; where several
 // stand alike, the pixels of each one's own overlap are weighed (with `agreement`, when
-// given), and one that agrees clearly worse than every other goes alone; otherwise no
-// one of them can be told the wrong one, and all go. A loop is open when it carries
+// given), and those that agree clearly worse than the best of them go alone; otherwise
+// no one of them can be told a wrong one, and all go. A loop is open when it carries
 // its first scan's points where the loop's pairs were fitted more than `tolerance`
 // pixels away.
 std::vector<LoopRefusal> RefuseOpenLoops(const std::vector<PairModel>& pairs, int scans, float tolerance,

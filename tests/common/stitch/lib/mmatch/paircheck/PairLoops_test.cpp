@@ -162,11 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
 // A loop of four the loops alone cannot tell the wrong pair of: each pair's own overlap
-// is weighed, and a pair that agrees clearly worse than the others goes alone.
+// is weighed, and the pairs that agree clearly worse than the best go alone.
 struct OwnOverlapCase {
     const char* name;
-    float wrongAgrees;  // the wrong pair's own overlap; the others agree 0.74
-    float oneRightAgrees;  // of one right pair
+    float wrongAgrees;     // the wrong pair's own overlap
+    float oneRightAgrees;  // of one right pair, 0-1; the others agree 0.74
+    float otherRightAgrees = 0.74f;  // of the right pair 2-3
     std::set<std::pair<int, int>> refused;
 };
 
@@ -185,7 +186,10 @@ TEST_P(OwnOverlapTest, APairItsOwnPixelsRefuteGoesAlone)
         const CMatrix<float> truth = True(loop.places, k, l);
         EXPECT_NEAR(std::hypot(model(0, 2) - truth(0, 2), model(1, 2) - truth(1, 2)),
                     pair == std::make_pair(1, 3) ? 30.0f : 0.0f, 1.0f);
-        return pair == std::make_pair(1, 3) ? c.wrongAgrees : pair == std::make_pair(0, 1) ? c.oneRightAgrees : 0.74f;
+        return pair == std::make_pair(1, 3)   ? c.wrongAgrees
+               : pair == std::make_pair(0, 1) ? c.oneRightAgrees
+               : pair == std::make_pair(2, 3) ? c.otherRightAgrees
+                                              : 0.74f;
     };
     std::set<std::pair<int, int>> refused;
     for (const LoopRefusal& r : RefuseOpenLoops(Models(loop), 4, 3.0f, nullptr, agreement))
@@ -197,11 +201,11 @@ const std::set<std::pair<int, int>> kWholeLoop{{0, 1}, {1, 3}, {2, 3}, {0, 2}};
 
 INSTANTIATE_TEST_SUITE_P(
     Loops, OwnOverlapTest,
-    ::testing::Values(OwnOverlapCase{"WrongPairAgreesClearlyWorse", 0.46f, 0.74f, {{1, 3}}},
-                      OwnOverlapCase{"WrongPairAgreesNearlyAsWell", 0.65f, 0.74f, kWholeLoop},
-                      // A right pair of soft detail may agree little: no pair is then told.
-                      OwnOverlapCase{"ARightPairAgreesAsLittle", 0.46f, 0.5f, kWholeLoop},
-                      OwnOverlapCase{"APairWithTooLittleToTell", 0.46f, std::nanf(""), kWholeLoop}),
+    ::testing::Values(OwnOverlapCase{"WrongPairAgreesClearlyWorse", 0.46f, 0.74f, 0.74f, {{1, 3}}},
+                      OwnOverlapCase{"WrongPairAgreesNearlyAsWell", 0.65f, 0.74f, 0.74f, kWholeLoop},
+                      // A right pair of soft detail agrees as little: both go with the wrong one.
+                      OwnOverlapCase{"ARightPairAgreesAsLittle", 0.46f, 0.5f, 0.74f, {{0, 1}, {1, 3}}},
+                      OwnOverlapCase{"APairWithTooLittleToTell", 0.46f, std::nanf(""), 0.74f, kWholeLoop}),
     [](const ::testing::TestParamInfo<OwnOverlapCase>& info) { return std::string(info.param.name); });
 
 // Two pairs that lay scans with no pair of their own on each other: where those scans
