@@ -202,6 +202,16 @@ bool CSIFTMatchRun::FindAllNeighbours(CPanoramaStatus& status)
     const std::vector<KeypointSt*>& keys = m_tree.LeafKeys();
     const int total = static_cast<int>(keys.size());
     const int tasks = (total + kKeysPerTask - 1) / kKeysPerTask;
+    // The progress names each image with keypoints in turn, as the searches done pass
+    // the keypoints of the images before it.
+    std::vector<std::pair<int, int>> starts;  // image, keypoints of the images before it
+    std::vector<int> perImage(m_nImages, 0);
+    for (const KeypointSt* key : keys)
+        ++perImage[key->imageIndex];
+    for (int image = 0, before = 0; image < m_nImages; before += perImage[image++])
+        if (perImage[image] > 0)
+            starts.push_back({image, before});
+    std::size_t named = 0;
     COrderedReports progress(tasks);
     ParallelFor(tasks, [&](int task) {
         CKdSearch search(m_tree);
@@ -219,8 +229,11 @@ bool CSIFTMatchRun::FindAllNeighbours(CPanoramaStatus& status)
                             : nullptr;
         }
         progress.Done(task, [&, task] {
-            status.Update(eStageMatching, 1 + static_cast<int>(static_cast<long long>(task) * m_nImages / tasks),
-                          m_nImages);
+            for (; named < starts.size() && starts[named].second <= task * kKeysPerTask; ++named)
+                status.Update(eStageMatching, starts[named].first + 1, m_nImages);
+            if (task + 1 == tasks)
+                for (; named < starts.size(); ++named)
+                    status.Update(eStageMatching, starts[named].first + 1, m_nImages);
         });
     });
     return !status.IsCanceled();
