@@ -46,7 +46,7 @@ constexpr float kStacked = 0.6f;
 constexpr float kAsWellStacked = 0.15f;
 
 // x moved by a shift against y is y moved back by it against x: one key for both.
-std::tuple<int, int, float, float> KeyOf(int x, int y, float row, float col)
+ShiftWeighing::Key KeyOf(int x, int y, float row, float col)
 {
     return x < y ? std::make_tuple(x, y, row, col) : std::make_tuple(y, x, -row, -col);
 }
@@ -137,47 +137,55 @@ bool ShiftWeighing::Overlap(int x, int y, float row, float col) const
 
 void ShiftWeighing::Prepare(const std::vector<int>& group, const std::vector<std::pair<float, float>>& shifts)
 {
-    // Only scans whose boxes meet are looked at closer: the judgement's cost grows with
-    // the overlaps, not with the square of the scans at every shift.
+    std::vector<std::vector<std::vector<int>>> near = NearAtShifts(group, shifts);
     m_neighbours.clear();
-    std::vector<std::vector<std::vector<int>>> near(shifts.size(), std::vector<std::vector<int>>(group.size()));
-    ParallelFor(static_cast<int>(shifts.size() * group.size()), [&](int item) {
-        const std::size_t s = item / group.size(), x = item % group.size();
-        const float row = shifts[s].first, col = shifts[s].second;
-        for (std::size_t y = 0; y < group.size(); ++y)
-            if (x != y && Overlap(group[x], group[y], row, col))
-                near[s][x].push_back(group[y]);
-    });
-    std::vector<std::tuple<int, int, float, float>> keys;
-    std::set<std::tuple<int, int, float, float>> listed;
+    std::vector<Key> keys;
+    std::set<Key> listed;
     for (std::size_t s = 0; s < shifts.size(); ++s) {
         std::vector<std::vector<int>>& neighbours = m_neighbours[shifts[s]];
         neighbours.assign(m_scene.placements.size(), {});
         for (std::size_t x = 0; x < group.size(); ++x) {
             for (int y : near[s][x]) {
-                const auto key = KeyOf(group[x], y, shifts[s].first, shifts[s].second);
+                const Key key = KeyOf(group[x], y, shifts[s].first, shifts[s].second);
                 if (m_weighed.count(key) == 0 && listed.insert(key).second)
                     keys.push_back(key);
             }
             neighbours[group[x]] = std::move(near[s][x]);
         }
     }
+    WeighAll(keys);
+}
+
+std::vector<std::vector<std::vector<int>>> ShiftWeighing::NearAtShifts(
+    const std::vector<int>& group, const std::vector<std::pair<float, float>>& shifts) const
+{
+    // Only scans whose boxes meet are looked at closer: the judgement's cost grows with
+    // the overlaps, not with the square of the scans at every shift.
+    std::vector<std::vector<std::vector<int>>> near(shifts.size(), std::vector<std::vector<int>>(group.size()));
+    ParallelFor(static_cast<int>(shifts.size() * group.size()), [&](int item) {
+        const std::size_t s = item / group.size(), x = item % group.size();
+        for (std::size_t y = 0; y < group.size(); ++y)
+            if (x != y && Overlap(group[x], group[y], shifts[s].first, shifts[s].second))
+                near[s][x].push_back(group[y]);
+    });
+    return near;
+}
+
+void ShiftWeighing::WeighAll(const std::vector<Key>& keys)
+{
     // An overlap's shifts on one thread, which reads the layout's side once for all of
     // them; the lines are written in the order a single thread would weigh them.
     std::map<std::pair<int, int>, std::vector<std::size_t>> byOverlap;
     for (std::size_t i = 0; i < keys.size(); ++i)
         byOverlap[{std::get<0>(keys[i]), std::get<1>(keys[i])}].push_back(i);
-    const std::vector<std::vector<std::size_t>> overlaps = [&] {
-        std::vector<std::vector<std::size_t>> each;
-        for (auto& entry : byOverlap)
-            each.push_back(std::move(entry.second));
-        return each;
-    }();
+    std::vector<const std::vector<std::size_t>*> overlaps;
+    for (const auto& entry : byOverlap)
+        overlaps.push_back(&entry.second);
     std::vector<WeighedShift> weighed(keys.size());
     std::vector<std::string> lines(keys.size());
     ParallelFor(static_cast<int>(overlaps.size()), [&](int o) {
         LayoutReads reads;
-        for (std::size_t i : overlaps[o]) {
+        for (std::size_t i : *overlaps[o]) {
             EngineLogCapture capture;
             weighed[i] = WeighOnce(std::get<0>(keys[i]), std::get<1>(keys[i]), std::get<2>(keys[i]),
                                    std::get<3>(keys[i]), &reads);

@@ -42,7 +42,16 @@ public:
     // What the overlap of x moved by the shift and y says of it; weighed once.
     WeighedShift Weigh(int x, int y, float row, float col);
 
+    // x, y (x < y) and the shift x is moved by against y.
+    using Key = std::tuple<int, int, float, float>;
+
 private:
+    // Per shift, per scan of the group, the scans of the group it overlaps at the layout
+    // or moved by the shift.
+    std::vector<std::vector<std::vector<int>>> NearAtShifts(const std::vector<int>& group,
+                                                           const std::vector<std::pair<float, float>>& shifts) const;
+    // Weighs the overlaps at their shifts on every thread, for Weigh.
+    void WeighAll(const std::vector<Key>& keys);
     // Whether x and y overlap at the layout or with x moved by the shift.
     bool Overlap(int x, int y, float row, float col) const;
     // Calls visit(a, b) for every confirming overlap between scans of `group`.
@@ -65,7 +74,7 @@ private:
     const MatchCoords& m_candidates;
     const PairDoubts& m_doubts;
     std::vector<float> m_grains;
-    std::map<std::tuple<int, int, float, float>, WeighedShift> m_weighed;
+    std::map<Key, WeighedShift> m_weighed;
     std::vector<PlaneBox> m_boxes;
     // Per scan of the run, the scans an overlap verdict pairs it with, in order.
     std::vector<std::vector<int>> m_judgedWith;
