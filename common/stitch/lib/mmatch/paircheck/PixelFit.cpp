@@ -292,10 +292,11 @@ public:
             m_across[x] = (c - s.c0) / size;
         }
     }
-    // Of the x-th pixel placed: its level position in l, and its column term.
-    float Row(int x) const { return m_row[x]; }
-    float Col(int x) const { return m_col[x]; }
-    float Across(int x) const { return m_across[x]; }
+    // Of the x-th pixel placed and those after it: its level position in l, and its
+    // column term.
+    const float* Rows(int x) const { return m_row.data() + x; }
+    const float* Cols(int x) const { return m_col.data() + x; }
+    const float* Across(int x) const { return m_across.data() + x; }
 
 private:
     std::vector<float> m_row, m_col, m_across;
@@ -327,18 +328,14 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
         const float r = kScan.Full(static_cast<float>(i));
         const float dr = (r - s.r0) / size;
         places.Place(s, kScan, lScan, r, size, first, last);
-        for (int j = first; j <= last; ++j) {
-            float v, gr, gc;
-            const float lr = places.Row(j - first), lc = places.Col(j - first);
-            if (!l.Sample(lr, lc, v, gr, gc) || k.CutOff(i, j) ||
-                l.CutOff(static_cast<int>(lr + 0.5f), static_cast<int>(lc + 0.5f)))
-                continue;
-            const float own = k.Value(i, j) - ownMean;
-            v -= otherMean;
-            const float e = gain * v - own;
-            gr *= gainStep, gc *= gainStep;
-            const float dc = places.Across(j - first);
-            const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
+        // Whether the pixel's place in l is sampled: inside, and (of gray values) cut off
+        // in neither scan.
+        const auto sampled = [&](int j) {
+            const float lr = *places.Rows(j - first), lc = *places.Cols(j - first);
+            return !k.CutOff(i, j) && !l.CutOff(static_cast<int>(lr + 0.5f), static_cast<int>(lc + 0.5f));
+        };
+        // Each sample's terms added in the order of the pixels.
+        const auto add = [&](int j, float own, float v, float e, const float J[kParams]) {
             row.Add(J, e);
             if (blocks != nullptr)
                 blocks->Add(i, j, e);
@@ -346,6 +343,49 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
             rowOwn += own, rowOther += v;
             rowOwnSquares += own * own, rowOtherSquares += v * v, rowProducts += own * v;
             ++samples;
+        };
+        int j = first;
+#if defined(__SSE2__)
+        // Four pixels' terms at once, each lane working as the plain loop below does.
+        const __m128 ownMeans = _mm_set1_ps(ownMean), otherMeans = _mm_set1_ps(otherMean);
+        const __m128 gains = _mm_set1_ps(gain), gainSteps = _mm_set1_ps(gainStep), drs = _mm_set1_ps(dr);
+        for (; j + 4 <= last + 1; j += 4) {
+            __m128 v, gr, gc;
+            int inside = l.SampleFour(places.Rows(j - first), places.Cols(j - first), v, gr, gc);
+            for (int lane = 0; lane < 4; ++lane)
+                if ((inside >> lane) & 1 && !sampled(j + lane))
+                    inside &= ~(1 << lane);
+            if (inside == 0)
+                continue;
+            const __m128 own = _mm_sub_ps(_mm_loadu_ps(k.Row(i) + j), ownMeans);
+            v = _mm_sub_ps(v, otherMeans);
+            const __m128 e = _mm_sub_ps(_mm_mul_ps(gains, v), own);
+            gr = _mm_mul_ps(gr, gainSteps), gc = _mm_mul_ps(gc, gainSteps);
+            const __m128 dc = _mm_loadu_ps(places.Across(j - first));
+            float terms[kParams][4], owns[4], es[4];
+            _mm_storeu_ps(terms[0], gr), _mm_storeu_ps(terms[1], gc);
+            _mm_storeu_ps(terms[2], _mm_add_ps(_mm_mul_ps(gr, drs), _mm_mul_ps(gc, dc)));
+            _mm_storeu_ps(terms[3], _mm_sub_ps(_mm_mul_ps(gr, dc), _mm_mul_ps(gc, drs)));
+            _mm_storeu_ps(terms[4], v), _mm_storeu_ps(owns, own), _mm_storeu_ps(es, e);
+            for (int lane = 0; lane < 4; ++lane)
+                if ((inside >> lane) & 1) {
+                    const float J[kParams] = {terms[0][lane], terms[1][lane], terms[2][lane], terms[3][lane],
+                                              terms[4][lane]};
+                    add(j + lane, owns[lane], terms[4][lane], es[lane], J);
+                }
+        }
+#endif
+        for (; j <= last; ++j) {
+            float v, gr, gc;
+            if (!l.Sample(*places.Rows(j - first), *places.Cols(j - first), v, gr, gc) || !sampled(j))
+                continue;
+            const float own = k.Value(i, j) - ownMean;
+            v -= otherMean;
+            const float e = gain * v - own;
+            gr *= gainStep, gc *= gainStep;
+            const float dc = *places.Across(j - first);
+            const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
+            add(j, own, v, e, J);
         }
         row.AddTo(total, totalRhs);
         squares += rowSquares;
