@@ -5,14 +5,15 @@
 // judgement's cost should grow with the overlaps, and the whole run about as the scans do.
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "MorvStitch.h"
 #include "PeakResident.h"
@@ -22,32 +23,49 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One set a size, made on first use and kept for the other thread counts.
+// One set a size, made on first use and kept for the other thread counts. Each is drawn
+// in a child process, so that none of the memory the drawing takes counts in the peak
+// of the stitches after it.
 class GridSets {
 public:
     ~GridSets()
     {
         for (const auto& set : m_sets)
-            fs::remove_all(set.second->folder);
+            fs::remove_all(set.second.folder);
     }
-    const scangen::ScanSet& Of(int scans)
+    const std::vector<std::string>& Of(int scans)
     {
-        auto& set = m_sets[scans];
-        if (!set) {
+        Set& set = m_sets[scans];
+        if (set.folder.empty()) {
             char pattern[] = "/tmp/morvel_grid_bench_XXXXXX";
-            scangen::ScanSetOptions options;
-            options.pieces = scans;
-            options.layout = scangen::Layout::Grid;
-            options.pieceCols = 1414, options.pieceRows = 1060;
-            options.scene = scangen::SceneKind::LowPoly;
-            options.seed = 11;
-            set = std::make_unique<scangen::ScanSet>(scangen::MakeScanSet(mkdtemp(pattern), options));
+            set.folder = mkdtemp(pattern);
+            const pid_t child = fork();
+            if (child == 0) {
+                scangen::ScanSetOptions options;
+                options.pieces = scans;
+                options.layout = scangen::Layout::Grid;
+                options.pieceCols = 1414, options.pieceRows = 1060;
+                options.scene = scangen::SceneKind::LowPoly;
+                options.seed = 11;
+                scangen::MakeScanSet(set.folder, options);
+                _exit(0);
+            }
+            int status = 0;
+            waitpid(child, &status, 0);
+            for (const auto& entry : fs::directory_iterator(set.folder))
+                if (entry.path().filename().string().rfind("scan_", 0) == 0)
+                    set.scans.push_back(entry.path().string());
+            std::sort(set.scans.begin(), set.scans.end());
         }
-        return *set;
+        return set.scans;
     }
 
 private:
-    std::map<int, std::unique_ptr<scangen::ScanSet>> m_sets;
+    struct Set {
+        std::string folder;
+        std::vector<std::string> scans;
+    };
+    std::map<int, Set> m_sets;
 };
 
 GridSets& Sets()
@@ -59,7 +77,7 @@ GridSets& Sets()
 void BM_Grid(benchmark::State& state)
 {
     const int scans = static_cast<int>(state.range(0));
-    const scangen::ScanSet& set = Sets().Of(scans);
+    const std::vector<std::string>& set = Sets().Of(scans);
     StitchStageTimes times;
     double peak = 0;
     std::string warning;
@@ -67,7 +85,7 @@ void BM_Grid(benchmark::State& state)
         MorvStitch driver;
         driver.SetAppDirectory(std::string(MORVEL_SOURCE_DIR) + "/morvstitch/morvstitch");
         driver.m_threads = static_cast<int>(state.range(1));
-        for (const std::string& path : set.PiecePaths())
+        for (const std::string& path : set)
             driver.AddImage(path);
         std::string error;
         ResetPeakResident();

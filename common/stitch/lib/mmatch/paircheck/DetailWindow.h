@@ -93,8 +93,10 @@ public:
             p[lane] = At(r, c);
         }
         const std::ptrdiff_t w = m_width;
+        // Positions a pixel apart along a row read four neighbouring values at once.
+        const bool along = p[1] == p[0] + 1 && p[2] == p[0] + 2 && p[3] == p[0] + 3;
         const auto gather = [&](std::ptrdiff_t offset) {
-            return _mm_setr_ps(p[0][offset], p[1][offset], p[2][offset], p[3][offset]);
+            return along ? _mm_loadu_ps(p[0] + offset) : _mm_setr_ps(p[0][offset], p[1][offset], p[2][offset], p[3][offset]);
         };
         const __m128 half = _mm_set1_ps(0.5f);
         const auto difference = [&](std::ptrdiff_t plus, std::ptrdiff_t minus) {
