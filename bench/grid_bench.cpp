@@ -1,5 +1,6 @@
 // Grids of many scans through the driver: 49, 100 and 196 scans of 1.5 megapixels of a
-// picture with detail everywhere, on 2 threads and on every core (0). Reports each
+// landscape (its sky, a few rows of scans, has no detail to join them by), on 2 threads
+// and on every core (0). Reports each
 // stage's seconds, the layout's judgement among them and its share of the run, and the
 // peak resident memory; the label gives the warning that names any scan left out. The
 // judgement's cost should grow with the overlaps, and the whole run about as the scans do.
@@ -45,7 +46,7 @@ public:
                 options.pieces = scans;
                 options.layout = scangen::Layout::Grid;
                 options.pieceCols = 1414, options.pieceRows = 1060;
-                options.scene = scangen::SceneKind::LowPoly;
+                options.scene = scangen::SceneKind::Landscape;
                 options.seed = 11;
                 scangen::MakeScanSet(set.folder, options);
                 _exit(0);
