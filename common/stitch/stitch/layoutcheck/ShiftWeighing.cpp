@@ -183,14 +183,29 @@ void ShiftWeighing::WeighAll(const std::vector<Key>& keys)
         overlaps.push_back(&entry.second);
     std::vector<WeighedShift> weighed(keys.size());
     std::vector<std::string> lines(keys.size());
+    std::vector<char> wholeLeft(keys.size(), 0);
     ParallelFor(static_cast<int>(overlaps.size()), [&](int o) {
         LayoutReads reads;
         for (std::size_t i : *overlaps[o]) {
             EngineLogCapture capture;
+            bool whole = false;
             weighed[i] = WeighOnce(std::get<0>(keys[i]), std::get<1>(keys[i]), std::get<2>(keys[i]),
-                                   std::get<3>(keys[i]), &reads);
+                                   std::get<3>(keys[i]), &reads, &whole);
+            wholeLeft[i] = whole ? 1 : 0;
             lines[i] = capture.Take();
         }
+    });
+    // Fits on whole overlaps, the costliest weighing, each on a thread of its own: one
+    // overlap may want one at every shift.
+    std::vector<std::size_t> wholes;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (wholeLeft[i])
+            wholes.push_back(i);
+    ParallelFor(static_cast<int>(wholes.size()), [&](int w) {
+        const std::size_t i = wholes[w];
+        EngineLogCapture capture;
+        weighed[i] = WeighWhole(std::get<0>(keys[i]), std::get<1>(keys[i]), std::get<2>(keys[i]), std::get<3>(keys[i]));
+        lines[i] += capture.Take();
     });
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EngineLogText(lines[i]);
@@ -266,7 +281,7 @@ WeighedShift ShiftWeighing::WeighWhole(int x, int y, float row, float col) const
     return weighed;
 }
 
-WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col, LayoutReads* reads) const
+WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col, LayoutReads* reads, bool* wholeLeft) const
 {
     // Each overlap weighed from both sides (the patches of each scan sought in the
     // other), on the level the pair was judged on and on the coarsest, where soft detail
@@ -329,7 +344,10 @@ WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col, Layout
     weighed.outcome = disagrees ? ShiftOutcome::Disagrees : agrees ? ShiftOutcome::Agrees : ShiftOutcome::Silent;
     // Of an overlap confirmed only by a fit on the whole of it, too few patches have
     // detail to say it agrees as well; what they plainly disagree with stands.
-    if (confirmed && !v->whole.empty() && !disagrees)
-        return WeighWhole(x, y, row, col);
+    if (confirmed && !v->whole.empty() && !disagrees) {
+        if (wholeLeft == nullptr)
+            return WeighWhole(x, y, row, col);
+        *wholeLeft = true;
+    }
     return weighed;
 }

@@ -60,7 +60,10 @@ private:
     // The layout's side of one overlap's comparisons, per direction, level and reach:
     // read once for every shift the overlap is weighed at.
     using LayoutReads = std::map<std::tuple<int, int, int, int>, LayoutShortfalls>;
-    WeighedShift WeighOnce(int x, int y, float row, float col, LayoutReads* reads = nullptr) const;
+    // `wholeLeft`, where given, is set where the fit on the whole overlap decides, and
+    // that fit is left to the caller.
+    WeighedShift WeighOnce(int x, int y, float row, float col, LayoutReads* reads = nullptr,
+                           bool* wholeLeft = nullptr) const;
     // Of an overlap confirmed by a fit on the whole of it.
     WeighedShift WeighWhole(int x, int y, float row, float col) const;
     // The shortest shift (full-size pixels) a level of scan x tells from the layout.
