@@ -75,10 +75,9 @@ GridSets& Sets()
     return sets;
 }
 
-void BM_Grid(benchmark::State& state)
+// Stitches the scans on range(1) threads and reports each stage's seconds.
+void StitchGrid(benchmark::State& state, const std::vector<std::string>& set)
 {
-    const int scans = static_cast<int>(state.range(0));
-    const std::vector<std::string>& set = Sets().Of(scans);
     StitchStageTimes times;
     double peak = 0;
     std::string warning;
@@ -106,6 +105,39 @@ void BM_Grid(benchmark::State& state)
     if (!warning.empty())
         state.SetLabel(warning.substr(0, 120));
 }
+void BM_Grid(benchmark::State& state) { StitchGrid(state, Sets().Of(static_cast<int>(state.range(0)))); }
+
+// The scans (scan_*.jpg) of the folders in GRID_BENCH_FOLDERS (separated by colons),
+// each on 2 threads and every core: grids drawn elsewhere, measured the same way.
+void BM_Folder(benchmark::State& state, const std::string& folder)
+{
+    std::vector<std::string> scans;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("scan_", 0) == 0 && entry.path().extension() == ".jpg")
+            scans.push_back(entry.path().string());
+    std::sort(scans.begin(), scans.end());
+    StitchGrid(state, scans);
+}
+
+const bool kFoldersRegistered = [] {
+    const char* folders = std::getenv("GRID_BENCH_FOLDERS");
+    std::string list = folders != nullptr ? folders : "";
+    for (std::size_t start = 0; start < list.size();) {
+        const std::size_t end = std::min(list.find(':', start), list.size());
+        const std::string folder = list.substr(start, end - start);
+        if (!folder.empty())
+            benchmark::RegisterBenchmark(("BM_Folder/" + fs::path(folder).filename().string()).c_str(), BM_Folder,
+                                         folder)
+                ->ArgsProduct({{0}, {2, 0}})
+                ->ArgNames({"", "threads"})
+                ->Iterations(1)
+                ->Unit(benchmark::kSecond)
+                ->UseRealTime();
+        start = end + 1;
+    }
+    return true;
+}();
+
 BENCHMARK(BM_Grid)
     ->ArgsProduct({{49, 100, 196}, {2, 0}})
     ->ArgNames({"scans", "threads"})
