@@ -202,8 +202,8 @@ bool CSIFTMatchRun::FindAllNeighbours(CPanoramaStatus& status)
     const std::vector<KeypointSt*>& keys = m_tree.LeafKeys();
     const int total = static_cast<int>(keys.size());
     const int tasks = (total + kKeysPerTask - 1) / kKeysPerTask;
-    // The progress names each image with keypoints in turn, as the searches done pass
-    // the keypoints of the images before it.
+    // The progress names each image with keypoints in turn, as the searches reach its
+    // first keypoint's task; none after a cancel.
     std::vector<std::pair<int, int>> starts;  // image, keypoints of the images before it
     std::vector<int> perImage(m_nImages, 0);
     for (const KeypointSt* key : keys)
@@ -214,9 +214,13 @@ bool CSIFTMatchRun::FindAllNeighbours(CPanoramaStatus& status)
     std::size_t named = 0;
     COrderedReports progress(tasks);
     ParallelFor(tasks, [&](int task) {
+        const int end = std::min(total, (task + 1) * kKeysPerTask);
+        progress.Done(task, [&, end] {
+            for (; named < starts.size() && starts[named].second < end && !status.IsCanceled(); ++named)
+                status.Update(eStageMatching, starts[named].first + 1, m_nImages);
+        });
         CKdSearch search(m_tree);
         std::vector<float> distances(k);
-        const int end = std::min(total, (task + 1) * kKeysPerTask);
         for (int i = task * kKeysPerTask; i < end; ++i) {
             if (status.IsCanceled())
                 return;
@@ -228,13 +232,6 @@ bool CSIFTMatchRun::FindAllNeighbours(CPanoramaStatus& status)
                             ? search.Twin()
                             : nullptr;
         }
-        progress.Done(task, [&, task] {
-            for (; named < starts.size() && starts[named].second <= task * kKeysPerTask; ++named)
-                status.Update(eStageMatching, starts[named].first + 1, m_nImages);
-            if (task + 1 == tasks)
-                for (; named < starts.size(); ++named)
-                    status.Update(eStageMatching, starts[named].first + 1, m_nImages);
-        });
     });
     return !status.IsCanceled();
 }
