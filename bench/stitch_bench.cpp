@@ -12,30 +12,12 @@
 #include <string>
 
 #include "MorvStitch.h"
+#include "PeakResident.h"
 #include "ScanSet.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Peak resident memory in MB since the last reset (VmHWM).
-double PeakResidentMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            double kilobytes = 0;
-            status >> kilobytes;
-            return kilobytes / 1024.0;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
-
-// Lets the next peak belong to the next run alone.
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void BM_Stitch(benchmark::State& state)
 {

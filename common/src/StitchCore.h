@@ -19,7 +19,8 @@ class CPendingFile;
 // Wall-clock seconds of the stages of the latest run, for the log and the benchmark.
 struct StitchStageTimes {
     double matching = 0.0;
-    double adjustment = 0.0;
+    double adjustment = 0.0;  // the layout's judgement included
+    double judgement = 0.0;
     double rendering = 0.0;  // debug renders included
     double writing = 0.0;
 };

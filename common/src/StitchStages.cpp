@@ -110,8 +110,9 @@ StitchEnd CStitchCore::RunStages(const StitchRequest& request, CParameter& param
     adjuster.Create(MatchesOf(matcher), params, status);
     if (status.IsCanceled())
         return StitchEnd::Canceled;
-    const LayoutJudgement judgement =
-        JudgeLayout(adjuster, LayoutEvidenceOf(matcher));
+    const Clock::time_point judging = Clock::now();
+    const LayoutJudgement judgement = JudgeLayout(adjuster, LayoutEvidenceOf(matcher));
+    m_stageTimes.judgement = SecondsSince(judging);
     matcher.ReleaseLayoutEvidence();
     if (judgement.judged && adjuster.m_params.Getb("writeToFile"))
         WriteCamerasFile(adjuster.m_params.Gets("resultsDir") + FinalCamerasFileName(), adjuster);

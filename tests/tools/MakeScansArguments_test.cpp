@@ -76,7 +76,7 @@ TEST(MakeScansArguments, RefusesWhatMakesNoSet)
         {{"out", "--pieces"}, "--pieces needs a value"},
         {{"out", "--pieces", "three"}, "bad value for --pieces"},
         {{"out", "--pieces", "3.5"}, "bad value for --pieces"},
-        {{"out", "--pieces", "0"}, "pieces must be 1 to 64"},
+        {{"out", "--pieces", "0"}, "pieces must be 1 to 256"},
         {{"out", "--size", "640"}, "bad value for --size"},
         {{"out", "--size", "8x8"}, "16 to 10000"},
         {{"out", "--layout", "spiral"}, "bad value for --layout"},

@@ -17,8 +17,8 @@ bool Within(double value, double low, double high) { return std::isfinite(value)
 
 std::string CheckOptions(const ScanSetOptions& o)
 {
-    if (o.pieces < 1 || o.pieces > 64)
-        return "the number of pieces must be 1 to 64";
+    if (o.pieces < 1 || o.pieces > 256)
+        return "the number of pieces must be 1 to 256";
     if (o.pieceRows < 16 || o.pieceCols < 16 || o.pieceRows > 10000 || o.pieceCols > 10000)
         return "a piece must be 16 to 10000 pixels wide and high";
     if (!Within(o.overlap, 0.05, 0.9))

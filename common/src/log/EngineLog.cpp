@@ -16,6 +16,10 @@ public:
 
     void Add(const char* data, size_t size)
     {
+        if (m_capture != nullptr) {
+            m_capture->append(data, size);
+            return;
+        }
         m_text.append(data, size);
         const size_t end = m_text.rfind('\n');
         if (end == std::string::npos)
@@ -36,8 +40,17 @@ public:
             Add("\n", 1);
     }
 
+    // Where the thread's text goes instead, while a capture lives; the one before.
+    std::string* Capture(std::string* into)
+    {
+        std::string* previous = m_capture;
+        m_capture = into;
+        return previous;
+    }
+
 private:
     std::string m_text;
+    std::string* m_capture = nullptr;
 };
 
 PendingLine& ThisThreadsLine()
@@ -98,3 +111,14 @@ std::ostream& EngineLogStream()
 }
 
 void EngineLogEndLine() { ThisThreadsLine().EndLine(); }
+
+EngineLogCapture::EngineLogCapture() : m_previous(ThisThreadsLine().Capture(&m_text)) {}
+
+EngineLogCapture::~EngineLogCapture() { ThisThreadsLine().Capture(m_previous); }
+
+std::string EngineLogCapture::Take()
+{
+    std::string text;
+    text.swap(m_text);
+    return text;
+}

@@ -16,6 +16,22 @@ std::ostream& EngineLogStream();
 // joined to a later run's first line.
 void EngineLogEndLine();
 
+// Gathers what the calling thread logs while it lives instead of writing it, so that
+// the body of a parallel loop can hand its lines over to be written in index order.
+class EngineLogCapture {
+public:
+    EngineLogCapture();
+    ~EngineLogCapture();
+    EngineLogCapture(const EngineLogCapture&) = delete;
+    EngineLogCapture& operator=(const EngineLogCapture&) = delete;
+    // What was logged so far, unfinished line included; the capture starts afresh.
+    std::string Take();
+
+private:
+    std::string m_text;
+    std::string* m_previous;
+};
+
 // Ends the calling thread's unfinished line when it goes out of scope: a run's log
 // ends whole, whatever ends the run.
 class EngineLogLineScope {

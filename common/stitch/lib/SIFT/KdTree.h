@@ -43,6 +43,10 @@ public:
     // once on several threads use a CKdSearch each instead.
     int FindNeighbours(KeypointSt** result, int k, const KeypointSt* key);
 
+    // Every keypoint of the tree, in the order of its leaves: keypoints that follow each
+    // other have near descriptors.
+    const std::vector<KeypointSt*>& LeafKeys() const { return m_leafKeys; }
+
     const TreeSt* Root() const { return m_root; }
     int TreeSize() const { return m_treeSize; }
     int MaxDepth() const { return m_maxDepth; }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "EngineAssert.h"
 #include "Linalg.h"
 #include "Similarity.h"
@@ -74,6 +78,34 @@ struct PairMaps {
         row = (h[0] * u + h[1] * v + h[2]) * z;
         col = (h[3] * u + h[4] * v + h[5]) * z;
     }
+#if defined(__SSE2__)
+    // Of matches i..i+3, a bit each for those both maps carry within the tolerances.
+    int AgreeingFour(const float* x1, const float* y1, const float* x2, const float* y2) const
+    {
+        const __m128 x = _mm_loadu_ps(x1), y = _mm_loadu_ps(y1), u = _mm_loadu_ps(x2), v = _mm_loadu_ps(y2);
+        const auto map = [](const float* m, __m128 a, __m128 b, bool plain, __m128& row, __m128& col) {
+            const auto term = [&](int k) {
+                return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[k]), a), _mm_mul_ps(_mm_set1_ps(m[k + 1]), b)),
+                                  _mm_set1_ps(m[k + 2]));
+            };
+            row = term(0), col = term(3);
+            if (!plain) {
+                const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), term(6));
+                row = _mm_mul_ps(row, w), col = _mm_mul_ps(col, w);
+            }
+        };
+        const auto error = [](__m128 row, __m128 col, __m128 toRow, __m128 toCol) {
+            const __m128 dr = _mm_sub_ps(row, toRow), dc = _mm_sub_ps(col, toCol);
+            return _mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dc, dc));
+        };
+        __m128 row, col;
+        map(g, x, y, affine, row, col);
+        const __m128 forward = _mm_cmplt_ps(error(row, col, u, v), _mm_set1_ps(t1));
+        map(h, u, v, affine, row, col);
+        const __m128 backward = _mm_cmplt_ps(error(row, col, x, y), _mm_set1_ps(t2));
+        return _mm_movemask_ps(_mm_and_ps(forward, backward));
+    }
+#endif
     float g[9], h[9], t1, t2;
     bool affine;
 };
@@ -132,7 +164,20 @@ int CountConsistentH(const CMatrix<float>& p1h, const CMatrix<float>& p2h, const
     const float *x1 = p1h.m_pData, *y1 = x1 + m;
     const float *x2 = p2h.m_pData, *y2 = x2 + m;
     int count = 0;
-    for (int i = 0; i < m; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four matches at once, each lane working as the plain loop below does; counted in
+    // order, so that the count given up on is the same.
+    for (; i + 4 <= m; i += 4) {
+        const int agreeing = maps.AgreeingFour(x1 + i, y1 + i, x2 + i, y2 + i);
+        for (int lane = 0; lane < 4; ++lane) {
+            if (count + (m - i - lane) <= countToBeat)
+                return count;
+            count += (agreeing >> lane) & 1;
+        }
+    }
+#endif
+    for (; i < m; ++i) {
         if (count + (m - i) <= countToBeat)
             return count;
         float row, col;

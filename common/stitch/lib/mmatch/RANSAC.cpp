@@ -239,7 +239,16 @@ void CRANSAC::RefuseOpenLoops(InlierLists& inliers, const MatchCoords& coords) c
                    agreement.correlation < least;
         };
     }
-    for (const LoopRefusal& r : ::RefuseOpenLoops(pairs, n, kMostLoopGap, disagrees)) {
+    PairAgreement agreement;
+    if (m_grays != nullptr) {
+        const float leastDetail = static_cast<float>(m_parameters.GetInRange("minPixelDetail", 0, 1e6));
+        agreement = [this, leastDetail](int k, int l, const CMatrix<float>& model) {
+            const OverlapAgreement own = MeasureOverlap(model, (*m_grays)[k], (*m_grays)[l]);
+            return own.samples >= kFewestLoopSamples && own.detail >= leastDetail ? own.correlation
+                                                                              : std::nanf("");
+        };
+    }
+    for (const LoopRefusal& r : ::RefuseOpenLoops(pairs, n, kMostLoopGap, disagrees, agreement)) {
         inliers[r.k][r.l].Clear();
         inliers[r.l][r.k].Clear();
         std::string loop;

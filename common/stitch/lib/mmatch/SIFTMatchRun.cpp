@@ -167,44 +167,60 @@ bool CSIFTMatchRun::FindMatches(KeypointSt* all, InterestPointList& interestPoin
                                 CPanoramaStatus& status)
 {
     const int k = m_settings.NeighbourCount();
-    std::vector<KeypointSt*> keys;
     int image = -1, count = 0;
-    for (KeypointSt* key = all;; key = key->next) {
-        if (key == nullptr || key->imageIndex != image) {
-            // The keys of one image are searched at once, its report before them.
-            if (image >= 0 && !FindImageMatches(keys, matchCount, status))
-                return false;
-            if (key == nullptr)
-                break;
+    for (KeypointSt* key = all; key != nullptr; key = key->next) {
+        if (key->imageIndex != image) {
             image = key->imageIndex;
             if (image > 0)
                 EngineLogf("    nInterestPoints: %d\n", count);
             EngineLogf("  Image %d\n", image);
             count = 0;
-            keys.clear();
-            status.Update(eStageMatching, image + 1, m_nImages);
         }
         const float factor = m_factors[image];
         interestPoints[image](0, count) = static_cast<float>(key->row) * factor;
         interestPoints[image](1, count) = static_cast<float>(key->col) * factor;
         ++count;
         key->neighbours = m_pools.New<KeypointSt*>(kPoolKeypoints, k);
-        keys.push_back(key);
     }
     EngineLogf("    nInterestPoints: %d\n", count);
+    if (!FindAllNeighbours(status))
+        return false;
+    for (const KeypointSt* key = all; key != nullptr; key = key->next)
+        for (int i = 0; i < key->nAccepted; ++i)
+            ++matchCount(key->imageIndex, key->neighbours[i]->imageIndex);
     return true;
 }
 
-bool CSIFTMatchRun::FindImageMatches(const std::vector<KeypointSt*>& keys, CMatrix<int>& matchCount,
-                                     CPanoramaStatus& status)
+bool CSIFTMatchRun::FindAllNeighbours(CPanoramaStatus& status)
 {
+    // Every image's keypoints at once, in the order of the tree's leaves: keypoints that
+    // follow each other there have near descriptors, and their searches read the same
+    // nodes and leaves, which stay cached. Each search is its own, so the order changes
+    // no neighbour.
     constexpr int kKeysPerTask = 256;
     const int k = m_settings.NeighbourCount();
+    const std::vector<KeypointSt*>& keys = m_tree.LeafKeys();
     const int total = static_cast<int>(keys.size());
-    ParallelFor((total + kKeysPerTask - 1) / kKeysPerTask, [&](int task) {
+    const int tasks = (total + kKeysPerTask - 1) / kKeysPerTask;
+    // The progress names each image with keypoints in turn, as the searches reach its
+    // first keypoint's task; none after a cancel.
+    std::vector<std::pair<int, int>> starts;  // image, keypoints of the images before it
+    std::vector<int> perImage(m_nImages, 0);
+    for (const KeypointSt* key : keys)
+        ++perImage[key->imageIndex];
+    for (int image = 0, before = 0; image < m_nImages; before += perImage[image++])
+        if (perImage[image] > 0)
+            starts.push_back({image, before});
+    std::size_t named = 0;
+    COrderedReports progress(tasks);
+    ParallelFor(tasks, [&](int task) {
+        const int end = std::min(total, (task + 1) * kKeysPerTask);
+        progress.Done(task, [&, end] {
+            for (; named < starts.size() && starts[named].second < end && !status.IsCanceled(); ++named)
+                status.Update(eStageMatching, starts[named].first + 1, m_nImages);
+        });
         CKdSearch search(m_tree);
         std::vector<float> distances(k);
-        const int end = std::min(total, (task + 1) * kKeysPerTask);
         for (int i = task * kKeysPerTask; i < end; ++i) {
             if (status.IsCanceled())
                 return;
@@ -217,12 +233,7 @@ bool CSIFTMatchRun::FindImageMatches(const std::vector<KeypointSt*>& keys, CMatr
                             : nullptr;
         }
     });
-    if (status.IsCanceled())
-        return false;
-    for (const KeypointSt* key : keys)
-        for (int i = 0; i < key->nAccepted; ++i)
-            ++matchCount(key->imageIndex, key->neighbours[i]->imageIndex);
-    return true;
+    return !status.IsCanceled();
 }
 
 // Nearest neighbours from the first on while clearly closer than the k-th. Without a

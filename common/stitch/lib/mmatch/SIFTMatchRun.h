@@ -57,8 +57,8 @@ private:
     KeypointSt* ChainKeypoints(InterestPointList& interestPoints);
     bool FindMatches(KeypointSt* all, InterestPointList& interestPoints, CMatrix<int>& matchCount,
                      CPanoramaStatus& status);
-    // The neighbours of each of one image's keys, on every thread; false when canceled.
-    bool FindImageMatches(const std::vector<KeypointSt*>& keys, CMatrix<int>& matchCount, CPanoramaStatus& status);
+    // Every keypoint's nearest neighbours in other images; false when canceled.
+    bool FindAllNeighbours(CPanoramaStatus& status);
     int AcceptedNeighbours(const float* distances, int found) const;
     void BuildMatchArray(KeypointSt* all, MatchArrayList& matchArray, const CMatrix<int>& matchCount);
     void BuildSelfMatches(const KeypointSt* all, SelfMatchList& selfMatches) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 std::vector<std::pair<float, float>> DistinctShifts(const std::vector<SuspectShift>& shifts, float apart, int most)
 {
@@ -30,61 +31,97 @@ std::vector<std::pair<float, float>> DistinctShifts(const std::vector<SuspectShi
     return distinct;
 }
 
+namespace {
+
+// One shift's overlaps among the scans (by position in them): each scan's neighbours in
+// the scans' order, and what each of its overlaps says, weighed once when first asked.
+class ShiftOverlaps {
+public:
+    ShiftOverlaps(const std::vector<int>& scans, float row, float col, const ShiftNeighbours& near,
+                  const ShiftWeigher& weigh)
+        : m_scans(scans), m_row(row), m_col(col), m_weigh(weigh), m_neighbours(scans.size()),
+          m_weighed(scans.size())
+    {
+        std::map<int, int> position;
+        for (std::size_t i = 0; i < scans.size(); ++i)
+            position.emplace(scans[i], static_cast<int>(i));
+        for (std::size_t x = 0; x < scans.size(); ++x) {
+            for (int scan : near(scans[x], row, col)) {
+                const auto at = position.find(scan);
+                if (at != position.end() && at->second != static_cast<int>(x))
+                    m_neighbours[x].push_back(at->second);
+            }
+            std::sort(m_neighbours[x].begin(), m_neighbours[x].end());
+            m_neighbours[x].erase(std::unique(m_neighbours[x].begin(), m_neighbours[x].end()), m_neighbours[x].end());
+            m_weighed[x].resize(m_neighbours[x].size());
+        }
+    }
+
+    const std::vector<int>& Neighbours(int x) const { return m_neighbours[x]; }
+    // What the overlap of x with its k-th neighbour says of x moved by the shift.
+    const WeighedShift& Outcome(int x, std::size_t k)
+    {
+        std::optional<WeighedShift>& w = m_weighed[x][k];
+        if (!w)
+            w = m_weigh(m_scans[x], m_scans[m_neighbours[x][k]], m_row, m_col);
+        return *w;
+    }
+
+private:
+    const std::vector<int>& m_scans;
+    float m_row, m_col;
+    const ShiftWeigher& m_weigh;
+    std::vector<std::vector<int>> m_neighbours;
+    std::vector<std::vector<std::optional<WeighedShift>>> m_weighed;
+};
+
+}  // namespace
+
 std::vector<Ambiguity> FindAmbiguities(const std::vector<int>& scans,
                                        const std::vector<std::pair<float, float>>& shifts,
-                                       const std::function<bool(int x, int y, float row, float col)>& overlap,
-                                       const ShiftWeigher& weigh)
+                                       const ShiftNeighbours& near, const ShiftWeigher& weigh)
 {
     std::vector<Ambiguity> found;
+    const int n = static_cast<int>(scans.size());
     for (const auto& shift : shifts) {
-        // Each scan moved against each other scan by this shift, weighed once.
-        std::map<std::pair<int, int>, WeighedShift> weighed;
-        auto outcome = [&](int x, int y) {
-            const auto key = std::make_pair(x, y);
-            auto at = weighed.find(key);
-            if (at == weighed.end())
-                at = weighed.emplace(key, weigh(x, y, shift.first, shift.second)).first;
-            return at->second;
-        };
-        for (int seed : scans) {
+        ShiftOverlaps overlaps(scans, shift.first, shift.second, near, weigh);
+        for (int seed = 0; seed < n; ++seed) {
+            // What must move with the seed: every scan an overlap with a moved one
+            // disagrees about, whatever order they are reached in.
             std::vector<bool> moved(scans.size(), false);
-            auto index = [&](int scan) {
-                return static_cast<int>(std::find(scans.begin(), scans.end(), scan) - scans.begin());
-            };
-            moved[index(seed)] = true;
-            for (bool grew = true; grew;) {
-                grew = false;
-                for (int x : scans) {
-                    if (!moved[index(x)])
-                        continue;
-                    for (int y : scans) {
-                        if (moved[index(y)] || !overlap(x, y, shift.first, shift.second))
-                            continue;
-                        if (outcome(x, y).outcome == ShiftOutcome::Disagrees) {
-                            moved[index(y)] = true;
-                            grew = true;
-                        }
+            std::vector<int> reached{seed};
+            moved[seed] = true;
+            for (std::size_t at = 0; at < reached.size(); ++at) {
+                const int x = reached[at];
+                for (std::size_t k = 0; k < overlaps.Neighbours(x).size(); ++k) {
+                    const int y = overlaps.Neighbours(x)[k];
+                    if (!moved[y] && overlaps.Outcome(x, k).outcome == ShiftOutcome::Disagrees) {
+                        moved[y] = true;
+                        reached.push_back(y);
                     }
                 }
             }
+            if (static_cast<int>(reached.size()) == n)
+                continue;
             Ambiguity ambiguity;
             ambiguity.row = shift.first, ambiguity.col = shift.second;
             bool agrees = false;
             float atLayout = 0.0f, atShift = 0.0f;
-            for (int x : scans) {
-                if (!moved[index(x)]) {
+            for (int x = 0; x < n; ++x) {
+                if (!moved[x])
                     continue;
+                ambiguity.moved.push_back(scans[x]);
+                for (std::size_t k = 0; k < overlaps.Neighbours(x).size(); ++k) {
+                    const int y = overlaps.Neighbours(x)[k];
+                    if (moved[y])
+                        continue;
+                    ambiguity.cut.push_back({std::min(scans[x], scans[y]), std::max(scans[x], scans[y])});
+                    const WeighedShift& w = overlaps.Outcome(x, k);
+                    agrees = agrees || w.outcome == ShiftOutcome::Agrees;
+                    atLayout += w.asWell * w.matchingAtLayout, atShift += w.matchingAtShift;
                 }
-                ambiguity.moved.push_back(x);
-                for (int y : scans)
-                    if (!moved[index(y)] && overlap(x, y, shift.first, shift.second)) {
-                        ambiguity.cut.push_back({std::min(x, y), std::max(x, y)});
-                        const WeighedShift w = outcome(x, y);
-                        agrees = agrees || w.outcome == ShiftOutcome::Agrees;
-                        atLayout += w.asWell * w.matchingAtLayout, atShift += w.matchingAtShift;
-                    }
             }
-            if (!agrees || atShift < atLayout || ambiguity.moved.size() == scans.size())
+            if (!agrees || atShift < atLayout)
                 continue;
             // Found from another scan of the same part already.
             bool known = false;

@@ -41,16 +41,18 @@ struct Ambiguity {
     std::vector<std::pair<int, int>> cut;  // the overlaps between them and the rest
 };
 
-// The ambiguities among `scans` (`overlap(x, y, shift)`: whether x and y overlap at
-// the layout or with x moved by the shift) under each shift, found from every scan. A
+// The scans that scan x overlaps at the layout or moved by (row, col) on the plane.
+using ShiftNeighbours = std::function<std::vector<int>(int x, float row, float col)>;
+
+// The ambiguities among `scans` (`near`: which scans each overlaps) under each shift,
+// found from every scan. A
 // part is taken as able to sit elsewhere where some overlap across the cut agrees at
 // the shift, and all of them together match at the shift at least the share of their
 // layout matches each asks for: sliding a scan off its neighbours until a corner of
 // one matches by chance does not count.
 std::vector<Ambiguity> FindAmbiguities(const std::vector<int>& scans,
                                        const std::vector<std::pair<float, float>>& shifts,
-                                       const std::function<bool(int x, int y, float row, float col)>& overlap,
-                                       const ShiftWeigher& weigh);
+                                       const ShiftNeighbours& near, const ShiftWeigher& weigh);
 
 // A shift on the plane and how much speaks for it (votes, keypoints repeating at it).
 struct SuspectShift {

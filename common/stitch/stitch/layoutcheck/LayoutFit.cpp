@@ -34,32 +34,45 @@ void PlaneWeight(const PatchPair& p, const ScanPlacement& a, float w[3])
     w[0] = m11 / det, w[1] = -m01 / det, w[2] = m00 / det;
 }
 
-// Cholesky solve of the dense symmetric positive definite system in place; false when not.
-bool SolveDense(std::vector<float>& m, std::vector<float>& v, int n)
+// Cholesky solve of the symmetric positive definite system in place; false when not.
+// Each row's entries left of its first nonzero one stay zero in the factor, and only
+// zeros are skipped, so the solution is the dense one to the bit; a layout's scans
+// each overlap a few others, and the work grows with the band the overlaps span.
+bool SolveEnvelope(std::vector<float>& m, std::vector<float>& v, int n)
 {
+    std::vector<int> first(n);
+    for (int i = 0; i < n; ++i) {
+        int k = 0;
+        while (k < i && m[i * n + k] == 0.0f)
+            ++k;
+        first[i] = k;
+    }
     for (int j = 0; j < n; ++j) {
         float d = m[j * n + j];
-        for (int k = 0; k < j; ++k)
+        for (int k = first[j]; k < j; ++k)
             d -= m[j * n + k] * m[j * n + k];
         if (!(d > 0.0f))
             return false;
         d = std::sqrt(d);
         m[j * n + j] = d;
         for (int i = j + 1; i < n; ++i) {
+            if (first[i] > j)
+                continue;
             float s = m[i * n + j];
-            for (int k = 0; k < j; ++k)
+            for (int k = std::max(first[i], first[j]); k < j; ++k)
                 s -= m[i * n + k] * m[j * n + k];
             m[i * n + j] = s / d;
         }
     }
     for (int i = 0; i < n; ++i) {
-        for (int k = 0; k < i; ++k)
+        for (int k = first[i]; k < i; ++k)
             v[i] -= m[i * n + k] * v[k];
         v[i] /= m[i * n + i];
     }
     for (int i = n - 1; i >= 0; --i) {
         for (int k = i + 1; k < n; ++k)
-            v[i] -= m[k * n + i] * v[k];
+            if (first[k] <= i)
+                v[i] -= m[k * n + i] * v[k];
         v[i] /= m[i * n + i];
     }
     return true;
@@ -176,7 +189,7 @@ bool FitLayout(std::vector<ScanPlacement>& placements, const std::vector<ScanFra
         }
         for (int i = 0; i < size; ++i)
             m[static_cast<std::size_t>(i) * size + i] += kHold;
-        if (!SolveDense(m, v, size))
+        if (!SolveEnvelope(m, v, size))
             return false;
         for (int i = 0; i < scans; ++i) {
             if (slot[i] < 0)
@@ -229,7 +242,7 @@ float OverlapLooseness(const OverlapPatches& overlap, const ScanPlacement& a, co
     for (int p = 0; p < 4; ++p) {
         std::vector<float> mm = m, e(4, 0.0f);
         e[p] = 1.0f;
-        if (!SolveDense(mm, e, 4))
+        if (!SolveEnvelope(mm, e, 4))
             return -1.0f;
         columns[p] = e;
     }

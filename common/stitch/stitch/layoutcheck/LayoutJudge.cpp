@@ -124,13 +124,13 @@ std::vector<int> WithoutAmbiguities(const std::vector<int>& standing, const std:
     // show only in a scan of a third.
     const std::vector<std::pair<float, float>> shifts = weighing.SuspectShifts(main);
     const std::vector<SuspectShift> doubts = weighing.DoubtShifts(main);
-    const auto overlap = [&](int x, int y, float row, float col) { return weighing.Overlap(x, y, row, col); };
+    const ShiftNeighbours near = [&](int x, float row, float col) { return weighing.Neighbours(x, row, col); };
     const ShiftWeigher weigh = [&](int x, int y, float row, float col) { return weighing.Weigh(x, y, row, col); };
     std::vector<int> group = main;
     // A part cut loose may itself hold parts that could sit elsewhere against each other.
     while (group.size() >= 2) {
         weighing.Prepare(group, shifts);
-        const std::vector<Ambiguity> found = SmallestForDoubts(FindAmbiguities(group, shifts, overlap, weigh), doubts);
+        const std::vector<Ambiguity> found = SmallestForDoubts(FindAmbiguities(group, shifts, near, weigh), doubts);
         if (found.empty())
             break;
         for (const Ambiguity& a : found) {

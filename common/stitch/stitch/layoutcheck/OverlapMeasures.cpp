@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EngineThreads.h"
+#include "ScanBoxes.h"
 
 namespace {
 
@@ -24,13 +25,18 @@ bool LaysOver(const GrayPyramid& a, const GrayPyramid& b, const ScanPlacement& a
 
 std::vector<Overlap> FindOverlaps(const LayoutScene& scene)
 {
-    std::vector<Overlap> overlaps;
-    for (std::size_t x = 0; x < scene.scans.size(); ++x)
-        for (std::size_t y = x + 1; y < scene.scans.size(); ++y) {
+    const std::vector<std::vector<int>> near = MeetingBoxes(PlacedBoxes(scene), scene.scans);
+    std::vector<std::vector<Overlap>> from(scene.scans.size());
+    ParallelFor(static_cast<int>(scene.scans.size()), [&](int x) {
+        for (int y : near[x]) {
             const int a = scene.scans[x], b = scene.scans[y];
-            if (LaysOver(scene.grays[a], scene.grays[b], scene.Pose(a, b)))
-                overlaps.push_back({a, b});
+            if (y > x && LaysOver(scene.grays[a], scene.grays[b], scene.Pose(a, b)))
+                from[x].push_back({a, b});
         }
+    });
+    std::vector<Overlap> overlaps;
+    for (const std::vector<Overlap>& some : from)
+        overlaps.insert(overlaps.end(), some.begin(), some.end());
     return overlaps;
 }
 

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace {
 
@@ -53,30 +58,46 @@ namespace {
 // pixels; smoothed first, its grain varies little with where a position falls.
 constexpr float kSmooth[5] = {1.0f / 16, 4.0f / 16, 6.0f / 16, 4.0f / 16, 1.0f / 16};
 
+// One row of the smoothing, out[v] from in[v], in[v + step], ... in[v + 4 step], the
+// taps added in their order. Four columns at once where the processor's lanes allow:
+// each lane does what the plain loop does, to the bit.
+void SmoothAlong(const float* in, std::ptrdiff_t step, float* out, int count)
+{
+    int v = 0;
+#if defined(__SSE2__)
+    for (; v + 4 <= count; v += 4) {
+        __m128 sum = _mm_mul_ps(_mm_set1_ps(kSmooth[0]), _mm_loadu_ps(in + v));
+        for (int t = 1; t < 5; ++t)
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(kSmooth[t]), _mm_loadu_ps(in + v + t * step)));
+        _mm_storeu_ps(out + v, sum);
+    }
+#endif
+    for (; v < count; ++v)
+        out[v] = kSmooth[0] * in[v] + kSmooth[1] * in[v + step] + kSmooth[2] * in[v + 2 * step] +
+                 kSmooth[3] * in[v + 3 * step] + kSmooth[4] * in[v + 4 * step];
+}
+
 // The smoothed values of the scan's pixels in rows top.. and columns left.. (rows x
 // cols of them), the smoothing done one way and then the other; false unless the
-// pixels it reads (2 beyond each side) lie inside the scan.
+// pixels it reads (2 beyond each side) lie inside the scan. `across` takes the first
+// pass, `gray` a row of the pixels as floats.
 bool SmoothRegion(const GrayScan& scan, int top, int left, int rows, int cols, std::vector<float>& out,
-                  std::vector<float>& across)
+                  std::vector<float>& across, std::vector<float>& gray)
 {
     if (top < 2 || left < 2 || top + rows + 2 > scan.rows || left + cols + 2 > scan.cols)
         return false;
     across.resize(static_cast<std::size_t>(rows + 4) * cols);
+    gray.resize(static_cast<std::size_t>(cols) + 4);
     for (int u = 0; u < rows + 4; ++u) {
         const unsigned char* p = scan.pixels.data() + static_cast<std::size_t>(top - 2 + u) * scan.cols + left - 2;
-        float* row = across.data() + static_cast<std::size_t>(u) * cols;
-        for (int v = 0; v < cols; ++v)
-            row[v] = kSmooth[0] * p[v] + kSmooth[1] * p[v + 1] + kSmooth[2] * p[v + 2] + kSmooth[3] * p[v + 3] +
-                     kSmooth[4] * p[v + 4];
+        for (int v = 0; v < cols + 4; ++v)
+            gray[v] = p[v];
+        SmoothAlong(gray.data(), 1, across.data() + static_cast<std::size_t>(u) * cols, cols);
     }
     out.resize(static_cast<std::size_t>(rows) * cols);
-    for (int u = 0; u < rows; ++u) {
-        const float* r = across.data() + static_cast<std::size_t>(u) * cols;
-        float* o = out.data() + static_cast<std::size_t>(u) * cols;
-        for (int v = 0; v < cols; ++v)
-            o[v] = kSmooth[0] * r[v] + kSmooth[1] * r[v + cols] + kSmooth[2] * r[v + 2 * cols] +
-                   kSmooth[3] * r[v + 3 * cols] + kSmooth[4] * r[v + 4 * cols];
-    }
+    for (int u = 0; u < rows; ++u)
+        SmoothAlong(across.data() + static_cast<std::size_t>(u) * cols, cols,
+                    out.data() + static_cast<std::size_t>(u) * cols, cols);
     return true;
 }
 
@@ -84,7 +105,7 @@ bool SmoothRegion(const GrayScan& scan, int top, int left, int rows, int cols, s
 
 bool PatchMatcher::Read(const GrayScan& a, int top, int left, const GrayScan& b, const ScanPlacement& aOntoB)
 {
-    if (!SmoothRegion(a, top, left, m_side, m_side, m_patch, m_across))
+    if (!SmoothRegion(a, top, left, m_side, m_side, m_patch, m_across, m_gray))
         return false;
     double sum = 0.0;
     for (float value : m_patch)
@@ -121,7 +142,7 @@ bool PatchMatcher::Read(const GrayScan& a, int top, int left, const GrayScan& b,
         return false;
     const int boxTop = static_cast<int>(lowRow), boxLeft = static_cast<int>(lowCol);
     const int boxRows = static_cast<int>(highRow) + 2 - boxTop, boxCols = static_cast<int>(highCol) + 2 - boxLeft;
-    if (!SmoothRegion(b, boxTop, boxLeft, boxRows, boxCols, m_box, m_across))
+    if (!SmoothRegion(b, boxTop, boxLeft, boxRows, boxCols, m_box, m_across, m_gray))
         return false;
     for (int u = 0; u < m_width; ++u)
         for (int v = 0; v < m_width; ++v) {
@@ -152,27 +173,47 @@ bool PatchMatcher::Read(const GrayScan& a, int top, int left, const GrayScan& b,
     return true;
 }
 
-float PatchMatcher::CorrelationAt(int dRow, int dCol) const
+void PatchMatcher::CorrelationsAt(int dRow, int dCol, int count, float* correlations) const
 {
     const int top = dRow + m_search, left = dCol + m_search;
-    const int w1 = m_width + 1;
-    auto box = [&](const std::vector<double>& table) {
-        return table[(top + m_side) * w1 + left + m_side] - table[top * w1 + left + m_side] -
-               table[(top + m_side) * w1 + left] + table[top * w1 + left];
-    };
-    const double n = static_cast<double>(m_side) * m_side;
-    const double sum = box(m_sums);
-    const double spread = box(m_squares) - sum * sum / n;
-    float products = 0.0f;
-    for (int u = 0; u < m_side; ++u) {
-        const float* patch = m_patch.data() + u * m_side;
-        const float* window = m_window.data() + (top + u) * m_width + left;
-        for (int v = 0; v < m_side; ++v)
-            products += patch[v] * window[v];
+    // The products of the patch with the window at each shift, each summed in the same
+    // order; four shifts along a row side by side in a processor's lanes where the
+    // window reaches.
+    float products[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+#if defined(__SSE2__)
+    if (count > 1 && left + 3 + m_side <= m_width) {
+        __m128 sums = _mm_setzero_ps();
+        for (int u = 0; u < m_side; ++u) {
+            const float* patch = m_patch.data() + u * m_side;
+            const float* window = m_window.data() + (top + u) * m_width + left;
+            for (int v = 0; v < m_side; ++v)
+                sums = _mm_add_ps(sums, _mm_mul_ps(_mm_set1_ps(patch[v]), _mm_loadu_ps(window + v)));
+        }
+        _mm_storeu_ps(products, sums);
+    } else
+#endif
+    {
+        for (int k = 0; k < count; ++k)
+            for (int u = 0; u < m_side; ++u) {
+                const float* patch = m_patch.data() + u * m_side;
+                const float* window = m_window.data() + (top + u) * m_width + left + k;
+                for (int v = 0; v < m_side; ++v)
+                    products[k] += patch[v] * window[v];
+            }
     }
-    if (!(spread > 0.0) || !(m_norm > 0.0f))
-        return 0.0f;
-    return products / (m_norm * static_cast<float>(std::sqrt(spread)));
+    const int w1 = m_width + 1;
+    const double n = static_cast<double>(m_side) * m_side;
+    for (int k = 0; k < count; ++k) {
+        auto box = [&](const std::vector<double>& table) {
+            return table[(top + m_side) * w1 + left + k + m_side] - table[top * w1 + left + k + m_side] -
+                   table[(top + m_side) * w1 + left + k] + table[top * w1 + left + k];
+        };
+        const double sum = box(m_sums);
+        const double spread = box(m_squares) - sum * sum / n;
+        correlations[k] = !(spread > 0.0) || !(m_norm > 0.0f)
+                              ? 0.0f
+                              : products[k] / (m_norm * static_cast<float>(std::sqrt(spread)));
+    }
 }
 
 float PatchMatcher::Window(float row, float col) const
@@ -205,14 +246,10 @@ PatchFound PatchMatcher::Seek(int reach, int centreRow, int centreCol) const
     PatchFound found;
     int bestRow = centreRow, bestCol = centreCol;
     float best = -2.0f;
-    for (int dr = centreRow - reach; dr <= centreRow + reach; ++dr)
-        for (int dc = centreCol - reach; dc <= centreCol + reach; ++dc) {
-            if (std::abs(dr) > m_search || std::abs(dc) > m_search)
-                continue;
-            const float c = CorrelationAt(dr, dc);
-            if (c > best)
-                best = c, bestRow = dr, bestCol = dc;
-        }
+    ForCorrelations(reach, centreRow, centreCol, [&](int dr, int dc, float c) {
+        if (c > best)
+            best = c, bestRow = dr, bestCol = dc;
+    });
     found.agreement = best;
     found.dRow = static_cast<float>(bestRow), found.dCol = static_cast<float>(bestCol);
     // A peak on the search's rim may be the slope of one beyond it; refining needs a
@@ -299,9 +336,6 @@ bool PatchMatcher::Refine(PatchFound& found, float gain) const
 float PatchMatcher::BestAgreement(int reach, int centreRow, int centreCol) const
 {
     float best = -1.0f;
-    for (int dr = centreRow - reach; dr <= centreRow + reach; ++dr)
-        for (int dc = centreCol - reach; dc <= centreCol + reach; ++dc)
-            if (std::abs(dr) <= m_search && std::abs(dc) <= m_search)
-                best = std::max(best, CorrelationAt(dr, dc));
+    ForCorrelations(reach, centreRow, centreCol, [&](int, int, float c) { best = std::max(best, c); });
     return best;
 }

@@ -7,6 +7,7 @@
 // of smooth shading agrees as well all along the edge or the shading, and its spread
 // says so.
 
+#include <algorithm>
 #include <vector>
 
 #include "MatchRefine.h"
@@ -49,7 +50,23 @@ public:
     float BestAgreement(int reach, int centreRow, int centreCol) const;
 
 private:
-    float CorrelationAt(int dRow, int dCol) const;
+    // The correlations at `count` (at most 4) shifts from (dRow, dCol) along the row.
+    void CorrelationsAt(int dRow, int dCol, int count, float* correlations) const;
+    // Calls visit(dRow, dCol, correlation) for every shift within `reach` of the centre
+    // and the search, row by row, each row from the left.
+    template <class Visit>
+    void ForCorrelations(int reach, int centreRow, int centreCol, Visit visit) const
+    {
+        const int firstCol = std::max(centreCol - reach, -m_search), lastCol = std::min(centreCol + reach, m_search);
+        for (int dr = std::max(centreRow - reach, -m_search); dr <= std::min(centreRow + reach, m_search); ++dr)
+            for (int dc = firstCol; dc <= lastCol; dc += 4) {
+                float correlations[4];
+                const int count = std::min(4, lastCol - dc + 1);
+                CorrelationsAt(dr, dc, count, correlations);
+                for (int k = 0; k < count; ++k)
+                    visit(dr, dc + k, correlations[k]);
+            }
+    }
     float GainAt(int dRow, int dCol) const;
     // B's window at a position of its grid (rows and columns from -search).
     float Window(float row, float col) const;
@@ -59,6 +76,7 @@ private:
     std::vector<float> m_window;  // (side + 2 search)^2
     std::vector<double> m_sums, m_squares;  // summed-area tables of the window, one wider
     std::vector<float> m_box, m_across;     // B smoothed over the window's box, and a pass of it
+    std::vector<float> m_gray;              // a row of pixels being smoothed
     float m_spread = 0.0f;
     float m_norm = 0.0f;  // of m_patch
 };

@@ -56,7 +56,7 @@ PoseAgreement AgreementAt(const GrayPyramid& a, const GrayPyramid& b, const Scan
 
 PoseComparison ComparePoses(const GrayPyramid& a, const GrayPyramid& b, const ScanPlacement& layout,
                             const ScanPlacement& moved, int level, int most, int reach, float grain,
-                            PatchMatchers& matchers)
+                            PatchMatchers& matchers, LayoutShortfalls* known)
 {
     PoseComparison result;
     if (a.empty() || b.empty())
@@ -67,12 +67,21 @@ PoseComparison ComparePoses(const GrayPyramid& a, const GrayPyramid& b, const Sc
     std::vector<std::pair<float, float>> pairs;  // per patch: shortfall at the layout (-1: none), at the move
     for (const auto& corner : PatchCorners(levelA, levelB, {layout, moved}, matcher, most)) {
         float shortfall[2] = {-1.0f, -1.0f};
-        for (int pose = 0; pose < 2; ++pose)
-            if (matcher.Read(levelA, corner.first, corner.second, levelB, pose == 0 ? layout : moved) &&
-                matcher.Spread() >= kLeastPatchSpread) {
-                shortfall[pose] = 1.0f - matcher.BestAgreement(reach, 0, 0);
-                (pose == 0 ? result.layout : result.moved).shortfalls.push_back(shortfall[pose]);
+        for (int pose = 0; pose < 2; ++pose) {
+            std::optional<float> read;
+            const auto kept = pose == 0 && known != nullptr ? known->find(corner) : LayoutShortfalls::iterator();
+            if (pose == 0 && known != nullptr && kept != known->end())
+                read = kept->second;
+            else if (matcher.Read(levelA, corner.first, corner.second, levelB, pose == 0 ? layout : moved) &&
+                     matcher.Spread() >= kLeastPatchSpread)
+                read = 1.0f - matcher.BestAgreement(reach, 0, 0);
+            if (pose == 0 && known != nullptr && kept == known->end())
+                known->emplace(corner, read);
+            if (read) {
+                shortfall[pose] = *read;
+                (pose == 0 ? result.layout : result.moved).shortfalls.push_back(*read);
             }
+        }
         if (shortfall[1] >= 0.0f)
             pairs.push_back({shortfall[0], shortfall[1]});
     }

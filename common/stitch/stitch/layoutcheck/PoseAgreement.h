@@ -6,6 +6,9 @@
 // picture away matches as closely where what repeats covers the overlap, and falls far
 // short wherever something of the picture does not repeat.
 
+#include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "MatchRefine.h"
@@ -39,10 +42,16 @@ struct PoseComparison {
 
 constexpr float kMostTelling = 20.0f;
 
-// grain: the unit where the layout lays too few patches to measure its own.
+// What the layout's patches say does not hang on the moved pose: per patch corner, its
+// shortfall at the layout (none where the patch is not read there), kept for every
+// pose weighed against one layout of A on B on one level with one reach.
+using LayoutShortfalls = std::map<std::pair<int, int>, std::optional<float>>;
+
+// grain: the unit where the layout lays too few patches to measure its own. `known`,
+// where given, keeps the layout's shortfalls from one call to the next.
 PoseComparison ComparePoses(const GrayPyramid& a, const GrayPyramid& b, const ScanPlacement& layout,
                             const ScanPlacement& moved, int level, int most, int reach, float grain,
-                            PatchMatchers& matchers);
+                            PatchMatchers& matchers, LayoutShortfalls* known = nullptr);
 
 // On level `level` of A, at most `most` patches; each sought `reach` pixels either way.
 PoseAgreement AgreementAt(const GrayPyramid& a, const GrayPyramid& b, const ScanPlacement& aOntoB, int level,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "EngineLog.h"
 #include "EngineThreads.h"
@@ -47,7 +49,7 @@ constexpr float kAsWellStacked = 0.15f;
 constexpr float kKeptToTell = 0.5f;
 
 // x moved by a shift against y is y moved back by it against x: one key for both.
-std::tuple<int, int, float, float> KeyOf(int x, int y, float row, float col)
+ShiftWeighing::Key KeyOf(int x, int y, float row, float col)
 {
     return x < y ? std::make_tuple(x, y, row, col) : std::make_tuple(y, x, -row, -col);
 }
@@ -58,8 +60,13 @@ ShiftWeighing::ShiftWeighing(const LayoutScene& scene, const std::vector<Overlap
                              const std::vector<ScanRepeats>& repeats, const MatchCoords& candidates,
                              const PairDoubts& doubts)
     : m_scene(scene), m_verdicts(verdicts), m_repeats(repeats), m_candidates(candidates), m_doubts(doubts),
-      m_grains(ScanGrains(verdicts, scene))
+      m_grains(ScanGrains(verdicts, scene)), m_boxes(PlacedBoxes(scene)), m_judgedWith(scene.placements.size())
 {
+    for (const OverlapVerdict& v : verdicts)
+        if (v.a < static_cast<int>(m_judgedWith.size()) && v.b < static_cast<int>(m_judgedWith.size()))
+            m_judgedWith[v.a].push_back(v.b), m_judgedWith[v.b].push_back(v.a);
+    for (std::vector<int>& with : m_judgedWith)
+        std::sort(with.begin(), with.end());
 }
 
 template <class Visit>
@@ -126,27 +133,94 @@ std::vector<SuspectShift> ShiftWeighing::DoubtShifts(const std::vector<int>& gro
 
 bool ShiftWeighing::Overlap(int x, int y, float row, float col) const
 {
-    return VerdictOf(m_verdicts, x, y) != nullptr ||
-           LaysOver(m_scene.grays[x], m_scene.grays[y], m_scene.PoseMoved(x, y, row, col));
+    return std::binary_search(m_judgedWith[x].begin(), m_judgedWith[x].end(), y) ||
+           (m_boxes[x].Meets(m_boxes[y], row, col) &&
+            LaysOver(m_scene.grays[x], m_scene.grays[y], m_scene.PoseMoved(x, y, row, col)));
 }
 
 void ShiftWeighing::Prepare(const std::vector<int>& group, const std::vector<std::pair<float, float>>& shifts)
 {
-    std::vector<std::tuple<int, int, float, float>> keys;
-    for (const auto& shift : shifts)
-        for (int x : group)
-            for (int y : group) {
-                const auto key = KeyOf(x, y, shift.first, shift.second);
-                if (x != y && m_weighed.count(key) == 0 && std::find(keys.begin(), keys.end(), key) == keys.end() &&
-                    Overlap(x, y, shift.first, shift.second))
+    std::vector<std::vector<std::vector<int>>> near = NearAtShifts(group, shifts);
+    m_neighbours.clear();
+    std::vector<Key> keys;
+    std::set<Key> listed;
+    for (std::size_t s = 0; s < shifts.size(); ++s) {
+        std::vector<std::vector<int>>& neighbours = m_neighbours[shifts[s]];
+        neighbours.assign(m_scene.placements.size(), {});
+        for (std::size_t x = 0; x < group.size(); ++x) {
+            for (int y : near[s][x]) {
+                const Key key = KeyOf(group[x], y, shifts[s].first, shifts[s].second);
+                if (m_weighed.count(key) == 0 && listed.insert(key).second)
                     keys.push_back(key);
             }
-    std::vector<WeighedShift> weighed(keys.size());
-    ParallelFor(static_cast<int>(keys.size()), [&](int i) {
-        weighed[i] = WeighOnce(std::get<0>(keys[i]), std::get<1>(keys[i]), std::get<2>(keys[i]), std::get<3>(keys[i]));
+            neighbours[group[x]] = std::move(near[s][x]);
+        }
+    }
+    WeighAll(keys);
+}
+
+std::vector<std::vector<std::vector<int>>> ShiftWeighing::NearAtShifts(
+    const std::vector<int>& group, const std::vector<std::pair<float, float>>& shifts) const
+{
+    // Only scans whose boxes meet are looked at closer: the judgement's cost grows with
+    // the overlaps, not with the square of the scans at every shift.
+    std::vector<std::vector<std::vector<int>>> near(shifts.size(), std::vector<std::vector<int>>(group.size()));
+    ParallelFor(static_cast<int>(shifts.size() * group.size()), [&](int item) {
+        const std::size_t s = item / group.size(), x = item % group.size();
+        for (std::size_t y = 0; y < group.size(); ++y)
+            if (x != y && Overlap(group[x], group[y], shifts[s].first, shifts[s].second))
+                near[s][x].push_back(group[y]);
     });
+    return near;
+}
+
+void ShiftWeighing::WeighAll(const std::vector<Key>& keys)
+{
+    // An overlap's shifts on one thread, which reads the layout's side once for all of
+    // them; the lines are written in the order a single thread would weigh them.
+    std::map<std::pair<int, int>, std::vector<std::size_t>> byOverlap;
     for (std::size_t i = 0; i < keys.size(); ++i)
+        byOverlap[{std::get<0>(keys[i]), std::get<1>(keys[i])}].push_back(i);
+    std::vector<const std::vector<std::size_t>*> overlaps;
+    for (const auto& entry : byOverlap)
+        overlaps.push_back(&entry.second);
+    std::vector<WeighedShift> weighed(keys.size());
+    std::vector<std::string> lines(keys.size());
+    std::vector<char> wholeLeft(keys.size(), 0);
+    ParallelFor(static_cast<int>(overlaps.size()), [&](int o) {
+        LayoutReads reads;
+        for (std::size_t i : *overlaps[o]) {
+            EngineLogCapture capture;
+            bool whole = false;
+            weighed[i] = WeighOnce(std::get<0>(keys[i]), std::get<1>(keys[i]), std::get<2>(keys[i]),
+                                   std::get<3>(keys[i]), &reads, &whole);
+            wholeLeft[i] = whole ? 1 : 0;
+            lines[i] = capture.Take();
+        }
+    });
+    // Fits on whole overlaps, the costliest weighing, each on a thread of its own: one
+    // overlap may want one at every shift.
+    std::vector<std::size_t> wholes;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (wholeLeft[i])
+            wholes.push_back(i);
+    ParallelFor(static_cast<int>(wholes.size()), [&](int w) {
+        const std::size_t i = wholes[w];
+        EngineLogCapture capture;
+        weighed[i] = WeighWhole(std::get<0>(keys[i]), std::get<1>(keys[i]), std::get<2>(keys[i]), std::get<3>(keys[i]));
+        lines[i] += capture.Take();
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EngineLogText(lines[i]);
         m_weighed.emplace(keys[i], weighed[i]);
+    }
+}
+
+const std::vector<int>& ShiftWeighing::Neighbours(int x, float row, float col) const
+{
+    static const std::vector<int> none;
+    const auto at = m_neighbours.find({row, col});
+    return at == m_neighbours.end() || x >= static_cast<int>(at->second.size()) ? none : at->second[x];
 }
 
 WeighedShift ShiftWeighing::Weigh(int x, int y, float row, float col)
@@ -232,7 +306,7 @@ WeighedShift ShiftWeighing::WeighWhole(int x, int y, float row, float col) const
     return weighed;
 }
 
-WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
+WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col, LayoutReads* reads, bool* wholeLeft) const
 {
     // Each overlap weighed from both sides (the patches of each scan sought in the
     // other), on the level the pair was judged on and on the coarsest, where soft detail
@@ -259,12 +333,13 @@ WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
         const int reach = level == 0 ? kShiftReach : kCoarseShiftReach;
         if (std::hypot(row, col) < ShortestWeighed(x, level))
             continue;
+        auto known = [&](int a, int b) { return reads != nullptr ? &(*reads)[{a, b, level, reach}] : nullptr; };
         const PoseComparison fromX = ComparePoses(m_scene.grays[x], m_scene.grays[y], m_scene.Pose(x, y),
                                                   m_scene.PoseMoved(x, y, row, col), level, kShiftPatches, reach,
-                                                  grain, matchers);
+                                                  grain, matchers, known(x, y));
         const PoseComparison fromY = ComparePoses(m_scene.grays[y], m_scene.grays[x], m_scene.Pose(y, x),
                                                   m_scene.PoseMoved(y, x, -row, -col), level, kShiftPatches, reach,
-                                                  grain, matchers);
+                                                  grain, matchers, known(y, x));
         const int matching = fromX.moved.Matching(fromX.grain) + fromY.moved.Matching(fromY.grain);
         const int atLayout = fromX.layout.Matching(fromX.grain) + fromY.layout.Matching(fromY.grain);
         const int textured = fromX.layout.Textured() + fromY.layout.Textured();
@@ -294,7 +369,10 @@ WeighedShift ShiftWeighing::WeighOnce(int x, int y, float row, float col) const
     weighed.outcome = disagrees ? ShiftOutcome::Disagrees : agrees ? ShiftOutcome::Agrees : ShiftOutcome::Silent;
     // Of an overlap confirmed only by a fit on the whole of it, too few patches have
     // detail to say it agrees as well; what they plainly disagree with stands.
-    if (confirmed && !v->whole.empty() && !disagrees)
-        return WeighWhole(x, y, row, col);
+    if (confirmed && !v->whole.empty() && !disagrees) {
+        if (wholeLeft == nullptr)
+            return WeighWhole(x, y, row, col);
+        *wholeLeft = true;
+    }
     return weighed;
 }

@@ -9,6 +9,10 @@
 #include <cstddef>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "MatchRefine.h"
 
 // What a window holds of its level.
@@ -67,6 +71,45 @@ public:
                       0.5f * (p[w + 2] - p[w]), fr, fc);
         return true;
     }
+#if defined(__SSE2__)
+    // Sample at four positions at once, each lane working as Sample does; a bit each
+    // for the positions inside (the others' lanes hold nothing of use).
+    int SampleFour(const float* rows, const float* cols, __m128& v, __m128& dr, __m128& dc) const
+    {
+        int inside = 0, first = -1;
+        for (int lane = 0; lane < 4; ++lane)
+            if (Inside(rows[lane], cols[lane])) {
+                inside |= 1 << lane;
+                first = first < 0 ? lane : first;
+            }
+        if (inside == 0)
+            return 0;
+        const float* p[4];
+        float fr[4], fc[4];
+        for (int lane = 0; lane < 4; ++lane) {
+            const int at = (inside >> lane) & 1 ? lane : first;
+            const int r = static_cast<int>(rows[at]), c = static_cast<int>(cols[at]);
+            fr[lane] = rows[at] - static_cast<float>(r), fc[lane] = cols[at] - static_cast<float>(c);
+            p[lane] = At(r, c);
+        }
+        const std::ptrdiff_t w = m_width;
+        // Positions a pixel apart along a row read four neighbouring values at once.
+        const bool along = p[1] == p[0] + 1 && p[2] == p[0] + 2 && p[3] == p[0] + 3;
+        const auto gather = [&](std::ptrdiff_t offset) {
+            return along ? _mm_loadu_ps(p[0] + offset) : _mm_setr_ps(p[0][offset], p[1][offset], p[2][offset], p[3][offset]);
+        };
+        const __m128 half = _mm_set1_ps(0.5f);
+        const auto difference = [&](std::ptrdiff_t plus, std::ptrdiff_t minus) {
+            return _mm_mul_ps(half, _mm_sub_ps(gather(plus), gather(minus)));
+        };
+        const __m128 r = _mm_loadu_ps(fr), c = _mm_loadu_ps(fc);
+        v = BilinearFour(gather(0), gather(1), gather(w), gather(w + 1), r, c);
+        dr = BilinearFour(difference(w, -w), difference(w + 1, 1 - w), difference(2 * w, 0),
+                          difference(2 * w + 1, 1), r, c);
+        dc = BilinearFour(difference(1, -1), difference(2, 0), difference(w + 1, w - 1), difference(w + 2, w), r, c);
+        return inside;
+    }
+#endif
     // A position along rows or along columns as Sample takes it: the pixel at or before
     // it, the fraction past that pixel, and whether it lies at least 3 pixels inside.
     // A search reads many positions off a few rows and columns.
@@ -109,6 +152,14 @@ private:
         const float bottom = v10 + fc * (v11 - v10);
         return top + fr * (bottom - top);
     }
+#if defined(__SSE2__)
+    static __m128 BilinearFour(__m128 v00, __m128 v01, __m128 v10, __m128 v11, __m128 fr, __m128 fc)
+    {
+        const __m128 top = _mm_add_ps(v00, _mm_mul_ps(fc, _mm_sub_ps(v01, v00)));
+        const __m128 bottom = _mm_add_ps(v10, _mm_mul_ps(fc, _mm_sub_ps(v11, v10)));
+        return _mm_add_ps(top, _mm_mul_ps(fr, _mm_sub_ps(bottom, top)));
+    }
+#endif
     void Build(int top, int bottom, int left, int right);
 
     const GrayScan* m_level = nullptr;

@@ -83,16 +83,49 @@ struct Tally {
     float worstGap = -1.0f;
 };
 
+// A wrong pair's own overlap agrees by chance at best (lines of a listing alike, not the
+// same), a right one as well as the scans' grain allows: a pair whose overlap agrees
+// by this much less than the best of the pairs weighed with it is told a wrong one.
+constexpr float kClearlyWorse = 0.15f;
+
+// Of pairs the loops cannot tell apart, those whose own overlaps agree clearly worse
+// than the best one's; all of them where none does, or where one has too little to
+// tell by.
+template <class Agrees>
+std::vector<std::pair<int, int>> ClearlyWorse(const std::vector<std::pair<int, int>>& pairs, Agrees agrees)
+{
+    std::vector<float> alike;
+    for (const auto& [k, l] : pairs) {
+        alike.push_back(agrees(k, l));
+        if (std::isnan(alike.back()))
+            return pairs;
+    }
+    const float best = *std::max_element(alike.begin(), alike.end());
+    std::vector<std::pair<int, int>> worse;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        if (alike[i] <= best - kClearlyWorse)
+            worse.push_back(pairs[i]);
+    return worse.empty() ? pairs : worse;
+}
+
 }  // namespace
 
 std::vector<LoopRefusal> RefuseOpenLoops(const std::vector<PairModel>& pairs, int scans, float tolerance,
-                                         const OverlapDisagrees& disagrees)
+                                         const OverlapDisagrees& disagrees, const PairAgreement& agreement)
 {
     const int n = scans;
     PairGraph graph(pairs, n);
     // Whether scans k and m, laid on each other through l, disagree: the models of a pair
     // never change, so each is asked once.
     std::map<std::tuple<int, int, int>, bool> asked;
+    // How each pair's own overlap agrees: a pair's model never changes either.
+    std::map<std::pair<int, int>, float> agreeing;
+    const auto agrees = [&](int k, int l) {
+        auto it = agreeing.find({k, l});
+        if (it == agreeing.end())
+            it = agreeing.emplace(std::make_pair(k, l), agreement(k, l, graph.Carry(k, l))).first;
+        return it->second;
+    };
     std::vector<LoopRefusal> refused;
     for (;;) {
         std::vector<Tally> tally(static_cast<std::size_t>(n) * n);
@@ -157,13 +190,19 @@ std::vector<LoopRefusal> RefuseOpenLoops(const std::vector<PairModel>& pairs, in
         for (const Tally& t : tally)
             if (t.open == most)
                 fewestClosed = std::min(fewestClosed, t.closed);
+        std::vector<std::pair<int, int>> convicted;
         for (int k = 0; k < n; ++k)
             for (int l = k + 1; l < n; ++l) {
                 const Tally& t = tally[static_cast<std::size_t>(k) * n + l];
-                if (t.open != most || t.closed != fewestClosed)
-                    continue;
-                graph.Refuse(k, l);
-                refused.push_back({k, l, t.worstLoop, std::max(t.worstGap, 0.0f)});
+                if (t.open == most && t.closed == fewestClosed)
+                    convicted.push_back({k, l});
             }
+        if (convicted.size() > 1 && agreement)
+            convicted = ClearlyWorse(convicted, agrees);
+        for (const auto& [k, l] : convicted) {
+            const Tally& t = tally[static_cast<std::size_t>(k) * n + l];
+            graph.Refuse(k, l);
+            refused.push_back({k, l, t.worstLoop, std::max(t.worstGap, 0.0f)});
+        }
     }
 }

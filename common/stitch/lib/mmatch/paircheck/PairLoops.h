@@ -22,6 +22,10 @@ struct PairModel {
 // their pixels; false where there is too little to tell.
 using OverlapDisagrees = std::function<bool(int k, int m, const CMatrix<float>& model)>;
 
+// How well scans k and l agree on their own overlap's pixels under their pair's model
+// (k onto l), as a correlation; not a number where there is too little to tell.
+using PairAgreement = std::function<float(int k, int l, const CMatrix<float>& model)>;
+
 struct LoopRefusal {
     int k = 0, l = 0;       // the pair refused, k < l
     std::vector<int> loop;  // the scans of an open loop it was in, in order
@@ -31,8 +35,10 @@ struct LoopRefusal {
 // Loops of three and four pairs, and overlaps two pairs make, among the pairs given
 // (one model for each unordered pair) of `scans` scans. While any is open, the pairs
 // found in the most open ones and the fewest closed ones are refused; where several
-// stand alike no one of them can be told the wrong one, and all go. A loop is open when
-// it carries its first scan's points where the loop's pairs were fitted more than
-// `tolerance` pixels away.
+// stand alike, the pixels of each one's own overlap are weighed (with `agreement`, when
+// given), and those that agree clearly worse than the best of them go alone; otherwise
+// no one of them can be told a wrong one, and all go. A loop is open when it carries
+// its first scan's points where the loop's pairs were fitted more than `tolerance`
+// pixels away.
 std::vector<LoopRefusal> RefuseOpenLoops(const std::vector<PairModel>& pairs, int scans, float tolerance,
-                                         const OverlapDisagrees& disagrees);
+                                         const OverlapDisagrees& disagrees, const PairAgreement& agreement = nullptr);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "DetailWindow.h"
@@ -252,6 +252,56 @@ private:
     long m_samples = 0;
 };
 
+// Where the pixels first..last of one row of k (at full-size row r) land in l's level,
+// and each one's column about the centre over `size`: as the fit's own steps work them
+// out one pixel at a time, four at once where the processor has lanes for them, each
+// lane doing what the plain code does. The divisions, off the steps' path, cost little.
+class RowPlaces {
+public:
+    void Place(const CentredSimilarity& s, const GrayScan& kScan, const GrayScan& lScan, float r, float size,
+               int first, int last)
+    {
+        const int count = last - first + 1;
+        m_row.resize(count), m_col.resize(count), m_across.resize(count);
+        const float dr = r - s.r0;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128 toFull = _mm_set1_ps(kScan.toFull), offset = _mm_set1_ps(kScan.offset);
+        const __m128 c0 = _mm_set1_ps(s.c0), a = _mm_set1_ps(s.a), b = _mm_set1_ps(s.b);
+        const __m128 aRow = _mm_set1_ps(s.a * dr), minusBRow = _mm_set1_ps(-s.b * dr);
+        const __m128 shiftRow = _mm_set1_ps(s.shiftRow), shiftCol = _mm_set1_ps(s.shiftCol);
+        const __m128 lOffset = _mm_set1_ps(lScan.offset), lToFull = _mm_set1_ps(lScan.toFull);
+        const __m128 sizes = _mm_set1_ps(size);
+        for (; x + 4 <= count; x += 4) {
+            const int j = first + x;
+            const __m128 c = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(_mm_setr_epi32(j, j + 1, j + 2, j + 3)), toFull),
+                                        offset);
+            const __m128 dc = _mm_sub_ps(c, c0);
+            const __m128 r2 = _mm_add_ps(_mm_add_ps(aRow, _mm_mul_ps(b, dc)), shiftRow);
+            const __m128 c2 = _mm_add_ps(_mm_add_ps(minusBRow, _mm_mul_ps(a, dc)), shiftCol);
+            _mm_storeu_ps(m_row.data() + x, _mm_div_ps(_mm_sub_ps(r2, lOffset), lToFull));
+            _mm_storeu_ps(m_col.data() + x, _mm_div_ps(_mm_sub_ps(c2, lOffset), lToFull));
+            _mm_storeu_ps(m_across.data() + x, _mm_div_ps(dc, sizes));
+        }
+#endif
+        for (; x < count; ++x) {
+            const float c = kScan.Full(static_cast<float>(first + x));
+            float r2, c2;
+            s.Map(r, c, r2, c2);
+            m_row[x] = lScan.Local(r2), m_col[x] = lScan.Local(c2);
+            m_across[x] = (c - s.c0) / size;
+        }
+    }
+    // Of the x-th pixel placed and those after it: its level position in l, and its
+    // column term.
+    const float* Rows(int x) const { return m_row.data() + x; }
+    const float* Cols(int x) const { return m_col.data() + x; }
+    const float* Across(int x) const { return m_across.data() + x; }
+
+private:
+    std::vector<float> m_row, m_col, m_across;
+};
+
 // One Gauss-Newton step's normal equations over the overlap, each signal taken about
 // the mean given; the samples taken. blocks, when given, gets each sample's residual.
 int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows,
@@ -263,6 +313,7 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
     const float gainStep = gain / lScan.toFull;
     int samples = 0;
     RowSums row;
+    RowPlaces places;
     sums = SignalSums{};
     Reach(rows, s, k, l, 0.0f);
     for (int i = 3; i + 3 < k.Rows(); ++i) {
@@ -276,20 +327,15 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
               rowProducts = 0.0f;
         const float r = kScan.Full(static_cast<float>(i));
         const float dr = (r - s.r0) / size;
-        for (int j = first; j <= last; ++j) {
-            const float c = kScan.Full(static_cast<float>(j));
-            float r2, c2, v, gr, gc;
-            s.Map(r, c, r2, c2);
-            const float lr = lScan.Local(r2), lc = lScan.Local(c2);
-            if (!l.Sample(lr, lc, v, gr, gc) || k.CutOff(i, j) ||
-                l.CutOff(static_cast<int>(lr + 0.5f), static_cast<int>(lc + 0.5f)))
-                continue;
-            const float own = k.Value(i, j) - ownMean;
-            v -= otherMean;
-            const float e = gain * v - own;
-            gr *= gainStep, gc *= gainStep;
-            const float dc = (c - s.c0) / size;
-            const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
+        places.Place(s, kScan, lScan, r, size, first, last);
+        // Whether the pixel's place in l is sampled: inside, and (of gray values) cut off
+        // in neither scan.
+        const auto sampled = [&](int j) {
+            const float lr = *places.Rows(j - first), lc = *places.Cols(j - first);
+            return !k.CutOff(i, j) && !l.CutOff(static_cast<int>(lr + 0.5f), static_cast<int>(lc + 0.5f));
+        };
+        // Each sample's terms added in the order of the pixels.
+        const auto add = [&](int j, float own, float v, float e, const float J[kParams]) {
             row.Add(J, e);
             if (blocks != nullptr)
                 blocks->Add(i, j, e);
@@ -297,6 +343,49 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
             rowOwn += own, rowOther += v;
             rowOwnSquares += own * own, rowOtherSquares += v * v, rowProducts += own * v;
             ++samples;
+        };
+        int j = first;
+#if defined(__SSE2__)
+        // Four pixels' terms at once, each lane working as the plain loop below does.
+        const __m128 ownMeans = _mm_set1_ps(ownMean), otherMeans = _mm_set1_ps(otherMean);
+        const __m128 gains = _mm_set1_ps(gain), gainSteps = _mm_set1_ps(gainStep), drs = _mm_set1_ps(dr);
+        for (; j + 4 <= last + 1; j += 4) {
+            __m128 v, gr, gc;
+            int inside = l.SampleFour(places.Rows(j - first), places.Cols(j - first), v, gr, gc);
+            for (int lane = 0; lane < 4; ++lane)
+                if ((inside >> lane) & 1 && !sampled(j + lane))
+                    inside &= ~(1 << lane);
+            if (inside == 0)
+                continue;
+            const __m128 own = _mm_sub_ps(_mm_loadu_ps(k.Row(i) + j), ownMeans);
+            v = _mm_sub_ps(v, otherMeans);
+            const __m128 e = _mm_sub_ps(_mm_mul_ps(gains, v), own);
+            gr = _mm_mul_ps(gr, gainSteps), gc = _mm_mul_ps(gc, gainSteps);
+            const __m128 dc = _mm_loadu_ps(places.Across(j - first));
+            float terms[kParams][4], owns[4], es[4];
+            _mm_storeu_ps(terms[0], gr), _mm_storeu_ps(terms[1], gc);
+            _mm_storeu_ps(terms[2], _mm_add_ps(_mm_mul_ps(gr, drs), _mm_mul_ps(gc, dc)));
+            _mm_storeu_ps(terms[3], _mm_sub_ps(_mm_mul_ps(gr, dc), _mm_mul_ps(gc, drs)));
+            _mm_storeu_ps(terms[4], v), _mm_storeu_ps(owns, own), _mm_storeu_ps(es, e);
+            for (int lane = 0; lane < 4; ++lane)
+                if ((inside >> lane) & 1) {
+                    const float J[kParams] = {terms[0][lane], terms[1][lane], terms[2][lane], terms[3][lane],
+                                              terms[4][lane]};
+                    add(j + lane, owns[lane], terms[4][lane], es[lane], J);
+                }
+        }
+#endif
+        for (; j <= last; ++j) {
+            float v, gr, gc;
+            if (!l.Sample(*places.Rows(j - first), *places.Cols(j - first), v, gr, gc) || !sampled(j))
+                continue;
+            const float own = k.Value(i, j) - ownMean;
+            v -= otherMean;
+            const float e = gain * v - own;
+            gr *= gainStep, gc *= gainStep;
+            const float dc = *places.Across(j - first);
+            const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
+            add(j, own, v, e, J);
         }
         row.AddTo(total, totalRhs);
         squares += rowSquares;

@@ -65,9 +65,15 @@ TEST_P(FindAmbiguitiesTest, FindsThePartsThatCouldSitElsewhere)
     std::vector<int> scans;
     for (int i = 0; i < c.scans; ++i)
         scans.push_back(i);
-    const auto overlap = [&](int x, int y, float, float) { return Overlapping(c.overlaps, x, y); };
+    const ShiftNeighbours near = [&](int x, float, float) {
+        std::vector<int> overlapping;
+        for (int y : scans)
+            if (y != x && Overlapping(c.overlaps, x, y))
+                overlapping.push_back(y);
+        return overlapping;
+    };
     const ShiftWeigher weigh = [&](int x, int y, float, float) { return c.says(x, y); };
-    const std::vector<Ambiguity> found = FindAmbiguities(scans, {{48.0f, -6.0f}}, overlap, weigh);
+    const std::vector<Ambiguity> found = FindAmbiguities(scans, {{48.0f, -6.0f}}, near, weigh);
 
     Parts parts;
     for (const Ambiguity& a : found) {
@@ -121,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FindAmbiguities, EachShiftIsWeighedOnItsOwn)
 {
-    const auto overlap = [](int, int, float, float) { return true; };
+    const ShiftNeighbours near = [](int x, float, float) { return std::vector<int>{x == 3 ? 5 : 3}; };
     // The pair repeats down the rows by 60, not across.
     const ShiftWeigher weigh = [](int, int, float row, float col) {
         return row == 60.0f && col == 0.0f ? Says(ShiftOutcome::Agrees, 20, 20) : Says(ShiftOutcome::Disagrees, 20, 1);
     };
-    const std::vector<Ambiguity> found = FindAmbiguities({3, 5}, {{0.0f, 60.0f}, {60.0f, 0.0f}}, overlap, weigh);
+    const std::vector<Ambiguity> found = FindAmbiguities({3, 5}, {{0.0f, 60.0f}, {60.0f, 0.0f}}, near, weigh);
     ASSERT_EQ(found.size(), 2u);
     for (const Ambiguity& a : found) {
         EXPECT_EQ(a.row, 60.0f);

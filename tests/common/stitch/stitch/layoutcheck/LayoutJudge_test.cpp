@@ -13,10 +13,14 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "EngineLog.h"
+#include "EngineThreads.h"
 #include "GrayPairSupport.h"
 #include "LayoutJudge.h"
+#include "LogTime.h"
 #include "ScanPlacement.h"
 
 namespace {
@@ -97,9 +101,10 @@ float Blend(float at, float x)
     return std::min(std::max((x - at) / 8, 0.0f), 1.0f);
 }
 
-Scene PictureOf(Picture picture, unsigned seed)
+// The picture over `rows` rows and three scans' width, and some to spare round it.
+Scene PictureOf(Picture picture, unsigned seed, int rows = kRows)
 {
-    const auto spots = std::make_shared<SpotRaster>(seed, -60, -60, kRows + 120, 3 * kCols + 120);
+    const auto spots = std::make_shared<SpotRaster>(seed, -60, -60, rows + 120, 3 * kCols + 120);
     const Scene lattice = SmoothLattice();
     switch (picture) {
     case Picture::Spots:
@@ -357,5 +362,67 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(JudgeCase{"RepeatingPictureAPeriodOff", Picture::RepeatingAbove, 3, 2, kPeriod, 0, -1, {1, 1, 0},
                                 false}),
     [](const ::testing::TestParamInfo<JudgeCase>& info) { return std::string(info.param.name); });
+
+// Two rows of three over a pattern that repeats above and spots below, the last scan
+// laid a period off: every overlap weighed at each period, a part found able to sit
+// elsewhere, a scan left out and the rest fitted again. The same cameras and the same
+// log, line for line, on one thread and on several.
+TEST(JudgeLayout, TheSameOnOneThreadAndOnSeveral)
+{
+    const std::vector<ScanPlacement> truth{Turned(0, 0, 0),       Turned(1, 6, 210),    Turned(-1.5f, -4, 420),
+                                           Turned(0.5f, 170, -3), Turned(-1, 172, 208), Turned(1.2f, 168, 418)};
+    const Scene picture = PictureOf(Picture::RepeatingAbove, 7, 2 * kRows);
+    std::vector<GrayPyramid> grays;
+    for (std::size_t i = 0; i < truth.size(); ++i)
+        grays.push_back(Scan(kRows, kCols, Grain(picture, 20 + static_cast<unsigned>(i), 1.5f),
+                             [&](float& r, float& c) {
+                                 const float r0 = r, c0 = c;
+                                 truth[i].Map(r0, c0, r, c);
+                             }));
+    std::vector<ScanRepeats> repeats(truth.size());
+    for (ScanRepeats& r : repeats)
+        r.periods = {{kPeriod, 0, 40, 0, kRows - 1, 0, kCols - 1}, {0, kPeriod, 40, 0, kRows - 1, 0, kCols - 1}};
+    const MatchCoords candidates;
+    const std::vector<CMatrix<float>> points;
+    const std::vector<std::vector<CMatrix<int>>> matches;
+    const PairDoubts doubts;
+    SetLogClock([]() -> std::time_t { return 1000; });
+    logTime();  // the log's start, before the runs
+    EngineLogEndLine();
+
+    struct Run {
+        CameraSet layout;
+        std::string log;
+    };
+    auto judge = [&](int threads) {
+        Run run;
+        run.layout.m_included = CZMRArray<int>(static_cast<int>(truth.size()));
+        for (std::size_t i = 0; i < truth.size(); ++i) {
+            run.layout.m_cameras.push_back(CameraAt(i + 1 == truth.size() ? truth[i].MovedBy(kPeriod, 0) : truth[i]));
+            run.layout.m_included[static_cast<int>(i)] = 1;
+        }
+        const CEngineThreadsScope scope(threads);
+        testing::internal::CaptureStderr();
+        JudgeLayout(run.layout, LayoutEvidence{grays, repeats, candidates, points, matches, doubts});
+        run.log = testing::internal::GetCapturedStderr();
+        return run;
+    };
+    const Run serial = judge(1);
+    EXPECT_EQ(serial.layout.m_included[5], 0) << serial.log;
+    EXPECT_NE(serial.log.find(" moved 48,0 against "), std::string::npos) << serial.log;
+    for (int threads : {2, 4, 7}) {
+        const Run parallel = judge(threads);
+        EXPECT_EQ(parallel.log, serial.log) << threads << " threads";
+        for (std::size_t i = 0; i < truth.size(); ++i) {
+            EXPECT_EQ(parallel.layout.m_included[static_cast<int>(i)], serial.layout.m_included[static_cast<int>(i)]);
+            // A scan left out keeps no camera.
+            ASSERT_EQ(parallel.layout.m_cameras[i].m_H.nCols(), serial.layout.m_cameras[i].m_H.nCols());
+            for (int k = 0; k < serial.layout.m_cameras[i].m_H.nCols() * serial.layout.m_cameras[i].m_H.nRows(); ++k)
+                EXPECT_EQ(parallel.layout.m_cameras[i].m_H[k], serial.layout.m_cameras[i].m_H[k])
+                    << "scan " << i << ", " << threads << " threads";
+        }
+    }
+    SetLogClock(nullptr);
+}
 
 }  // namespace

@@ -161,6 +161,53 @@ INSTANTIATE_TEST_SUITE_P(
         LoopCase{"StripsWithoutLoops", kStrips, {{0, 1}, {1, 2}, {2, 3}}, {{1, 2, 0.0f, 50.0f, 0.0f}}, {}}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
 
+// A loop of four the loops alone cannot tell the wrong pair of: each pair's own overlap
+// is weighed, and the pairs that agree clearly worse than the best go alone.
+struct OwnOverlapCase {
+    const char* name;
+    float wrongAgrees;     // the wrong pair's own overlap
+    float oneRightAgrees;  // of one right pair, 0-1; the others agree 0.74
+    float otherRightAgrees = 0.74f;  // of the right pair 2-3
+    std::set<std::pair<int, int>> refused;
+};
+
+void PrintTo(const OwnOverlapCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnOverlapTest : public ::testing::TestWithParam<OwnOverlapCase> {};
+
+TEST_P(OwnOverlapTest, APairItsOwnPixelsRefuteGoesAlone)
+{
+    const OwnOverlapCase& c = GetParam();
+    const LoopCase loop{"", {kGrid[0], kGrid[1], kGrid[3], kGrid[4]}, {{0, 1}, {1, 3}, {3, 2}, {2, 0}},
+                        {{1, 3, 0.0f, 30.0f, 0.0f}}, {}};
+    const PairAgreement agreement = [&](int k, int l, const CMatrix<float>& model) {
+        // Each pair weighed under its own model, k onto l.
+        const auto pair = std::make_pair(std::min(k, l), std::max(k, l));
+        const CMatrix<float> truth = True(loop.places, k, l);
+        EXPECT_NEAR(std::hypot(model(0, 2) - truth(0, 2), model(1, 2) - truth(1, 2)),
+                    pair == std::make_pair(1, 3) ? 30.0f : 0.0f, 1.0f);
+        return pair == std::make_pair(1, 3)   ? c.wrongAgrees
+               : pair == std::make_pair(0, 1) ? c.oneRightAgrees
+               : pair == std::make_pair(2, 3) ? c.otherRightAgrees
+                                              : 0.74f;
+    };
+    std::set<std::pair<int, int>> refused;
+    for (const LoopRefusal& r : RefuseOpenLoops(Models(loop), 4, 3.0f, nullptr, agreement))
+        refused.insert({r.k, r.l});
+    EXPECT_EQ(refused, c.refused);
+}
+
+const std::set<std::pair<int, int>> kWholeLoop{{0, 1}, {1, 3}, {2, 3}, {0, 2}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, OwnOverlapTest,
+    ::testing::Values(OwnOverlapCase{"WrongPairAgreesClearlyWorse", 0.46f, 0.74f, 0.74f, {{1, 3}}},
+                      OwnOverlapCase{"WrongPairAgreesNearlyAsWell", 0.65f, 0.74f, 0.74f, kWholeLoop},
+                      // A right pair of soft detail agrees as little: both go with the wrong one.
+                      OwnOverlapCase{"ARightPairAgreesAsLittle", 0.46f, 0.5f, 0.74f, {{0, 1}, {1, 3}}},
+                      OwnOverlapCase{"APairWithTooLittleToTell", 0.46f, std::nanf(""), 0.74f, kWholeLoop}),
+    [](const ::testing::TestParamInfo<OwnOverlapCase>& info) { return std::string(info.param.name); });
+
 // Two pairs that lay scans with no pair of their own on each other: where those scans
 // disagree there, one of the two is wrong, and neither can be told the one.
 TEST(PairLoopsTest, AnOverlapTwoPairsMakeMustAgree)
