@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -386,7 +387,8 @@ TEST(JudgeLayout, TheSameOnOneThreadAndOnSeveral)
     const std::vector<CMatrix<float>> points;
     const std::vector<std::vector<CMatrix<int>>> matches;
     const PairDoubts doubts;
-    SetLogClock([]() -> std::time_t { return 1000; });
+    SetLogClocks([]() -> std::time_t { return 1000; },
+                 []() { return std::chrono::steady_clock::time_point(std::chrono::seconds(1000)); });
     logTime();  // the log's start, before the runs
     EngineLogEndLine();
 
@@ -398,7 +400,8 @@ TEST(JudgeLayout, TheSameOnOneThreadAndOnSeveral)
         Run run;
         run.layout.m_included = CZMRArray<int>(static_cast<int>(truth.size()));
         for (std::size_t i = 0; i < truth.size(); ++i) {
-            run.layout.m_cameras.push_back(CameraAt(i + 1 == truth.size() ? truth[i].MovedBy(kPeriod, 0) : truth[i]));
+            const ScanView view{kRows, kCols, truth[i]};
+            run.layout.m_cameras.push_back(CameraAt(view, i + 1 == truth.size() ? truth[i].MovedBy(kPeriod, 0) : truth[i]));
             run.layout.m_included[static_cast<int>(i)] = 1;
         }
         const CEngineThreadsScope scope(threads);
@@ -422,7 +425,7 @@ TEST(JudgeLayout, TheSameOnOneThreadAndOnSeveral)
                     << "scan " << i << ", " << threads << " threads";
         }
     }
-    SetLogClock(nullptr);
+    SetLogClocks(nullptr, nullptr);
 }
 
 }  // namespace
