@@ -12,6 +12,7 @@ enum class PixelFitResult {
     Settled,
     TooSmall,   // the overlap is too small to fit on
     Unsettled,  // the steps did not settle
+    Strayed,    // a coarser level left the model further than the leash given
 };
 
 // What a settled fit found.
@@ -29,7 +30,9 @@ struct PixelFitReport {
 // the two scans' signal agrees best over their overlap (a gain between them fitted
 // too): by default their second differences; or their gray values, each about its
 // mean, for a picture whose only detail is its shading. Unless it settles, model is
-// untouched.
+// untouched. A caller that asks only whether the model holds where it is gives a
+// leash (full-size pixels at the corners of the overlap): a fit that a coarser level
+// carries further off than that is given up as strayed, sparing the finer levels.
 PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to,
                                      PixelFitReport* report = nullptr,
-                                     WindowSignal signal = WindowSignal::SecondDifferences);
+                                     WindowSignal signal = WindowSignal::SecondDifferences, float leash = 0.0f);
