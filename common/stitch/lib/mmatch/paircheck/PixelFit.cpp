@@ -49,6 +49,7 @@ void SearchShift(CentredSimilarity& s, DetailWindow& k, DetailWindow& l, Overlap
     std::vector<float> kl(side * side, 0.0f), ll(side * side, 0.0f), kk(side * side, 0.0f);
     Reach(rows, s, k, l, static_cast<float>(kSearch));
     DetailWindow::Step rowSteps[side], columnSteps[side];
+    float columnFractions[side];
     for (int i = 3; i + 3 < k.Rows(); ++i) {
         int first, last;
         if (!rows.Columns(i, first, last))
@@ -61,19 +62,47 @@ void SearchShift(CentredSimilarity& s, DetailWindow& k, DetailWindow& l, Overlap
             float r2, c2;
             s.Map(r, c, r2, c2);
             const float lr = lScan.Local(r2), lc = lScan.Local(c2);
+            bool sideBySide = true;
             for (int d = -kSearch; d <= kSearch; ++d) {
                 rowSteps[d + kSearch] = l.RowStep(lr + static_cast<float>(d));
-                columnSteps[d + kSearch] = l.ColumnStep(lc + static_cast<float>(d));
+                const DetailWindow::Step& column = columnSteps[d + kSearch] = l.ColumnStep(lc + static_cast<float>(d));
+                columnFractions[d + kSearch] = column.fraction;
+                sideBySide = sideBySide && column.inside && column.pixel == columnSteps[0].pixel + d + kSearch;
             }
             for (int dr = 0; dr < side; ++dr) {
                 if (!rowSteps[dr].inside)
                     continue;
-                for (int dc = 0; dc < side; ++dc) {
+                float* klRow = kl.data() + dr * side;
+                float* llRow = ll.data() + dr * side;
+                float* kkRow = kk.data() + dr * side;
+                int dc = 0;
+#if defined(__SSE2__)
+                // Four shifts along the row at once where their columns lie side by side,
+                // each lane working as ValueAt and the sums below do.
+                if (sideBySide) {
+                    const float* top = l.Row(rowSteps[dr].pixel);
+                    const float* bottom = l.Row(rowSteps[dr].pixel + 1);
+                    const __m128 fr = _mm_set1_ps(rowSteps[dr].fraction);
+                    const __m128 owns = _mm_set1_ps(own), ownSquares = _mm_set1_ps(ownSquare);
+                    for (; dc + 4 <= side; dc += 4) {
+                        const int c = columnSteps[dc].pixel;
+                        const __m128 fc = _mm_loadu_ps(columnFractions + dc);
+                        const __m128 v00 = _mm_loadu_ps(top + c), v01 = _mm_loadu_ps(top + c + 1);
+                        const __m128 v10 = _mm_loadu_ps(bottom + c), v11 = _mm_loadu_ps(bottom + c + 1);
+                        const __m128 upper = _mm_add_ps(v00, _mm_mul_ps(fc, _mm_sub_ps(v01, v00)));
+                        const __m128 lower = _mm_add_ps(v10, _mm_mul_ps(fc, _mm_sub_ps(v11, v10)));
+                        const __m128 v = _mm_add_ps(upper, _mm_mul_ps(fr, _mm_sub_ps(lower, upper)));
+                        _mm_storeu_ps(klRow + dc, _mm_add_ps(_mm_loadu_ps(klRow + dc), _mm_mul_ps(owns, v)));
+                        _mm_storeu_ps(llRow + dc, _mm_add_ps(_mm_loadu_ps(llRow + dc), _mm_mul_ps(v, v)));
+                        _mm_storeu_ps(kkRow + dc, _mm_add_ps(_mm_loadu_ps(kkRow + dc), ownSquares));
+                    }
+                }
+#endif
+                for (; dc < side; ++dc) {
                     if (!columnSteps[dc].inside)
                         continue;
                     const float v = l.ValueAt(rowSteps[dr], columnSteps[dc]);
-                    const int at = dr * side + dc;
-                    kl[at] += own * v, ll[at] += v * v, kk[at] += ownSquare;
+                    klRow[dc] += own * v, llRow[dc] += v * v, kkRow[dc] += ownSquare;
                 }
             }
         }
