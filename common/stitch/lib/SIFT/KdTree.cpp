@@ -444,19 +444,21 @@ void CKdSearch::SearchLevel(KeypointSt** result, float* distances, int k, const 
 
 void CKdSearch::CheckTwin(const KeypointSt* key, std::int32_t leaf)
 {
+    // The descriptor is on its way already; the keypoint itself is read only for one
+    // nearer than the twin so far.
+    const unsigned char* descriptor =
+        m_tree.m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
+    const float distSq = m_tree.m_intConvFactor * IntDistSquared(key->descrip, descriptor);
+    if (m_twin != nullptr && !(distSq < m_twinDistSq))
+        return;
     const KeypointSt* other = m_tree.m_leafKeys[leaf];
     // Keypoints of one spot at other scales or turns describe the same patch: no repeat.
     const double apart = std::max(kTwinApart, kTwinApartScales * std::max(key->scale, other->scale));
     const double dr = other->row - key->row, dc = other->col - key->col;
     if (dr * dr + dc * dc < apart * apart)
         return;
-    const unsigned char* descriptor =
-        m_tree.m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
-    const float distSq = m_tree.m_intConvFactor * IntDistSquared(key->descrip, descriptor);
-    if (m_twin == nullptr || distSq < m_twinDistSq) {
-        m_twin = other;
-        m_twinDistSq = distSq;
-    }
+    m_twin = other;
+    m_twinDistSq = distSq;
 }
 
 // Equal distances keep the order in which they were examined.
