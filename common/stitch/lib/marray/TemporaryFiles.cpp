@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <climits>
+#include <type_traits>
 
 namespace {
 
@@ -12,16 +13,19 @@ constexpr int kSlots = 4096;
 
 // A slot's sequence is odd while its path is being written or cleared: a remover
 // that sees it change while copying skips the slot (its creator checks for itself).
-// Every field is atomic: the remover reads while a creator may write.
+// Every field is atomic: the remover reads while a creator may write. No field has a
+// start of its own: the slots are zero as static storage, and cost a run nothing until
+// used, where a start to set would touch each slot's page before main.
 struct Slot {
-    std::atomic<unsigned> sequence{0};
-    std::atomic<bool> inUse{false};
-    std::atomic<bool> folder{false};
+    std::atomic<unsigned> sequence;
+    std::atomic<bool> inUse;
+    std::atomic<bool> folder;
     // What the path is taken from: a folder's descriptor, so that a folder moved
-    // meanwhile still loses the file, or AT_FDCWD.
-    std::atomic<int> base{AT_FDCWD};
+    // meanwhile still loses the file, or AT_FDCWD. Set with the path.
+    std::atomic<int> base;
     std::atomic<char> path[PATH_MAX];
 };
+static_assert(std::is_trivially_default_constructible<Slot>::value, "the slots are zero without a start");
 
 Slot g_slots[kSlots];
 std::atomic<bool> g_removing{false};
