@@ -131,6 +131,10 @@ public:
     RowSums() { Clear(); }
     void Clear();
     void Add(const float J[kParams], float e);
+#if defined(__SSE2__)
+    // The same with J[0..3] in a register.
+    [[gnu::always_inline]] inline void Add(__m128 low, float j4, float e);
+#endif
     // Adds the row's sums onto the totals.
     void AddTo(float total[kParams][kParams], float totalRhs[kParams]) const;
 
@@ -151,10 +155,11 @@ void RowSums::Clear()
         sum = _mm_setzero_ps();
 }
 
-void RowSums::Add(const float J[kParams], float e)
+void RowSums::Add(const float J[kParams], float e) { Add(_mm_loadu_ps(J), J[4], e); }
+
+inline void RowSums::Add(__m128 low, float j4Value, float e)
 {
-    const __m128 low = _mm_loadu_ps(J);  // J[0..3]
-    const __m128 j4 = _mm_set1_ps(J[4]);
+    const __m128 j4 = _mm_set1_ps(j4Value);
     const __m128 minusE = _mm_set1_ps(-e);
     // (0,0) (1,0) (1,1) (2,0)
     m_sums[0] = _mm_add_ps(m_sums[0], _mm_mul_ps(_mm_shuffle_ps(low, low, _MM_SHUFFLE(2, 1, 1, 0)),
@@ -363,9 +368,9 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
             const float lr = *places.Rows(j - first), lc = *places.Cols(j - first);
             return !k.CutOff(i, j) && !l.CutOff(static_cast<int>(lr + 0.5f), static_cast<int>(lc + 0.5f));
         };
-        // Each sample's terms added in the order of the pixels.
-        const auto add = [&](int j, float own, float v, float e, const float J[kParams]) {
-            row.Add(J, e);
+        // Each sample's terms added in the order of the pixels: its normal equations'
+        // (row.Add) and the rest.
+        const auto tally = [&](int j, float own, float v, float e) {
             if (blocks != nullptr)
                 blocks->Add(i, j, e);
             rowSquares += e * e;
@@ -391,16 +396,17 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
             const __m128 e = _mm_sub_ps(_mm_mul_ps(gains, v), own);
             gr = _mm_mul_ps(gr, gainSteps), gc = _mm_mul_ps(gc, gainSteps);
             const __m128 dc = _mm_loadu_ps(places.Across(j - first));
-            float terms[kParams][4], owns[4], es[4];
-            _mm_storeu_ps(terms[0], gr), _mm_storeu_ps(terms[1], gc);
-            _mm_storeu_ps(terms[2], _mm_add_ps(_mm_mul_ps(gr, drs), _mm_mul_ps(gc, dc)));
-            _mm_storeu_ps(terms[3], _mm_sub_ps(_mm_mul_ps(gr, dc), _mm_mul_ps(gc, drs)));
-            _mm_storeu_ps(terms[4], v), _mm_storeu_ps(owns, own), _mm_storeu_ps(es, e);
+            // Turned about, each lane's first four terms lie in a register of their own:
+            // no sample's terms are gathered through memory one by one.
+            __m128 lows[4] = {gr, gc, _mm_add_ps(_mm_mul_ps(gr, drs), _mm_mul_ps(gc, dc)),
+                              _mm_sub_ps(_mm_mul_ps(gr, dc), _mm_mul_ps(gc, drs))};
+            _MM_TRANSPOSE4_PS(lows[0], lows[1], lows[2], lows[3]);
+            float vs[4], owns[4], es[4];
+            _mm_storeu_ps(vs, v), _mm_storeu_ps(owns, own), _mm_storeu_ps(es, e);
             for (int lane = 0; lane < 4; ++lane)
                 if ((inside >> lane) & 1) {
-                    const float J[kParams] = {terms[0][lane], terms[1][lane], terms[2][lane], terms[3][lane],
-                                              terms[4][lane]};
-                    add(j + lane, owns[lane], terms[4][lane], es[lane], J);
+                    row.Add(lows[lane], vs[lane], es[lane]);
+                    tally(j + lane, owns[lane], vs[lane], es[lane]);
                 }
         }
 #endif
@@ -414,7 +420,8 @@ int NormalEquations(const CentredSimilarity& s, float gain, DetailWindow& k, Det
             gr *= gainStep, gc *= gainStep;
             const float dc = *places.Across(j - first);
             const float J[kParams] = {gr, gc, gr * dr + gc * dc, gr * dc - gc * dr, v};
-            add(j, own, v, e, J);
+            row.Add(J, e);
+            tally(j, own, v, e);
         }
         row.AddTo(total, totalRhs);
         squares += rowSquares;
