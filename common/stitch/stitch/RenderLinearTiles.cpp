@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <future>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "RenderLevel.h"
 
 namespace {
+
+// Scans read at once ahead of the one warped, at most: each holds its pixels meanwhile.
+constexpr int kMostReadAhead = 3;
 
 // Sums and weights of one square of the picture, from the first scan that reaches it
 // until the last one has been added.
@@ -126,29 +130,35 @@ void CRender::RenderLinearInTiles(ZMR::CImage<unsigned char>& out, ZMR::CImage<u
     // Closed tiles hand their buffers to the next ones opened: no fresh pages to fault in.
     std::vector<LinearTile> spare;
 
-    // On more than one thread the next scan is read while one is warped.
-    const bool readAhead = EngineThreads() > 1;
-    std::future<void> next;
-    int nextRead = -1;
+    // On more than one thread the scans after one are read while it is warped, each on
+    // a thread of its own: on many threads a small scan is warped sooner than read.
+    const int ahead = std::min(EngineThreads() - 1, kMostReadAhead);
+    std::deque<std::pair<int, std::future<void>>> reading;
+    int lastRead = -1;
     const auto readAfter = [&](int i) {
-        nextRead = i + 1;
-        while (nextRead < n && !rendered[nextRead])
-            ++nextRead;
-        if (nextRead < n)
-            next = StartAside([&images, &scaleRatios, index = nextRead] {
-                const CEngineThreadsScope serial(1);
-                ReadRenderLevel(images[index], scaleRatios[index]);
-            });
+        for (lastRead = std::max(lastRead, i); static_cast<int>(reading.size()) < ahead;) {
+            do
+                ++lastRead;
+            while (lastRead < n && !rendered[lastRead]);
+            if (lastRead >= n)
+                return;
+            reading.emplace_back(lastRead, StartAside([&images, &scaleRatios, index = lastRead] {
+                                     const CEngineThreadsScope serial(1);
+                                     ReadRenderLevel(images[index], scaleRatios[index]);
+                                 }));
+        }
     };
     for (int i = 0; i < n; ++i) {
         if (!rendered[i])
             continue;
-        if (next.valid() && nextRead == i)
-            next.get();
+        if (!reading.empty() && reading.front().first == i) {
+            if (reading.front().second.valid())
+                reading.front().second.get();
+            reading.pop_front();
+        }
         if (status.IsCanceled())
             return;
-        if (readAhead)
-            readAfter(i);
+        readAfter(i);
         logTime(false);
         EngineLogf(" Image %d\n", i);
         status.Update(eStageRenderImage, i + 1, n);
