@@ -11,9 +11,13 @@
 #include <cstdint>
 #include <vector>
 #include <cstdio>
+#include <deque>
 #include <future>
 
 namespace {
+
+// Scans read at once ahead of the one searched, at most: each holds its gray image.
+constexpr int kMostReadAhead = 3;
 
 // Large scans are aligned on halved pixels, down to half the size matching reads
 // scans at: the keypoints of a scan that large are coarse anyway, and its full
@@ -49,18 +53,21 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
         return;
     }
     // One scan at a time, searched on every thread, so the pyramid of one scan is all
-    // the search holds whatever the thread count; on more than one thread the next scan
-    // is read meanwhile, straight into its gray image: its pixels are held only when
-    // all n scans' pixels at this size fit in the budget, and are read again when needed.
+    // the search holds whatever the thread count; on more than one thread the scans
+    // after it are read meanwhile, each on a thread of its own, straight into its gray
+    // image (on many threads a small scan is searched sooner than read): its pixels are
+    // held only when all n scans' pixels at this size fit in the budget, and are read
+    // again when needed.
     struct ReadScan {
         CScanGray gray;
         float fullSizeFactor = 1.0f;
         bool read = false;
         bool clear = false;
     };
-    ReadScan slots[2];
+    const int ahead = std::min(EngineThreads() - 1, kMostReadAhead);
+    std::vector<ReadScan> slots(ahead + 1);
     const auto read = [&](int i) {
-        ReadScan& slot = slots[i % 2];
+        ReadScan& slot = slots[i % slots.size()];
         CImageFile<float>& file = images[i];
         GrayScan* kept = nullptr;
         if (grays != nullptr) {
@@ -81,24 +88,29 @@ void SIFTMatch(std::vector<CImageFile<float>>& images, std::vector<CMatrix<float
         };
         slot.read = file.ReadMinSizeRows(settings.minImageDim, hold, [&](const float* row) { slot.gray.AddRow(row); });
     };
-    std::future<void> next;
+    std::deque<std::pair<int, std::future<void>>> reading;
     for (int i = 0; i < n; ++i) {
         if (status.IsCanceled())
             return;
         status.Update(eStageFeatures, i + 1, n);
-        if (next.valid())
-            next.get();
-        else
+        if (!reading.empty() && reading.front().first == i && reading.front().second.valid()) {
+            reading.front().second.get();
+            reading.pop_front();
+        } else {
+            if (!reading.empty() && reading.front().first == i)
+                reading.pop_front();
             read(i);
-        ReadScan& slot = slots[i % 2];
+        }
+        ReadScan& slot = slots[i % slots.size()];
         // Left out quietly, it would pass for a scan that overlaps nothing.
         if (!slot.read)
             throw CEngineError(images[i].OriginalFilename() + ": cannot be opened or is no picture the engine reads");
-        if (i + 1 < n && EngineThreads() > 1)
-            next = StartAside([&, i] {
-                const CEngineThreadsScope serial(1);
-                read(i + 1);
-            });
+        for (int next = reading.empty() ? i + 1 : reading.back().first + 1;
+             next < n && static_cast<int>(reading.size()) < ahead; ++next)
+            reading.emplace_back(next, StartAside([&, next] {
+                                     const CEngineThreadsScope serial(1);
+                                     read(next);
+                                 }));
         run.DetectGray(i, slot.gray, slot.fullSizeFactor);
         if (grays != nullptr)
             BuildGrayPyramid((*grays)[i]);
