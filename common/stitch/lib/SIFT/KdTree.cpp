@@ -174,26 +174,44 @@ void CKdTree::BuildAccessTree(KeypointSt* list)
         root.reversed = true;
         root.depth = 0;
         root.ancestorDims[0] = root.ancestorDims[1] = 0;
-        SumBytes(root);
+        // The root's sums in parts on every thread: sums of integers, the same in any order.
+        const int parts = std::max(1, std::min(4 * EngineThreads(), root.hi / kMinSubtreeKeypoints));
+        std::vector<Division> pieces(parts, root);
+        ParallelFor(parts, [&](int p) {
+            pieces[p].lo = static_cast<int>(static_cast<long long>(root.hi) * p / parts);
+            pieces[p].hi = static_cast<int>(static_cast<long long>(root.hi) * (p + 1) / parts);
+            SumBytes(pieces[p]);
+        });
+        std::fill(root.sum, root.sum + DescriptorLength, 0);
+        std::fill(root.sumSq, root.sumSq + DescriptorLength, 0);
+        for (const Division& piece : pieces)
+            for (int d = 0; d < DescriptorLength; ++d) {
+                root.sum[d] += piece.sum[d];
+                root.sumSq[d] += piece.sumSq[d];
+            }
 
-        // The top of the tree here, the largest list divided first, until every thread
-        // has a few lists whose subtrees it builds alone, with nodes of its own. A
-        // subtree depends only on its list, so the tree is the same for any count.
+        // The top of the tree here, every large list divided at once, level by level,
+        // until every thread has a few lists whose subtrees it builds alone, with nodes
+        // of its own. A subtree depends only on its list, so the tree is the same for
+        // any count.
         Builder top{m_pools};
         const std::size_t wanted = EngineThreads() > 1 ? 8 * static_cast<std::size_t>(EngineThreads()) : 1;
         while (lists.size() < wanted) {
-            const auto largest = std::max_element(lists.begin(), lists.end(), [](const Division& a, const Division& b) {
-                return a.hi - a.lo < b.hi - b.lo;
-            });
-            if (largest->hi - largest->lo < kMinSubtreeKeypoints)
+            std::vector<Division> divided, kept;
+            for (const Division& list : lists)
+                (list.hi - list.lo >= kMinSubtreeKeypoints ? divided : kept).push_back(list);
+            if (divided.empty())
                 break;
-            const Division current = *largest;
-            lists.erase(largest);
-            Division left, right;
-            TreeSt* node = top.NewNode(current.slot, current.parent);
-            Subdivide(current, node, left, right);
-            lists.push_back(left);
-            lists.push_back(right);
+            std::vector<TreeSt*> nodes;
+            for (const Division& list : divided)
+                nodes.push_back(top.NewNode(list.slot, list.parent));
+            std::vector<Division> halves(2 * divided.size());
+            // Each list divides its own part of m_order and m_scratch.
+            ParallelFor(static_cast<int>(divided.size()), [&](int d) {
+                Subdivide(divided[d], nodes[d], halves[2 * d], halves[2 * d + 1]);
+            });
+            lists = std::move(kept);
+            lists.insert(lists.end(), halves.begin(), halves.end());
         }
         std::vector<std::unique_ptr<Builder>> builders;
         for (std::size_t k = 0; k < lists.size(); ++k) {
