@@ -143,6 +143,8 @@ int AssignOriHist(const LevelGradients& gradients, double row, double col, float
     for (int r = OddFrom(ir - radius); r <= ir + radius; r += 2) {
         if (r <= 0 || r >= gradients.rows - 2)
             continue;
+        const float* magnitudes = gradients.magnitude->pixels[r / 2];
+        const float* orientations = gradients.orientation->pixels[r / 2];
         for (int c = OddFrom(ic - radius); c <= ic + radius; c += 2) {
             if (c <= 0 || c >= gradients.cols - 2)
                 continue;
@@ -153,8 +155,8 @@ int AssignOriHist(const LevelGradients& gradients, double row, double col, float
             const float expval = -distSq / (2.0f * sigma * sigma);
             ENGINE_ASSERT(kModule, expval > -10.0f && expval <= 0.0f);
             const float weight =
-                tables.ExpLookupTable[static_cast<int>(100.0f * distSq / (2.0f * sigma * sigma))] * gradients.Magnitude(r, c);
-            const float position = OriBins * (gradients.Orientation(r, c) + PI + 0.0001f) / TwoPi;
+                tables.ExpLookupTable[static_cast<int>(100.0f * distSq / (2.0f * sigma * sigma))] * magnitudes[c / 2];
+            const float position = OriBins * (orientations[c / 2] + PI + 0.0001f) / TwoPi;
             int bin = static_cast<int>(position);
             const float frac = position - bin;
             ENGINE_ASSERT(kModule, bin >= 0 && bin <= OriBins);
@@ -200,6 +202,10 @@ void MakeKeypointSample(const LevelGradients& gradients, double row, double col,
     const int colStart = std::max(OddFrom(ic - iradius), 1), colEnd = std::min(ic + iradius, gradients.cols - 3);
     for (int r = std::max(OddFrom(ir - iradius), 1); r <= rowEnd; r += 2) {
         const float dr = static_cast<float>(r - row);
+        // Read through the rows themselves: the index's sums, written on the way, could
+        // be the images' row tables for all the compiler knows.
+        const float* magnitudes = gradients.magnitude->pixels[r / 2];
+        const float* orientations = gradients.orientation->pixels[r / 2];
         for (int c = colStart; c <= colEnd; c += 2) {
             const float dc = static_cast<float>(c - col);
             if (!(dr * dr + dc * dc < radiusSq))
@@ -212,8 +218,8 @@ void MakeKeypointSample(const LevelGradients& gradients, double row, double col,
                 continue;
             // A Gaussian of sigma 1.6 cells: 2 * 1.6^2 = 5.12.
             const float weight =
-                tables.ExpLookupTable[static_cast<int>(100.0f * (rpos * rpos + cpos * cpos) / 5.12f)] * gradients.Magnitude(r, c);
-            float o = gradients.Orientation(r, c) - angle;
+                tables.ExpLookupTable[static_cast<int>(100.0f * (rpos * rpos + cpos * cpos) / 5.12f)] * magnitudes[c / 2];
+            float o = orientations[c / 2] - angle;
             if (o > TwoPi)
                 o -= TwoPi;
             if (o < 0.0f)
