@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#endif
 
 #include "DetailWindow.h"
 #include "Linalg.h"
@@ -16,6 +19,7 @@ namespace {
 
 constexpr int kIterations = 30;
 constexpr int kSearch = 12;  // pixels tried either way, a level coarser than the pyramid's last, before the steps
+constexpr int kShiftSide = 2 * kSearch + 1;
 constexpr float kSettled = 0.02f;  // level pixels the move must fall below
 constexpr float kNearlySettled = 0.25f;  // or, on the last step, this
 constexpr int kFewestSamples = 500;
@@ -38,6 +42,85 @@ void Reach(OverlapRows& rows, const CentredSimilarity& s, DetailWindow& k, Detai
     l.Cover(rows.lTop, rows.lBottom, rows.lLeft, rows.lRight);
 }
 
+// A pixel's sums against l's values at a row of shifts whose columns lie side by
+// side from `column` on (fractions past each), taken from the rows top and bottom at
+// fraction `rowFraction`: as many shifts as whole registers take, from the first on,
+// each lane working as DetailWindow::ValueAt and the plain sums do. Returns how many.
+using ShiftRowSums = int (*)(const float* top, const float* bottom, int column, const float* fractions,
+                             float rowFraction, float own, float* kl, float* ll, float* kk);
+
+#if !defined(__SSE2__)
+int AddShiftRowPlain(const float*, const float*, int, const float*, float, float, float*, float*, float*) { return 0; }
+#else
+int AddShiftRowSse2(const float* top, const float* bottom, int column, const float* fractions, float rowFraction,
+                    float own, float* kl, float* ll, float* kk)
+{
+    const __m128 fr = _mm_set1_ps(rowFraction);
+    const __m128 owns = _mm_set1_ps(own), ownSquares = _mm_set1_ps(own * own);
+    int d = 0;
+    for (; d + 4 <= kShiftSide; d += 4) {
+        const int c = column + d;
+        const __m128 fc = _mm_loadu_ps(fractions + d);
+        const __m128 v00 = _mm_loadu_ps(top + c), v01 = _mm_loadu_ps(top + c + 1);
+        const __m128 v10 = _mm_loadu_ps(bottom + c), v11 = _mm_loadu_ps(bottom + c + 1);
+        const __m128 upper = _mm_add_ps(v00, _mm_mul_ps(fc, _mm_sub_ps(v01, v00)));
+        const __m128 lower = _mm_add_ps(v10, _mm_mul_ps(fc, _mm_sub_ps(v11, v10)));
+        const __m128 v = _mm_add_ps(upper, _mm_mul_ps(fr, _mm_sub_ps(lower, upper)));
+        _mm_storeu_ps(kl + d, _mm_add_ps(_mm_loadu_ps(kl + d), _mm_mul_ps(owns, v)));
+        _mm_storeu_ps(ll + d, _mm_add_ps(_mm_loadu_ps(ll + d), _mm_mul_ps(v, v)));
+        _mm_storeu_ps(kk + d, _mm_add_ps(_mm_loadu_ps(kk + d), ownSquares));
+    }
+    return d;
+}
+#endif
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define MORVEL_SHIFT_ROW_AVX2 1
+// The same eight lanes at a time, on processors that have the wider registers.
+__attribute__((target("avx2"))) int AddShiftRowAvx2(const float* top, const float* bottom, int column,
+                                                    const float* fractions, float rowFraction, float own, float* kl,
+                                                    float* ll, float* kk)
+{
+    const __m256 fr = _mm256_set1_ps(rowFraction);
+    const __m256 owns = _mm256_set1_ps(own), ownSquares = _mm256_set1_ps(own * own);
+    int d = 0;
+    for (; d + 8 <= kShiftSide; d += 8) {
+        const int c = column + d;
+        const __m256 fc = _mm256_loadu_ps(fractions + d);
+        const __m256 v00 = _mm256_loadu_ps(top + c), v01 = _mm256_loadu_ps(top + c + 1);
+        const __m256 v10 = _mm256_loadu_ps(bottom + c), v11 = _mm256_loadu_ps(bottom + c + 1);
+        const __m256 upper = _mm256_add_ps(v00, _mm256_mul_ps(fc, _mm256_sub_ps(v01, v00)));
+        const __m256 lower = _mm256_add_ps(v10, _mm256_mul_ps(fc, _mm256_sub_ps(v11, v10)));
+        const __m256 v = _mm256_add_ps(upper, _mm256_mul_ps(fr, _mm256_sub_ps(lower, upper)));
+        _mm256_storeu_ps(kl + d, _mm256_add_ps(_mm256_loadu_ps(kl + d), _mm256_mul_ps(owns, v)));
+        _mm256_storeu_ps(ll + d, _mm256_add_ps(_mm256_loadu_ps(ll + d), _mm256_mul_ps(v, v)));
+        _mm256_storeu_ps(kk + d, _mm256_add_ps(_mm256_loadu_ps(kk + d), ownSquares));
+    }
+    return d;
+}
+#endif
+
+ShiftRowSums ChooseShiftRowSums()
+{
+#ifdef MORVEL_SHIFT_ROW_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        return AddShiftRowAvx2;
+#endif
+#if defined(__SSE2__)
+    return AddShiftRowSse2;
+#else
+    return AddShiftRowPlain;
+#endif
+}
+
+// The widest the processor has, chosen once.
+int AddShiftRow(const float* top, const float* bottom, int column, const float* fractions, float rowFraction,
+                float own, float* kl, float* ll, float* kk)
+{
+    static const ShiftRowSums sums = ChooseShiftRowSums();
+    return sums(top, bottom, column, fractions, rowFraction, own, kl, ll, kk);
+}
+
 // The whole-pixel shift of the model (in the coarsest level's pixels, either way up
 // to kSearch) under which the two levels' detail correlates best: a sampled model can
 // lie further off than the steps' reach.
@@ -45,7 +128,7 @@ void SearchShift(CentredSimilarity& s, DetailWindow& k, DetailWindow& l, Overlap
 {
     const GrayScan& kScan = k.Level();
     const GrayScan& lScan = l.Level();
-    const int side = 2 * kSearch + 1;
+    const int side = kShiftSide;
     std::vector<float> kl(side * side, 0.0f), ll(side * side, 0.0f), kk(side * side, 0.0f);
     Reach(rows, s, k, l, static_cast<float>(kSearch));
     DetailWindow::Step rowSteps[side], columnSteps[side];
@@ -76,28 +159,9 @@ void SearchShift(CentredSimilarity& s, DetailWindow& k, DetailWindow& l, Overlap
                 float* llRow = ll.data() + dr * side;
                 float* kkRow = kk.data() + dr * side;
                 int dc = 0;
-#if defined(__SSE2__)
-                // Four shifts along the row at once where their columns lie side by side,
-                // each lane working as ValueAt and the sums below do.
-                if (sideBySide) {
-                    const float* top = l.Row(rowSteps[dr].pixel);
-                    const float* bottom = l.Row(rowSteps[dr].pixel + 1);
-                    const __m128 fr = _mm_set1_ps(rowSteps[dr].fraction);
-                    const __m128 owns = _mm_set1_ps(own), ownSquares = _mm_set1_ps(ownSquare);
-                    for (; dc + 4 <= side; dc += 4) {
-                        const int c = columnSteps[dc].pixel;
-                        const __m128 fc = _mm_loadu_ps(columnFractions + dc);
-                        const __m128 v00 = _mm_loadu_ps(top + c), v01 = _mm_loadu_ps(top + c + 1);
-                        const __m128 v10 = _mm_loadu_ps(bottom + c), v11 = _mm_loadu_ps(bottom + c + 1);
-                        const __m128 upper = _mm_add_ps(v00, _mm_mul_ps(fc, _mm_sub_ps(v01, v00)));
-                        const __m128 lower = _mm_add_ps(v10, _mm_mul_ps(fc, _mm_sub_ps(v11, v10)));
-                        const __m128 v = _mm_add_ps(upper, _mm_mul_ps(fr, _mm_sub_ps(lower, upper)));
-                        _mm_storeu_ps(klRow + dc, _mm_add_ps(_mm_loadu_ps(klRow + dc), _mm_mul_ps(owns, v)));
-                        _mm_storeu_ps(llRow + dc, _mm_add_ps(_mm_loadu_ps(llRow + dc), _mm_mul_ps(v, v)));
-                        _mm_storeu_ps(kkRow + dc, _mm_add_ps(_mm_loadu_ps(kkRow + dc), ownSquares));
-                    }
-                }
-#endif
+                if (sideBySide)
+                    dc = AddShiftRow(l.Row(rowSteps[dr].pixel), l.Row(rowSteps[dr].pixel + 1), columnSteps[0].pixel,
+                                     columnFractions, rowSteps[dr].fraction, own, klRow, llRow, kkRow);
                 for (; dc < side; ++dc) {
                     if (!columnSteps[dc].inside)
                         continue;
