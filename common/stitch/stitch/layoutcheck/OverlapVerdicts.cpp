@@ -24,9 +24,6 @@ constexpr float kMostLooseness = 0.3f;
 constexpr float kMostWholeMove = 0.5f;
 constexpr float kMostWholeLooseness = 0.2f;
 constexpr float kLeastShadingAgreement = 0.95f;
-// A fit that a coarser level carries further off than this (full-size pixels) will not
-// settle on the pose it started from: the finer levels refine by a few pixels.
-constexpr float kWholeLeash = 16.0f;
 // An overlap refutes the layout where, of at least this many patches with detail,
 // this share fall far short of matching.
 constexpr int kFewestToRefute = 10;
@@ -78,17 +75,11 @@ WholeFit FitWholeOverlap(const ScanPlacement& pose, const GrayPyramid& a, const 
     for (WindowSignal signal : {WindowSignal::SecondDifferences, WindowSignal::Gray}) {
         CMatrix<float> fitted = MatrixOf(pose);
         PixelFitReport report;
-        const PixelFitResult result = FitSimilarityOnPixels(fitted, a, b, &report, signal, kWholeLeash);
-        const bool shading = signal == WindowSignal::Gray;
-        if (result == PixelFitResult::Strayed) {
-            settled = true;
-            how = std::string("its ") + (shading ? "shading" : "detail") + " fitted whole strays off on a coarser level";
-            continue;
-        }
-        if (result != PixelFitResult::Settled)
+        if (FitSimilarityOnPixels(fitted, a, b, &report, signal) != PixelFitResult::Settled)
             continue;
         settled = true;
         const float move = PoseMove(pose, fitted, a, b);
+        const bool shading = signal == WindowSignal::Gray;
         char line[160];
         std::snprintf(line, sizeof line, "its %s fitted whole settles %.2f px away, pinned to %.2f px, %.3f alike",
                       shading ? "shading" : "detail", static_cast<double>(move), static_cast<double>(report.looseness),

@@ -28,7 +28,6 @@ struct OverlapVerdict {
 // Where a fit on the whole overlap of A on B, from `pose`, of its detail or else of its
 // shading, settles: on `pose`, pinning it (within half a pixel, to a fifth; shading only
 // where it agrees nearly perfectly), elsewhere, or nowhere. What it found goes to `how`.
-// A fit that a coarser level carries far off settles elsewhere, left unfinished.
 enum class WholeFit { Holds, SettlesElsewhere, Unsettled };
 WholeFit FitWholeOverlap(const ScanPlacement& pose, const GrayPyramid& a, const GrayPyramid& b, std::string& how);
 

@@ -505,40 +505,12 @@ struct FitSpread {
     float ownMean = 0.0f, otherMean = 0.0f;  // the signals were taken about
 };
 
-// How far s lays the corners of the part of k visited from where `start` lays them,
-// full-size pixels.
-float CornerMove(const CentredSimilarity& s, const CentredSimilarity& start, const OverlapRows& rows,
-                 const GrayScan& kScan)
-{
-    float worst = 0.0f;
-    for (int i : {rows.kTop, rows.kBottom})
-        for (int j : {rows.kLeft, rows.kRight}) {
-            const float r = kScan.Full(static_cast<float>(i)), c = kScan.Full(static_cast<float>(j));
-            float r1, c1, r2, c2;
-            start.Map(r, c, r1, c1);
-            s.Map(r, c, r2, c2);
-            worst = std::max(worst, std::hypot(r2 - r1, c2 - c1));
-        }
-    return worst;
-}
-
-// How far a fit may carry the model given before it has strayed.
-struct Leash {
-    CentredSimilarity given;
-    float pixels;  // full-size, at the corners of the part of k visited
-
-    bool Strays(const CentredSimilarity& s, const OverlapRows& rows, const GrayScan& kScan) const
-    {
-        return !rows.Empty() && CornerMove(s, given, rows, kScan) > pixels;
-    }
-};
-
-// One level's Gauss-Newton steps: unsettled when too little of the overlap is seen or
-// the steps do not settle; strayed as soon as they carry the model past the leash. spread, when given, gets the last step's sums. Gray values
+// One level's Gauss-Newton steps; false when too little of the overlap is seen or
+// the steps do not settle. spread, when given, gets the last step's sums. Gray values
 // are taken about their means over the overlap of the step before (of a first pass
 // for the first step); second differences have none to speak of.
-PixelFitResult FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows,
-                          float size, WindowSignal signal, FitSpread* spread = nullptr, const Leash* leash = nullptr)
+bool FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, DetailWindow& l, OverlapRows& rows, float size,
+                WindowSignal signal, FitSpread* spread = nullptr)
 {
     const GrayScan& lScan = l.Level();
     CMatrix<float> normal(kParams, kParams), step;
@@ -559,7 +531,7 @@ PixelFitResult FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, De
         const int samples =
             NormalEquations(s, gain, k, l, rows, size, ownMean, otherMean, total, totalRhs, squares, sums);
         if (samples < kFewestSamples)
-            return PixelFitResult::Unsettled;
+            return false;
         for (int p = 0; p < kParams; ++p) {
             rhs[p] = totalRhs[p];
             for (int q = 0; q <= p; ++q)
@@ -576,19 +548,17 @@ PixelFitResult FitOnLevel(CentredSimilarity& s, float& gain, DetailWindow& k, De
         SolveLinearSystem(step, normal, rhs);
         for (int p = 0; p < kParams; ++p)
             if (!std::isfinite(step[p]))
-                return PixelFitResult::Unsettled;
+                return false;
         s.shiftRow += step[0], s.shiftCol += step[1];
         s.a += step[2] / size, s.b += step[3] / size;
         gain += step[4];
         const float moved = std::fabs(step[0]) + std::fabs(step[1]) + std::fabs(step[2]) + std::fabs(step[3]);
         if (moved < kSettled * lScan.toFull)
-            return PixelFitResult::Settled;
-        if (leash != nullptr && leash->Strays(s, rows, k.Level()))
-            return PixelFitResult::Strayed;
+            return true;
         if (it + 1 == kIterations)
-            return moved < kNearlySettled * lScan.toFull ? PixelFitResult::Settled : PixelFitResult::Unsettled;
+            return moved < kNearlySettled * lScan.toFull;
     }
-    return PixelFitResult::Unsettled;
+    return false;
 }
 
 // How many samples of the fit's residual vary together, measured: where the gain
@@ -683,11 +653,9 @@ struct PairDetail {
 };
 
 // The fit from one start: the model given, or it brought to unit scale about k's centre.
-PixelFitResult FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bool unitScale,
-                       PixelFitReport* report, float leash)
+bool FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& detail, bool unitScale, PixelFitReport* report)
 {
     CentredSimilarity s = Centred(model, base);
-    const Leash tether{s, leash};
     const float scale = std::hypot(s.a, s.b);
     if (unitScale && scale > 0.0f)
         s.a /= scale, s.b /= scale;
@@ -696,39 +664,30 @@ PixelFitResult FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& 
     // A sampled model may lie as far off as RANSAC's tolerance: searched for on halved
     // pixels, where that is a few pixels only. Shading agrees nearly as well pixels off
     // as on: a search on it would only wander, and its steps reach as far.
-    if (detail.signal == WindowSignal::SecondDifferences) {
+    if (detail.signal == WindowSignal::SecondDifferences)
         SearchShift(s, detail.kCoarse, detail.lCoarse, detail.rows);
-        if (leash > 0.0f && tether.Strays(s, detail.rows, detail.kCoarse.Level()))
-            return PixelFitResult::Strayed;
-    }
     const float startScale = std::hypot(s.a, s.b);
     FitSpread spread;
     const bool shading = detail.signal == WindowSignal::Gray;
     for (int level = static_cast<int>(detail.k.size()) - 1; level >= 0; --level) {
         spread.samples = 0;
-        // The finer levels refine where a coarser one leaves the fit, a level's pixel or
-        // two: carried far beyond that, the model given does not hold.
-        const PixelFitResult result =
-            FitOnLevel(s, gain, detail.k[level], detail.l[level], detail.rows, size, detail.signal,
-                       (level == 0 && report != nullptr) || shading ? &spread : nullptr,
-                       level > 0 && leash > 0.0f ? &tether : nullptr);
-        if (result == PixelFitResult::Strayed)
-            return result;
+        const bool settled = FitOnLevel(s, gain, detail.k[level], detail.l[level], detail.rows, size, detail.signal,
+                                        (level == 0 && report != nullptr) || shading ? &spread : nullptr);
         // The finest level decides; a coarse one that does not settle hands on what it has.
-        if (level == 0 && result != PixelFitResult::Settled)
-            return PixelFitResult::Unsettled;
+        if (level == 0 && !settled)
+            return false;
         // Shading smoothed further agrees only better: where a level that saw enough of
         // the overlap agrees less than this, the finest will not pin the pair, and its
         // steps over the whole overlap are spared.
         if (shading && spread.samples >= kFewestSamples && spread.agreement < kLeastCoarseShading)
-            return PixelFitResult::Unsettled;
+            return false;
         if (!(gain > 0.0f))
-            return PixelFitResult::Unsettled;
+            return false;
     }
     // The pixels fix a position; a fit that also shrinks or stretches the scan by more
     // than a scanner's sweep ever does has slid along a soft edge instead.
     if (!(std::fabs(std::hypot(s.a, s.b) / startScale - 1.0f) <= kMostScaleChange))
-        return PixelFitResult::Unsettled;
+        return false;
     if (report != nullptr) {
         // Neighbouring samples of smoothed detail are far from independent; of the
         // shading, what the gain leaves may run across the whole overlap.
@@ -743,13 +702,13 @@ PixelFitResult FitFrom(CMatrix<float>& model, const GrayScan& base, PairDetail& 
     model(0, 2) = s.shiftRow - s.a * s.r0 - s.b * s.c0;
     model(1, 2) = s.shiftCol + s.b * s.r0 - s.a * s.c0;
     model(2, 0) = 0, model(2, 1) = 0, model(2, 2) = 1;
-    return PixelFitResult::Settled;
+    return true;
 }
 
 }  // namespace
 
 PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to,
-                                     PixelFitReport* report, WindowSignal signal, float leash)
+                                     PixelFitReport* report, WindowSignal signal)
 {
     if (from.empty() || to.empty() || model.nRows() != 3 || model.nCols() != 3 ||
         SamplesInside(model, from.front(), LevelNear(to, from.front().toFull)) < kFewestSamples)
@@ -757,9 +716,8 @@ PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& f
     // Scans of one scanner differ little in scale: a sampled model a few per cent off
     // in scale lies tens of pixels off at a long strip's ends, beyond the search.
     PairDetail detail(from, to, signal);
-    const PixelFitResult given = FitFrom(model, from.front(), detail, false, report, leash);
-    if (given == PixelFitResult::Settled)
-        return given;
-    const PixelFitResult unitScale = FitFrom(model, from.front(), detail, true, report, leash);
-    return unitScale == PixelFitResult::Unsettled ? given : unitScale;
+    return FitFrom(model, from.front(), detail, false, report) ||
+                   FitFrom(model, from.front(), detail, true, report)
+               ? PixelFitResult::Settled
+               : PixelFitResult::Unsettled;
 }

@@ -12,7 +12,6 @@ enum class PixelFitResult {
     Settled,
     TooSmall,   // the overlap is too small to fit on
     Unsettled,  // the steps did not settle
-    Strayed,    // a coarser level left the model further than the leash given
 };
 
 // What a settled fit found.
@@ -30,9 +29,7 @@ struct PixelFitReport {
 // the two scans' signal agrees best over their overlap (a gain between them fitted
 // too): by default their second differences; or their gray values, each about its
 // mean, for a picture whose only detail is its shading. Unless it settles, model is
-// untouched. A caller that asks only whether the model holds where it is gives a
-// leash (full-size pixels at the corners of the overlap): a fit that a coarser level
-// carries further off than that is given up as strayed, sparing the finer levels.
+// untouched.
 PixelFitResult FitSimilarityOnPixels(CMatrix<float>& model, const GrayPyramid& from, const GrayPyramid& to,
                                      PixelFitReport* report = nullptr,
-                                     WindowSignal signal = WindowSignal::SecondDifferences, float leash = 0.0f);
+                                     WindowSignal signal = WindowSignal::SecondDifferences);

@@ -64,37 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"TurnedAndMoved", 6.0f, 5.0f, 0.02f}),
     [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
-// A leash spares the finer levels of a fit that a coarser one carries far from the
-// model given, and leaves the model as it was; a fit that stays within it lands on the
-// true model as an unleashed one does.
-TEST(PixelFitTest, ALeashGivesUpOnlyAFitCarriedFarOff)
-{
-    struct Case {
-        const char* name;
-        float shiftRow, shiftCol, leash;
-        PixelFitResult result;
-    } cases[] = {
-        {"far off, short leash", -35.0f, 28.0f, 12.0f, PixelFitResult::Strayed},
-        {"far off, long leash", -35.0f, 28.0f, 200.0f, PixelFitResult::Settled},
-        {"near, short leash", 3.0f, -4.0f, 12.0f, PixelFitResult::Settled},
-    };
-    const Pair pair = MakePair(Spots(5, 300, 320, 320), 7, 1.03f, 40.0f, -60.0f, 320);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        CMatrix<float> fit = pair.model;
-        fit(0, 2) += c.shiftRow, fit(1, 2) += c.shiftCol;
-        const CMatrix<float> start = fit;
-        ASSERT_EQ(FitSimilarityOnPixels(fit, pair.k, pair.l, nullptr, WindowSignal::SecondDifferences, c.leash),
-                  c.result);
-        if (c.result == PixelFitResult::Settled) {
-            EXPECT_LT(WorstCorner(fit, pair.model, 320), 0.15f);
-        } else {
-            for (int i = 0; i < 9; ++i)
-                EXPECT_EQ(fit[i], start[i]);
-        }
-    }
-}
-
 TEST(PixelFitTest, BlankPaperLeavesTheModelAsItWas)
 {
     const Pair pair = MakePair([](float, float) { return 200.0f; }, 7, 1.03f, 40.0f, -60.0f, 320);
