@@ -10,7 +10,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #endif
 
 #include "MatchRefine.h"
@@ -76,22 +76,31 @@ public:
     // for the positions inside (the others' lanes hold nothing of use).
     int SampleFour(const float* rows, const float* cols, __m128& v, __m128& dr, __m128& dc) const
     {
-        int inside = 0, first = -1;
-        for (int lane = 0; lane < 4; ++lane)
-            if (Inside(rows[lane], cols[lane])) {
-                inside |= 1 << lane;
-                first = first < 0 ? lane : first;
-            }
+        // The tests and the fractions lane by lane in registers, as Inside and Sample
+        // work them out: fractions gathered through memory a float at a time would
+        // wait on every sample.
+        __m128 row = _mm_loadu_ps(rows), col = _mm_loadu_ps(cols);
+        const __m128 least = _mm_set1_ps(3.0f);
+        const __m128 in = _mm_and_ps(
+            _mm_and_ps(_mm_cmpge_ps(row, least), _mm_cmpge_ps(col, least)),
+            _mm_and_ps(_mm_cmple_ps(row, _mm_set1_ps(static_cast<float>(m_level->rows - 4))),
+                       _mm_cmple_ps(col, _mm_set1_ps(static_cast<float>(m_level->cols - 4)))));
+        const int inside = _mm_movemask_ps(in);
         if (inside == 0)
             return 0;
+        // A lane outside reads where the first lane inside does.
+        const int first = __builtin_ctz(static_cast<unsigned>(inside));
+        row = _mm_or_ps(_mm_and_ps(in, row), _mm_andnot_ps(in, _mm_set1_ps(rows[first])));
+        col = _mm_or_ps(_mm_and_ps(in, col), _mm_andnot_ps(in, _mm_set1_ps(cols[first])));
+        const __m128i rowPixels = _mm_cvttps_epi32(row), colPixels = _mm_cvttps_epi32(col);
+        const __m128 r = _mm_sub_ps(row, _mm_cvtepi32_ps(rowPixels));
+        const __m128 c = _mm_sub_ps(col, _mm_cvtepi32_ps(colPixels));
+        alignas(16) int pixelRows[4], pixelCols[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixelRows), rowPixels);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixelCols), colPixels);
         const float* p[4];
-        float fr[4], fc[4];
-        for (int lane = 0; lane < 4; ++lane) {
-            const int at = (inside >> lane) & 1 ? lane : first;
-            const int r = static_cast<int>(rows[at]), c = static_cast<int>(cols[at]);
-            fr[lane] = rows[at] - static_cast<float>(r), fc[lane] = cols[at] - static_cast<float>(c);
-            p[lane] = At(r, c);
-        }
+        for (int lane = 0; lane < 4; ++lane)
+            p[lane] = At(pixelRows[lane], pixelCols[lane]);
         const std::ptrdiff_t w = m_width;
         // Positions a pixel apart along a row read four neighbouring values at once.
         const bool along = p[1] == p[0] + 1 && p[2] == p[0] + 2 && p[3] == p[0] + 3;
@@ -102,7 +111,6 @@ public:
         const auto difference = [&](std::ptrdiff_t plus, std::ptrdiff_t minus) {
             return _mm_mul_ps(half, _mm_sub_ps(gather(plus), gather(minus)));
         };
-        const __m128 r = _mm_loadu_ps(fr), c = _mm_loadu_ps(fc);
         v = BilinearFour(gather(0), gather(1), gather(w), gather(w + 1), r, c);
         dr = BilinearFour(difference(w, -w), difference(w + 1, 1 - w), difference(2 * w, 0),
                           difference(2 * w + 1, 1), r, c);
