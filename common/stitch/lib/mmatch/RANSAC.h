@@ -109,6 +109,10 @@ private:
     bool PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2, const CZMRArray<int>& inliers,
                      bool homography, PairFindings& findings, std::string& report, PairDoubt& doubt) const;
 
+    // A pair accepted both ways whose two models lay its scans pixels apart keeps the
+    // way whose overlap agrees better; a pair accepted one way stands on it (logged).
+    void OneModelAPair(InlierLists& inliers, const MatchCoords& coords) const;
+
     // Weighs the accepted similarity pairs against each other (loops that must close,
     // overlaps two pairs make that must agree) and clears the inliers of those refused.
     void RefuseOpenLoops(InlierLists& inliers, const MatchCoords& coords) const;
