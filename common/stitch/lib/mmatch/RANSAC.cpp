@@ -707,7 +707,7 @@ float CRANSAC::ChanceInliers(int nOverlap, const CZMRArray<int>& size1, const CZ
 
 bool CRANSAC::ManyAgree(int nInl, int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const
 {
-    return nInl > m_parameters.GetInRange("MinNInliers", 0, 1e6) &&
+    return nInl >= kFewTightMatches &&
            static_cast<float>(nInl) > kManyTimesChance * ChanceInliers(nOverlap, size1, size2);
 }
 
