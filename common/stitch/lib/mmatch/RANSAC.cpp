@@ -465,16 +465,16 @@ void CRANSAC::AdmitPairsOnJudgement(InlierLists& inliers, std::vector<std::vecto
     // every thread, ahead of their turn; each is taken or not at its turn alone, so the
     // outcome and the log do not depend on how many were weighed at once.
     std::vector<std::string> reports(candidates.size());
-    std::vector<char> agreed(candidates.size(), 0), weighed(candidates.size(), 0);
+    std::vector<char> agreed(candidates.size(), 0), checked(candidates.size(), 0);
     const auto weighAhead = [&](std::size_t from) {
         std::vector<std::size_t> batch;
         for (std::size_t i = from; i < candidates.size() && static_cast<int>(batch.size()) < 2 * EngineThreads(); ++i)
-            if (!candidates[i]->weighed && !weighed[i] && !parts.Joined(candidates[i]->k, candidates[i]->l))
+            if (!candidates[i]->weighed && !checked[i] && !parts.Joined(candidates[i]->k, candidates[i]->l))
                 batch.push_back(i);
         ParallelFor(static_cast<int>(batch.size()), [&](int b) {
             const std::size_t i = batch[b];
             agreed[i] = CountedPairAgrees(*candidates[i], coords, sizes, reports[i]);
-            weighed[i] = 1;
+            checked[i] = 1;
         });
     };
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -484,7 +484,7 @@ void CRANSAC::AdmitPairsOnJudgement(InlierLists& inliers, std::vector<std::vecto
         if (parts.Joined(c->k, c->l)) {
             report = "   " + pair + " not weighed: surer pairs join its scans\n";
         } else {
-            if (!c->weighed && !weighed[i])
+            if (!c->weighed && !checked[i])
                 weighAhead(i);
             report = reports[i];
             if (c->weighed || agreed[i]) {
