@@ -20,6 +20,7 @@
 #include "RANSACNarrow.h"
 #include "SampleTests.h"
 #include "PairLoops.h"
+#include "PairWays.h"
 #include "ScanParts.h"
 #include "PeriodSuspects.h"
 #include "ShiftVerdict.h"
@@ -193,17 +194,46 @@ void CRANSAC::Create(InlierLists& inliers, const MatchCoords& coords, const CMat
             EngineLogStream() << "  Image " << k << "\n" << lines;
         });
     });
-    // A pair is one whichever way it was weighed: accepted one way, it stands.
-    for (int k = 0; k < nImages; ++k)
-        for (int l = k + 1; l < nImages; ++l)
-            if ((inliers[k][l].m_nData > 0) != (inliers[l][k].m_nData > 0)) {
-                const bool kl = inliers[k][l].m_nData > 0;
-                EngineLogf("  %d-%d stands on %d>%d alone\n", k, l, kl ? k : l, kl ? l : k);
-            }
+    OneModelAPair(inliers, coords);
     if (!status.IsCanceled() && m_parameters.Gets("geom") == "sim")
         RefuseOpenLoops(inliers, coords);
     if (!status.IsCanceled())
         AdmitPairsOnJudgement(inliers, onJudgement, coords, sizes);
+}
+
+void CRANSAC::OneModelAPair(InlierLists& inliers, const MatchCoords& coords) const
+{
+    const int n = static_cast<int>(inliers.size());
+    const auto accepted = [&](int k, int l) { return inliers[k][l].m_nData > 0; };
+    for (int k = 0; k < n; ++k)
+        for (int l = k + 1; l < n; ++l) {
+            if (accepted(k, l) != accepted(l, k)) {
+                const bool kl = accepted(k, l);
+                EngineLogf("  %d-%d stands on %d>%d alone\n", k, l, kl ? k : l, kl ? l : k);
+                continue;
+            }
+            CMatrix<float> there, back;
+            if (!accepted(k, l) || m_grays == nullptr || m_parameters.Gets("geom") != "sim" ||
+                !FitPairModel(there, coords[k][l][0], (*m_aligned)[k][l], inliers[k][l], false) ||
+                !FitPairModel(back, coords[l][k][0], (*m_aligned)[l][k], inliers[l][k], false))
+                continue;
+            // Where the pair's matches lie in k.
+            float r = 0.0f, c = 0.0f;
+            const CZMRArray<int>& which = inliers[k][l];
+            for (int i = 0; i < which.m_nData; ++i)
+                r += coords[k][l][0](0, which[i]) / static_cast<float>(which.m_nData),
+                    c += coords[k][l][0](1, which[i]) / static_cast<float>(which.m_nData);
+            float apart = 0.0f;
+            const PairWays ways =
+                WaysToKeep(there, back, r, c, m_doubts != nullptr ? (*m_doubts)[k][l].strength : 0.0f,
+                           m_doubts != nullptr ? (*m_doubts)[l][k].strength : 0.0f, kMostLoopGap, apart);
+            if (ways == PairWays::Both)
+                continue;
+            const int a = ways == PairWays::There ? k : l, b = ways == PairWays::There ? l : k;
+            inliers[b][a].Clear();
+            EngineLogf("  %d-%d stands on %d>%d: %d>%d lays it %.1f px away, agreeing less\n", k, l, a, b, b, a,
+                       static_cast<double>(apart));
+        }
 }
 
 void CRANSAC::RefuseOpenLoops(InlierLists& inliers, const MatchCoords& coords) const
@@ -435,16 +465,16 @@ void CRANSAC::AdmitPairsOnJudgement(InlierLists& inliers, std::vector<std::vecto
     // every thread, ahead of their turn; each is taken or not at its turn alone, so the
     // outcome and the log do not depend on how many were weighed at once.
     std::vector<std::string> reports(candidates.size());
-    std::vector<char> agreed(candidates.size(), 0), weighed(candidates.size(), 0);
+    std::vector<char> agreed(candidates.size(), 0), checked(candidates.size(), 0);
     const auto weighAhead = [&](std::size_t from) {
         std::vector<std::size_t> batch;
         for (std::size_t i = from; i < candidates.size() && static_cast<int>(batch.size()) < 2 * EngineThreads(); ++i)
-            if (!candidates[i]->weighed && !weighed[i] && !parts.Joined(candidates[i]->k, candidates[i]->l))
+            if (!candidates[i]->weighed && !checked[i] && !parts.Joined(candidates[i]->k, candidates[i]->l))
                 batch.push_back(i);
         ParallelFor(static_cast<int>(batch.size()), [&](int b) {
             const std::size_t i = batch[b];
             agreed[i] = CountedPairAgrees(*candidates[i], coords, sizes, reports[i]);
-            weighed[i] = 1;
+            checked[i] = 1;
         });
     };
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -454,7 +484,7 @@ void CRANSAC::AdmitPairsOnJudgement(InlierLists& inliers, std::vector<std::vecto
         if (parts.Joined(c->k, c->l)) {
             report = "   " + pair + " not weighed: surer pairs join its scans\n";
         } else {
-            if (!c->weighed && !weighed[i])
+            if (!c->weighed && !checked[i])
                 weighAhead(i);
             report = reports[i];
             if (c->weighed || agreed[i]) {
@@ -677,7 +707,7 @@ float CRANSAC::ChanceInliers(int nOverlap, const CZMRArray<int>& size1, const CZ
 
 bool CRANSAC::ManyAgree(int nInl, int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const
 {
-    return nInl > m_parameters.GetInRange("MinNInliers", 0, 1e6) &&
+    return nInl >= kFewTightMatches &&
            static_cast<float>(nInl) > kManyTimesChance * ChanceInliers(nOverlap, size1, size2);
 }
 

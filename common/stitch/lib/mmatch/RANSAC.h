@@ -54,8 +54,8 @@ public:
     // model would explain by chance. Sparse true pairs (little texture, small scans)
     // explain nearly all of theirs; strangers explain a few, however alike they look.
     int SparseThreshold(int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const;
-    // Whether a pair the count refuses shows so many agreeing matches (more than
-    // "MinNInliers", and many times chance) that its pixels, and then the layout, decide:
+    // Whether a pair the count refuses shows so many agreeing matches (enough to narrow
+    // to a tight model, and many times chance) that its pixels, and then the layout, decide:
     // where a picture repeats, a true pair's matches are a small share of the many that
     // land in its overlap, however many agree.
     bool ManyAgree(int nInl, int nOverlap, const CZMRArray<int>& size1, const CZMRArray<int>& size2) const;
@@ -108,6 +108,10 @@ private:
     // well its overlap agrees.
     bool PixelsAgree(int k, int l, const CMatrix<float>& p1, const CMatrix<float>& p2, const CZMRArray<int>& inliers,
                      bool homography, PairFindings& findings, std::string& report, PairDoubt& doubt) const;
+
+    // A pair accepted both ways whose two models lay its scans pixels apart keeps the
+    // way whose overlap agrees better; a pair accepted one way stands on it (logged).
+    void OneModelAPair(InlierLists& inliers, const MatchCoords& coords) const;
 
     // Weighs the accepted similarity pairs against each other (loops that must close,
     // overlaps two pairs make that must agree) and clears the inliers of those refused.

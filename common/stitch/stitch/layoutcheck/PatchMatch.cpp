@@ -111,6 +111,7 @@ bool PatchMatcher::Read(const GrayScan& a, int top, int left, const GrayScan& b,
     for (float value : m_patch)
         sum += value;
     const float mean = static_cast<float>(sum / (m_side * m_side));
+    m_mean = mean;
     float squares = 0.0f;
     for (float& value : m_patch) {
         value -= mean;
@@ -338,4 +339,24 @@ float PatchMatcher::BestAgreement(int reach, int centreRow, int centreCol) const
     float best = -1.0f;
     ForCorrelations(reach, centreRow, centreCol, [&](int, int, float c) { best = std::max(best, c); });
     return best;
+}
+
+float PatchMatcher::BestAgreement(int reach, int centreRow, int centreCol, int& bestRow, int& bestCol) const
+{
+    float best = -1.0f;
+    bestRow = centreRow, bestCol = centreCol;
+    ForCorrelations(reach, centreRow, centreCol, [&](int dr, int dc, float c) {
+        if (c > best)
+            best = c, bestRow = dr, bestCol = dc;
+    });
+    return best;
+}
+
+float PatchMatcher::OtherMean(int dRow, int dCol) const
+{
+    const int top = dRow + m_search, left = dCol + m_search;
+    const int w1 = m_width + 1;
+    const double sum = m_sums[(top + m_side) * w1 + left + m_side] - m_sums[top * w1 + left + m_side] -
+                       m_sums[(top + m_side) * w1 + left] + m_sums[top * w1 + left];
+    return static_cast<float>(sum / (static_cast<double>(m_side) * m_side));
 }

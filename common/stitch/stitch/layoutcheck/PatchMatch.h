@@ -36,8 +36,11 @@ public:
     // B, out to the search's reach; false when part of that lies outside either scan.
     // aOntoB carries A's full-size positions onto B's.
     bool Read(const GrayScan& a, int top, int left, const GrayScan& b, const ScanPlacement& aOntoB);
-    // How much the patch's gray values vary (their spread, gray levels).
+    // How much the patch's gray values vary (their spread, gray levels), and their mean.
     float Spread() const { return m_spread; }
+    float Mean() const { return m_mean; }
+    // The mean gray value of what B holds under the patch moved a whole-pixel shift.
+    float OtherMean(int dRow, int dCol) const;
 
     // The best whole-pixel shift, within `reach` (at most the search) of `centreRow`,
     // `centreCol`, and the gain there.
@@ -48,6 +51,8 @@ public:
     bool Refine(PatchFound& found, float gain) const;
     // The best correlation within `reach` of the given whole-pixel shift.
     float BestAgreement(int reach, int centreRow, int centreCol) const;
+    // The same, with the shift that gave it.
+    float BestAgreement(int reach, int centreRow, int centreCol, int& bestRow, int& bestCol) const;
 
 private:
     // The correlations at `count` (at most 4) shifts from (dRow, dCol) along the row.
@@ -78,5 +83,6 @@ private:
     std::vector<float> m_box, m_across;     // B smoothed over the window's box, and a pass of it
     std::vector<float> m_gray;              // a row of pixels being smoothed
     float m_spread = 0.0f;
+    float m_mean = 0.0f;
     float m_norm = 0.0f;  // of m_patch
 };

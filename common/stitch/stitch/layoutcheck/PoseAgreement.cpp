@@ -1,6 +1,7 @@
 #include "PoseAgreement.h"
 
 #include <algorithm>
+#include <cmath>
 
 
 namespace {
@@ -12,6 +13,51 @@ namespace {
 constexpr float kMatchingTimes = 3.0f;
 constexpr float kShortTimes = 10.0f;
 constexpr float kLeastGrain = 0.003f;
+
+// A patch's shade departs from the layout's where its mean gray value in B lies off what
+// the layout's patches make of B's against A's by this many times their own typical
+// departure, and by this many gray levels at least; it then falls short as a patch
+// that does not correlate at all.
+constexpr float kShadeTimes = 4.0f;
+constexpr float kLeastShadeLevels = 8.0f;
+constexpr float kShadeShortfall = 1.0f;
+constexpr std::size_t kFewestForShade = 5;
+
+// B's shade against A's over an overlap at the layout: a gain and an offset, and how
+// far a patch typically departs from them.
+class ShadeMap {
+public:
+    explicit ShadeMap(const std::vector<PatchRead>& reads)
+    {
+        if (reads.size() < kFewestForShade)
+            return;
+        double n = 0, sa = 0, sb = 0, saa = 0, sab = 0;
+        for (const PatchRead& r : reads)
+            n += 1, sa += r.mean, sb += r.otherMean, saa += static_cast<double>(r.mean) * r.mean,
+                sab += static_cast<double>(r.mean) * r.otherMean;
+        const double spread = saa - sa * sa / n;
+        if (!(spread > 0.0))
+            return;
+        m_gain = static_cast<float>((sab - sa * sb / n) / spread);
+        m_offset = static_cast<float>((sb - m_gain * sa) / n);
+        std::vector<float> departures;
+        for (const PatchRead& r : reads)
+            departures.push_back(std::fabs(Departure(r)));
+        std::nth_element(departures.begin(), departures.begin() + departures.size() / 2, departures.end());
+        m_typical = departures[departures.size() / 2];
+        m_known = true;
+    }
+    bool Departs(const PatchRead& r) const
+    {
+        return m_known && std::fabs(Departure(r)) > std::max(kShadeTimes * m_typical, kLeastShadeLevels);
+    }
+
+private:
+    float Departure(const PatchRead& r) const { return r.otherMean - (m_gain * r.mean + m_offset); }
+
+    bool m_known = false;
+    float m_gain = 1.0f, m_offset = 0.0f, m_typical = 0.0f;
+};
 
 }  // namespace
 
@@ -64,26 +110,43 @@ PoseComparison ComparePoses(const GrayPyramid& a, const GrayPyramid& b, const Sc
     const GrayScan& levelA = a[std::min(level, static_cast<int>(a.size()) - 1)];
     const GrayScan& levelB = LevelNear(b, levelA.toFull);
     PatchMatcher& matcher = matchers.For(levelA, levelB, layout, kFewestPatches);
-    std::vector<std::pair<float, float>> pairs;  // per patch: shortfall at the layout (-1: none), at the move
+    // Per patch the moved pose reads: how it read at the layout, if it did, and at the move.
+    std::vector<std::pair<std::optional<PatchRead>, PatchRead>> reads;
+    std::vector<PatchRead> layoutReads;
+    const auto readAt = [&](const std::pair<int, int>& corner, const ScanPlacement& pose) -> std::optional<PatchRead> {
+        if (!matcher.Read(levelA, corner.first, corner.second, levelB, pose) || matcher.Spread() < kLeastPatchSpread)
+            return std::nullopt;
+        int row = 0, col = 0;
+        const float agreement = matcher.BestAgreement(reach, 0, 0, row, col);
+        return PatchRead{1.0f - agreement, matcher.Mean(), matcher.OtherMean(row, col)};
+    };
     for (const auto& corner : PatchCorners(levelA, levelB, {layout, moved}, matcher, most)) {
-        float shortfall[2] = {-1.0f, -1.0f};
-        for (int pose = 0; pose < 2; ++pose) {
-            std::optional<float> read;
-            const auto kept = pose == 0 && known != nullptr ? known->find(corner) : LayoutShortfalls::iterator();
-            if (pose == 0 && known != nullptr && kept != known->end())
-                read = kept->second;
-            else if (matcher.Read(levelA, corner.first, corner.second, levelB, pose == 0 ? layout : moved) &&
-                     matcher.Spread() >= kLeastPatchSpread)
-                read = 1.0f - matcher.BestAgreement(reach, 0, 0);
-            if (pose == 0 && known != nullptr && kept == known->end())
-                known->emplace(corner, read);
-            if (read) {
-                shortfall[pose] = *read;
-                (pose == 0 ? result.layout : result.moved).shortfalls.push_back(*read);
-            }
+        std::optional<PatchRead> atLayout;
+        const auto kept = known != nullptr ? known->find(corner) : LayoutShortfalls::iterator();
+        if (known != nullptr && kept != known->end()) {
+            atLayout = kept->second;
+        } else {
+            atLayout = readAt(corner, layout);
+            if (known != nullptr)
+                known->emplace(corner, atLayout);
         }
-        if (shortfall[1] >= 0.0f)
-            pairs.push_back({shortfall[0], shortfall[1]});
+        if (atLayout) {
+            result.layout.shortfalls.push_back(atLayout->shortfall);
+            layoutReads.push_back(*atLayout);
+        }
+        if (const std::optional<PatchRead> atMove = readAt(corner, moved))
+            reads.push_back({atLayout, *atMove});
+    }
+    // Correlations leave out each patch's own shade: a pattern whose outlines repeat
+    // (the mortar of bricks, the grout of tiles) matches a step of it away however
+    // the bricks' shades differ. A patch whose shade at the move departs from what the
+    // layout's patches make of B's shade against A's falls short however its outline
+    // matches.
+    const ShadeMap shade(layoutReads);
+    for (auto& r : reads) {
+        if (shade.Departs(r.second))
+            r.second.shortfall = std::max(r.second.shortfall, kShadeShortfall);
+        result.moved.shortfalls.push_back(r.second.shortfall);
     }
     constexpr int kFewestForGrain = 5;
     result.grain = result.layout.Textured() >= kFewestForGrain ? result.layout.Typical() : grain;
@@ -100,9 +163,9 @@ PoseComparison ComparePoses(const GrayPyramid& a, const GrayPyramid& b, const Sc
         for (float v : sorted)
             typical += v / static_cast<float>(sorted.size());
     }
-    for (const auto& p : pairs) {
-        const float atLayout = p.first >= 0.0f ? p.first : typical;
-        result.excess += std::max(-kMostTelling, std::min(kMostTelling, (p.second - atLayout) / unit));
+    for (const auto& r : reads) {
+        const float atLayout = r.first ? r.first->shortfall : typical;
+        result.excess += std::max(-kMostTelling, std::min(kMostTelling, (r.second.shortfall - atLayout) / unit));
         ++result.weighed;
     }
     return result;

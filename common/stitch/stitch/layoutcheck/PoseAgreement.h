@@ -42,10 +42,17 @@ struct PoseComparison {
 
 constexpr float kMostTelling = 20.0f;
 
-// What the layout's patches say does not hang on the moved pose: per patch corner, its
-// shortfall at the layout (none where the patch is not read there), kept for every
+// How a patch read under a pose: how far short of matching it falls, and its mean
+// gray value in A and in B where it matches best.
+struct PatchRead {
+    float shortfall = 0.0f;
+    float mean = 0.0f, otherMean = 0.0f;
+};
+
+// What the layout's patches say does not hang on the moved pose: per patch corner, how
+// it read at the layout (nothing where the patch is not read there), kept for every
 // pose weighed against one layout of A on B on one level with one reach.
-using LayoutShortfalls = std::map<std::pair<int, int>, std::optional<float>>;
+using LayoutShortfalls = std::map<std::pair<int, int>, std::optional<PatchRead>>;
 
 // grain: the unit where the layout lays too few patches to measure its own. `known`,
 // where given, keeps the layout's shortfalls from one call to the next.

@@ -77,6 +77,43 @@ float Gap(const PairGraph& graph, const std::vector<int>& loop)
     return worst;
 }
 
+// Loops this long or longer are the long ones, weighed once the short ones close.
+constexpr std::size_t kLongLoop = 5;
+
+// A long loop gathers each pair's fraction of a pixel; it is open beyond the short
+// loops' tolerance for every four of its pairs.
+float LongLoopTolerance(float tolerance, std::size_t pairs)
+{
+    return tolerance * static_cast<float>(pairs) / 4.0f;
+}
+
+// The scans of the shortest way from l back to k through the pairs alive other than k-l
+// itself, as a loop starting k, l; empty where there is none.
+std::vector<int> ShortestWayRound(const PairGraph& graph, int k, int l)
+{
+    const int n = graph.Scans();
+    std::vector<int> from(static_cast<std::size_t>(n), -1);
+    std::vector<int> queue{l};
+    from[l] = l;
+    for (std::size_t at = 0; at < queue.size() && from[k] < 0; ++at) {
+        const int a = queue[at];
+        for (int b = 0; b < n; ++b)
+            if (from[b] < 0 && graph.Alive(a, b) && !(a == l && b == k)) {
+                from[b] = a;
+                queue.push_back(b);
+            }
+    }
+    if (from[k] < 0)
+        return {};
+    // k's way back to l, then round: k, l, ..., the scan before k.
+    std::vector<int> back;
+    for (int at = from[k]; at != l; at = from[at])
+        back.push_back(at);
+    std::vector<int> loop{k, l};
+    loop.insert(loop.end(), back.rbegin(), back.rend());
+    return loop;
+}
+
 struct Tally {
     int open = 0, closed = 0;
     std::vector<int> worstLoop;
@@ -180,6 +217,20 @@ std::vector<LoopRefusal> RefuseOpenLoops(const std::vector<PairModel>& pairs, in
                     }
                 }
             }
+        // Once every short loop closes, each pair against the shortest way round it
+        // through the others: a pair between scans far apart in a large layout (a page
+        // whose lines look alike) closes no short loop, yet leaves the long one open.
+        if (!anyOpen)
+            for (int k = 0; k < n; ++k)
+                for (int l = k + 1; l < n; ++l) {
+                    if (!graph.Alive(k, l))
+                        continue;
+                    const std::vector<int> loop = ShortestWayRound(graph, k, l);
+                    if (loop.size() < kLongLoop)
+                        continue;
+                    const float gap = Gap(graph, loop);
+                    count(loop, true, gap > LongLoopTolerance(tolerance, loop.size()), gap);
+                }
         if (!anyOpen)
             return refused;
         // The pairs in the most open loops; of those, in the fewest closed ones.

@@ -39,6 +39,8 @@ struct LoopRefusal {
 // given), and those that agree clearly worse than the best of them go alone; otherwise
 // no one of them can be told a wrong one, and all go. A loop is open when it carries
 // its first scan's points where the loop's pairs were fitted more than `tolerance`
-// pixels away.
+// pixels away. Once every short loop closes, each pair is weighed against the shortest
+// way round it through the others, open beyond `tolerance` for every four of its pairs:
+// in a large layout a pair between scans far apart closes no short loop.
 std::vector<LoopRefusal> RefuseOpenLoops(const std::vector<PairModel>& pairs, int scans, float tolerance,
                                          const OverlapDisagrees& disagrees, const PairAgreement& agreement = nullptr);

@@ -520,6 +520,21 @@ void MatchesOf(const graypair::Pair& pair, int n, int right, CMatrix<float>& p1,
     }
 }
 
+// Verifies the run's pairs on the scans' gray pixels, recording what each accepted pair
+// leaves to the layout's judgement in doubts; returns the log.
+std::string VerifyOnPixels(VerificationRun& run, const std::vector<GrayPyramid>& grays, PairDoubts& doubts)
+{
+    const int n = run.nImages;
+    std::vector<std::vector<CMatrix<float>>> aligned(n, std::vector<CMatrix<float>>(n));
+    doubts.assign(n, std::vector<PairDoubt>(n));
+    CRANSAC ransac;
+    ransac.AlignWith(grays, aligned);
+    ransac.RecordDoubts(doubts);
+    testing::internal::CaptureStderr();
+    ransac.Create(run.inliers, run.coords, run.counts, n, run.sizes, CParameter(), run.status);
+    return testing::internal::GetCapturedStderr();
+}
+
 // Matches that fit one model well enough to pass on their count; the scans' pixels
 // decide whether they are neighbours, or leave it to the layout's judgement.
 struct PixelsCase {
@@ -549,14 +564,8 @@ TEST_P(RANSACPixelsTest, APairIsKeptOnlyWhereItsPixelsRepeat)
     VerificationRun run(2);
     run.sizes.assign(2, Size(320, 320));
     run.SetPair(0, 1, p1, p2);
-    std::vector<std::vector<CMatrix<float>>> aligned(2, std::vector<CMatrix<float>>(2));
-    PairDoubts doubts(2, std::vector<PairDoubt>(2));
-    CRANSAC ransac;
-    ransac.AlignWith(grays, aligned);
-    ransac.RecordDoubts(doubts);
-    testing::internal::CaptureStderr();
-    ransac.Create(run.inliers, run.coords, run.counts, 2, run.sizes, CParameter(), run.status);
-    const std::string log = testing::internal::GetCapturedStderr();
+    PairDoubts doubts;
+    const std::string log = VerifyOnPixels(run, grays, doubts);
     EXPECT_EQ(run.inliers[0][1].m_nData > 0, c.accepted || c.toLayout) << log;
     EXPECT_NE(log.find(c.accepted ? "0>1 pixels agree" : "0>1 pixels disagree"), std::string::npos) << log;
     EXPECT_NE(log.find(c.accepted ? "- ACCEPT" : "- REJECT"), std::string::npos) << log;
@@ -607,17 +616,7 @@ struct CountedRun {
             run.SetPair(2, 1, FirstColumns(p2, 150), FirstColumns(p2, 150));
         }
     }
-    std::string Verify()
-    {
-        std::vector<std::vector<CMatrix<float>>> aligned(3, std::vector<CMatrix<float>>(3));
-        doubts.assign(3, std::vector<PairDoubt>(3));
-        CRANSAC ransac;
-        ransac.AlignWith(grays, aligned);
-        ransac.RecordDoubts(doubts);
-        testing::internal::CaptureStderr();
-        ransac.Create(run.inliers, run.coords, run.counts, 3, run.sizes, CParameter(), run.status);
-        return testing::internal::GetCapturedStderr();
-    }
+    std::string Verify() { return VerifyOnPixels(run, grays, doubts); }
     VerificationRun run{3};
     std::vector<GrayPyramid> grays;
     PairDoubts doubts;
@@ -687,15 +686,8 @@ TEST(RANSACCountedPairs, WhereMoreMatchesJoinALookAlikeThePixelsShowThePlace)
     VerificationRun run(2);
     run.sizes.assign(2, Size(320, 320));
     run.SetPair(0, 1, right, rightL);
-    std::vector<GrayPyramid> grays{pair.k, pair.l};
-    std::vector<std::vector<CMatrix<float>>> aligned(2, std::vector<CMatrix<float>>(2));
-    PairDoubts doubts(2, std::vector<PairDoubt>(2));
-    CRANSAC ransac;
-    ransac.AlignWith(grays, aligned);
-    ransac.RecordDoubts(doubts);
-    testing::internal::CaptureStderr();
-    ransac.Create(run.inliers, run.coords, run.counts, 2, run.sizes, CParameter(), run.status);
-    const std::string log = testing::internal::GetCapturedStderr();
+    PairDoubts doubts;
+    const std::string log = VerifyOnPixels(run, {pair.k, pair.l}, doubts);
     EXPECT_NE(log.find("0>1 agrees better moved"), std::string::npos) << log;
     ASSERT_GT(run.inliers[0][1].m_nData, 40) << log;
     EXPECT_TRUE(doubts[0][1].provisional);

@@ -72,6 +72,8 @@ struct LoopCase {
     std::set<std::pair<int, int>> refused;
 };
 
+void PrintTo(const LoopCase& c, std::ostream* os) { *os << c.name; }
+
 void Apply(const CMatrix<float>& m, const float in[2], float out[2])
 {
     out[0] = m(0, 0) * in[0] + m(0, 1) * in[1] + m(0, 2);
@@ -123,6 +125,18 @@ const std::vector<Place> kStrips{{0.01f, 0, 0}, {-0.02f, 0, 490}, {0.015f, 0, 98
 const std::vector<std::pair<int, int>> kGridPairs{{0, 1}, {1, 2}, {3, 4}, {4, 5}, {0, 3}, {1, 4},
                                                   {2, 5}, {0, 4}, {1, 5}, {1, 3}, {2, 4}};
 
+// Two rows of four, each scan paired with the next across and the one below.
+const std::vector<Place> kTwoRows{{0.01f, 0, 0},     {-0.02f, 0, 490},   {0.015f, 0, 980},  {0.0f, 0, 1470},
+                                  {0.0f, 700, 0},    {0.02f, 700, 490},  {-0.01f, 700, 980}, {0.005f, 700, 1470}};
+const std::vector<std::pair<int, int>> kTwoRowsPairs{{0, 1}, {1, 2}, {2, 3}, {4, 5}, {5, 6},
+                                                     {6, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+
+std::vector<std::pair<int, int>> With(std::vector<std::pair<int, int>> pairs, std::pair<int, int> more)
+{
+    pairs.push_back(more);
+    return pairs;
+}
+
 class PairLoopsTest : public ::testing::TestWithParam<LoopCase> {};
 
 TEST_P(PairLoopsTest, RefusesThePairsTheLoopsConvict)
@@ -157,6 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Four scans round one loop: any of the four may be the wrong one.
         LoopCase{"PlainLoopOfFour", {kGrid[0], kGrid[1], kGrid[3], kGrid[4]}, {{0, 1}, {1, 3}, {3, 2}, {2, 0}},
                  {{1, 3, 0.0f, 30.0f, 0.0f}}, {{0, 1}, {1, 3}, {2, 3}, {0, 2}}},
+        // Corner to far corner, as if the last scan lay over the first (a page whose
+        // lines look alike): no loop of three or four holds the pair, the long way round
+        // through the right pairs is open.
+        LoopCase{"APairOfScansFarApart", kTwoRows, With(kTwoRowsPairs, {0, 7}), {{0, 7, -700.0f, -1470.0f, 0.0f}},
+                 {{0, 7}}},
+        LoopCase{"TwoRowsRight", kTwoRows, kTwoRowsPairs, {}, {}},
         // Strips with no loop: nothing to tell by.
         LoopCase{"StripsWithoutLoops", kStrips, {{0, 1}, {1, 2}, {2, 3}}, {{1, 2, 0.0f, 50.0f, 0.0f}}, {}}),
     [](const ::testing::TestParamInfo<LoopCase>& info) { return std::string(info.param.name); });
