@@ -17,8 +17,10 @@
 
 namespace {
 
-// Scans read at once ahead of the one warped, at most: each holds its pixels meanwhile.
-constexpr int kMostReadAhead = 3;
+// Scans read ahead of the one warped, at most. Each holds its pixels as floats
+// meanwhile: with more ahead, a row of large strips peaks well above what the rest of
+// the stitch needs, for little time saved.
+constexpr int kMostReadAhead = 1;
 
 // Sums and weights of one square of the picture, from the first scan that reaches it
 // until the last one has been added.
@@ -130,8 +132,7 @@ void CRender::RenderLinearInTiles(ZMR::CImage<unsigned char>& out, ZMR::CImage<u
     // Closed tiles hand their buffers to the next ones opened: no fresh pages to fault in.
     std::vector<LinearTile> spare;
 
-    // On more than one thread the scans after one are read while it is warped, each on
-    // a thread of its own: on many threads a small scan is warped sooner than read.
+    // On more than one thread the next scan is read while one is warped.
     const int ahead = std::min(EngineThreads() - 1, kMostReadAhead);
     std::deque<std::pair<int, std::future<void>>> reading;
     int lastRead = -1;
