@@ -343,7 +343,8 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
     PairFindings findings;
     std::string pixelsLines;
     if (accept && m_grays != nullptr)
-        accept = CheckOnPixels(k, l, coords, sizes[l], model, inliers, random, pixelsLines, aligned, doubt, findings);
+        accept = CheckOnPixels(k, l, coords, sizes[l], model, inliers, random, pixelsLines, aligned, doubt, findings,
+                               true);
     else if (accept)
         NarrowInliers(inliers, p1, p2, geom == "hom", random);
     report += RANSACReportLine(k, l, nInl, nOverlap, threshold, accept);
@@ -361,7 +362,7 @@ bool CRANSAC::VerifyPair(CZMRArray<int>& accepted, int k, int l, int rank, const
 bool CRANSAC::CheckOnPixels(int k, int l, const MatchCoords& coords, const CZMRArray<int>& sizeL,
                             const CMatrix<float>& model, CZMRArray<int>& inliers, std::mt19937& random,
                             std::string& report, CMatrix<float>& aligned, PairDoubt& doubt,
-                            PairFindings& findings) const
+                            PairFindings& findings, bool countAccepted) const
 {
     const CMatrix<float>& p1 = coords[k][l][0];
     const CMatrix<float>& p2 = coords[k][l][1];
@@ -373,6 +374,7 @@ bool CRANSAC::CheckOnPixels(int k, int l, const MatchCoords& coords, const CZMRA
     const CZMRArray<int> wide = inliers;
     NarrowInliers(inliers, p1, aligned, homography, random);
     findings = PairFindings();
+    findings.countAccepted = countAccepted;
     std::string pixelsLine;
     // Few matches, or many that the pixels could not place precisely (smooth colour,
     // where features are blobs): the pixels of the whole overlap decide.
@@ -393,7 +395,8 @@ bool CRANSAC::CountedPairAgrees(PairOnJudgement& c, const MatchCoords& coords,
     PairFindings findings;
     const CZMRArray<int> wide = c.inliers;
     // What its count refused, only pixels with detail to judge by may take.
-    if (CheckOnPixels(c.k, c.l, coords, sizes[c.l], c.model, c.inliers, random, report, c.aligned, c.doubt, findings))
+    if (CheckOnPixels(c.k, c.l, coords, sizes[c.l], c.model, c.inliers, random, report, c.aligned, c.doubt, findings,
+                      false))
         return c.doubt.strength >= 0.0f;
     DoubtShift place;
     if (!BetterPlace(findings, place))
@@ -417,7 +420,7 @@ bool CRANSAC::CountedPairAgrees(PairOnJudgement& c, const MatchCoords& coords,
     c.model = moved;
     c.inliers = std::move(fitting);
     return CheckOnPixels(c.k, c.l, coords, sizes[c.l], c.model, c.inliers, random, report, c.aligned, c.doubt,
-                         findings) &&
+                         findings, false) &&
            c.doubt.strength >= 0.0f;
 }
 

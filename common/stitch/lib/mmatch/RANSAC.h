@@ -143,10 +143,11 @@ private:
                     const std::vector<CZMRArray<int>>& sizes, int& bestPct, int& bestInl, std::mt19937& random,
                     std::string& report, std::vector<PairOnJudgement>& onJudgement);
     // A pair its matches place, aligned, narrowed and judged on its pixels (PixelsAgree);
-    // findings gets what was found.
+    // findings gets what was found. countAccepted: whether its count accepted it.
     bool CheckOnPixels(int k, int l, const MatchCoords& coords, const CZMRArray<int>& sizeL,
                        const CMatrix<float>& model, CZMRArray<int>& inliers, std::mt19937& random,
-                       std::string& report, CMatrix<float>& aligned, PairDoubt& doubt, PairFindings& findings) const;
+                       std::string& report, CMatrix<float>& aligned, PairDoubt& doubt, PairFindings& findings,
+                       bool countAccepted) const;
     // A pair refused by its count alone, judged on its pixels; where they agree clearly
     // better with its model moved by a period, judged again on the matches of the model
     // moved there. Whether they agree, with detail to judge by.

@@ -15,6 +15,7 @@
 #include "OverlapVerdicts.h"
 #include "PlacementCameras.h"
 #include "ShiftWeighing.h"
+#include "StandingPairs.h"
 
 namespace {
 
@@ -148,20 +149,52 @@ std::vector<int> WithoutAmbiguities(const std::vector<int>& standing, const std:
     return group;
 }
 
+bool Paired(const LayoutEvidence& evidence, int k, int l)
+{
+    return k < static_cast<int>(evidence.matches.size()) && l < static_cast<int>(evidence.matches[k].size()) &&
+           evidence.matches[k][l].nCols() > 0;
+}
+
+// A pair a test of the pair alone refused, taken on the judgement only (either way).
+bool TakenOnJudgement(const LayoutEvidence& evidence, int k, int l)
+{
+    const auto provisional = [&](int a, int b) {
+        return !Paired(evidence, a, b) || (a < static_cast<int>(evidence.doubts.size()) &&
+                                           b < static_cast<int>(evidence.doubts[a].size()) &&
+                                           evidence.doubts[a][b].provisional);
+    };
+    return (Paired(evidence, k, l) || Paired(evidence, l, k)) && provisional(k, l) && provisional(l, k);
+}
+
+bool ConfirmedOverlap(const std::vector<OverlapVerdict>& verdicts, int k, int l)
+{
+    const OverlapVerdict* v = VerdictOf(verdicts, k, l);
+    return v != nullptr && v->verdict == Verdict::Confirms;
+}
+
+// Without the pairs taken on the judgement whose own overlap does not confirm them: a
+// scan that only such a pair lays with the others lies where any other overlap of it
+// agrees by chance (the near-alike lines of a listing laid on lines elsewhere).
+std::vector<int> LaidByStandingPairs(const std::vector<int>& scans, const LayoutEvidence& evidence,
+                                     const std::vector<OverlapVerdict>& verdicts, std::map<int, std::string>& why)
+{
+    const std::vector<int> placed = PlacedByStandingPairs(
+        scans, [&](int k, int l) { return Paired(evidence, k, l) || Paired(evidence, l, k); },
+        [&](int k, int l) { return !TakenOnJudgement(evidence, k, l) || ConfirmedOverlap(verdicts, k, l); });
+    for (int scan : scans)
+        if (!Holds(placed, scan))
+            why[scan] = "only a pair left to the judgement that does not stand lays it with the others";
+    return placed;
+}
+
 // What the judgement made of each pair a test of the pair alone refused, taken on it.
 void LogProvisionalPairs(const LayoutEvidence& evidence, const std::vector<OverlapVerdict>& verdicts,
                          const std::vector<int>& kept)
 {
     const int n = static_cast<int>(evidence.doubts.size());
-    auto accepted = [&](int k, int l) {
-        return k < static_cast<int>(evidence.matches.size()) && l < static_cast<int>(evidence.matches[k].size()) &&
-               evidence.matches[k][l].nCols() > 0;
-    };
     for (int k = 0; k < n; ++k)
         for (int l = k + 1; l < n; ++l) {
-            const bool provisional = (!accepted(k, l) || evidence.doubts[k][l].provisional) &&
-                                     (!accepted(l, k) || evidence.doubts[l][k].provisional);
-            if (!provisional || !(accepted(k, l) || accepted(l, k)))
+            if (!TakenOnJudgement(evidence, k, l))
                 continue;
             const OverlapVerdict* v = VerdictOf(verdicts, k, l);
             const char* what = v == nullptr                         ? "the layout does not lay its scans over each other"
@@ -223,7 +256,8 @@ LayoutJudgement JudgeLayout(CameraSet& layout, const LayoutEvidence& evidence)
     logTime();
     EngineLogf(" Places elsewhere weighed\n");
     std::map<int, std::string> why;
-    const std::vector<int> standing = WithoutRefuted(scene.scans, verdicts, why);
+    const std::vector<int> standing =
+        WithoutRefuted(LaidByStandingPairs(scene.scans, evidence, verdicts, why), verdicts, why);
     ShiftWeighing weighing(scene, verdicts, evidence.repeats, evidence.candidates, evidence.doubts);
     std::vector<int> kept = WithoutAmbiguities(standing, verdicts, weighing, why);
     if (kept.size() < 2)

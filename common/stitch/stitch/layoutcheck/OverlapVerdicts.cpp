@@ -43,6 +43,16 @@ bool Confirms(const OverlapFigures& f)
            f.looseness > 0.0f && f.looseness <= kMostLooseness;
 }
 
+// A level whose patches pin the pair as tightly as a confirming one must, most of them
+// off the layout, speaks against it: a coarser level, or a fit on the whole overlap, may
+// then see alike what this one tells apart (the near-alike lines of a listing laid a
+// few lines off).
+bool SpeaksAgainst(const OverlapFigures& f)
+{
+    return f.found >= kFewestToRefute && static_cast<float>(f.agreeing) < kRefutingShare * f.found &&
+           f.looseness > 0.0f && f.looseness <= kMostLooseness;
+}
+
 // How far `fitted` lays A's part in B from where `pose` lays it; without such a part,
 // as far as can be.
 float PoseMove(const ScanPlacement& pose, const CMatrix<float>& fitted, const GrayPyramid& a, const GrayPyramid& b)
@@ -61,6 +71,20 @@ float PoseMove(const ScanPlacement& pose, const CMatrix<float>& fitted, const Gr
 }
 
 }  // namespace
+
+int ConfirmingLevel(const std::vector<OverlapFigures>& byLevel, bool& spokenAgainst)
+{
+    spokenAgainst = false;
+    for (std::size_t level = 0; level < byLevel.size(); ++level) {
+        if (Confirms(byLevel[level]))
+            return static_cast<int>(level);
+        if (SpeaksAgainst(byLevel[level])) {
+            spokenAgainst = true;
+            return -1;
+        }
+    }
+    return -1;
+}
 
 bool FallsShortToConfirm(const PoseAgreement& patches, float grain)
 {
@@ -101,15 +125,15 @@ OverlapVerdict ConfirmOverlap(const Overlap& o, const std::vector<OverlapFigures
     OverlapVerdict v;
     v.a = o.a, v.b = o.b;
     v.figures = byLevel.front();
-    for (std::size_t level = 0; level < byLevel.size(); ++level)
-        if (Confirms(byLevel[level])) {
-            v.verdict = Verdict::Confirms;
-            v.level = static_cast<int>(level);
-            v.figures = byLevel[level];
-            break;
-        }
+    bool spokenAgainst = false;
+    const int level = ConfirmingLevel(byLevel, spokenAgainst);
+    if (level >= 0) {
+        v.verdict = Verdict::Confirms;
+        v.level = level;
+        v.figures = byLevel[level];
+    }
     const ScanPlacement pose = scene.Pose(o.a, o.b);
-    if (v.verdict != Verdict::Confirms &&
+    if (v.verdict != Verdict::Confirms && !spokenAgainst &&
         FitWholeOverlap(pose, scene.grays[o.a], scene.grays[o.b], v.whole) == WholeFit::Holds) {
         v.verdict = Verdict::Confirms;
         v.level = 0;
@@ -151,7 +175,8 @@ void RefuteOverlap(OverlapVerdict& v, const LayoutScene& scene, float grain)
 std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene,
                                           const std::vector<OverlapPatches>& finest)
 {
-    // Finest first: a coarser level is measured only for the overlaps no finer one confirmed.
+    // Finest first: a coarser level is measured only for the overlaps no finer one
+    // confirmed or spoke against.
     std::vector<std::vector<OverlapFigures>> figures(overlaps.size());
     std::vector<std::size_t> open(overlaps.size());
     for (std::size_t i = 0; i < open.size(); ++i)
@@ -171,7 +196,7 @@ std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, 
                        "the pair to %.3f px\n",
                        overlaps[i].a, overlaps[i].b, level, measured[k].laid, f.textured, f.found, f.agreeing,
                        static_cast<double>(f.rms), static_cast<double>(f.looseness));
-            if (!Confirms(f))
+            if (!Confirms(f) && !SpeaksAgainst(f))
                 still.push_back(i);
         }
         open.swap(still);

@@ -31,6 +31,12 @@ struct OverlapVerdict {
 enum class WholeFit { Holds, SettlesElsewhere, Unsettled };
 WholeFit FitWholeOverlap(const ScanPlacement& pose, const GrayPyramid& a, const GrayPyramid& b, std::string& how);
 
+// The finest level whose figures confirm the layout, or -1. A level whose patches pin
+// the pair as tightly as a confirming one must while most of them lie off it speaks
+// against the layout (spokenAgainst): no coarser level, nor a fit on the whole overlap,
+// may then confirm it, as they may see alike what it tells apart.
+int ConfirmingLevel(const std::vector<OverlapFigures>& byLevel, bool& spokenAgainst);
+
 // Whether too many of the patches with detail fall far short of what `grain` leaves for
 // the pose they were laid by to confirm anything.
 bool FallsShortToConfirm(const PoseAgreement& patches, float grain);

@@ -97,9 +97,11 @@ PairRuling RulePair(const PairFindings& f)
     }
     if (s.judged && s.repeats) {
         // A look-alike a step away that no keypoint of either scan repeats at: the
-        // picture does not repeat there, and many distinct matches hold the model.
-        const bool matchesHold = f.evidence == PairEvidence::Matches && f.distinct >= kDistinctMatchesFixModel &&
-                                 f.correlation >= f.leastFitted;
+        // picture does not repeat there, and many distinct matches hold the model. Matches
+        // too few for their count hold nothing against it: near-alike lines of a listing
+        // gather hundreds between scans far apart.
+        const bool matchesHold = f.evidence == PairEvidence::Matches && f.countAccepted &&
+                                 f.distinct >= kDistinctMatchesFixModel && f.correlation >= f.leastFitted;
         if (matchesHold)
             return {true, " (as well elsewhere, but distinct matches hold it)", doubts};
         if (!Doubt(s.rivalRow, s.rivalCol, true, doubts)) {

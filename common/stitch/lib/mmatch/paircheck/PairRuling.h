@@ -33,6 +33,8 @@ struct PairFindings {
     PeriodSuspect period;
     // Tight matches placed on the pixels whose keypoints repeat nowhere in their scans.
     int distinct = 0;
+    // Its match count accepted it: only then may its distinct matches outweigh a look-alike.
+    bool countAccepted = true;
 };
 
 // A look-alike of an accepted pair's model a short shift away (full-size pixels of

@@ -113,6 +113,10 @@ TEST(PairRulingTest, EachFindingDecidesAsItShould)
          [](PairFindings& f) { f.shifts.repeats = true, f.evidence = PairEvidence::FittedOnPixels; }, ToLayout, "repeats"},
         {"as well elsewhere, loosely agreeing matches",
          [](PairFindings& f) { f.shifts.repeats = true, f.correlation = 0.4f; }, ToLayout, "repeats"},
+        // Too few for the count: near-alike lines of a listing gather hundreds of distinct
+        // matches between scans far apart.
+        {"as well elsewhere, distinct matches the count refused",
+         [](PairFindings& f) { f.shifts.repeats = true, f.countAccepted = false; }, ToLayout, "repeats"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
