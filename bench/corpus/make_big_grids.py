@@ -4,8 +4,8 @@
 make_big_grids.py OUT [--only CLASS[,CLASS...]] [--draw N] [--jobs N] [--list]
 
 aerial100_1 (10 x 10) and aerial196_1 (14 x 14) are scans of a drawn aerial photograph with detail everywhere
-(aerial.py), listing196_1 (14 x 14) of a drawn program listing of near-alike lines (listing.py); the format, names and
-draws are make_kinds.py's. The pictures (90 and 170 megapixels) are drawn in tiles on --jobs processes, one set at a
+(aerial.py), listing196_1 (14 x 14), listing100_1, _2 (10 x 10) and listing49_1, _2 (7 x 7) of a drawn program listing
+of near-alike lines (listing.py); the format, names and draws are make_kinds.py's. The pictures (90 and 170 megapixels) are drawn in tiles on --jobs processes, one set at a
 time; keep them out of the folders of the other draws, they are large.
 """
 import multiprocessing
@@ -47,12 +47,14 @@ def big_grid(draw, n, what):
     return build
 
 
+LISTING = "drawn program listing on fan-fold paper: columns of numbered near-alike lines, green bars, tractor holes"
 AERIAL = "drawn aerial photograph of farmland: fields, woods of single crowns, hedges, villages, roads, a river"
 CLASSES = [  # (class, sets, builder)
     ("aerial100", 1, big_grid(aerial_tile, 10, AERIAL)),
     ("aerial196", 1, big_grid(aerial_tile, 14, AERIAL)),
-    ("listing196", 1, big_grid(listing_tile, 14, "drawn program listing on fan-fold paper: columns of numbered "
-                               "near-alike lines, green bars, tractor holes")),
+    ("listing196", 1, big_grid(listing_tile, 14, LISTING)),
+    ("listing100", 2, big_grid(listing_tile, 10, LISTING)),
+    ("listing49", 2, big_grid(listing_tile, 7, LISTING)),
 ]
 
 

@@ -70,11 +70,11 @@ void LogVerdicts(const std::vector<OverlapVerdict>& verdicts)
         const char* says =
             v.verdict == Verdict::Confirms ? "agree" : v.verdict == Verdict::Refutes ? "disagree" : "say nothing";
         EngineLogf("  %d-%d %s on level %d: %d of %d pinned patches within %.2f px, pinning the pair to %.2f px; of %d "
-                   "with detail %d match to %.3f, %d fall far short%s%s\n",
+                   "with detail %d match to %.3f, %d fall far short%s%s%s\n",
                    v.a, v.b, says, v.level, v.figures.agreeing, v.figures.found, static_cast<double>(v.figures.rms),
                    static_cast<double>(v.figures.looseness), v.atLayout.Textured(), v.atLayout.Matching(v.grain),
                    static_cast<double>(v.grain), v.atLayout.FallingShort(v.grain), v.whole.empty() ? "" : "; ",
-                   v.whole.c_str());
+                   v.whole.c_str(), v.loose ? "; far more loosely than the other overlaps of its scans" : "");
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <map>
 
 #include "EngineLog.h"
 #include "EngineThreads.h"
@@ -36,6 +37,12 @@ constexpr int kMatchedPatches = 80;
 constexpr int kMatchReach = 2;
 // The shortfall a scan's patches are taken to have where no overlap of it confirms.
 constexpr float kUsualGrain = 0.01f;
+// A confirming overlap whose patches fall short by more than this, and by this many times
+// what the best other confirming overlap of either scan does, confirms nothing: lines
+// of a listing laid on near-alike lines agree in outline, never stroke for stroke. (The
+// best, not the typical: a scan laid wrong lies over more scans wrongly than rightly.)
+constexpr float kLooseGrain = 0.03f;
+constexpr float kLooseGrainTimes = 8.0f;
 
 bool Confirms(const OverlapFigures& f)
 {
@@ -204,12 +211,44 @@ std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, 
     std::vector<OverlapVerdict> verdicts(overlaps.size());
     ParallelFor(static_cast<int>(overlaps.size()),
                 [&](int i) { verdicts[i] = ConfirmOverlap(overlaps[i], figures[i], scene); });
+    SilenceLooseConfirmations(verdicts);
     const std::vector<float> grains = ScanGrains(verdicts, scene);
     ParallelFor(static_cast<int>(overlaps.size()), [&](int i) {
         if (verdicts[i].verdict != Verdict::Confirms)
             RefuteOverlap(verdicts[i], scene, std::max(grains[verdicts[i].a], grains[verdicts[i].b]));
     });
     return verdicts;
+}
+
+void SilenceLooseConfirmations(std::vector<OverlapVerdict>& verdicts)
+{
+    std::map<int, std::vector<std::size_t>> confirming;  // per scan, its confirming overlaps
+    for (std::size_t i = 0; i < verdicts.size(); ++i)
+        if (verdicts[i].verdict == Verdict::Confirms)
+            for (int scan : {verdicts[i].a, verdicts[i].b})
+                confirming[scan].push_back(i);
+    // What the scan's best other confirming overlap falls short by; -1 without any.
+    const auto bestBesides = [&](int scan, std::size_t overlap) {
+        float best = -1.0f;
+        for (std::size_t j : confirming[scan])
+            if (j != overlap && (best < 0.0f || verdicts[j].grain < best))
+                best = verdicts[j].grain;
+        return best;
+    };
+    std::vector<std::size_t> loose;
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+        const OverlapVerdict& v = verdicts[i];
+        if (v.verdict != Verdict::Confirms || v.grain <= kLooseGrain)
+            continue;
+        const float best = std::max(bestBesides(v.a, i), bestBesides(v.b, i));
+        if (best >= 0.0f && v.grain > kLooseGrainTimes * best)
+            loose.push_back(i);
+    }
+    // All weighed against the confirmations as found, whichever comes first.
+    for (std::size_t i : loose) {
+        verdicts[i].verdict = Verdict::Silent;
+        verdicts[i].loose = true;
+    }
 }
 
 std::vector<float> ScanGrains(const std::vector<OverlapVerdict>& verdicts, const LayoutScene& scene)

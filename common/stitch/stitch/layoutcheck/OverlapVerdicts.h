@@ -23,6 +23,7 @@ struct OverlapVerdict {
     PoseAgreement atLayout;      // how its patches with detail match there
     float grain = 0.0f;          // what they typically fall short of matching by
     std::string whole;           // what a fit on the whole overlap found, when one was made
+    bool loose = false;          // pinned, but matching far more loosely than its scans' other overlaps
 };
 
 // Where a fit on the whole overlap of A on B, from `pose`, of its detail or else of its
@@ -45,6 +46,10 @@ bool FallsShortToConfirm(const PoseAgreement& patches, float grain);
 // overlaps' patches on the finest level, as the fit measured them.
 std::vector<OverlapVerdict> JudgeOverlaps(const std::vector<Overlap>& overlaps, const LayoutScene& scene,
                                           const std::vector<OverlapPatches>& finest);
+
+// Silences each confirming overlap whose patches fall short by far more than the best
+// other confirming overlap of either of its scans (loose).
+void SilenceLooseConfirmations(std::vector<OverlapVerdict>& verdicts);
 
 // What the patches of a scan's confirming overlaps typically fall short by, per scan
 // of the run (a usual figure for a scan no overlap confirms).

@@ -1,8 +1,10 @@
 // On which level an overlap's patches confirm the layout: the finest that does, unless a
-// finer one, pinning the pair as tightly, has most of its patches off the layout.
+// finer one, pinning the pair as tightly, has most of its patches off the layout; and a
+// confirmation whose patches match far more loosely than its scans' others, silenced.
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "OverlapVerdicts.h"
@@ -45,5 +47,48 @@ INSTANTIATE_TEST_SUITE_P(
         LevelsCase{"HalfAgreeing", {{60, 20, 10, 0.1f, 0.5f}, kConfirming}, 1, false},
         LevelsCase{"NoneConfirms", {{60, 4, 1, -1.0f, 0}, {60, 5, 2, -1.0f, 0}}, -1, false}),
     [](const ::testing::TestParamInfo<LevelsCase>& info) { return std::string(info.param.name); });
+
+struct LooseCase {
+    const char* name;
+    std::vector<std::tuple<int, int, float>> confirming;  // scans and what their patches fall short by
+    std::vector<bool> silenced;
+};
+
+void PrintTo(const LooseCase& c, std::ostream* os) { *os << c.name; }
+
+class LooseConfirmationsTest : public ::testing::TestWithParam<LooseCase> {};
+
+TEST_P(LooseConfirmationsTest, SilencesThoseFarLooserThanTheirScansBest)
+{
+    const LooseCase& c = GetParam();
+    std::vector<OverlapVerdict> verdicts;
+    for (const auto& [a, b, grain] : c.confirming) {
+        OverlapVerdict v;
+        v.a = a, v.b = b, v.verdict = Verdict::Confirms, v.grain = grain;
+        verdicts.push_back(v);
+    }
+    SilenceLooseConfirmations(verdicts);
+    for (std::size_t i = 0; i < verdicts.size(); ++i) {
+        EXPECT_EQ(verdicts[i].loose, c.silenced[i]) << i;
+        EXPECT_EQ(verdicts[i].verdict, c.silenced[i] ? Verdict::Silent : Verdict::Confirms) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grains, LooseConfirmationsTest,
+    ::testing::Values(
+        // Scan 2 laid on near-alike lines of scan 3 as well as rightly on 1.
+        LooseCase{"ListingLinesLaidOnOthers", {{0, 1, 0.002f}, {1, 2, 0.002f}, {2, 3, 0.3f}, {3, 4, 0.002f}},
+                  {false, false, true, false}},
+        // Laid wrong, a scan lies over more scans wrongly than rightly: its best tells.
+        LooseCase{"MostlyWrongOverlaps",
+                  {{0, 1, 0.002f}, {1, 5, 0.25f}, {1, 6, 0.3f}, {1, 7, 0.2f}, {5, 6, 0.002f}, {6, 7, 0.002f}},
+                  {false, true, true, true, false, false}},
+        LooseCase{"SoftScansAllAlike", {{0, 1, 0.05f}, {1, 2, 0.08f}, {2, 3, 0.06f}}, {false, false, false}},
+        // A scan soft throughout shares its looseness with its every overlap.
+        LooseCase{"ASoftScanBesideSharpOnes", {{0, 1, 0.002f}, {1, 2, 0.1f}, {2, 3, 0.02f}}, {false, false, false}},
+        LooseCase{"LooserButWithinGrain", {{0, 1, 0.001f}, {1, 2, 0.025f}, {2, 3, 0.001f}}, {false, false, false}},
+        LooseCase{"NothingElseToWeighBy", {{0, 1, 0.4f}}, {false}}),
+    [](const ::testing::TestParamInfo<LooseCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
