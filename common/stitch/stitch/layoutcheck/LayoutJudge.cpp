@@ -174,16 +174,19 @@ bool ConfirmedOverlap(const std::vector<OverlapVerdict>& verdicts, int k, int l)
 
 // Without the pairs taken on the judgement whose own overlap does not confirm them: a
 // scan that only such a pair lays with the others lies where any other overlap of it
-// agrees by chance (the near-alike lines of a listing laid on lines elsewhere).
+// agrees by chance (the near-alike lines of a listing laid on lines elsewhere). Likewise
+// a scan the pairs lay with the rest only through scans left out: overlaps that no pair
+// backs may agree by chance where lines repeat exactly.
 std::vector<int> LaidByStandingPairs(const std::vector<int>& scans, const LayoutEvidence& evidence,
-                                     const std::vector<OverlapVerdict>& verdicts, std::map<int, std::string>& why)
+                                     const std::vector<OverlapVerdict>& verdicts, std::map<int, std::string>& why,
+                                     const char* reason)
 {
     const std::vector<int> placed = PlacedByStandingPairs(
         scans, [&](int k, int l) { return Paired(evidence, k, l) || Paired(evidence, l, k); },
         [&](int k, int l) { return !TakenOnJudgement(evidence, k, l) || ConfirmedOverlap(verdicts, k, l); });
     for (int scan : scans)
         if (!Holds(placed, scan))
-            why[scan] = "only a pair left to the judgement that does not stand lays it with the others";
+            why[scan] = reason;
     return placed;
 }
 
@@ -257,9 +260,12 @@ LayoutJudgement JudgeLayout(CameraSet& layout, const LayoutEvidence& evidence)
     EngineLogf(" Places elsewhere weighed\n");
     std::map<int, std::string> why;
     const std::vector<int> standing =
-        WithoutRefuted(LaidByStandingPairs(scene.scans, evidence, verdicts, why), verdicts, why);
+        WithoutRefuted(LaidByStandingPairs(scene.scans, evidence, verdicts, why,
+                                           "only a pair left to the judgement that does not stand lays it with the others"),
+                       verdicts, why);
     ShiftWeighing weighing(scene, verdicts, evidence.repeats, evidence.candidates, evidence.doubts);
-    std::vector<int> kept = WithoutAmbiguities(standing, verdicts, weighing, why);
+    std::vector<int> kept = LaidByStandingPairs(WithoutAmbiguities(standing, verdicts, weighing, why), evidence,
+                                                verdicts, why, "it joins the others only through scans left out");
     if (kept.size() < 2)
         kept.clear();
 

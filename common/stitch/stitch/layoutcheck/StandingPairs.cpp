@@ -8,16 +8,19 @@ std::vector<int> PlacedByStandingPairs(const std::vector<int>& scans, const std:
                                        const std::function<bool(int, int)>& stands)
 {
     const int n = scans.empty() ? 0 : *std::max_element(scans.begin(), scans.end()) + 1;
-    ScanParts all(n), standing(n);
+    ScanParts standing(n);
+    bool anyPair = false;
     for (std::size_t i = 0; i < scans.size(); ++i)
         for (std::size_t j = i + 1; j < scans.size(); ++j) {
             const int k = std::min(scans[i], scans[j]), l = std::max(scans[i], scans[j]);
             if (!paired(k, l))
                 continue;
-            all.Join(k, l);
+            anyPair = true;
             if (stands(k, l))
                 standing.Join(k, l);
         }
+    if (!anyPair)
+        return scans;
     int largest = -1, most = 0;
     for (int a : scans) {
         const int count = static_cast<int>(
@@ -27,7 +30,7 @@ std::vector<int> PlacedByStandingPairs(const std::vector<int>& scans, const std:
     }
     std::vector<int> placed;
     for (int scan : scans)
-        if (largest < 0 || standing.Joined(largest, scan) || !all.Joined(largest, scan))
+        if (standing.Joined(largest, scan))
             placed.push_back(scan);
     return placed;
 }

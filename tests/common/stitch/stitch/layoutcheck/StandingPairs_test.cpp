@@ -1,4 +1,5 @@
-// Which scans the pairs still lay together once the pairs that do not stand are gone.
+// Which scans the pairs still lay together once the pairs that do not stand, and the
+// scans left out, are gone.
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
         StandingCase{"HeldBesidesByAStandingPair", {0, 1, 2, 3}, {{0, 1}, {1, 2}, {1, 3}}, {{2, 3}}, {0, 1, 2, 3}},
         // Two sides alike: the side of the first scan.
         StandingCase{"SidesAlike", {0, 1, 2, 3}, {{0, 1}, {2, 3}}, {{1, 2}}, {0, 1}},
-        StandingCase{"OnlyThroughAScanLeftOutAlready", {0, 1, 3}, {{0, 1}, {2, 3}}, {{1, 2}}, {0, 1, 3}},
-        // No pair lays it anywhere: not for this to judge.
+        // Laid with the rest only through scan 2, left out already.
+        StandingCase{"OnlyThroughAScanLeftOut", {0, 1, 3, 4}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}, {}, {0, 1}},
+        // Pairs tell nothing where none is known.
         StandingCase{"NoPairAtAll", {0, 1, 2}, {}, {}, {0, 1, 2}},
         StandingCase{"ScansOfHighNumbers", {4, 9, 17}, {{4, 9}}, {{9, 17}}, {4, 9}}),
     [](const ::testing::TestParamInfo<StandingCase>& info) { return std::string(info.param.name); });
