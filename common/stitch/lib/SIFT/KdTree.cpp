@@ -441,13 +441,20 @@ void CKdSearch::SearchLevel(KeypointSt** result, float* distances, int k, const 
 {
     const unsigned char* vec = key->descrip;
     const CKdTree::SearchNode* nodes = m_tree.m_nodes.data();
-    while (nodes[node].dim >= 0) {
-        const CKdTree::SearchNode& inner = nodes[node];
-        const int diff = static_cast<int>(vec[inner.dim]) - inner.value;
-        const std::int32_t left = node + 1, right = inner.link;
-        if (2 * m_checkCount < CKdTree::MaxChecks)
+    if (2 * m_checkCount < CKdTree::MaxChecks) {
+        while (nodes[node].dim >= 0) {
+            const CKdTree::SearchNode& inner = nodes[node];
+            const int diff = static_cast<int>(vec[inner.dim]) - inner.value;
+            const std::int32_t left = node + 1, right = inner.link;
             HeapInsert(diff < 0 ? right : left, dist + diff * diff);
-        node = diff < 0 ? left : right;
+            node = diff < 0 ? left : right;
+        }
+    } else {
+        // An old search queues nothing more: only the way down is left.
+        while (nodes[node].dim >= 0) {
+            const CKdTree::SearchNode& inner = nodes[node];
+            node = static_cast<int>(vec[inner.dim]) < inner.value ? node + 1 : inner.link;
+        }
     }
     const std::int32_t leaf = nodes[node].link;
     // The descriptor's two lines are fetched while the leaf's image is looked up.
@@ -502,7 +509,7 @@ void CKdSearch::CheckNeighbour(KeypointSt** result, float* distances, int k, con
 }
 
 // A full queue overwrites one of its last entries in turn, losing that branch.
-void CKdSearch::HeapInsert(std::int32_t node, int dist)
+inline void CKdSearch::HeapInsert(std::int32_t node, int dist)
 {
     int position;
     if (m_heapLen == CKdTree::MaxHeap) {
@@ -522,25 +529,32 @@ bool CKdSearch::HeapMin(HeapEntry* entry)
 {
     if (m_heapLen == 0)
         return false;
-    std::swap(m_heap[1], m_heap[m_heapLen]);
+    *entry = m_heap[1];
     --m_heapLen;
-    Heapify(1);
-    *entry = m_heap[m_heapLen + 1];
+    if (m_heapLen > 0)
+        SiftDown(m_heap[m_heapLen + 1]);
     return true;
 }
 
-void CKdSearch::Heapify(int index)
+// The last entry sinks from the root into the hole the minimum left, with the same
+// comparisons a swap at every step makes, so equal distances leave in the same order.
+void CKdSearch::SiftDown(HeapEntry moving)
 {
+    int index = 1;
     for (;;) {
         const int left = 2 * index, right = left + 1;
         int smallest = index;
-        if (left <= m_heapLen && m_heap[left].dist < m_heap[smallest].dist)
+        int smallestDist = moving.dist;
+        if (left <= m_heapLen && m_heap[left].dist < smallestDist) {
             smallest = left;
-        if (right <= m_heapLen && m_heap[right].dist < m_heap[smallest].dist)
+            smallestDist = m_heap[left].dist;
+        }
+        if (right <= m_heapLen && m_heap[right].dist < smallestDist)
             smallest = right;
         if (smallest == index)
-            return;
-        std::swap(m_heap[index], m_heap[smallest]);
+            break;
+        m_heap[index] = m_heap[smallest];
         index = smallest;
     }
+    m_heap[index] = moving;
 }

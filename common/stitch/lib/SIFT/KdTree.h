@@ -144,7 +144,7 @@ private:
     void CheckTwin(const KeypointSt* key, std::int32_t leaf);
     void HeapInsert(std::int32_t node, int dist);
     bool HeapMin(HeapEntry* entry);
-    void Heapify(int index);
+    void SiftDown(HeapEntry moving);
 
     const CKdTree& m_tree;
     HeapEntry m_heap[CKdTree::MaxHeap + 1] = {};  // 1-based min-heap on dist
