@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -265,6 +266,7 @@ void CKdTree::PackForSearch()
     m_nodes.clear();
     m_leafKeys.clear();
     m_leafImages.clear();
+    m_imageInLeafNode = true;
     m_leafDescriptors.clear();
     if (m_root == nullptr)
         return;
@@ -296,6 +298,10 @@ void CKdTree::PackForSearch()
         }
         SearchNode leaf{};
         leaf.dim = -1;
+        const int image = node->keypoint->imageIndex;
+        if (image < INT16_MIN || image > INT16_MAX)
+            m_imageInLeafNode = false;
+        leaf.value = static_cast<std::int16_t>(image);
         leaf.link = static_cast<std::int32_t>(m_leafKeys.size());
         m_nodes.push_back(leaf);
         m_leafKeys.push_back(node->keypoint);
@@ -425,12 +431,15 @@ int CKdSearch::FindNeighbours(KeypointSt** result, float* distances, int k, cons
     m_checkCount = 0;
     m_replaceLoc = 0;
     m_twin = nullptr;
+    m_pendingFirst = m_pendingEnd = 0;
     if (m_tree.m_nodes.empty() || k <= 0)
         return 0;
     SearchLevel(result, distances, k, key, 0, 0);
     HeapEntry entry;
-    while (HeapMin(&entry) && m_checkCount < CKdTree::MaxChecks)
+    while (m_checkCount < CKdTree::MaxChecks && HeapMin(&entry))
         SearchLevel(result, distances, k, key, entry.node, entry.dist);
+    while (m_pendingFirst != m_pendingEnd)
+        WeighOldestLeaf(result, distances, k, key);
     return m_nCount;
 }
 
@@ -457,23 +466,36 @@ void CKdSearch::SearchLevel(KeypointSt** result, float* distances, int k, const 
         }
     }
     const std::int32_t leaf = nodes[node].link;
-    // The descriptor's two lines are fetched while the leaf's image is looked up.
+    // Which leaves the search goes on to visit depends on the count of other images'
+    // leaves alone, not on their distances: each leaf is weighed a few leaves later,
+    // in the order reached, once its descriptor has arrived.
     const unsigned char* descriptor = m_tree.m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
     __builtin_prefetch(descriptor);
     __builtin_prefetch(descriptor + DescriptorLength / 2);
-    if (m_tree.m_leafImages[leaf] != key->imageIndex)
-        CheckNeighbour(result, distances, k, key, leaf);
+    const int image = m_tree.m_imageInLeafNode ? nodes[node].value : m_tree.m_leafImages[leaf];
+    const bool twin = image == key->imageIndex;
+    if (!twin)
+        ++m_checkCount;
+    if (m_pendingEnd - m_pendingFirst == kLeavesInFlight)
+        WeighOldestLeaf(result, distances, k, key);
+    m_pending[m_pendingEnd++ % kLeavesInFlight] = twin ? ~leaf : leaf;
+}
+
+void CKdSearch::WeighOldestLeaf(KeypointSt** result, float* distances, int k, const KeypointSt* key)
+{
+    const std::int32_t pending = m_pending[m_pendingFirst++ % kLeavesInFlight];
+    if (pending >= 0)
+        CheckNeighbour(result, distances, k, key, pending);
     else
-        CheckTwin(key, leaf);
+        CheckTwin(key, ~pending);
 }
 
 void CKdSearch::CheckTwin(const KeypointSt* key, std::int32_t leaf)
 {
-    // The descriptor is on its way already; the keypoint itself is read only for one
-    // nearer than the twin so far.
     const unsigned char* descriptor =
         m_tree.m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
     const float distSq = m_tree.m_intConvFactor * IntDistSquared(key->descrip, descriptor);
+    // The keypoint itself is read only for one nearer than the twin so far.
     if (m_twin != nullptr && !(distSq < m_twinDistSq))
         return;
     const KeypointSt* other = m_tree.m_leafKeys[leaf];
@@ -490,7 +512,6 @@ void CKdSearch::CheckTwin(const KeypointSt* key, std::int32_t leaf)
 void CKdSearch::CheckNeighbour(KeypointSt** result, float* distances, int k, const KeypointSt* key,
                                std::int32_t leaf)
 {
-    ++m_checkCount;
     const unsigned char* descriptor =
         m_tree.m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
     const float distSq = m_tree.m_intConvFactor * IntDistSquared(key->descrip, descriptor);
