@@ -38,12 +38,19 @@ void Fit(CMatrix<float>& model, const CMatrix<float>& from, const CMatrix<float>
         ComputeSimilarityAboutCentroids(model, from, to);
 }
 
-float Distance(const CMatrix<float>& model, float r, float c, float r2, float c2)
+float SquaredDistance(const CMatrix<float>& model, float r, float c, float r2, float c2)
 {
     float mappedRow, mappedCol;
     MapPoint(model, r, c, mappedRow, mappedCol);
     const float dr = mappedRow - r2, dc = mappedCol - c2;
-    return static_cast<float>(std::sqrt(static_cast<double>(dr * dr + dc * dc)));
+    return dr * dr + dc * dc;
+}
+
+float Root(float distSq) { return static_cast<float>(std::sqrt(static_cast<double>(distSq))); }
+
+float Distance(const CMatrix<float>& model, float r, float c, float r2, float c2)
+{
+    return Root(SquaredDistance(model, r, c, r2, c2));
 }
 
 // The chosen matches (indices into p1 and p2) as two point sets.
@@ -93,11 +100,18 @@ public:
     // near misses beside the precise matches scores below one through them.
     float Closeness(const CMatrix<float>& model)
     {
-        Measure(model, kTightPixels);
+        static_assert(kTightPixels == 1.0f, "a squared distance of 1 or more is a distance of 1 or more");
         float score = 0;
-        for (float d : m_distances)
+        for (int i = 0; i < m_inliers.m_nData; ++i) {
+            const int j = m_inliers[i];
+            // Most inliers of a sampled model lie beyond the tolerance: no root for them.
+            const float distSq = SquaredDistance(model, m_p1(0, j), m_p1(1, j), m_p2(0, j), m_p2(1, j));
+            if (!(distSq < kTightPixels))
+                continue;
+            const float d = Root(distSq);
             if (d < kTightPixels)
                 score += 1.0f - (d * d) / (kTightPixels * kTightPixels);
+        }
         return score;
     }
 
