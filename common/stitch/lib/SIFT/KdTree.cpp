@@ -135,7 +135,48 @@ void CKdTree::SumBytes(Division& list) const
 {
     std::fill(list.sum, list.sum + DescriptorLength, 0);
     std::fill(list.sumSq, list.sumSq + DescriptorLength, 0);
-    for (int i = list.lo; i < list.hi; ++i) {
+    int i = list.lo;
+#if defined(__SSE2__)
+    // Whole sums in any order are the same sums: a run of keypoints adds up in 16- and
+    // 32-bit lanes, which 257 bytes and their squares cannot overflow, then joins the
+    // 64-bit totals.
+    constexpr int kRun = 256;
+    constexpr int kFewest = 8;  // fewer are summed one by one
+    constexpr int kChunks = DescriptorLength / 16;
+    const __m128i zero = _mm_setzero_si128();
+    for (; list.hi - i >= kFewest; i += kRun) {
+        const int end = std::min(i + kRun, list.hi);
+        __m128i sums[2 * kChunks], squares[4 * kChunks];
+        std::fill(sums, sums + 2 * kChunks, zero);
+        std::fill(squares, squares + 4 * kChunks, zero);
+        for (int k = i; k < end; ++k) {
+            const unsigned char* bytes = m_order[k]->descrip;
+            for (int c = 0; c < kChunks; ++c) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * c));
+                const __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
+                sums[2 * c] = _mm_add_epi16(sums[2 * c], low);
+                sums[2 * c + 1] = _mm_add_epi16(sums[2 * c + 1], high);
+                // A byte's square fits 16 bits unsigned.
+                const __m128i lowSq = _mm_mullo_epi16(low, low), highSq = _mm_mullo_epi16(high, high);
+                squares[4 * c] = _mm_add_epi32(squares[4 * c], _mm_unpacklo_epi16(lowSq, zero));
+                squares[4 * c + 1] = _mm_add_epi32(squares[4 * c + 1], _mm_unpackhi_epi16(lowSq, zero));
+                squares[4 * c + 2] = _mm_add_epi32(squares[4 * c + 2], _mm_unpacklo_epi16(highSq, zero));
+                squares[4 * c + 3] = _mm_add_epi32(squares[4 * c + 3], _mm_unpackhi_epi16(highSq, zero));
+            }
+        }
+        alignas(16) std::uint16_t sum16[DescriptorLength];
+        alignas(16) std::uint32_t square32[DescriptorLength];
+        for (int c = 0; c < 2 * kChunks; ++c)
+            _mm_store_si128(reinterpret_cast<__m128i*>(sum16 + 8 * c), sums[c]);
+        for (int c = 0; c < 4 * kChunks; ++c)
+            _mm_store_si128(reinterpret_cast<__m128i*>(square32 + 4 * c), squares[c]);
+        for (int d = 0; d < DescriptorLength; ++d) {
+            list.sum[d] += sum16[d];
+            list.sumSq[d] += square32[d];
+        }
+    }
+#endif
+    for (; i < list.hi; ++i) {
         const unsigned char* bytes = m_order[i]->descrip;
         for (int d = 0; d < DescriptorLength; ++d) {
             list.sum[d] += bytes[d];

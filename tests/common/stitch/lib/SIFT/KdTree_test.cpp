@@ -172,23 +172,31 @@ TEST(KdTree, SingleKeypointIsOneLeaf)
 
 TEST(KdTree, DivisionMatchesPlainRecursiveDivision)
 {
-    struct Case { const char* name; int count; int dims; int maxByte; int distinct; };
+    struct Case { const char* name; int count; int dims; int maxByte; int distinct; int minByte = 0; };
     const Case cases[] = {
         {"random", 200, 128, 255, 0},
         {"few values in few dims", 300, 4, 3, 0},
         {"many duplicates of a few descriptors", 250, 128, 255, 5},
         {"all identical", 60, 128, 255, 1},
         {"one byte only", 120, 1, 2, 0},
+        // The sums of many large bytes and their squares are the widest the sums get.
+        {"bytes near the top, many of them", 1500, 128, 255, 0, 247},
     };
     std::mt19937 rng(7);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        const auto bytes = [&] {
+            std::vector<int> drawn = RandomBytes(rng, k.dims, k.maxByte - k.minByte);
+            for (int& b : drawn)
+                b += k.minByte;
+            return drawn;
+        };
         KeypointSet keys;
         std::vector<std::vector<int>> prototypes;
         for (int i = 0; i < k.distinct; ++i)
-            prototypes.push_back(RandomBytes(rng, k.dims, k.maxByte));
+            prototypes.push_back(bytes());
         for (int i = 0; i < k.count; ++i)
-            keys.Add(i % 3, k.distinct ? prototypes[i % k.distinct] : RandomBytes(rng, k.dims, k.maxByte));
+            keys.Add(i % 3, k.distinct ? prototypes[i % k.distinct] : bytes());
         CStoragePools pools;
         CKdTree tree(pools);
         BuildQuietly(tree, keys.Head());
