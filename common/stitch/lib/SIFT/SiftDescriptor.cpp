@@ -91,6 +91,69 @@ void PlaceInIndex(float index[IndexSize][IndexSize][OriSize], float mag, float o
     }
 }
 
+// Where a row's samples around a keypoint fall in its orientation histogram, several
+// samples at once; they are added one by one afterwards, in their order.
+struct OriSpots {
+    static constexpr int kCapacity = 64;
+    int inside[kCapacity];  // within the circle; the rest is not set
+    int expIndex[kCapacity];
+    int bin[kCapacity];
+    float distSq[kCapacity], frac[kCapacity];
+};
+
+void LocateOriSample(float dr, double col, int c, float orientation, float radiusSq, float spread, OriSpots& spots,
+                     int i)
+{
+    const float dc = static_cast<float>(c - col);
+    const float distSq = dr * dr + dc * dc;
+    spots.inside[i] = distSq < radiusSq;
+    if (!spots.inside[i])
+        return;
+    spots.distSq[i] = distSq;
+    spots.expIndex[i] = static_cast<int>(100.0f * distSq / spread);
+    const float position = OriBins * (orientation + PI + 0.0001f) / TwoPi;
+    spots.bin[i] = static_cast<int>(position);
+    spots.frac[i] = position - spots.bin[i];
+}
+
+#if defined(__SSE2__)
+// Four samples a step, each lane with the very operations of LocateOriSample.
+void LocateOriSamples(float dr, double col, int c, const float* orientations, int count, float radiusSq,
+                      float spread, OriSpots& spots)
+{
+    const __m128d colv = _mm_set1_pd(col);
+    const __m128 drSq = _mm_set1_ps(dr * dr), radius = _mm_set1_ps(radiusSq), spreadv = _mm_set1_ps(spread);
+    const __m128 hundred = _mm_set1_ps(100.0f), bins = _mm_set1_ps(OriBins), pi = _mm_set1_ps(PI);
+    const __m128 nudge = _mm_set1_ps(0.0001f), twoPi = _mm_set1_ps(TwoPi);
+    int i = 0;
+    for (; i + 4 <= count; i += 4, c += 8) {
+        const __m128d dcLow = _mm_sub_pd(_mm_cvtepi32_pd(_mm_setr_epi32(c, c + 2, 0, 0)), colv);
+        const __m128d dcHigh = _mm_sub_pd(_mm_cvtepi32_pd(_mm_setr_epi32(c + 4, c + 6, 0, 0)), colv);
+        const __m128 dc = _mm_movelh_ps(_mm_cvtpd_ps(dcLow), _mm_cvtpd_ps(dcHigh));
+        const __m128 distSq = _mm_add_ps(drSq, _mm_mul_ps(dc, dc));
+        const __m128 inside = _mm_cmplt_ps(distSq, radius);
+        const __m128i expIndex = _mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(hundred, distSq), spreadv));
+        const __m128 o = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(orientations + i), pi), nudge);
+        const __m128 position = _mm_div_ps(_mm_mul_ps(bins, o), twoPi);
+        const __m128i bin = _mm_cvttps_epi32(position);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spots.inside + i), _mm_castps_si128(inside));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spots.expIndex + i), expIndex);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spots.bin + i), bin);
+        _mm_storeu_ps(spots.distSq + i, distSq);
+        _mm_storeu_ps(spots.frac + i, _mm_sub_ps(position, _mm_cvtepi32_ps(bin)));
+    }
+    for (; i < count; ++i, c += 2)
+        LocateOriSample(dr, col, c, orientations[i], radiusSq, spread, spots, i);
+}
+#else
+void LocateOriSamples(float dr, double col, int c, const float* orientations, int count, float radiusSq,
+                      float spread, OriSpots& spots)
+{
+    for (int i = 0; i < count; ++i, c += 2)
+        LocateOriSample(dr, col, c, orientations[i], radiusSq, spread, spots, i);
+}
+#endif
+
 // One keypoint's frame for the samples of one row at a time.
 struct SampleFrame {
     double col;
@@ -234,30 +297,34 @@ int AssignOriHist(const LevelGradients& gradients, double row, double col, float
     const float radiusSq = static_cast<float>(radius * radius);
     const int ir = static_cast<int>(row + 0.5), ic = static_cast<int>(col + 0.5);
 
+    // Only the odd samples 0 < r < rows - 2, 0 < c < cols - 2 carry gradients.
+    const int colStart = std::max(OddFrom(ic - radius), 1), colEnd = std::min(ic + radius, gradients.cols - 3);
+    const int samples = colEnd >= colStart ? (colEnd - colStart) / 2 + 1 : 0;
+    const float spread = 2.0f * sigma * sigma;
+    OriSpots spots;
     for (int r = OddFrom(ir - radius); r <= ir + radius; r += 2) {
         if (r <= 0 || r >= gradients.rows - 2)
             continue;
-        const float* magnitudes = gradients.magnitude->pixels[r / 2];
-        const float* orientations = gradients.orientation->pixels[r / 2];
-        for (int c = OddFrom(ic - radius); c <= ic + radius; c += 2) {
-            if (c <= 0 || c >= gradients.cols - 2)
-                continue;
-            const float dr = static_cast<float>(r - row), dc = static_cast<float>(c - col);
-            const float distSq = dr * dr + dc * dc;
-            if (!(distSq < radiusSq))
-                continue;
-            const float expval = -distSq / (2.0f * sigma * sigma);
-            ENGINE_ASSERT(kModule, expval > -10.0f && expval <= 0.0f);
-            const float weight =
-                tables.ExpLookupTable[static_cast<int>(100.0f * distSq / (2.0f * sigma * sigma))] * magnitudes[c / 2];
-            const float position = OriBins * (orientations[c / 2] + PI + 0.0001f) / TwoPi;
-            int bin = static_cast<int>(position);
-            const float frac = position - bin;
-            ENGINE_ASSERT(kModule, bin >= 0 && bin <= OriBins);
-            if (bin == OriBins)
-                bin = 0;
-            hist[bin] += (1.0f - frac) * weight;
-            hist[(bin + 1) % OriBins] += frac * weight;
+        const float* magnitudes = gradients.magnitude->pixels[r / 2] + colStart / 2;
+        const float* orientations = gradients.orientation->pixels[r / 2] + colStart / 2;
+        const float dr = static_cast<float>(r - row);
+        for (int first = 0; first < samples; first += OriSpots::kCapacity) {
+            const int count = std::min(OriSpots::kCapacity, samples - first);
+            LocateOriSamples(dr, col, colStart + 2 * first, orientations + first, count, radiusSq, spread, spots);
+            for (int i = 0; i < count; ++i) {
+                if (!spots.inside[i])
+                    continue;
+                const float expval = -spots.distSq[i] / spread;
+                ENGINE_ASSERT(kModule, expval > -10.0f && expval <= 0.0f);
+                const float weight = tables.ExpLookupTable[spots.expIndex[i]] * magnitudes[first + i];
+                int bin = spots.bin[i];
+                const float frac = spots.frac[i];
+                ENGINE_ASSERT(kModule, bin >= 0 && bin <= OriBins);
+                if (bin == OriBins)
+                    bin = 0;
+                hist[bin] += (1.0f - frac) * weight;
+                hist[(bin + 1) % OriBins] += frac * weight;
+            }
         }
     }
 
