@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -134,7 +135,48 @@ void CKdTree::SumBytes(Division& list) const
 {
     std::fill(list.sum, list.sum + DescriptorLength, 0);
     std::fill(list.sumSq, list.sumSq + DescriptorLength, 0);
-    for (int i = list.lo; i < list.hi; ++i) {
+    int i = list.lo;
+#if defined(__SSE2__)
+    // Whole sums in any order are the same sums: a run of keypoints adds up in 16- and
+    // 32-bit lanes, which 257 bytes and their squares cannot overflow, then joins the
+    // 64-bit totals.
+    constexpr int kRun = 256;
+    constexpr int kFewest = 8;  // fewer are summed one by one
+    constexpr int kChunks = DescriptorLength / 16;
+    const __m128i zero = _mm_setzero_si128();
+    for (; list.hi - i >= kFewest; i += kRun) {
+        const int end = std::min(i + kRun, list.hi);
+        __m128i sums[2 * kChunks], squares[4 * kChunks];
+        std::fill(sums, sums + 2 * kChunks, zero);
+        std::fill(squares, squares + 4 * kChunks, zero);
+        for (int k = i; k < end; ++k) {
+            const unsigned char* bytes = m_order[k]->descrip;
+            for (int c = 0; c < kChunks; ++c) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * c));
+                const __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
+                sums[2 * c] = _mm_add_epi16(sums[2 * c], low);
+                sums[2 * c + 1] = _mm_add_epi16(sums[2 * c + 1], high);
+                // A byte's square fits 16 bits unsigned.
+                const __m128i lowSq = _mm_mullo_epi16(low, low), highSq = _mm_mullo_epi16(high, high);
+                squares[4 * c] = _mm_add_epi32(squares[4 * c], _mm_unpacklo_epi16(lowSq, zero));
+                squares[4 * c + 1] = _mm_add_epi32(squares[4 * c + 1], _mm_unpackhi_epi16(lowSq, zero));
+                squares[4 * c + 2] = _mm_add_epi32(squares[4 * c + 2], _mm_unpacklo_epi16(highSq, zero));
+                squares[4 * c + 3] = _mm_add_epi32(squares[4 * c + 3], _mm_unpackhi_epi16(highSq, zero));
+            }
+        }
+        alignas(16) std::uint16_t sum16[DescriptorLength];
+        alignas(16) std::uint32_t square32[DescriptorLength];
+        for (int c = 0; c < 2 * kChunks; ++c)
+            _mm_store_si128(reinterpret_cast<__m128i*>(sum16 + 8 * c), sums[c]);
+        for (int c = 0; c < 4 * kChunks; ++c)
+            _mm_store_si128(reinterpret_cast<__m128i*>(square32 + 4 * c), squares[c]);
+        for (int d = 0; d < DescriptorLength; ++d) {
+            list.sum[d] += sum16[d];
+            list.sumSq[d] += square32[d];
+        }
+    }
+#endif
+    for (; i < list.hi; ++i) {
         const unsigned char* bytes = m_order[i]->descrip;
         for (int d = 0; d < DescriptorLength; ++d) {
             list.sum[d] += bytes[d];
@@ -265,6 +307,7 @@ void CKdTree::PackForSearch()
     m_nodes.clear();
     m_leafKeys.clear();
     m_leafImages.clear();
+    m_imageInLeafNode = true;
     m_leafDescriptors.clear();
     if (m_root == nullptr)
         return;
@@ -296,6 +339,10 @@ void CKdTree::PackForSearch()
         }
         SearchNode leaf{};
         leaf.dim = -1;
+        const int image = node->keypoint->imageIndex;
+        if (image < INT16_MIN || image > INT16_MAX)
+            m_imageInLeafNode = false;
+        leaf.value = static_cast<std::int16_t>(image);
         leaf.link = static_cast<std::int32_t>(m_leafKeys.size());
         m_nodes.push_back(leaf);
         m_leafKeys.push_back(node->keypoint);
@@ -425,12 +472,15 @@ int CKdSearch::FindNeighbours(KeypointSt** result, float* distances, int k, cons
     m_checkCount = 0;
     m_replaceLoc = 0;
     m_twin = nullptr;
+    m_pendingFirst = m_pendingEnd = 0;
     if (m_tree.m_nodes.empty() || k <= 0)
         return 0;
     SearchLevel(result, distances, k, key, 0, 0);
     HeapEntry entry;
-    while (HeapMin(&entry) && m_checkCount < CKdTree::MaxChecks)
+    while (m_checkCount < CKdTree::MaxChecks && HeapMin(&entry))
         SearchLevel(result, distances, k, key, entry.node, entry.dist);
+    while (m_pendingFirst != m_pendingEnd)
+        WeighOldestLeaf(result, distances, k, key);
     return m_nCount;
 }
 
@@ -441,32 +491,52 @@ void CKdSearch::SearchLevel(KeypointSt** result, float* distances, int k, const 
 {
     const unsigned char* vec = key->descrip;
     const CKdTree::SearchNode* nodes = m_tree.m_nodes.data();
-    while (nodes[node].dim >= 0) {
-        const CKdTree::SearchNode& inner = nodes[node];
-        const int diff = static_cast<int>(vec[inner.dim]) - inner.value;
-        const std::int32_t left = node + 1, right = inner.link;
-        if (2 * m_checkCount < CKdTree::MaxChecks)
+    if (2 * m_checkCount < CKdTree::MaxChecks) {
+        while (nodes[node].dim >= 0) {
+            const CKdTree::SearchNode& inner = nodes[node];
+            const int diff = static_cast<int>(vec[inner.dim]) - inner.value;
+            const std::int32_t left = node + 1, right = inner.link;
             HeapInsert(diff < 0 ? right : left, dist + diff * diff);
-        node = diff < 0 ? left : right;
+            node = diff < 0 ? left : right;
+        }
+    } else {
+        // An old search queues nothing more: only the way down is left.
+        while (nodes[node].dim >= 0) {
+            const CKdTree::SearchNode& inner = nodes[node];
+            node = static_cast<int>(vec[inner.dim]) < inner.value ? node + 1 : inner.link;
+        }
     }
     const std::int32_t leaf = nodes[node].link;
-    // The descriptor's two lines are fetched while the leaf's image is looked up.
+    // Which leaves the search goes on to visit depends on the count of other images'
+    // leaves alone, not on their distances: each leaf is weighed a few leaves later,
+    // in the order reached, once its descriptor has arrived.
     const unsigned char* descriptor = m_tree.m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
     __builtin_prefetch(descriptor);
     __builtin_prefetch(descriptor + DescriptorLength / 2);
-    if (m_tree.m_leafImages[leaf] != key->imageIndex)
-        CheckNeighbour(result, distances, k, key, leaf);
+    const int image = m_tree.m_imageInLeafNode ? nodes[node].value : m_tree.m_leafImages[leaf];
+    const bool twin = image == key->imageIndex;
+    if (!twin)
+        ++m_checkCount;
+    if (m_pendingEnd - m_pendingFirst == kLeavesInFlight)
+        WeighOldestLeaf(result, distances, k, key);
+    m_pending[m_pendingEnd++ % kLeavesInFlight] = twin ? ~leaf : leaf;
+}
+
+void CKdSearch::WeighOldestLeaf(KeypointSt** result, float* distances, int k, const KeypointSt* key)
+{
+    const std::int32_t pending = m_pending[m_pendingFirst++ % kLeavesInFlight];
+    if (pending >= 0)
+        CheckNeighbour(result, distances, k, key, pending);
     else
-        CheckTwin(key, leaf);
+        CheckTwin(key, ~pending);
 }
 
 void CKdSearch::CheckTwin(const KeypointSt* key, std::int32_t leaf)
 {
-    // The descriptor is on its way already; the keypoint itself is read only for one
-    // nearer than the twin so far.
     const unsigned char* descriptor =
         m_tree.m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
     const float distSq = m_tree.m_intConvFactor * IntDistSquared(key->descrip, descriptor);
+    // The keypoint itself is read only for one nearer than the twin so far.
     if (m_twin != nullptr && !(distSq < m_twinDistSq))
         return;
     const KeypointSt* other = m_tree.m_leafKeys[leaf];
@@ -483,7 +553,6 @@ void CKdSearch::CheckTwin(const KeypointSt* key, std::int32_t leaf)
 void CKdSearch::CheckNeighbour(KeypointSt** result, float* distances, int k, const KeypointSt* key,
                                std::int32_t leaf)
 {
-    ++m_checkCount;
     const unsigned char* descriptor =
         m_tree.m_leafDescriptors.data() + static_cast<std::size_t>(leaf) * DescriptorLength;
     const float distSq = m_tree.m_intConvFactor * IntDistSquared(key->descrip, descriptor);
@@ -502,7 +571,7 @@ void CKdSearch::CheckNeighbour(KeypointSt** result, float* distances, int k, con
 }
 
 // A full queue overwrites one of its last entries in turn, losing that branch.
-void CKdSearch::HeapInsert(std::int32_t node, int dist)
+inline void CKdSearch::HeapInsert(std::int32_t node, int dist)
 {
     int position;
     if (m_heapLen == CKdTree::MaxHeap) {
@@ -522,25 +591,32 @@ bool CKdSearch::HeapMin(HeapEntry* entry)
 {
     if (m_heapLen == 0)
         return false;
-    std::swap(m_heap[1], m_heap[m_heapLen]);
+    *entry = m_heap[1];
     --m_heapLen;
-    Heapify(1);
-    *entry = m_heap[m_heapLen + 1];
+    if (m_heapLen > 0)
+        SiftDown(m_heap[m_heapLen + 1]);
     return true;
 }
 
-void CKdSearch::Heapify(int index)
+// The last entry sinks from the root into the hole the minimum left, with the same
+// comparisons a swap at every step makes, so equal distances leave in the same order.
+void CKdSearch::SiftDown(HeapEntry moving)
 {
+    int index = 1;
     for (;;) {
         const int left = 2 * index, right = left + 1;
         int smallest = index;
-        if (left <= m_heapLen && m_heap[left].dist < m_heap[smallest].dist)
+        int smallestDist = moving.dist;
+        if (left <= m_heapLen && m_heap[left].dist < smallestDist) {
             smallest = left;
-        if (right <= m_heapLen && m_heap[right].dist < m_heap[smallest].dist)
+            smallestDist = m_heap[left].dist;
+        }
+        if (right <= m_heapLen && m_heap[right].dist < smallestDist)
             smallest = right;
         if (smallest == index)
-            return;
-        std::swap(m_heap[index], m_heap[smallest]);
+            break;
+        m_heap[index] = m_heap[smallest];
         index = smallest;
     }
+    m_heap[index] = moving;
 }

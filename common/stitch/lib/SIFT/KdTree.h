@@ -61,7 +61,7 @@ private:
     struct SearchNode {
         std::int32_t link;  // inner node: index of the right child; leaf: leaf number
         std::int16_t dim;   // -1 for a leaf
-        std::int16_t value;
+        std::int16_t value;  // leaf: its keypoint's image, where m_imageInLeafNode
     };
     // A list still to divide: the keypoints m_order[lo, hi), in storage order or, when
     // reversed, the other way round; its byte sums; the dimensions its ancestors split.
@@ -106,6 +106,9 @@ private:
     std::vector<SearchNode> m_nodes;
     std::vector<KeypointSt*> m_leafKeys;
     std::vector<int> m_leafImages;
+    // Every image number fits a leaf node: the search reads it from there, with no
+    // other cache line to wait for.
+    bool m_imageInLeafNode = true;
     std::vector<unsigned char> m_leafDescriptors;
     std::vector<std::pair<const TreeSt*, std::int32_t>> m_rightPending;
 
@@ -140,16 +143,22 @@ private:
 
     void SearchLevel(KeypointSt** result, float* distances, int k, const KeypointSt* key, std::int32_t node,
                      int dist);
+    void WeighOldestLeaf(KeypointSt** result, float* distances, int k, const KeypointSt* key);
     void CheckNeighbour(KeypointSt** result, float* distances, int k, const KeypointSt* key, std::int32_t leaf);
     void CheckTwin(const KeypointSt* key, std::int32_t leaf);
     void HeapInsert(std::int32_t node, int dist);
     bool HeapMin(HeapEntry* entry);
-    void Heapify(int index);
+    void SiftDown(HeapEntry moving);
 
     const CKdTree& m_tree;
     HeapEntry m_heap[CKdTree::MaxHeap + 1] = {};  // 1-based min-heap on dist
     int m_heapLen = 0;
     int m_checkCount = 0;
+    // Leaves reached but not yet weighed, oldest first: a leaf of the searcher's own
+    // image as its complement.
+    static constexpr unsigned kLeavesInFlight = 8;
+    std::int32_t m_pending[kLeavesInFlight] = {};
+    unsigned m_pendingFirst = 0, m_pendingEnd = 0;
     int m_nCount = 0;
     unsigned m_replaceLoc = 0;  // which of the last entries a full heap gives up next
     const KeypointSt* m_twin = nullptr;

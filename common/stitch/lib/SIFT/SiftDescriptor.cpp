@@ -8,6 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 const char* const kModule = "common/stitch/lib/SIFT/SiftDescriptor";
 constexpr float PI = SiftPi;
@@ -87,6 +91,159 @@ void PlaceInIndex(float index[IndexSize][IndexSize][OriSize], float mag, float o
     }
 }
 
+// Where a row's samples around a keypoint fall in its orientation histogram, several
+// samples at once; they are added one by one afterwards, in their order.
+struct OriSpots {
+    static constexpr int kCapacity = 64;
+    int inside[kCapacity];  // within the circle; the rest is not set
+    int expIndex[kCapacity];
+    int bin[kCapacity];
+    float distSq[kCapacity], frac[kCapacity];
+};
+
+void LocateOriSample(float dr, double col, int c, float orientation, float radiusSq, float spread, OriSpots& spots,
+                     int i)
+{
+    const float dc = static_cast<float>(c - col);
+    const float distSq = dr * dr + dc * dc;
+    spots.inside[i] = distSq < radiusSq;
+    if (!spots.inside[i])
+        return;
+    spots.distSq[i] = distSq;
+    spots.expIndex[i] = static_cast<int>(100.0f * distSq / spread);
+    const float position = OriBins * (orientation + PI + 0.0001f) / TwoPi;
+    spots.bin[i] = static_cast<int>(position);
+    spots.frac[i] = position - spots.bin[i];
+}
+
+#if defined(__SSE2__)
+// Four samples a step, each lane with the very operations of LocateOriSample.
+void LocateOriSamples(float dr, double col, int c, const float* orientations, int count, float radiusSq,
+                      float spread, OriSpots& spots)
+{
+    const __m128d colv = _mm_set1_pd(col);
+    const __m128 drSq = _mm_set1_ps(dr * dr), radius = _mm_set1_ps(radiusSq), spreadv = _mm_set1_ps(spread);
+    const __m128 hundred = _mm_set1_ps(100.0f), bins = _mm_set1_ps(OriBins), pi = _mm_set1_ps(PI);
+    const __m128 nudge = _mm_set1_ps(0.0001f), twoPi = _mm_set1_ps(TwoPi);
+    int i = 0;
+    for (; i + 4 <= count; i += 4, c += 8) {
+        const __m128d dcLow = _mm_sub_pd(_mm_cvtepi32_pd(_mm_setr_epi32(c, c + 2, 0, 0)), colv);
+        const __m128d dcHigh = _mm_sub_pd(_mm_cvtepi32_pd(_mm_setr_epi32(c + 4, c + 6, 0, 0)), colv);
+        const __m128 dc = _mm_movelh_ps(_mm_cvtpd_ps(dcLow), _mm_cvtpd_ps(dcHigh));
+        const __m128 distSq = _mm_add_ps(drSq, _mm_mul_ps(dc, dc));
+        const __m128 inside = _mm_cmplt_ps(distSq, radius);
+        const __m128i expIndex = _mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(hundred, distSq), spreadv));
+        const __m128 o = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(orientations + i), pi), nudge);
+        const __m128 position = _mm_div_ps(_mm_mul_ps(bins, o), twoPi);
+        const __m128i bin = _mm_cvttps_epi32(position);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spots.inside + i), _mm_castps_si128(inside));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spots.expIndex + i), expIndex);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spots.bin + i), bin);
+        _mm_storeu_ps(spots.distSq + i, distSq);
+        _mm_storeu_ps(spots.frac + i, _mm_sub_ps(position, _mm_cvtepi32_ps(bin)));
+    }
+    for (; i < count; ++i, c += 2)
+        LocateOriSample(dr, col, c, orientations[i], radiusSq, spread, spots, i);
+}
+#else
+void LocateOriSamples(float dr, double col, int c, const float* orientations, int count, float radiusSq,
+                      float spread, OriSpots& spots)
+{
+    for (int i = 0; i < count; ++i, c += 2)
+        LocateOriSample(dr, col, c, orientations[i], radiusSq, spread, spots, i);
+}
+#endif
+
+// One keypoint's frame for the samples of one row at a time.
+struct SampleFrame {
+    double col;
+    float dr;  // of the row
+    float sine, cosine;  // of the angle, per grid cell
+    float radiusSq;
+    float angle;
+};
+
+// Where a row's samples fall on the descriptor's grid and how each is turned,
+// worked out for several samples at once; they are added one by one afterwards, in
+// their order, so that every bin sums as before.
+struct SampleSpots {
+    static constexpr int kCapacity = 64;
+    int inside[kCapacity];  // within the circle and on the grid; the rest is not set
+    int expIndex[kCapacity];
+    float rx[kCapacity], cx[kCapacity], orientation[kCapacity];
+};
+
+void LocateSample(const SampleFrame& f, int c, float gradientOrientation, SampleSpots& spots, int i)
+{
+    const float dc = static_cast<float>(c - f.col);
+    const float rpos = f.cosine * f.dr + f.sine * dc;
+    const float cpos = -f.sine * f.dr + f.cosine * dc;
+    const float rx = rpos + IndexSize / 2 - 0.5f;
+    const float cx = cpos + IndexSize / 2 - 0.5f;
+    spots.inside[i] = f.dr * f.dr + dc * dc < f.radiusSq && rx > -1.0f && rx < IndexSize && cx > -1.0f &&
+                      cx < IndexSize;
+    if (!spots.inside[i])
+        return;
+    // A Gaussian of sigma 1.6 cells: 2 * 1.6^2 = 5.12.
+    spots.expIndex[i] = static_cast<int>(100.0f * (rpos * rpos + cpos * cpos) / 5.12f);
+    spots.rx[i] = rx;
+    spots.cx[i] = cx;
+    float o = gradientOrientation - f.angle;
+    if (o > TwoPi)
+        o -= TwoPi;
+    if (o < 0.0f)
+        o += TwoPi;
+    spots.orientation[i] = o;
+}
+
+#if defined(__SSE2__)
+__m128 Select(__m128 mask, __m128 yes, __m128 no) { return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no)); }
+
+// Four samples a step, each lane with the very operations of LocateSample.
+void LocateSamples(const SampleFrame& f, int c, const float* orientations, int count, SampleSpots& spots)
+{
+    const __m128d col = _mm_set1_pd(f.col);
+    const __m128 sine = _mm_set1_ps(f.sine), cosine = _mm_set1_ps(f.cosine), negSine = _mm_set1_ps(-f.sine);
+    const __m128 dr = _mm_set1_ps(f.dr), drSq = _mm_set1_ps(f.dr * f.dr);
+    const __m128 radiusSq = _mm_set1_ps(f.radiusSq), angle = _mm_set1_ps(f.angle);
+    const __m128 half = _mm_set1_ps(IndexSize / 2), quarter = _mm_set1_ps(0.5f);
+    const __m128 below = _mm_set1_ps(-1.0f), above = _mm_set1_ps(IndexSize);
+    const __m128 hundred = _mm_set1_ps(100.0f), spread = _mm_set1_ps(5.12f);
+    const __m128 twoPi = _mm_set1_ps(TwoPi), zero = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= count; i += 4, c += 8) {
+        const __m128d dcLow = _mm_sub_pd(_mm_cvtepi32_pd(_mm_setr_epi32(c, c + 2, 0, 0)), col);
+        const __m128d dcHigh = _mm_sub_pd(_mm_cvtepi32_pd(_mm_setr_epi32(c + 4, c + 6, 0, 0)), col);
+        const __m128 dc = _mm_movelh_ps(_mm_cvtpd_ps(dcLow), _mm_cvtpd_ps(dcHigh));
+        const __m128 rpos = _mm_add_ps(_mm_mul_ps(cosine, dr), _mm_mul_ps(sine, dc));
+        const __m128 cpos = _mm_add_ps(_mm_mul_ps(negSine, dr), _mm_mul_ps(cosine, dc));
+        const __m128 rx = _mm_sub_ps(_mm_add_ps(rpos, half), quarter);
+        const __m128 cx = _mm_sub_ps(_mm_add_ps(cpos, half), quarter);
+        __m128 inside = _mm_cmplt_ps(_mm_add_ps(drSq, _mm_mul_ps(dc, dc)), radiusSq);
+        inside = _mm_and_ps(inside, _mm_and_ps(_mm_cmpgt_ps(rx, below), _mm_cmplt_ps(rx, above)));
+        inside = _mm_and_ps(inside, _mm_and_ps(_mm_cmpgt_ps(cx, below), _mm_cmplt_ps(cx, above)));
+        const __m128 distSq = _mm_add_ps(_mm_mul_ps(rpos, rpos), _mm_mul_ps(cpos, cpos));
+        const __m128i expIndex = _mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(hundred, distSq), spread));
+        __m128 o = _mm_sub_ps(_mm_loadu_ps(orientations + i), angle);
+        o = Select(_mm_cmpgt_ps(o, twoPi), _mm_sub_ps(o, twoPi), o);
+        o = Select(_mm_cmplt_ps(o, zero), _mm_add_ps(o, twoPi), o);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spots.inside + i), _mm_castps_si128(inside));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spots.expIndex + i), expIndex);
+        _mm_storeu_ps(spots.rx + i, rx);
+        _mm_storeu_ps(spots.cx + i, cx);
+        _mm_storeu_ps(spots.orientation + i, o);
+    }
+    for (; i < count; ++i, c += 2)
+        LocateSample(f, c, orientations[i], spots, i);
+}
+#else
+void LocateSamples(const SampleFrame& f, int c, const float* orientations, int count, SampleSpots& spots)
+{
+    for (int i = 0; i < count; ++i, c += 2)
+        LocateSample(f, c, orientations[i], spots, i);
+}
+#endif
+
 void NormalizeVec(float* vec, int length)
 {
     float sumSq = 0.0f;
@@ -140,30 +297,34 @@ int AssignOriHist(const LevelGradients& gradients, double row, double col, float
     const float radiusSq = static_cast<float>(radius * radius);
     const int ir = static_cast<int>(row + 0.5), ic = static_cast<int>(col + 0.5);
 
+    // Only the odd samples 0 < r < rows - 2, 0 < c < cols - 2 carry gradients.
+    const int colStart = std::max(OddFrom(ic - radius), 1), colEnd = std::min(ic + radius, gradients.cols - 3);
+    const int samples = colEnd >= colStart ? (colEnd - colStart) / 2 + 1 : 0;
+    const float spread = 2.0f * sigma * sigma;
+    OriSpots spots;
     for (int r = OddFrom(ir - radius); r <= ir + radius; r += 2) {
         if (r <= 0 || r >= gradients.rows - 2)
             continue;
-        const float* magnitudes = gradients.magnitude->pixels[r / 2];
-        const float* orientations = gradients.orientation->pixels[r / 2];
-        for (int c = OddFrom(ic - radius); c <= ic + radius; c += 2) {
-            if (c <= 0 || c >= gradients.cols - 2)
-                continue;
-            const float dr = static_cast<float>(r - row), dc = static_cast<float>(c - col);
-            const float distSq = dr * dr + dc * dc;
-            if (!(distSq < radiusSq))
-                continue;
-            const float expval = -distSq / (2.0f * sigma * sigma);
-            ENGINE_ASSERT(kModule, expval > -10.0f && expval <= 0.0f);
-            const float weight =
-                tables.ExpLookupTable[static_cast<int>(100.0f * distSq / (2.0f * sigma * sigma))] * magnitudes[c / 2];
-            const float position = OriBins * (orientations[c / 2] + PI + 0.0001f) / TwoPi;
-            int bin = static_cast<int>(position);
-            const float frac = position - bin;
-            ENGINE_ASSERT(kModule, bin >= 0 && bin <= OriBins);
-            if (bin == OriBins)
-                bin = 0;
-            hist[bin] += (1.0f - frac) * weight;
-            hist[(bin + 1) % OriBins] += frac * weight;
+        const float* magnitudes = gradients.magnitude->pixels[r / 2] + colStart / 2;
+        const float* orientations = gradients.orientation->pixels[r / 2] + colStart / 2;
+        const float dr = static_cast<float>(r - row);
+        for (int first = 0; first < samples; first += OriSpots::kCapacity) {
+            const int count = std::min(OriSpots::kCapacity, samples - first);
+            LocateOriSamples(dr, col, colStart + 2 * first, orientations + first, count, radiusSq, spread, spots);
+            for (int i = 0; i < count; ++i) {
+                if (!spots.inside[i])
+                    continue;
+                const float expval = -spots.distSq[i] / spread;
+                ENGINE_ASSERT(kModule, expval > -10.0f && expval <= 0.0f);
+                const float weight = tables.ExpLookupTable[spots.expIndex[i]] * magnitudes[first + i];
+                int bin = spots.bin[i];
+                const float frac = spots.frac[i];
+                ENGINE_ASSERT(kModule, bin >= 0 && bin <= OriBins);
+                if (bin == OriBins)
+                    bin = 0;
+                hist[bin] += (1.0f - frac) * weight;
+                hist[(bin + 1) % OriBins] += frac * weight;
+            }
         }
     }
 
@@ -190,41 +351,36 @@ void MakeKeypointSample(const LevelGradients& gradients, double row, double col,
     const SiftTables& tables = GetSiftTables();
     float index[IndexSize][IndexSize][OriSize] = {};
     const float spacing = MagFactor * scale;
-    const float sine = static_cast<float>(std::sin(static_cast<double>(angle))) / spacing;
-    const float cosine = static_cast<float>(std::cos(static_cast<double>(angle))) / spacing;
+    SampleFrame frame;
+    frame.col = col;
+    frame.angle = angle;
+    frame.sine = static_cast<float>(std::sin(static_cast<double>(angle))) / spacing;
+    frame.cosine = static_cast<float>(std::cos(static_cast<double>(angle))) / spacing;
     const float radius = 1.2f * spacing * (IndexSize + 1) / 2.0f + 0.5f;
-    const float radiusSq = radius * radius;
+    frame.radiusSq = radius * radius;
     const int iradius = static_cast<int>(radius);
     const int ir = static_cast<int>(row + 0.5), ic = static_cast<int>(col + 0.5);
 
     // Only the odd samples 0 < r < rows - 2, 0 < c < cols - 2 carry gradients.
     const int rowEnd = std::min(ir + iradius, gradients.rows - 3);
     const int colStart = std::max(OddFrom(ic - iradius), 1), colEnd = std::min(ic + iradius, gradients.cols - 3);
+    const int samples = colEnd >= colStart ? (colEnd - colStart) / 2 + 1 : 0;
+    SampleSpots spots;
     for (int r = std::max(OddFrom(ir - iradius), 1); r <= rowEnd; r += 2) {
-        const float dr = static_cast<float>(r - row);
+        frame.dr = static_cast<float>(r - row);
         // Read through the rows themselves: the index's sums, written on the way, could
         // be the images' row tables for all the compiler knows.
-        const float* magnitudes = gradients.magnitude->pixels[r / 2];
-        const float* orientations = gradients.orientation->pixels[r / 2];
-        for (int c = colStart; c <= colEnd; c += 2) {
-            const float dc = static_cast<float>(c - col);
-            if (!(dr * dr + dc * dc < radiusSq))
-                continue;
-            const float rpos = cosine * dr + sine * dc;
-            const float cpos = -sine * dr + cosine * dc;
-            const float rx = rpos + IndexSize / 2 - 0.5f;
-            const float cx = cpos + IndexSize / 2 - 0.5f;
-            if (!(rx > -1.0f && rx < IndexSize && cx > -1.0f && cx < IndexSize))
-                continue;
-            // A Gaussian of sigma 1.6 cells: 2 * 1.6^2 = 5.12.
-            const float weight =
-                tables.ExpLookupTable[static_cast<int>(100.0f * (rpos * rpos + cpos * cpos) / 5.12f)] * magnitudes[c / 2];
-            float o = orientations[c / 2] - angle;
-            if (o > TwoPi)
-                o -= TwoPi;
-            if (o < 0.0f)
-                o += TwoPi;
-            PlaceInIndex(index, weight, o, rx, cx);
+        const float* magnitudes = gradients.magnitude->pixels[r / 2] + colStart / 2;
+        const float* orientations = gradients.orientation->pixels[r / 2] + colStart / 2;
+        for (int first = 0; first < samples; first += SampleSpots::kCapacity) {
+            const int count = std::min(SampleSpots::kCapacity, samples - first);
+            LocateSamples(frame, colStart + 2 * first, orientations + first, count, spots);
+            for (int i = 0; i < count; ++i) {
+                if (!spots.inside[i])
+                    continue;
+                const float weight = tables.ExpLookupTable[spots.expIndex[i]] * magnitudes[first + i];
+                PlaceInIndex(index, weight, spots.orientation[i], spots.rx[i], spots.cx[i]);
+            }
         }
     }
     DescriptorBytes(&index[0][0][0], descrip);

@@ -2,6 +2,7 @@
 
 #include "EngineThreads.h"
 #include "SiftDescriptor.h"
+#include "SiftExtrema.h"
 #include "SiftFit.h"
 #include "SiftTables.h"
 
@@ -112,17 +113,25 @@ void CSiftDetector::FindMaxMin()
         const Band& band = bands[b];
         const ImageSt* dog = m_dogs[band.level];
         const float preThreshold = static_cast<float>(0.8 * PeakThresh);
+        // Past the level's own neighbourhood, the levels below and above and the edge.
+        const auto confirm = [&](int r, int c) {
+            const float value = dog->pixels[r][c];
+            if (LocalMaxMin(value, m_dogs[band.level - 1], (3 * r + 1) / 2, (3 * c + 1) / 2) &&
+                LocalMaxMin(value, m_dogs[band.level + 1], 2 * r / 3, 2 * c / 3) && NotOnEdge(dog, r, c))
+                InterpKeyPoint(band.level, r, c, found[b]);
+        };
+        const int colEnd = dog->cols - kBorder;
         for (int r = band.row0; r < band.row1; ++r) {
-            const float* row = dog->pixels[r];
-            for (int c = kBorder; c < dog->cols - kBorder; ++c) {
-                const float value = row[c];
-                if (!(std::fabs(value) > preThreshold))
-                    continue;
-                if (LocalMaxMin(value, dog, r, c) &&
-                    LocalMaxMin(value, m_dogs[band.level - 1], (3 * r + 1) / 2, (3 * c + 1) / 2) &&
-                    LocalMaxMin(value, m_dogs[band.level + 1], 2 * r / 3, 2 * c / 3) && NotOnEdge(dog, r, c))
-                    InterpKeyPoint(band.level, r, c, found[b]);
+            int c = kBorder;
+            for (; c + 4 <= colEnd; c += 4) {
+                const unsigned lanes = StrongLocalExtremaOfFour(dog, r, c, preThreshold);
+                for (int k = 0; lanes >> k != 0; ++k)
+                    if ((lanes >> k) & 1u)
+                        confirm(r, c + k);
             }
+            for (; c < colEnd; ++c)
+                if (StrongLocalExtremum(dog, r, c, preThreshold))
+                    confirm(r, c);
         }
     });
     for (const std::vector<FoundKeypoint>& keys : found)

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Geometry.h"
 #include "MatrixFun.h"
 
@@ -38,12 +42,19 @@ void Fit(CMatrix<float>& model, const CMatrix<float>& from, const CMatrix<float>
         ComputeSimilarityAboutCentroids(model, from, to);
 }
 
-float Distance(const CMatrix<float>& model, float r, float c, float r2, float c2)
+float SquaredDistance(const CMatrix<float>& model, float r, float c, float r2, float c2)
 {
     float mappedRow, mappedCol;
     MapPoint(model, r, c, mappedRow, mappedCol);
     const float dr = mappedRow - r2, dc = mappedCol - c2;
-    return static_cast<float>(std::sqrt(static_cast<double>(dr * dr + dc * dc)));
+    return dr * dr + dc * dc;
+}
+
+float Root(float distSq) { return static_cast<float>(std::sqrt(static_cast<double>(distSq))); }
+
+float Distance(const CMatrix<float>& model, float r, float c, float r2, float c2)
+{
+    return Root(SquaredDistance(model, r, c, r2, c2));
 }
 
 // The chosen matches (indices into p1 and p2) as two point sets.
@@ -74,6 +85,13 @@ public:
     Narrowing(const CZMRArray<int>& inliers, const CMatrix<float>& p1, const CMatrix<float>& p2, bool homography)
         : m_inliers(inliers), m_p1(p1), m_p2(p2), m_homography(homography), m_distances(inliers.m_nData)
     {
+        for (int i = 0; i < inliers.m_nData; ++i) {
+            const int j = inliers[i];
+            m_rows1.push_back(p1(0, j));
+            m_cols1.push_back(p1(1, j));
+            m_rows2.push_back(p2(0, j));
+            m_cols2.push_back(p2(1, j));
+        }
     }
 
     // Distances of every inlier under the model; how many lie within tolerance.
@@ -93,11 +111,33 @@ public:
     // near misses beside the precise matches scores below one through them.
     float Closeness(const CMatrix<float>& model)
     {
-        Measure(model, kTightPixels);
+        static_assert(kTightPixels == 1.0f, "a squared distance of 1 or more is a distance of 1 or more");
+        const int m = m_inliers.m_nData;
         float score = 0;
-        for (float d : m_distances)
-            if (d < kTightPixels)
-                score += 1.0f - (d * d) / (kTightPixels * kTightPixels);
+        int i = 0;
+#if defined(__SSE2__)
+        // Four inliers at once, each lane as MapPoint works; the few near ones are
+        // scored one by one, in order.
+        const float h[9] = {model(0, 0), model(0, 1), model(0, 2), model(1, 0), model(1, 1),
+                            model(1, 2), model(2, 0), model(2, 1), model(2, 2)};
+        for (; i + 4 <= m; i += 4) {
+            const __m128 distSq = SquaredDistancesOfFour(h, i);
+            const int near = _mm_movemask_ps(_mm_cmplt_ps(distSq, _mm_set1_ps(kTightPixels)));
+            if (near == 0)
+                continue;
+            float lanes[4];
+            _mm_storeu_ps(lanes, distSq);
+            for (int lane = 0; lane < 4; ++lane)
+                if ((near >> lane) & 1)
+                    AddCloseness(score, lanes[lane]);
+        }
+#endif
+        for (; i < m; ++i) {
+            // Most inliers of a sampled model lie beyond the tolerance: no root for them.
+            const float distSq = SquaredDistance(model, m_rows1[i], m_cols1[i], m_rows2[i], m_cols2[i]);
+            if (distSq < kTightPixels)
+                AddCloseness(score, distSq);
+        }
         return score;
     }
 
@@ -152,11 +192,35 @@ public:
     }
 
 private:
+    static void AddCloseness(float& score, float distSq)
+    {
+        const float d = Root(distSq);
+        if (d < kTightPixels)
+            score += 1.0f - (d * d) / (kTightPixels * kTightPixels);
+    }
+
+#if defined(__SSE2__)
+    __m128 SquaredDistancesOfFour(const float h[9], int i) const
+    {
+        const __m128 r = _mm_loadu_ps(m_rows1.data() + i), c = _mm_loadu_ps(m_cols1.data() + i);
+        const auto affine = [&](int k) {
+            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(h[3 * k]), r), _mm_mul_ps(_mm_set1_ps(h[3 * k + 1]), c)),
+                              _mm_set1_ps(h[3 * k + 2]));
+        };
+        const __m128 w = affine(2);
+        const __m128 dr = _mm_sub_ps(_mm_div_ps(affine(0), w), _mm_loadu_ps(m_rows2.data() + i));
+        const __m128 dc = _mm_sub_ps(_mm_div_ps(affine(1), w), _mm_loadu_ps(m_cols2.data() + i));
+        return _mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dc, dc));
+    }
+#endif
+
     const CZMRArray<int>& m_inliers;
     const CMatrix<float>& m_p1;
     const CMatrix<float>& m_p2;
     bool m_homography;
     std::vector<float> m_distances;
+    // The inliers' positions in both scans, in the inliers' order.
+    std::vector<float> m_rows1, m_cols1, m_rows2, m_cols2;
 };
 
 }  // namespace

@@ -172,23 +172,31 @@ TEST(KdTree, SingleKeypointIsOneLeaf)
 
 TEST(KdTree, DivisionMatchesPlainRecursiveDivision)
 {
-    struct Case { const char* name; int count; int dims; int maxByte; int distinct; };
+    struct Case { const char* name; int count; int dims; int maxByte; int distinct; int minByte = 0; };
     const Case cases[] = {
         {"random", 200, 128, 255, 0},
         {"few values in few dims", 300, 4, 3, 0},
         {"many duplicates of a few descriptors", 250, 128, 255, 5},
         {"all identical", 60, 128, 255, 1},
         {"one byte only", 120, 1, 2, 0},
+        // The sums of many large bytes and their squares are the widest the sums get.
+        {"bytes near the top, many of them", 1500, 128, 255, 0, 247},
     };
     std::mt19937 rng(7);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
+        const auto bytes = [&] {
+            std::vector<int> drawn = RandomBytes(rng, k.dims, k.maxByte - k.minByte);
+            for (int& b : drawn)
+                b += k.minByte;
+            return drawn;
+        };
         KeypointSet keys;
         std::vector<std::vector<int>> prototypes;
         for (int i = 0; i < k.distinct; ++i)
-            prototypes.push_back(RandomBytes(rng, k.dims, k.maxByte));
+            prototypes.push_back(bytes());
         for (int i = 0; i < k.count; ++i)
-            keys.Add(i % 3, k.distinct ? prototypes[i % k.distinct] : RandomBytes(rng, k.dims, k.maxByte));
+            keys.Add(i % 3, k.distinct ? prototypes[i % k.distinct] : bytes());
         CStoragePools pools;
         CKdTree tree(pools);
         BuildQuietly(tree, keys.Head());
@@ -385,6 +393,62 @@ TEST(KdTree, SearchExaminesAtMostOneHundredLeaves)
         EXPECT_EQ(tree.CheckCount(), CKdTree::MaxChecks);
         for (int i = 1; i < 8; ++i)
             EXPECT_LE(result[i - 1]->distSq, result[i]->distSq);
+    }
+}
+
+// Leaves keep small image numbers beside their split data; the neighbours and the
+// repeats found must not depend on how the images are numbered, even where two
+// numbers share their low 16 bits.
+TEST(KdTree, SearchResultsDoNotDependOnHowImagesAreNumbered)
+{
+    const int numberings[][3] = {{0, 1, 2}, {1, 65537, 2}, {40000, 40001, 40002}, {32767, 7, 32766}};
+    struct Found {
+        std::vector<int> neighbours;
+        int twin;
+        bool operator==(const Found& other) const
+        {
+            return neighbours == other.neighbours && twin == other.twin;
+        }
+    };
+    std::vector<Found> first;
+    for (const auto& numbers : numberings) {
+        std::mt19937 rng(17);
+        std::uniform_real_distribution<double> place(0.0, 2000.0);
+        KeypointSet keys;
+        for (int i = 0; i < 2000; ++i) {
+            // Few distinct bytes: many near and equal descriptors, within scans too.
+            KeypointSt* key = keys.Add(numbers[i % 3], RandomBytes(rng, 16, 3));
+            key->row = place(rng);
+            key->col = place(rng);
+            key->scale = 1.0;
+        }
+        CStoragePools pools;
+        CKdTree tree(pools);
+        BuildQuietly(tree, keys.Head());
+        CKdSearch search(tree);
+        std::vector<Found> all;
+        for (std::size_t q = 0; q < keys.size(); q += 7) {
+            KeypointSt* result[6];
+            float distances[6];
+            const int found = search.FindNeighbours(result, distances, 6, keys[q]);
+            Found f{{}, search.Twin() != nullptr ? search.Twin()->pointIndex : -1};
+            for (int i = 0; i < found; ++i) {
+                ASSERT_NE(result[i]->imageIndex, keys[q]->imageIndex) << "query " << q;
+                f.neighbours.push_back(result[i]->pointIndex);
+            }
+            if (search.Twin() != nullptr) {
+                ASSERT_EQ(search.Twin()->imageIndex, keys[q]->imageIndex) << "query " << q;
+            }
+            all.push_back(f);
+        }
+        if (first.empty()) {
+            first = all;
+            const auto withTwin = std::count_if(all.begin(), all.end(), [](const Found& f) { return f.twin >= 0; });
+            EXPECT_GT(withTwin, 0) << "the set has repeats within scans";
+        } else {
+            EXPECT_TRUE(all == first) << "images numbered " << numbers[0] << ", " << numbers[1] << ", "
+                                      << numbers[2];
+        }
     }
 }
 
