@@ -30,9 +30,10 @@ LIMIT = 1.0
 
 # (key, subfolder of DIR, title)
 COLLECTIONS = [("corpus", "", "the corpus"), ("unseen", "unseen", "the new kinds"), ("eval", "eval", "the evalsets"),
-               ("kinds", "kinds", "the kinds of make_kinds.py")]
+               ("kinds", "kinds", "the kinds of make_kinds.py"), ("big", "big", "the grids of make_big_grids.py")]
 GROUPS = [("weighing", "corpus, weighing half (odd sets)"), ("held-out", "corpus, held-out half (even sets)"),
-          ("unseen", "new kinds"), ("eval", "evalsets"), ("kinds", "kinds of make_kinds.py"), ("all", "all")]
+          ("unseen", "new kinds"), ("eval", "evalsets"), ("kinds", "kinds of make_kinds.py"),
+          ("big", "grids of make_big_grids.py"), ("all", "all")]
 
 
 def read(path):
