@@ -139,19 +139,6 @@ void CSiftDetector::FindMaxMin()
             MakeKeypoint(key);
 }
 
-// Equal values do not fail: the sample is part of its own neighbourhood.
-bool CSiftDetector::LocalMaxMin(float value, const ImageSt* dog, int row, int col) const
-{
-    for (int r = row - 1; r <= row + 1; ++r) {
-        const float* p = dog->pixels[r];
-        for (int c = col - 1; c <= col + 1; ++c) {
-            if (value > 0.0f ? p[c] > value : p[c] < value)
-                return false;
-        }
-    }
-    return true;
-}
-
 // An absolute bound on the smaller curvature, not the usual ratio test.
 bool CSiftDetector::NotOnEdge(const ImageSt* dog, int r, int c) const
 {

@@ -43,7 +43,6 @@ private:
     KeypointSt* Search(ImageSt* base);
     void BuildLevels(ImageSt* base);
     void FindMaxMin();
-    bool LocalMaxMin(float value, const ImageSt* dog, int row, int col) const;
     bool NotOnEdge(const ImageSt* dog, int row, int col) const;
     // A keypoint found, before it joins the run's keypoints.
     struct FoundKeypoint {

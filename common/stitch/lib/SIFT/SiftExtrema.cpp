@@ -6,11 +6,8 @@
 #include <emmintrin.h>
 #endif
 
-bool StrongLocalExtremum(const ImageSt* dog, int row, int col, float threshold)
+bool LocalMaxMin(float value, const ImageSt* dog, int row, int col)
 {
-    const float value = dog->pixels[row][col];
-    if (!(std::fabs(value) > threshold))
-        return false;
     for (int r = row - 1; r <= row + 1; ++r) {
         const float* p = dog->pixels[r];
         for (int c = col - 1; c <= col + 1; ++c) {
@@ -19,6 +16,12 @@ bool StrongLocalExtremum(const ImageSt* dog, int row, int col, float threshold)
         }
     }
     return true;
+}
+
+bool StrongLocalExtremum(const ImageSt* dog, int row, int col, float threshold)
+{
+    const float value = dog->pixels[row][col];
+    return std::fabs(value) > threshold && LocalMaxMin(value, dog, row, col);
 }
 
 #if defined(__SSE2__)

@@ -5,8 +5,11 @@
 
 #include "SiftImage.h"
 
-// value beyond threshold in size and no neighbour beyond it on its side (equal values
-// do not fail: the sample is part of its own neighbourhood).
+// Whether no sample of dog's 3 x 3 neighbourhood of (row, col) lies beyond value on its
+// side (equal values do not fail: a sample is part of its own neighbourhood).
+bool LocalMaxMin(float value, const ImageSt* dog, int row, int col);
+
+// value beyond threshold in size and the extreme of its own neighbourhood (LocalMaxMin).
 bool StrongLocalExtremum(const ImageSt* dog, int row, int col, float threshold);
 
 // Bit k set when sample (row, col + k) passes StrongLocalExtremum, k in [0, 4). The

@@ -206,9 +206,8 @@ void LogProvisionalPairs(const LayoutEvidence& evidence, const std::vector<Overl
                                : !(Holds(kept, k) && Holds(kept, l)) ? "its overlap agrees, but a scan of it is left out"
                                                                      : "its overlap agrees";
             EngineLogf("  Pair %d-%d, left to the judgement, %s: %s\n", k, l,
-                       v != nullptr && v->verdict == Verdict::Confirms && Holds(kept, k) && Holds(kept, l)
-                           ? "stands"
-                           : "does not stand",
+                       ConfirmedOverlap(verdicts, k, l) && Holds(kept, k) && Holds(kept, l) ? "stands"
+                                                                                            : "does not stand",
                        what);
         }
 }
